@@ -1,0 +1,16 @@
+// Small ASCII text helpers used across the core.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace agendo::text {
+
+// Trims Unicode White_Space at both ends.
+std::string_view trim(std::string_view text);
+
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+bool iequals_ascii(std::string_view a, std::string_view b);
+
+}  // namespace agendo::text

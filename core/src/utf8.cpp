@@ -1,0 +1,86 @@
+#include "utf8.h"
+
+namespace agendo::utf8 {
+namespace {
+
+struct Lead {
+    std::size_t length = 0;  // 0: the byte can't start a character
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+};
+
+// Overlongs, surrogates and values past U+10FFFF are excluded through the
+// second-byte range, as in the Unicode table of well-formed sequences.
+Lead decode_lead(unsigned char lead)
+{
+    if (lead < 0x80) return {1};
+    if (lead >= 0xC2 && lead <= 0xDF) return {2};
+    if (lead == 0xE0) return {3, 0xA0, 0xBF};
+    if (lead == 0xED) return {3, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return {3};
+    if (lead == 0xF0) return {4, 0x90, 0xBF};
+    if (lead == 0xF4) return {4, 0x80, 0x8F};
+    if (lead >= 0xF1 && lead <= 0xF3) return {4};
+    return {};
+}
+
+// Bytes of the well-formed part of the sequence starting at `at`: the whole
+// character when it is complete and valid, else its longest valid beginning.
+std::size_t scan(std::string_view bytes, std::size_t at, bool& complete)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const Lead lead = decode_lead(byte(at));
+    complete = false;
+    if (lead.length == 0) return 0;
+    std::size_t end = at + 1;
+    if (lead.length > 1) {
+        if (end >= bytes.size() || byte(end) < lead.low || byte(end) > lead.high) return 1;
+        ++end;
+        while (end < at + lead.length && end < bytes.size() && (byte(end) & 0xC0) == 0x80) ++end;
+    }
+    complete = end - at == lead.length;
+    return end - at;
+}
+
+}  // namespace
+
+std::size_t valid_prefix_length(std::string_view bytes)
+{
+    std::size_t at = 0;
+    bool complete = false;
+    while (at < bytes.size()) {
+        const std::size_t length = scan(bytes, at, complete);
+        if (!complete) break;
+        at += length;
+    }
+    return at;
+}
+
+std::string lossy(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t at = 0;
+    bool complete = false;
+    while (at < bytes.size()) {
+        const std::size_t length = scan(bytes, at, complete);
+        if (complete) {
+            out.append(bytes.substr(at, length));
+        } else {
+            out.append("\xEF\xBF\xBD");
+        }
+        at += length > 0 ? length : 1;
+    }
+    return out;
+}
+
+std::size_t utf16_length(std::string_view text)
+{
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) units += 1;
+        if (c >= 0xF0) units += 1;  // four-byte characters need a surrogate pair
+    }
+    return units;
+}
+
+}  // namespace agendo::utf8

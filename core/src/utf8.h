@@ -1,0 +1,22 @@
+// UTF-8 checks and conversions shared by the core. Linux file names are
+// bytes, so every text shown to the user goes through `lossy` first.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace agendo::utf8 {
+
+// Length of the longest prefix made only of complete, valid UTF-8 characters.
+std::size_t valid_prefix_length(std::string_view bytes);
+
+inline bool is_valid(std::string_view bytes) { return valid_prefix_length(bytes) == bytes.size(); }
+
+// Each maximal invalid subsequence becomes U+FFFD.
+std::string lossy(std::string_view bytes);
+
+// Number of UTF-16 code units of valid UTF-8 text.
+std::size_t utf16_length(std::string_view text);
+
+}  // namespace agendo::utf8
