@@ -1,0 +1,52 @@
+// Small file and text routines used throughout the core.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace agendo::util {
+
+namespace fs = std::filesystem;
+
+// Replaces `path` atomically: a unique hidden `.<name>.….agendo-tmp` sibling,
+// flushed, renamed over the target, then the folder flushed. On failure the
+// target is untouched and no temporary file remains. Creates missing parents.
+void write_atomic(const fs::path& path, std::string_view bytes);
+
+// The whole file as UTF-8 text; throws Io when missing, unreadable or not UTF-8.
+std::string read(const fs::path& path);
+
+// At most `limit` bytes, cut before the first incomplete or invalid UTF-8
+// character; none when the file can't be opened or read.
+std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit);
+
+// `name` in `dir`, or the first free "stem-N.ext" for N = 2, 3, …
+fs::path unique_path(const fs::path& dir, std::string_view name);
+
+std::string safe_file_name(std::string_view name);
+std::string slug(std::string_view text, std::size_t max_bytes);
+
+// YYYY-MM-DD, or the 10-byte value of AGENDO_TODAY.
+std::string today();
+
+// Seeded by AGENDO_SCOUTRY_ID_SEED (SplitMix64, per-thread draw counter), else unpredictable.
+std::uint64_t random_u64();
+
+// Repo-relative "/"-separated text of `path` under `root`.
+std::string rel(const fs::path& root, const fs::path& path);
+
+// `root` joined with a repo-relative path; throws Invalid for ".." or an absolute path.
+fs::path resolve(const fs::path& root, std::string_view rel_path);
+
+// As `resolve`, and also refuses a path whose real location (symbolic links
+// followed, as far as it exists) leaves the root. For paths chosen by anything
+// other than the user's own hand: the AI model, front matter, links, the preview.
+fs::path resolve_inside(const fs::path& root, std::string_view rel_path);
+
+// Directories that scans and item walks skip.
+bool is_ignored_dir(std::string_view name);
+
+}  // namespace agendo::util
