@@ -22,17 +22,24 @@ struct ParsedId {
 
 using RandomSource = std::function<std::uint64_t()>;
 
+// PREFIX-adjective-noun-CODE from 2 draws, then 4 draws per CODE until one has a digit.
+// Uniqueness is the caller's concern.
 std::string generate_id(ItemType type, const RandomSource& random);
+// Canonical form of an id as written in front matter (trimmed, any letter case).
 std::optional<ParsedId> parse_id(std::string_view text);
-ParsedId format_id(ItemType type, std::uint32_t number);
+ParsedId format_id(ItemType type, std::uint32_t number);  // legacy: number zero-padded to 4 digits
 ParsedId named_id(ItemType type, std::string_view adjective, std::string_view noun, std::string_view code);
-bool is_id_code(std::string_view text);
-bool is_id_word(std::string_view text);
+bool is_id_code(std::string_view text);  // 4 ASCII letters or digits, at least one digit
+bool is_id_word(std::string_view text);  // 2 to 12 ASCII letters
 // An id at the start of a file or folder name ("FEAT-brave-otter-7K2M-login", "bug-7.md").
 std::optional<ParsedId> id_in_name(std::string_view name);
+// From an id in the name, else from word scores of the name and the first 4,000 characters of the text.
 std::optional<ItemType> guess_type(std::string_view name, std::string_view text);
+// Lower-cased words split at White_Space, "-", "." and "_", joined by single spaces.
+// Invalid UTF-8 never fails: each broken sequence is an ordinary character, U+FFFD.
 std::string normalize_name(std::string_view name);
-std::optional<FolderKind> kind_from_name(std::string_view name);
+std::optional<FolderKind> kind_from_name(std::string_view name);  // never Other
+// Kind of a folder from the types found in it; the fallback when it holds none.
 FolderKind kind_from_counts(std::uint32_t features, std::uint32_t bugs, std::uint32_t tasks, FolderKind fallback);
 
 }  // namespace agendo::classify
