@@ -48,13 +48,15 @@ static_assert(code_alphabet.size() == 31);
 
 using Words = std::span<const std::string_view>;
 
-constexpr std::string_view feature_folder_names[]{"plans", "plan", "features", "feature", "feature requests", "feature specs",
-                                 "specs", "spec", "specifications", "roadmap", "requirements", "stories",
-                                 "user stories", "enhancements", "ideas", "proposals"};
-constexpr std::string_view bug_folder_names[]{"bugs", "bug", "bug reports", "bugreports", "bug report", "issues",
-                             "issue", "defects", "problems", "incidents", "crashes", "crash reports"};
+constexpr std::string_view feature_folder_names[]{
+    "plans", "plan", "features", "feature", "feature requests", "feature specs", "specs", "spec", "specifications",
+    "roadmap", "requirements", "stories", "user stories", "enhancements", "ideas", "proposals"};
+constexpr std::string_view bug_folder_names[]{"bugs",    "bug",     "bug reports", "bugreports", "bug report",
+                                              "issues",  "issue",   "defects",     "problems",   "incidents",
+                                              "crashes", "crash reports"};
 constexpr std::string_view task_folder_names[]{"tasks", "task", "todo", "todos", "to do", "chores", "action items"};
-constexpr std::string_view mixed_folder_names[]{"backlog", "tickets", "agendo", "planning", "work items", "tracker", "triage"};
+constexpr std::string_view mixed_folder_names[]{"backlog",    "tickets", "agendo", "planning",
+                                                "work items", "tracker", "triage"};
 
 struct TypeClues {
     Words name_words;  // 3 points each
@@ -254,7 +256,8 @@ std::optional<ParsedId> id_in_name(std::string_view name)
     const std::string_view rest = split_id->rest;
     const std::size_t digits = std::find_if_not(rest.begin(), rest.end(), is_ascii_digit) - rest.begin();
     if (digits >= 1 && digits <= 9) {
-        const bool ends_number = digits == rest.size() || std::string_view("-. _").find(rest[digits]) != std::string_view::npos;
+        const bool ends_number =
+            digits == rest.size() || std::string_view("-. _").find(rest[digits]) != std::string_view::npos;
         if (ends_number) return format_id(split_id->type, digits_value(rest.substr(0, digits)));
     }
     return named_from_parts(split_id->type, split(rest.substr(0, rest.find('.')), '-'));
