@@ -65,7 +65,8 @@ struct TypeClues {
 
 constexpr std::string_view task_name_words[]{"task", "chore", "todo"};
 constexpr std::string_view task_phrases[]{"## done when"};  // "## steps" needs a line end: has_steps_heading
-constexpr std::string_view bug_name_words[]{"bug", "crash", "defect", "regression", "error", "issue", "broken", "fails"};
+constexpr std::string_view bug_name_words[]{"bug",   "crash", "defect", "regression",
+                                            "error", "issue", "broken", "fails"};
 constexpr std::string_view bug_phrases[]{"steps to reproduce", "expected result", "actual result", "expected behavior",
                                          "actual behavior", "stack trace", "repro steps", "workaround"};
 constexpr std::string_view feature_name_words[]{"feature", "spec",    "specs",  "plan", "proposal",
