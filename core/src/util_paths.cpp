@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -36,19 +35,19 @@ AgendoError outside_repo(std::string_view rel_path)
     return AgendoError::invalid(fmt::format("“{}” isn't a path inside the repo", utf8::lossy(rel_path)));
 }
 
-// The deepest ancestor of `path` (itself included) that is there, links not followed.
+// The deepest ancestor of `path` (itself included) that lstat() can see. What lies
+// below it can't be reached by any later call either (missing, a loop, no access).
 fs::path deepest_existing(const fs::path& path)
 {
     fs::path at = path;
-    while (true) {
-        struct stat info;
-        if (::lstat(at.c_str(), &info) == 0) return at;
-        const int failure = errno;
-        if (failure != ENOENT && failure != ENOTDIR) throw AgendoError::io(at, std::error_code(failure, std::system_category()));
+    struct stat info;
+    while (::lstat(at.c_str(), &info) != 0) {
         fs::path parent = at.parent_path();
-        if (parent == at || parent.empty()) return parent.empty() ? fs::path(".") : parent;
+        if (parent.empty()) return ".";
+        if (parent == at) break;
         at = std::move(parent);
     }
+    return at;
 }
 
 }  // namespace
