@@ -15,17 +15,24 @@
 namespace agendo::util {
 namespace {
 
-// Components without empty names (repeated or trailing "/") and without ".".
-std::vector<fs::path> components(const fs::path& path)
+// Components of a path's text without empty names (repeated or trailing "/") and
+// without "."; an absolute path starts with "/". Views into `path`: no copies,
+// as scans convert every item's path.
+std::vector<std::string_view> components(std::string_view path)
 {
-    std::vector<fs::path> parts;
-    for (const fs::path& part : path) {
+    std::vector<std::string_view> parts;
+    if (path.starts_with('/')) parts.push_back("/");
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, end - at);
         if (!part.empty() && part != ".") parts.push_back(part);
+        at = end + 1;
     }
     return parts;
 }
 
-bool starts_with(const std::vector<fs::path>& parts, const std::vector<fs::path>& prefix)
+bool starts_with(const std::vector<std::string_view>& parts, const std::vector<std::string_view>& prefix)
 {
     return parts.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
 }
@@ -54,29 +61,24 @@ fs::path deepest_existing(const fs::path& path)
 
 std::string rel(const fs::path& root, const fs::path& path)
 {
-    const auto root_parts = components(root);
-    const auto path_parts = components(path);
+    const auto root_parts = components(root.native());
+    const auto path_parts = components(path.native());
     std::string out;
     for (std::size_t i = starts_with(path_parts, root_parts) ? root_parts.size() : 0; i < path_parts.size(); ++i) {
-        const fs::path& part = path_parts[i];
-        if (part.has_root_path() || part == ".." || !utf8::is_valid(part.native())) continue;
+        const std::string_view part = path_parts[i];
+        if (part == "/" || part == ".." || !utf8::is_valid(part)) continue;
         if (!out.empty()) out += '/';
-        out += part.native();
+        out += part;
     }
     return out;
 }
 
 fs::path resolve(const fs::path& root, std::string_view rel_path)
 {
-    if (rel_path.starts_with('/')) throw outside_repo(rel_path);
     fs::path out = root;
-    std::size_t at = 0;
-    while (at <= rel_path.size()) {
-        const std::size_t end = std::min(rel_path.find('/', at), rel_path.size());
-        const std::string_view part = rel_path.substr(at, end - at);
-        if (part == "..") throw outside_repo(rel_path);
-        if (!part.empty() && part != ".") out /= part;
-        at = end + 1;
+    for (const std::string_view part : components(rel_path)) {
+        if (part == "/" || part == "..") throw outside_repo(rel_path);
+        out /= part;
     }
     return out;
 }
@@ -90,7 +92,7 @@ fs::path resolve_inside(const fs::path& root, std::string_view rel_path)
     // Below the deepest existing entry nothing exists, so no link can lead further.
     // A dangling link or a loop there can't be shown to stay inside: refused.
     const fs::path real = fs::canonical(deepest_existing(path), error);
-    if (error || !starts_with(components(real), components(real_root))) throw outside_repo(rel_path);
+    if (error || !starts_with(components(real.native()), components(real_root.native()))) throw outside_repo(rel_path);
     return path;
 }
 
