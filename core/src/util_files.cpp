@@ -99,7 +99,7 @@ std::error_code write_all(const FileDescriptor& file, std::string_view bytes)
 // The target's name as it appears in the temporary name; "file" when it has none usable.
 std::string name_for_temporary(const fs::path& target)
 {
-    const std::string& name = target.filename().native();
+    const std::string name = target.filename().native();
     if (name.empty() || name == "." || name == ".." || !utf8::is_valid(name)) return "file";
     return name.substr(0, utf8::valid_prefix_length(std::string_view(name).substr(0, max_name_in_temporary)));
 }

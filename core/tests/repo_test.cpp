@@ -1,27 +1,13 @@
-#include "error.h"
+#include "fixtures.h"
 #include "repo.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace agendo;
+using agendo::test::caught;
 using agendo::test::slurp;
 using agendo::test::TempFolder;
 namespace fs = std::filesystem;
-
-namespace {
-
-AgendoError caught(auto call)
-{
-    try {
-        call();
-    } catch (const AgendoError& error) {
-        return error;
-    }
-    return AgendoError(AgendoError::Kind::Invalid, "no error");
-}
-
-}  // namespace
 
 TEST(AgendoRepoOpen, RefusesWhatIsNoFolder)
 {

@@ -1,5 +1,4 @@
-#include "error.h"
-#include "temp_folder.h"
+#include "fixtures.h"
 #include "util.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +10,12 @@
 #include <vector>
 
 using namespace agendo;
+using agendo::test::caught;
 using agendo::test::slurp;
 using agendo::test::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-AgendoError caught(auto call)
-{
-    try {
-        call();
-    } catch (const AgendoError& error) {
-        return error;
-    }
-    return AgendoError(AgendoError::Kind::Invalid, "no error");
-}
 
 std::vector<std::string> leftovers(const fs::path& dir)
 {

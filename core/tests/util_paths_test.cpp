@@ -1,5 +1,4 @@
-#include "error.h"
-#include "temp_folder.h"
+#include "fixtures.h"
 #include "util.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +10,9 @@ namespace {
 
 std::string refusal(auto call)
 {
-    try {
-        call();
-    } catch (const AgendoError& error) {
-        EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid);
-        return error.msg();
-    }
-    return "not refused";
+    const AgendoError error = test::caught(call);
+    EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid);
+    return error.msg();
 }
 
 }  // namespace

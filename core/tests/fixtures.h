@@ -1,5 +1,7 @@
-// A fresh folder under the system's temporary directory, removed with everything in it.
+// Fixtures shared by the core's tests: temporary folders and caught errors.
 #pragma once
+
+#include "error.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 namespace agendo::test {
 
+// A fresh folder under the system's temporary directory, removed with everything in it.
 class TempFolder {
 public:
     TempFolder()
@@ -57,6 +60,17 @@ inline std::string slurp(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The AgendoError that `call` throws; an error saying "no error" when it returns.
+inline AgendoError caught(auto call)
+{
+    try {
+        call();
+    } catch (const AgendoError& error) {
+        return error;
+    }
+    return AgendoError(AgendoError::Kind::Invalid, "no error");
 }
 
 }  // namespace agendo::test
