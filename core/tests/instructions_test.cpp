@@ -1,18 +1,21 @@
 #include "instructions.h"
 
 #include "error.h"
+#include "fixtures.h"
+#include "repo.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <vector>
 #include <string>
 
 using namespace agendo;
 using namespace agendo::instructions;
+using agendo::test::caught;
+using agendo::test::slurp;
+using agendo::test::TempFolder;
 
 namespace {
 
@@ -155,36 +158,6 @@ std::string golden_block(std::string_view paragraph)
 {
     std::string text = golden_agents_md(paragraph);
     return text.substr(0, text.find(end_marker) + end_marker.size() + 1);
-}
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "instructions-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void put(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string get(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A file replaced atomically gets a new inode; one left alone keeps its own.
@@ -331,13 +304,13 @@ TEST(MarkerFile, MissingOrDamagedFileIsNoMarker)
     TempFolder folder;
     EXPECT_EQ(marker_kind(folder.path()), std::nullopt);
 
-    put(folder.path() / ".agendo.toml", "kind = \"bugs\xff\"\n");
+    folder.put(".agendo.toml", "kind = \"bugs\xff\"\n");
     EXPECT_EQ(marker_kind(folder.path()), std::nullopt);
 
-    put(folder.path() / ".agendo.toml", "[garbage\n");
+    folder.put(".agendo.toml", "[garbage\n");
     EXPECT_EQ(marker_kind(folder.path()), Marker{});
 
-    put(folder.path() / ".agendo.toml", marker_text(FolderKind::Tasks));
+    folder.put(".agendo.toml", marker_text(FolderKind::Tasks));
     EXPECT_EQ(marker_kind(folder.path()), Marker{FolderKind::Tasks});
 }
 
@@ -350,14 +323,14 @@ TEST(WriteInstructions, NewFolderGetsAllThreeFiles)
 
     write(folder, FolderKind::Bugs);
 
-    const std::string marker = get(folder / ".agendo.toml");
+    const std::string marker = slurp(folder / ".agendo.toml");
     EXPECT_TRUE(marker.ends_with("kind = \"bugs\"\nformat = 6\n")) << marker;
-    EXPECT_EQ(get(folder / "AGENTS.md"), golden_bugs_agents_md);
-    EXPECT_EQ(get(folder / "CLAUDE.md"), *claude_text(std::nullopt));
+    EXPECT_EQ(slurp(folder / "AGENTS.md"), golden_bugs_agents_md);
+    EXPECT_EQ(slurp(folder / "CLAUDE.md"), *claude_text(std::nullopt));
     EXPECT_EQ(marker_kind(folder), Marker{FolderKind::Bugs});
     EXPECT_TRUE(has_instructions(folder));
     EXPECT_FALSE(is_outdated(folder));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3) << "no temporary file left";
+    EXPECT_EQ(repo.names("bugs"), (std::vector<std::string>{".agendo.toml", "AGENTS.md", "CLAUDE.md"})) << "no temporary file left";
 }
 
 TEST(WriteInstructions, SecondWriteLeavesAgentsAndClaudeAlone)
@@ -367,14 +340,14 @@ TEST(WriteInstructions, SecondWriteLeavesAgentsAndClaudeAlone)
     const auto agents = inode(folder.path() / "AGENTS.md");
     const auto claude = inode(folder.path() / "CLAUDE.md");
     const auto marker = inode(folder.path() / ".agendo.toml");
-    const std::string agents_text_before = get(folder.path() / "AGENTS.md");
+    const std::string agents_text_before = slurp(folder.path() / "AGENTS.md");
 
     write(folder.path(), FolderKind::Features);
 
     EXPECT_EQ(inode(folder.path() / "AGENTS.md"), agents);
     EXPECT_EQ(inode(folder.path() / "CLAUDE.md"), claude);
     EXPECT_NE(inode(folder.path() / ".agendo.toml"), marker);
-    EXPECT_EQ(get(folder.path() / "AGENTS.md"), agents_text_before);
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), agents_text_before);
 }
 
 TEST(WriteInstructions, UpgradesAnOlderBlockAndKeepsTheOwnersFiles)
@@ -382,35 +355,35 @@ TEST(WriteInstructions, UpgradesAnOlderBlockAndKeepsTheOwnersFiles)
     TempFolder folder;
     const std::string above = "# Our agents\r\nUse the staging server.\r\n\r\n";
     const std::string below = "## Ours\nNever touch vendor/.\n";
-    put(folder.path() / "AGENTS.md",
+    folder.put("AGENTS.md",
         above + "<!-- agendo:begin v5 — old -->\nold rules\n<!-- agendo:end -->\n" + below);
-    put(folder.path() / "CLAUDE.md", "Be brief.\n");
-    put(folder.path() / ".agendo.toml", "kind = \"tasks\"\nformat = 5\n");
+    folder.put("CLAUDE.md", "Be brief.\n");
+    folder.put(".agendo.toml", "kind = \"tasks\"\nformat = 5\n");
     EXPECT_TRUE(has_instructions(folder.path()));
     EXPECT_TRUE(is_outdated(folder.path()));
 
     write(folder.path(), FolderKind::Mixed);
 
-    EXPECT_EQ(get(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Mixed) + below);
-    EXPECT_EQ(get(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
-    EXPECT_EQ(get(folder.path() / ".agendo.toml"), marker_text(FolderKind::Mixed));
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Mixed) + below);
+    EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
+    EXPECT_EQ(slurp(folder.path() / ".agendo.toml"), marker_text(FolderKind::Mixed));
     EXPECT_FALSE(is_outdated(folder.path()));
 
     // A later kind change swaps only the paragraph inside the block.
     write(folder.path(), FolderKind::Features);
-    EXPECT_EQ(get(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Features) + below);
-    EXPECT_EQ(get(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Features) + below);
+    EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
 }
 
 TEST(WriteInstructions, ClaudeMdPointingAtAgentsMdIsLeftAlone)
 {
     TempFolder folder;
-    put(folder.path() / "CLAUDE.md", "Rules: @AGENTS.md\n");
+    folder.put("CLAUDE.md", "Rules: @AGENTS.md\n");
     const auto claude = inode(folder.path() / "CLAUDE.md");
 
     write(folder.path(), FolderKind::Tasks);
 
-    EXPECT_EQ(get(folder.path() / "CLAUDE.md"), "Rules: @AGENTS.md\n");
+    EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), "Rules: @AGENTS.md\n");
     EXPECT_EQ(inode(folder.path() / "CLAUDE.md"), claude);
 }
 
@@ -418,18 +391,14 @@ TEST(WriteInstructions, UnreadableAgentsMdIsReportedNotReplaced)
 {
     TempFolder folder;
     const std::string damaged = "notes \xff\xfe <!-- agendo:begin v6 -->\n";
-    put(folder.path() / "AGENTS.md", damaged);
+    folder.put("AGENTS.md", damaged);
     EXPECT_FALSE(has_instructions(folder.path()));
     EXPECT_TRUE(is_outdated(folder.path()));
 
-    try {
-        write(folder.path(), FolderKind::Bugs);
-        FAIL() << "expected an Io error";
-    } catch (const AgendoError& error) {
-        EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
-        EXPECT_TRUE(error.msg().starts_with((folder.path() / "AGENTS.md").string() + ": ")) << error.msg();
-    }
-    EXPECT_EQ(get(folder.path() / "AGENTS.md"), damaged);
+    const AgendoError error = caught([&] { write(folder.path(), FolderKind::Bugs); });
+    EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
+    EXPECT_TRUE(error.msg().starts_with((folder.path() / "AGENTS.md").string() + ": ")) << error.msg();
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), damaged);
     EXPECT_FALSE(fs::exists(folder.path() / "CLAUDE.md"));
     // The marker comes first and stays written.
     EXPECT_EQ(marker_kind(folder.path()), Marker{FolderKind::Bugs});
@@ -439,11 +408,74 @@ TEST(WriteInstructions, WriteFailureIsIo)
 {
     TempFolder folder;
     fs::create_directory(folder.path() / "CLAUDE.md");
-    try {
-        write(folder.path(), FolderKind::Bugs);
-        FAIL() << "expected an Io error";
-    } catch (const AgendoError& error) {
-        EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
+    EXPECT_EQ(caught([&] { write(folder.path(), FolderKind::Bugs); }).kind(), AgendoError::Kind::Io);
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), golden_bugs_agents_md);
+}
+
+TEST(RepoInstructions, OutdatedNeverFails)
+{
+    const TempFolder temp;
+    const auto repo = AgendoRepo::open(temp.path().string());
+    EXPECT_FALSE(repo->instructions_outdated("../elsewhere"));
+    EXPECT_FALSE(repo->instructions_outdated("/etc"));
+    EXPECT_TRUE(repo->instructions_outdated("missing"));
+
+    temp.put("bugs/AGENTS.md", "<!-- agendo:begin v5 -->\n<!-- agendo:end -->\n");
+    EXPECT_TRUE(repo->instructions_outdated("bugs"));
+    write(temp.path() / "bugs", FolderKind::Bugs);
+    EXPECT_FALSE(repo->instructions_outdated("./bugs/"));
+}
+
+TEST(RepoInstructions, EnsureRewritesOnlyWhatIsMissingStaleOrOfAnotherKind)
+{
+    const struct {
+        const char* name;
+        std::string marker;  // empty: no marker file
+        std::string_view agents_version;
+        bool node_has_instructions;
+        bool rewritten;
+    } cases[] = {
+        {"all current", marker_text(FolderKind::Bugs), "v6", true, false},
+        {"newer block", marker_text(FolderKind::Bugs), "v12", true, false},
+        {"node without instructions", marker_text(FolderKind::Bugs), "v6", false, true},
+        {"marker of another kind", marker_text(FolderKind::Features), "v6", true, true},
+        {"marker without a usable kind", "kind = \"other\"\n", "v6", true, true},
+        {"no marker", "", "v6", true, true},
+        {"older block", marker_text(FolderKind::Bugs), "v5", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder temp;
+        const auto repo = AgendoRepo::open(temp.path().string());
+        const std::string agents = "mine\n<!-- agendo:begin " + std::string(c.agents_version) + " -->\nold\n<!-- agendo:end -->\n";
+        temp.put("a/bugs/AGENTS.md", agents);
+        if (!c.marker.empty()) temp.put("a/bugs/.agendo.toml", c.marker);
+        const auto marker_inode = inode(temp.path() / "a/bugs/.agendo.toml");
+
+        FolderNode node{.rel_path = "a/bugs", .name = "bugs", .parent = "a", .depth = 1, .is_agendo = true,
+                        .kind = FolderKind::Bugs, .has_instructions = c.node_has_instructions, .detected_by = "marker"};
+        repo->ensure_instructions(node);
+
+        if (c.rewritten) {
+            EXPECT_EQ(slurp(temp.path() / "a/bugs/.agendo.toml"), marker_text(FolderKind::Bugs));
+            EXPECT_EQ(slurp(temp.path() / "a/bugs/AGENTS.md"), agents_text(agents, FolderKind::Bugs));
+            EXPECT_TRUE(fs::exists(temp.path() / "a/bugs/CLAUDE.md"));
+        } else {
+            EXPECT_EQ(inode(temp.path() / "a/bugs/.agendo.toml"), marker_inode);
+            EXPECT_EQ(slurp(temp.path() / "a/bugs/AGENTS.md"), agents);
+            EXPECT_FALSE(fs::exists(temp.path() / "a/bugs/CLAUDE.md"));
+        }
     }
-    EXPECT_EQ(get(folder.path() / "AGENTS.md"), golden_bugs_agents_md);
+}
+
+TEST(RepoInstructions, EnsureRefusesAPathOutsideTheRepo)
+{
+    const TempFolder temp;
+    const auto repo = AgendoRepo::open(temp.path().string());
+    FolderNode node;
+    node.rel_path = "../outside";
+    node.is_agendo = true;
+    node.kind = FolderKind::Tasks;
+    EXPECT_EQ(caught([&] { repo->ensure_instructions(node); }).kind(), AgendoError::Kind::Invalid);
+    EXPECT_FALSE(fs::exists(temp.path().parent_path() / "outside"));
 }
