@@ -3,6 +3,8 @@
 // same repo never disagree. Immutable, so any thread may call it without locks.
 #pragma once
 
+#include "model.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,6 +29,14 @@ public:
     void write_text(std::string_view md_path, std::string_view text) const;
 
     bool is_git_repo() const;
+
+    // Agent instruction files (instructions.h).
+    // Whether the folder's AGENTS.md block is missing or older; false when `folder` can't be resolved.
+    bool instructions_outdated(std::string_view folder) const;
+    // Rewrites the folder's instruction files unless its AGENTS.md block is current
+    // and its marker declares exactly `node.kind`. For item creation, with a node
+    // built anew. Throws Invalid from resolving, Io from writing.
+    void ensure_instructions(const FolderNode& node) const;
 
 private:
     explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
