@@ -1,10 +1,9 @@
 // Finding and reading front matter, the editor's view of it, and hostile input.
+#include "fixtures.h"
 #include "frontmatter.h"
 #include "frontmatter_text.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace agendo;
 using frontmatter::Block;
@@ -196,7 +195,7 @@ TEST(FrontMatterInfoTest, Utf16LengthCoversBothDelimitersAndTheMark)
 
 TEST(UpdatedDateEdit, ReplacesTheLineWithoutItsLineEnd)
 {
-    setenv("AGENDO_TODAY", "2024-06-01", 1);
+    const test::ScopedEnv today("AGENDO_TODAY", "2024-06-01");
     const std::string text = "---\r\ntitle: \xC3\xA9t\xC3\xA9\r\nupdated: '2020-01-01'\r\n---\r\nBody\r\n";
     const auto edit = updated_date_edit(text);
     ASSERT_TRUE(edit);
@@ -209,7 +208,7 @@ TEST(UpdatedDateEdit, ReplacesTheLineWithoutItsLineEnd)
 
 TEST(UpdatedDateEdit, NothingToDo)
 {
-    setenv("AGENDO_TODAY", "2024-06-01", 1);
+    const test::ScopedEnv today("AGENDO_TODAY", "2024-06-01");
     EXPECT_EQ(updated_date_edit("---\nupdated: 2024-06-01\n---\n"), std::nullopt);
     EXPECT_EQ(updated_date_edit("---\nupdated: \"2024-06-01\"  \n---\n"), std::nullopt);
     EXPECT_EQ(updated_date_edit("---\nupdated: '2024-06-01'\n---\n"), std::nullopt);
