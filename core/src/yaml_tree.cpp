@@ -198,10 +198,10 @@ public:
 
 private:
     struct Frame {
-        Node node;
+        Kind kind = Kind::Sequence;
         std::string anchor;
-        std::string tag;                        // a custom tag wraps the node when it closes
-        std::optional<Node> key;  // mapping: a key waiting for its value
+        std::string tag;          // a custom tag wraps the node when it closes
+        std::size_t first = 0;    // where its children start in `children_`
         yaml_mark_t start{};
     };
 
@@ -237,19 +237,34 @@ private:
         if (stack_.size() >= max_depth)
             throw Failure{fmt::format("{}: nesting deeper than {} levels", position(mark), max_depth)};
         Frame frame;
-        frame.node.kind = kind;
+        frame.kind = kind;
         frame.anchor = anchor;
-        frame.start = mark;
         if (is_custom(tag)) frame.tag = tag;
+        frame.first = children_.size();
+        frame.start = mark;
         stack_.push_back(std::move(frame));
     }
 
+    // The collection takes its children off `children_` into storage of the
+    // exact size: one allocation per collection instead of one per doubling.
     void close(const yaml_mark_t& mark)
     {
         Frame frame = std::move(stack_.back());
         stack_.pop_back();
-        if (frame.node.kind == Kind::Mapping) check_unique_keys(frame.node, frame.start);
-        Node node = frame.tag.empty() ? std::move(frame.node) : make_tagged(std::move(frame.tag), std::move(frame.node));
+        const auto first = children_.begin() + std::ptrdiff_t(frame.first);
+        Node node = make(frame.kind);
+        if (frame.kind == Kind::Sequence) {
+            node.items.assign(std::make_move_iterator(first), std::make_move_iterator(children_.end()));
+        } else {
+            // libyaml gives every key a value (an empty scalar when none is written).
+            const std::size_t count = children_.size() - frame.first;
+            node.entries.reserve(count / 2);
+            for (std::size_t i = 0; i + 1 < count; i += 2)
+                node.entries.push_back(Entry{std::move(first[std::ptrdiff_t(i)]), std::move(first[std::ptrdiff_t(i + 1)])});
+            check_unique_keys(node, frame.start);
+        }
+        children_.erase(first, children_.end());
+        if (!frame.tag.empty()) node = make_tagged(std::move(frame.tag), std::move(node));
         add(std::move(node), frame.anchor, mark);
     }
 
@@ -261,37 +276,27 @@ private:
         }
         if (stack_.empty()) {
             root_ = std::move(node);
-            return;
-        }
-        Frame& top = stack_.back();
-        if (top.node.kind == Kind::Sequence) {
-            top.node.items.push_back(std::move(node));
-        } else if (!top.key) {
-            top.key = std::move(node);
         } else {
-            top.node.entries.push_back(Entry{std::move(*top.key), std::move(node)});
-            top.key.reset();
+            children_.push_back(std::move(node));
         }
     }
 
     // Keys are compared by kind and canonical text, so `1` and `0x1` collide
     // while `1` and `"1"` don't. Collection and tagged keys are not compared.
-    // Sorting once per mapping costs far less than a hash set per mapping.
-    static void check_unique_keys(const Node& mapping, const yaml_mark_t& mark)
+    void check_unique_keys(const Node& mapping, const yaml_mark_t& mark)
     {
         if (mapping.entries.size() < 2) return;
-        std::vector<const Node*> keys;
-        keys.reserve(mapping.entries.size());
+        keys_.clear();
         for (const Entry& entry : mapping.entries) {
             const Kind kind = entry.key.kind;
-            if (kind != Kind::Sequence && kind != Kind::Mapping && kind != Kind::Tagged) keys.push_back(&entry.key);
+            if (kind != Kind::Sequence && kind != Kind::Mapping && kind != Kind::Tagged) keys_.push_back(&entry.key);
         }
         const auto less = [](const Node* a, const Node* b) { return std::tie(a->kind, a->text) < std::tie(b->kind, b->text); };
-        std::sort(keys.begin(), keys.end(), less);
-        for (std::size_t i = 1; i < keys.size(); ++i) {
-            if (!less(keys[i - 1], keys[i]))
+        std::sort(keys_.begin(), keys_.end(), less);
+        for (std::size_t i = 1; i < keys_.size(); ++i) {
+            if (!less(keys_[i - 1], keys_[i]))
                 throw Failure{fmt::format("{}: the mapping here has the key \u201C{}\u201D twice", position(mark),
-                                          keys[i]->text)};
+                                          keys_[i]->text)};
         }
     }
 
@@ -304,6 +309,8 @@ private:
     }
 
     std::vector<Frame> stack_;
+    std::vector<Node> children_;  // finished children of the open collections, innermost last
+    std::vector<const Node*> keys_;  // scratch for the duplicate-key check
     std::unordered_map<std::string, Node> anchors_;
     std::optional<Node> root_;
     std::size_t copied_ = 0;
