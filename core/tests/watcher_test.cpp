@@ -1,4 +1,6 @@
 #include "error.h"
+#include "fixtures.h"
+#include "util.h"
 #include "watcher.h"
 #include "watcher_batch.h"
 
@@ -57,39 +59,14 @@ private:
     std::vector<std::vector<std::string>> batches_;
 };
 
-class TempRepo {
-public:
-    TempRepo()
-    {
-        std::string pattern = (fs::temp_directory_path() / "agendo-watch-test-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-    }
-    ~TempRepo()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    const fs::path& root() const { return root_; }
-    fs::path operator/(const std::string& rel) const { return root_ / rel; }
-
-    void write(const std::string& rel, const std::string& text = "x") const
-    {
-        fs::create_directories((root_ / rel).parent_path());
-        std::ofstream(root_ / rel) << text;
-    }
-
-private:
-    fs::path root_;
-};
-
 class RepoWatcherTest : public testing::Test {
 protected:
     std::shared_ptr<RepoWatcher> start(std::chrono::milliseconds quiet = RepoWatcher::default_quiet_period)
     {
-        return RepoWatcher::start(repo.root().string(), recorder, quiet);
+        return RepoWatcher::start(repo.path().string(), recorder, quiet);
     }
 
-    TempRepo repo;
+    test::TempFolder repo;
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
@@ -154,24 +131,24 @@ TEST(ChangeBatch, DeliversOnceQuietAndKeepsFirstAppearanceOrder)
 
 TEST_F(RepoWatcherTest, EachBurstGivesOneBatch)
 {
-    repo.write("keep.md");
-    repo.write("old.md");
+    repo.put("keep.md", "x");
+    repo.put("old.md", "x");
     auto watcher = start();
 
-    repo.write("a.md");
-    repo.write("d/c.md");
-    fs::rename(repo / "old.md", repo / "new.md");
-    fs::remove(repo / "keep.md");
+    repo.put("a.md", "x");
+    repo.put("d/c.md", "x");
+    fs::rename(repo.path() / "old.md", repo.path() / "new.md");
+    fs::remove(repo.path() / "keep.md");
     EXPECT_THAT(recorder->batch(0), UnorderedElementsAre("a.md", "d", "d/c.md", "old.md", "new.md", "keep.md"));
 
     // A folder renamed inside the repo is watched under its new name.
-    fs::rename(repo / "d", repo / "e");
+    fs::rename(repo.path() / "d", repo.path() / "e");
     EXPECT_THAT(recorder->batch(1), UnorderedElementsAre("d", "e", "e/c.md"));
-    repo.write("e/c.md", "changed");
+    repo.put("e/c.md", "changed");
     EXPECT_THAT(recorder->batch(2), ElementsAre("e/c.md"));
 
-    fs::remove_all(repo / "e");
-    std::ofstream(repo / "a.md", std::ios::app) << "more";
+    fs::remove_all(repo.path() / "e");
+    std::ofstream(repo.path() / "a.md", std::ios::app) << "more";
     EXPECT_THAT(recorder->batch(3), UnorderedElementsAre("e", "e/c.md", "a.md"));
     EXPECT_EQ(recorder->count(), 4u);
 }
@@ -180,54 +157,53 @@ TEST_F(RepoWatcherTest, SeesFilesInFoldersCreatedAfterStart)
 {
     auto watcher = start();
     // Written before the watcher can have added watches for the new folders.
-    repo.write("n1/n2/n3/deep.md");
+    repo.put("n1/n2/n3/deep.md", "x");
     EXPECT_THAT(recorder->batch(0), UnorderedElementsAre("n1", "n1/n2", "n1/n2/n3", "n1/n2/n3/deep.md"));
 
-    repo.write("n1/n2/n3/deep.md", "edited");
-    repo.write("n1/n2/later.md");
+    repo.put("n1/n2/n3/deep.md", "edited");
+    repo.put("n1/n2/later.md", "x");
     EXPECT_THAT(recorder->batch(1), UnorderedElementsAre("n1/n2/n3/deep.md", "n1/n2/later.md"));
 }
 
 TEST_F(RepoWatcherTest, IgnoresVersionControlBuildOutputAndTemporaryFiles)
 {
-    repo.write(".git/HEAD");
-    repo.write("node_modules/pkg/index.js");
-    repo.write("build/DerivedData/log.txt");
-    repo.write("target/debug/app");
+    repo.put(".git/HEAD", "x");
+    repo.put("node_modules/pkg/index.js", "x");
+    repo.put("build/DerivedData/log.txt", "x");
+    repo.put("target/debug/app", "x");
     auto watcher = start();
 
-    repo.write(".git/HEAD", "ref: refs/heads/other");
-    repo.write("node_modules/pkg/index.js", "changed");
-    repo.write("build/DerivedData/log.txt", "changed");
-    repo.write("target/debug/app", "changed");
-    repo.write("sub/node_modules/x.js");
-    repo.write(".a.md.agendo-tmp", "saved");
-    fs::rename(repo / ".a.md.agendo-tmp", repo / "a.md");
-    repo.write(".gitignore", "build/");
+    repo.put(".git/HEAD", "ref: refs/heads/other");
+    repo.put("node_modules/pkg/index.js", "changed");
+    repo.put("build/DerivedData/log.txt", "changed");
+    repo.put("target/debug/app", "changed");
+    repo.put("sub/node_modules/x.js", "x");
+    util::write_atomic(repo.path() / "a.md", "saved");
+    repo.put(".gitignore", "build/");
     EXPECT_THAT(recorder->batch(0), UnorderedElementsAre("sub", "a.md", ".gitignore"));
 }
 
 TEST_F(RepoWatcherTest, StaysInsideTheRepoThroughLinksAndLoops)
 {
-    TempRepo outside;
-    outside.write("secret.md");
-    fs::create_directory_symlink(".", repo / "loop");
-    fs::create_directory_symlink("..", repo / "up");
-    fs::create_directory_symlink(outside.root(), repo / "away");
-    fs::create_directory(repo / "locked");
-    fs::permissions(repo / "locked", fs::perms::none);
+    test::TempFolder outside;
+    outside.put("secret.md", "x");
+    fs::create_directory_symlink(".", repo.path() / "loop");
+    fs::create_directory_symlink("..", repo.path() / "up");
+    fs::create_directory_symlink(outside.path(), repo.path() / "away");
+    fs::create_directory(repo.path() / "locked");
+    fs::permissions(repo.path() / "locked", fs::perms::none);
     auto watcher = start();
 
-    outside.write("secret.md", "changed");
-    repo.write("inside.md");
+    outside.put("secret.md", "changed");
+    repo.put("inside.md", "x");
     EXPECT_THAT(recorder->batch(0), ElementsAre("inside.md"));
-    fs::permissions(repo / "locked", fs::perms::owner_all);
+    fs::permissions(repo.path() / "locked", fs::perms::owner_all);
 }
 
 TEST_F(RepoWatcherTest, StopDropsPendingPathsAndIsHarmlessTwice)
 {
     auto watcher = start(1h);
-    repo.write("a.md");
+    repo.put("a.md", "x");
     watcher->stop();
     watcher->stop();
     // stop joined the thread: nothing can arrive any more.
@@ -249,10 +225,10 @@ TEST_F(RepoWatcherTest, ListenerMayReleaseTheLastReference)
     auto listener = std::make_shared<Releasing>();
     auto delivered = listener->delivered.get_future();
     auto gone = listener->gone.get_future();
-    listener->watcher = RepoWatcher::start(repo.root().string(), listener);
+    listener->watcher = RepoWatcher::start(repo.path().string(), listener);
     listener.reset();
 
-    repo.write("a.md");
+    repo.put("a.md", "x");
     ASSERT_EQ(delivered.wait_for(patience), std::future_status::ready);
     // The thread ends and lets go of the listener.
     EXPECT_EQ(gone.wait_for(patience), std::future_status::ready);
@@ -261,7 +237,7 @@ TEST_F(RepoWatcherTest, ListenerMayReleaseTheLastReference)
 TEST_F(RepoWatcherTest, StartOnAMissingFolderFails)
 {
     try {
-        RepoWatcher::start((repo / "missing").string(), recorder);
+        RepoWatcher::start((repo.path() / "missing").string(), recorder);
         FAIL() << "started";
     } catch (const AgendoError& error) {
         EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid);
@@ -291,31 +267,31 @@ TEST_F(RepoWatcherTest, QueueOverflowReportsTheRootAndRewatches)
         }
     };
     auto holding = std::make_shared<Holding>();
-    fs::create_directory(repo / "flood");
-    auto watcher = RepoWatcher::start(repo.root().string(), holding);
-    repo.write("trigger.md");
+    fs::create_directory(repo.path() / "flood");
+    auto watcher = RepoWatcher::start(repo.path().string(), holding);
+    repo.put("trigger.md", "x");
     ASSERT_EQ(holding->entered.get_future().wait_for(patience), std::future_status::ready);
 
     for (long i = 0; i <= queue_limit; ++i) {
         // Creating and closing a file queues two events.
-        const int fd = open((repo / ("flood/" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        const int fd = open((repo.path() / ("flood/" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
         close(fd);
     }
-    fs::create_directories(repo / "late/inner");
+    fs::create_directories(repo.path() / "late/inner");
     holding->resume.set_value();
 
     EXPECT_THAT(holding->batch(0), ElementsAre("trigger.md"));
     EXPECT_THAT(holding->batch(1), testing::Contains(""));
-    repo.write("late/inner/x.md");
+    repo.put("late/inner/x.md", "x");
     EXPECT_THAT(holding->batch(2), ElementsAre("late/inner/x.md"));
 }
 
 TEST_F(RepoWatcherTest, ANameThatIsNotUtf8IsReportedAsItsFolder)
 {
-    fs::create_directories(repo / "notes");
+    fs::create_directories(repo.path() / "notes");
     auto watcher = start();
-    repo.write("notes/bad\xff.md");
-    repo.write("\xfe/a.md");
+    repo.put("notes/bad\xff.md", "x");
+    repo.put("\xfe/a.md", "x");
     EXPECT_THAT(recorder->batch(0), UnorderedElementsAre("notes", ""));
 }
