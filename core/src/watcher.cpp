@@ -1,6 +1,7 @@
 #include "watcher.h"
 
 #include "error.h"
+#include "file_descriptor.h"
 #include "utf8.h"
 #include "watcher_batch.h"
 #include "watcher_tree.h"
@@ -29,21 +30,6 @@ using Clock = watch::ChangeBatch::Clock;
 // of CPU in thread switches. 10 ms holds ~3,000 events at 300 per ms, well
 // inside the kernel's default queue of 16,384.
 constexpr std::chrono::milliseconds read_pause{10};
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&&) = delete;
-    ~UniqueFd()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 AgendoError cannot_watch(const std::error_code& error)
 {
@@ -76,7 +62,7 @@ int milliseconds_until(Clock::time_point deadline)
 class WatchLoop {
 public:
     WatchLoop(std::string root, std::shared_ptr<RepoChangeListener> listener, Clock::duration quiet_period,
-              UniqueFd inotify, std::shared_ptr<const UniqueFd> wake)
+              FileDescriptor inotify, std::shared_ptr<const FileDescriptor> wake)
         : inotify_(std::move(inotify)), wake_(std::move(wake)), listener_(std::move(listener)),
           tree_(inotify_.get(), std::move(root)), batch_(quiet_period)
     {
@@ -164,8 +150,8 @@ private:
         if (tree_.take_limit_reached()) batch_.add("");
     }
 
-    UniqueFd inotify_;
-    std::shared_ptr<const UniqueFd> wake_;
+    FileDescriptor inotify_;
+    std::shared_ptr<const FileDescriptor> wake_;
     std::shared_ptr<RepoChangeListener> listener_;
     watch::WatchTree tree_;
     watch::ChangeBatch batch_;
@@ -179,7 +165,7 @@ private:
 
 struct RepoWatcher::Running {
     std::thread thread;
-    std::shared_ptr<const UniqueFd> wake;
+    std::shared_ptr<const FileDescriptor> wake;
 };
 
 RepoWatcher::RepoWatcher(std::unique_ptr<Running> running) : running_(std::move(running)) {}
@@ -196,9 +182,9 @@ std::shared_ptr<RepoWatcher> RepoWatcher::start(const std::string& root, std::sh
     std::filesystem::path canonical = std::filesystem::canonical(root, error);
     if (error) canonical = root;
 
-    UniqueFd inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    FileDescriptor inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (inotify.get() < 0) throw cannot_watch(last_error());
-    auto wake = std::make_shared<const UniqueFd>(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    auto wake = std::make_shared<const FileDescriptor>(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (wake->get() < 0) throw cannot_watch(last_error());
     auto loop = std::make_unique<WatchLoop>(canonical.native(), std::move(listener), quiet_period, std::move(inotify), wake);
     if (auto failure = loop->watch_root()) throw cannot_watch(failure);
