@@ -33,6 +33,9 @@ QString concat(const Parts&... parts)
     return out;
 }
 
+// What a regular expression's \s matches: the White_Space property (line breaks included).
+bool isRegexWhiteSpace(char32_t c);
+
 // Trims white space (isWhiteSpace) at both ends.
 QStringView trimmed(QStringView s);
 inline bool isBlank(QStringView s) { return trimmed(s).isEmpty(); }

@@ -79,7 +79,8 @@ TEST(ToggleLineStyle, AppliesReplacesAndRemovesStyles)
                  {u"«- a\n* b»", u"«a\nb»"},
                  {u"«- a\nb»", u"«- a\n- b»"},
                  {u"\t> q‸", u"\t- q‸"},
-                 {u"😀‸x", u"- 😀‸x"}},
+                 {u"😀‸x", u"- 😀‸x"},
+                 {u"```\n«a\nb»\n```", u"```\n«- a\n- b»\n```"}},  // fences are not looked at
                 style(LineStyle::Bullet));
     expectEdits({{u"- a‸", u"> a‸"}, {u"«> a\n>b»", u"«a\nb»"}}, style(LineStyle::Quote));
     expectEdits({{u"«a\n- [x] b»", u"«- [ ] a\n- [ ] b»"}, {u"«- [ ] a\n* [X] b»", u"«a\nb»"}},
