@@ -4,24 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace scrivlet::MarkdownEditing {
 namespace {
-
-struct Case {
-    const char16_t* input;  // ‸ caret, «…» selection
-    const char16_t* expected;
-};
-
-void expectEdits(const std::vector<Case>& cases, const std::function<TextEdit(const QString&, Range)>& command)
-{
-    for (const auto& c : cases) {
-        const Marked doc = parseMarked(QString::fromUtf16(c.input));
-        EXPECT_EQ(appliedMarked(doc.text, command(doc.text, doc.selection)), QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.input).toStdString();
-    }
-}
 
 TEST(LineRange, CoversTouchedLinesWithoutTheLastLineFeed)
 {

@@ -13,19 +13,9 @@
 namespace scrivlet::MarkdownEditing {
 namespace {
 
-struct Case {
-    const char16_t* input;  // ‸ caret
-    const char16_t* expected;
-};
-
-void expectContinuations(const std::vector<Case>& cases)
+void expectContinuations(std::initializer_list<EditCase> cases)
 {
-    for (const auto& c : cases) {
-        const Marked doc = parseMarked(QString::fromUtf16(c.input));
-        EXPECT_EQ(appliedMarked(doc.text, listContinuation(doc.text, doc.selection.location)),
-                  QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.input).toStdString();
-    }
+    expectEdits(cases, [](const QString& text, Range caret) { return listContinuation(text, caret.location); });
 }
 
 TEST(ListContinuation, ContinuesItems)
