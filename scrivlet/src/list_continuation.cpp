@@ -84,8 +84,7 @@ struct CaretLine {
 
 CaretLine caretLine(QStringView text, qsizetype caret)
 {
-    Range range = text::lineRange(text, {caret, 0});
-    if (range.length > 0 && text[range.end() - 1] == u'\n') --range.length;
+    Range range = lineRange(text, {caret, 0});
     const qsizetype end = range.end();
     if (range.length > 0 && text[range.end() - 1] == u'\r') --range.length;
     return {range, end};

@@ -128,7 +128,8 @@ std::optional<Range> Graphemes::next()
 {
     if (position_ >= size_) return std::nullopt;
     // Without break data (never on a working ICU install) each code unit counts as a cluster.
-    qsizetype end = iterator_->handle ? ubrk_following(iterator_->handle, static_cast<int32_t>(position_)) : position_ + 1;
+    qsizetype end =
+        iterator_->handle ? ubrk_following(iterator_->handle, static_cast<int32_t>(position_)) : position_ + 1;
     if (end == UBRK_DONE || end > size_) end = size_;
     const Range cluster{position_, end - position_};
     position_ = end;

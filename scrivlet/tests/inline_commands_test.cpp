@@ -49,8 +49,9 @@ TEST(Link, WritesLabelAndUrl)
 {
     auto withUrl = [](const QString& text, Range s) { return link(text, s, u"https://x.org"); };
     auto withoutUrl = [](const QString& text, Range s) { return link(text, s, u""); };
-    expectEdits({{u"see «docs» now", u"see [docs](https://x.org)‸ now"}, {u"see ‸", u"see [«link text»](https://x.org)"}},
-                withUrl);
+    expectEdits(
+        {{u"see «docs» now", u"see [docs](https://x.org)‸ now"}, {u"see ‸", u"see [«link text»](https://x.org)"}},
+        withUrl);
     expectEdits({{u"see «docs»", u"see [docs](«url»)"}, {u"‸", u"[«link text»](url)"}}, withoutUrl);
 }
 

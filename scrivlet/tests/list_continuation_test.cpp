@@ -100,7 +100,8 @@ TEST(ListContinuation, NumbersAtTheTopOfTheRange)
     expectContinuations({
         {u"9223372036854775807. a‸", u"9223372036854775807. a\n9223372036854775807. ‸"},
         {u"9223372036854775806. a‸\n1. b", u"9223372036854775806. a\n9223372036854775807. ‸\n1. b"},
-        {u"9223372036854775805. a‸\n1. b\n1. c", u"9223372036854775805. a\n9223372036854775806. ‸\n9223372036854775807. b\n1. c"},
+        {u"9223372036854775805. a‸\n1. b\n1. c",
+         u"9223372036854775805. a\n9223372036854775806. ‸\n9223372036854775807. b\n1. c"},
         {u"99999999999999999999. a‸", u"99999999999999999999. a\n99999999999999999999. ‸"},
     });
 }
@@ -136,7 +137,8 @@ QString referenceRenumbered(QStringView text, qsizetype after, QStringView inden
             && markerNumber(content.sliced(match->group(markerGroup).location, match->group(markerGroup).length))) {
             if (exhausted) break;
             const qsizetype markerEnd = match->group(markerGroup).end();
-            const QString renumbered = indent.toString() + QString::number(next) + content[markerEnd - 1] + line.sliced(markerEnd).toString();
+            const QString renumbered =
+                indent.toString() + QString::number(next) + content[markerEnd - 1] + line.sliced(markerEnd).toString();
             changed = changed || renumbered != line;
             output += u'\n' + renumbered;
             exhausted = next == std::numeric_limits<qint64>::max();
@@ -158,8 +160,19 @@ QString referenceRenumbered(QStringView text, qsizetype after, QStringView inden
 TEST(ListContinuation, RenumberingAgreesWithTheListPatternLineByLine)
 {
     const QStringList indents = {u""_qs, u""_qs, u" "_qs, u"  "_qs, u"\t"_qs, u"    "_qs, u"\u3000"_qs};
-    const QStringList markers = {u"1."_qs, u"4."_qs, u"2)"_qs, u"2."_qs, u"007."_qs, u"-"_qs, u"*"_qs, u"٣."_qs, u"1٣."_qs, u"12"_qs,
-                                 u"9223372036854775807."_qs, u"99999999999999999999."_qs, u"3.x"_qs};
+    const QStringList markers = {u"1."_qs,
+                                 u"4."_qs,
+                                 u"2)"_qs,
+                                 u"2."_qs,
+                                 u"007."_qs,
+                                 u"-"_qs,
+                                 u"*"_qs,
+                                 u"٣."_qs,
+                                 u"1٣."_qs,
+                                 u"12"_qs,
+                                 u"9223372036854775807."_qs,
+                                 u"99999999999999999999."_qs,
+                                 u"3.x"_qs};
     const QStringList spacings = {u" "_qs, u" "_qs, u"\t"_qs, u"\u00A0"_qs, u""_qs, u"\u2003 "_qs};
     const QStringList contents = {u"a"_qs, u""_qs, u"[ ] b"_qs, u"c\r"_qs};
     uint32_t seed = 12345;
@@ -179,7 +192,8 @@ TEST(ListContinuation, RenumberingAgreesWithTheListPatternLineByLine)
             QString actual;
             const qsizetype length = renumberFollowing(text, 8, indent, 2, actual);
             const QString expected = referenceRenumbered(text, 8, indent, 2);
-            ASSERT_EQ(length == 0 ? QString() : actual + u'|' + QString::number(length), expected) << text.toStdString();
+            ASSERT_EQ(length == 0 ? QString() : actual + u'|' + QString::number(length), expected)
+                << text.toStdString();
             renumbered += length > 0;
         }
     }

@@ -87,7 +87,8 @@ void expectEdits(std::initializer_list<EditCase> cases, Command command)
     for (const EditCase& c : cases) {
         const Marked doc = parseMarked(QString::fromUtf16(c.input));
         const std::optional<TextEdit> edit = command(doc.text, doc.selection);
-        EXPECT_EQ(appliedMarked(doc.text, edit), QString::fromUtf16(c.expected)) << QString::fromUtf16(c.input).toStdString();
+        EXPECT_EQ(appliedMarked(doc.text, edit), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
     }
 }
 
