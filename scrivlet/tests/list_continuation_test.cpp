@@ -38,6 +38,12 @@ TEST(ListContinuation, ContinuesItems)
     });
 }
 
+TEST(ListContinuation, CaretInsideASurrogatePairMovesBeforeIt)
+{
+    const QString text = u"- a😀"_qs;  // the emoji is units 3 and 4
+    EXPECT_EQ(appliedMarked(text, listContinuation(text, 4)), u"- a\n- ‸😀");
+}
+
 TEST(ListContinuation, RenumbersFollowingOrderedItems)
 {
     expectContinuations({
