@@ -49,6 +49,17 @@ bool isNewline(char32_t c)
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+bool isRegexWhiteSpace(char32_t c)
+{
+    if (c < 0x80) return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+bool isLineBreak(char32_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 QStringView trimmed(QStringView s)
 {
     // Every white-space character lies in the BMP, so testing single units is exact.
@@ -62,10 +73,7 @@ QStringView trimmed(QStringView s)
 Range lineRange(QStringView text, Range range)
 {
     const qsizetype n = text.size();
-    auto isBreak = [&](qsizetype i) {
-        const char16_t c = text[i].unicode();
-        return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
-    };
+    auto isBreak = [&](qsizetype i) { return isLineBreak(text[i].unicode()); };
 
     // A start between CR and LF belongs to the line that the pair ends.
     qsizetype start = range.location;
@@ -120,7 +128,8 @@ std::optional<Range> Graphemes::next()
 {
     if (position_ >= size_) return std::nullopt;
     // Without break data (never on a working ICU install) each code unit counts as a cluster.
-    qsizetype end = iterator_->handle ? ubrk_following(iterator_->handle, static_cast<int32_t>(position_)) : position_ + 1;
+    qsizetype end =
+        iterator_->handle ? ubrk_following(iterator_->handle, static_cast<int32_t>(position_)) : position_ + 1;
     if (end == UBRK_DONE || end > size_) end = size_;
     const Range cluster{position_, end - position_};
     position_ = end;
@@ -165,10 +174,12 @@ std::optional<qint64> parseDecimal(QStringView digits)
 {
     if (digits.isEmpty()) return std::nullopt;
     qint64 value = 0;
+    // 18 digits always fit; only longer numbers need the (slow, dividing) overflow test.
+    const bool mayOverflow = digits.size() > 18;
     for (QChar c : digits) {
         if (c < u'0' || c > u'9') return std::nullopt;
         const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
+        if (mayOverflow && value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;
