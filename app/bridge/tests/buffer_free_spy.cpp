@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace agendo::ui::testing {
+namespace agendo::ui {
 namespace {
 
 std::mutex lock;
@@ -46,11 +46,11 @@ std::vector<const void*> BufferFreeSpy::freed() const
     return released;
 }
 
-}  // namespace agendo::ui::testing
+}  // namespace agendo::ui
 
 extern "C" void ffi_agendo_core_buffer_free(ByteBuffer buffer, CallStatus* status)
 {
-    using namespace agendo::ui::testing;
+    using namespace agendo::ui;
     {
         const std::lock_guard guard(lock);
         if (recording) released.push_back(buffer.data);

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace agendo::ui::testing {
+namespace agendo::ui {
 
 // Records while it lives; one at a time.
 class BufferFreeSpy {
@@ -21,4 +21,4 @@ public:
     std::vector<const void*> freed() const;
 };
 
-}  // namespace agendo::ui::testing
+}  // namespace agendo::ui
