@@ -43,9 +43,9 @@ std::uint64_t testing_byte_count(std::vector<std::uint8_t> data)
     return data.size();
 }
 
-void testing_fail(std::uint32_t kind, std::string message)
+void testing_fail(std::uint32_t kind, std::string status)
 {
-    throw AgendoError(AgendoError::Kind(kind), std::move(message));
+    throw AgendoError(AgendoError::Kind(kind), std::move(status));
 }
 
 std::string testing_fail_undeclared(std::string message)

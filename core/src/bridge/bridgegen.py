@@ -20,18 +20,25 @@ import textwrap
 from dataclasses import dataclass
 from pathlib import Path
 
-SCALARS = {
-    # wire name: (C type, core type, UI type, UI converter)
+# How each built-in type is spelled: the C type at the entry point, the core's
+# value type, the application's value type and its converter.
+BUILT_IN = {
     "bool": ("int8_t", "bool", "bool", "FfiConverterBool"),
     "u32": ("uint32_t", "std::uint32_t", "std::uint32_t", "FfiConverterUInt32"),
     "u64": ("uint64_t", "std::uint64_t", "std::uint64_t", "FfiConverterUInt64"),
     "i64": ("int64_t", "std::int64_t", "std::int64_t", "FfiConverterInt64"),
     "f64": ("double", "double", "double", "FfiConverterDouble"),
+    "string": ("ByteBuffer", "std::string", "QString", "FfiConverterString"),
+    "bytes": ("ByteBuffer", "std::vector<std::uint8_t>", "QByteArray", "FfiConverterData"),
 }
-BUFFERS = {
-    "string": ("std::string", "QString", "FfiConverterString"),
-    "bytes": ("std::vector<std::uint8_t>", "QByteArray", "FfiConverterData"),
+SCALARS = {"bool", "u32", "u64", "i64", "f64"}
+# The same for optionals, sequences and records or enums by name ({ns}: the core's namespace).
+COMPOUND = {
+    "optional": ("ByteBuffer", "std::optional<{inner}>", "std::optional<{inner}>", "FfiConverterOption<{inner}>"),
+    "sequence": ("ByteBuffer", "std::vector<{inner}>", "QList<{inner}>", "FfiConverterSequence<{inner}>"),
+    None: ("ByteBuffer", "{ns}::{name}", "{name}", "FfiConverterType{name}"),
 }
+C_TYPE, CORE_TYPE, UI_TYPE, UI_CONVERTER = range(4)
 NAME = re.compile(r"[a-z][a-z0-9_]*$")
 TYPE_NAME = re.compile(r"[A-Z][A-Za-z0-9]*$")
 ENTRY = re.compile(r"func\s+(\w+)\s*\((.*)\)\s*(?:->\s*(.+?))?\s*(throws)?\s*$")
@@ -43,50 +50,21 @@ class DefinitionError(Exception):
 
 @dataclass(frozen=True)
 class Type:
-    name: str  # a scalar, "string", "bytes", "optional", "sequence" or a record/enum name
+    name: str  # a built-in type, "optional", "sequence" or a record or enum name
     inner: "Type | None" = None
 
     def text(self):
         return f"{self.name}<{self.inner.text()}>" if self.inner else self.name
 
-    def c_type(self):
-        return SCALARS[self.name][0] if self.name in SCALARS else "ByteBuffer"
-
-    def core_type(self, core_ns):
-        if self.name in SCALARS:
-            return SCALARS[self.name][1]
-        if self.name in BUFFERS:
-            return BUFFERS[self.name][0]
-        if self.name == "optional":
-            return f"std::optional<{self.inner.core_type(core_ns)}>"
-        if self.name == "sequence":
-            return f"std::vector<{self.inner.core_type(core_ns)}>"
-        return f"{core_ns}::{self.name}"
-
-    def ui_type(self):
-        if self.name in SCALARS:
-            return SCALARS[self.name][2]
-        if self.name in BUFFERS:
-            return BUFFERS[self.name][1]
-        if self.name == "optional":
-            return f"std::optional<{self.inner.ui_type()}>"
-        if self.name == "sequence":
-            return f"QList<{self.inner.ui_type()}>"
-        return self.name
-
-    def ui_converter(self):
-        if self.name in SCALARS:
-            return SCALARS[self.name][3]
-        if self.name in BUFFERS:
-            return BUFFERS[self.name][2]
-        if self.name == "optional":
-            return f"FfiConverterOption<{self.inner.ui_converter()}>"
-        if self.name == "sequence":
-            return f"FfiConverterSequence<{self.inner.ui_converter()}>"
-        return f"FfiConverterType{self.name}"
+    def spell(self, form, core_ns=""):
+        if self.name in BUILT_IN:
+            return BUILT_IN[self.name][form]
+        pattern = COMPOUND[self.name if self.inner else None][form]
+        inner = self.inner.spell(form, core_ns) if self.inner else ""
+        return pattern.format(inner=inner, ns=core_ns, name=self.name)
 
     def ui_parameter(self):
-        return self.ui_type() if self.name in SCALARS else f"const {self.ui_type()}&"
+        return self.spell(UI_TYPE) if self.name in SCALARS else f"const {self.spell(UI_TYPE)}&"
 
 
 @dataclass(frozen=True)
@@ -117,10 +95,10 @@ class EntryPoint:
         return f"agendo_core_checksum_func_{self.name}"
 
     def c_result(self):
-        return self.result.c_type() if self.result else "void"
+        return self.result.spell(C_TYPE) if self.result else "void"
 
     def c_parameters(self):
-        return ", ".join([f"{a.type.c_type()} {a.name}" for a in self.args] + ["CallStatus* status"])
+        return ", ".join([f"{a.type.spell(C_TYPE)} {a.name}" for a in self.args] + ["CallStatus* call_status"])
 
 
 def parse_type(text):
@@ -128,7 +106,7 @@ def parse_type(text):
     match = re.fullmatch(r"(optional|sequence)\s*<(.+)>", text)
     if match:
         return Type(match.group(1), parse_type(match.group(2)))
-    if text in SCALARS or text in BUFFERS or TYPE_NAME.match(text):
+    if text in BUILT_IN or TYPE_NAME.match(text):
         return Type(text)
     raise DefinitionError(f"unknown type “{text}”")
 
@@ -173,9 +151,9 @@ def fnv1a32(text):
 
 
 def assign_checksums(entries):
-    # Values are distinct, so a checksum read from the wrong function is caught
-    # too; a collision (likely once there are about 300 entries) takes the next
-    # hash of the same text.
+    # Values are kept distinct, so a checksum read from the wrong function is
+    # caught too. With 130 entries a 16-bit collision has about one chance in
+    # eight; the later entry then takes the hash of its text with "#1" added.
     taken = set()
     for entry in entries:
         salt = 0
@@ -225,19 +203,19 @@ def core_source(entries, definition, core_ns, includes):
         policy = "AgendoError" if e.throws else "None"
         out.append(f'extern "C" {e.c_result()} {e.c_name()}({e.c_parameters()})')
         out.append("{")
-        out.append(f"    return bridge::call_with_status<bridge::DeclaredError::{policy}>(status, [&] {{")
+        out.append(f"    return bridge::call_with_status<bridge::DeclaredError::{policy}>(call_status, [&] {{")
         # Every buffer is taken over before the first lift, so all are released
         # whichever argument fails.
         for a in e.args:
-            if a.type.c_type() == "ByteBuffer":
+            if a.type.spell(C_TYPE) == "ByteBuffer":
                 out.append(f"        bridge::ArgBuffer {a.name}_buffer({a.name});")
         for a in e.args:
-            source = f"{a.name}_buffer" if a.type.c_type() == "ByteBuffer" else a.name
-            out.append(f'        auto {a.name}_value = bridge::lift_arg<{a.type.core_type(core_ns)}>'
+            source = f"{a.name}_buffer" if a.type.spell(C_TYPE) == "ByteBuffer" else a.name
+            out.append(f'        auto {a.name}_value = bridge::lift_arg<{a.type.spell(CORE_TYPE, core_ns)}>'
                        f'("{a.name}", {source});')
         call = f"{core_ns}::{e.name}({', '.join(f'std::move({a.name}_value)' for a in e.args)})"
         if e.result:
-            out.append(f"        return bridge::lower_result<{e.result.core_type(core_ns)}>({call});")
+            out.append(f"        return bridge::lower_result<{e.result.spell(CORE_TYPE, core_ns)}>({call});")
         else:
             out.append(f"        {call};")
         out += ["    });", "}", "",
@@ -252,7 +230,7 @@ def ui_header(entries, definition, contract):
     out += ["", "namespace agendo::ui {", ""]
     for e in entries:
         params = ", ".join(f"{a.type.ui_parameter()} {camel(a.name)}" for a in e.args)
-        result = e.result.ui_type() if e.result else "void"
+        result = e.result.spell(UI_TYPE) if e.result else "void"
         out.append(f"// {e.signature()}")
         out.append(f"{result} {camel(e.name)}({params});")
     if contract:
@@ -264,21 +242,21 @@ def ui_header(entries, definition, contract):
 
 def ui_wrapper(e):
     params = ", ".join(f"{a.type.ui_parameter()} {camel(a.name)}" for a in e.args)
-    lowerings = "".join(f"        auto {camel(a.name)}Lowered = {a.type.ui_converter()}::lower({camel(a.name)});\n"
+    lowerings = "".join(f"        auto {camel(a.name)}Lowered = {a.type.spell(UI_CONVERTER)}::lower({camel(a.name)});\n"
                         for a in e.args)
-    lowered = ", ".join([f"{camel(a.name)}Lowered" for a in e.args] + ["status"])
+    lowered = ", ".join([f"{camel(a.name)}Lowered" for a in e.args] + ["callStatus"])
     call = (f"makeCoreCall(\n"
-            f"    [&](CallStatus* status) {{\n"
+            f"    [&](CallStatus* callStatus) {{\n"
             f"{lowerings}"
             f"        return {e.c_name()}({lowered});\n"
             f"    }}{', agendoErrorHandler' if e.throws else ''})")
     if e.result:
-        call = f"{e.result.ui_converter()}::lift({call})"
+        call = f"{e.result.spell(UI_CONVERTER)}::lift({call})"
     statement = ("return " if e.result else "") + call + ";"
     if not e.throws:
         # A wrapper that declares no error stops the process on any failure.
         statement = f"return fatalOnThrow([&] {{\n{textwrap.indent(statement, '    ')}\n}});"
-    result = e.result.ui_type() if e.result else "void"
+    result = e.result.spell(UI_TYPE) if e.result else "void"
     return f"{result} {camel(e.name)}({params})\n{{\n{textwrap.indent(statement, '    ')}\n}}\n"
 
 
