@@ -92,7 +92,9 @@ TEST(BridgeCall, FailedCallsReturnZero)
     const auto fail = []() { throw 1; };
     CallStatus status{};
     EXPECT_EQ(call_with_status<DeclaredError::None>(&status, [&]() -> std::int8_t { fail(); return 1; }), 0);
+    take_error(status);
     EXPECT_EQ(call_with_status<DeclaredError::None>(&status, [&]() -> void* { fail(); return &status; }), nullptr);
+    take_error(status);
     EXPECT_EQ(call_with_status<DeclaredError::None>(&status, [&]() -> double { fail(); return 1.5; }), 0.0);
     take_error(status);
 }
