@@ -126,24 +126,22 @@ TableRow MarkdownTable::splitRow(QStringView line)
     if (s.startsWith(u'|')) body = body.sliced(1);
     if (s.size() > 1 && s.endsWith(u'|') && !s.endsWith(u"\\|") && !body.isEmpty()) body.chop(1);
 
+    // Escapes stay in the cell as written, so a cell is the body's text between two unescaped
+    // pipes, trimmed.
     TableRow cells;
-    QString cell;
+    qsizetype cellStart = 0;
     bool escaped = false;
-    for (QChar c : body) {
+    for (qsizetype i = 0; i < body.size(); ++i) {
         if (escaped) {
-            cell += c;
             escaped = false;
-        } else if (c == u'\\') {
-            cell += c;
+        } else if (body[i] == u'\\') {
             escaped = true;
-        } else if (c == u'|') {
-            cells.push_back(text::trimmed(cell).toString());
-            cell.clear();
-        } else {
-            cell += c;
+        } else if (body[i] == u'|') {
+            cells.push_back(text::trimmed(body.sliced(cellStart, i - cellStart)).toString());
+            cellStart = i + 1;
         }
     }
-    cells.push_back(text::trimmed(cell).toString());
+    cells.push_back(text::trimmed(body.sliced(cellStart)).toString());
     return cells;
 }
 

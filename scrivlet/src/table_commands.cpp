@@ -4,6 +4,7 @@
 #include "unicode_text.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace scrivlet {
 
@@ -160,10 +161,15 @@ std::optional<TextEdit> apply(TableCommand command, const TableLocation& locatio
 {
     MarkdownTable table = location.table;
     table.normalize();
-    Rows all = table.allRows();
+    // The rows move out of the copy and back in: a 2,000-row table is not copied twice per Tab.
+    Rows all;
+    all.reserve(table.rows.size() + 2);
+    all.push_back(std::move(table.header));
+    std::move(table.rows.begin(), table.rows.end(), std::back_inserter(all));
+    table.rows.clear();
     // A location that locate did not make may point outside its table: clamp it inside.
     const qsizetype r = std::clamp<qsizetype>(location.row, 0, qsizetype(all.size()) - 1);
-    const qsizetype c = std::clamp<qsizetype>(location.column, 0, table.columnCount() - 1);
+    const qsizetype c = std::clamp<qsizetype>(location.column, 0, qsizetype(table.alignments.size()) - 1);
 
     const std::optional<Target> target = change(command, all, table.alignments, r, c, location);
     if (!target) return std::nullopt;
