@@ -1,5 +1,6 @@
 #include <scrivlet/table_editor.h>
 
+#include "table_lines.h"
 #include "unicode_text.h"
 
 #include <algorithm>
@@ -31,36 +32,14 @@ TableLocation TableLocation::shifted(qsizetype lines, qsizetype characters) cons
 }
 
 namespace TableEditor {
-namespace {
-
-QString leadingSpacesAndTabs(QStringView line)
-{
-    qsizetype end = 0;
-    while (end < line.size() && (line[end] == u' ' || line[end] == u'\t')) ++end;
-    return line.first(end).toString();
-}
-
-bool isFenceLine(QStringView line)
-{
-    const QStringView trimmed = text::trimmed(line);
-    return trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~");
-}
-
-}  // namespace
 
 std::pair<qsizetype, qsizetype> cellAt(QStringView line, qsizetype column, qsizetype columnCount)
 {
     std::vector<qsizetype> pipes;
-    bool escaped = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (escaped) {
-            escaped = false;
-        } else if (line[i] == u'\\') {
-            escaped = true;
-        } else if (line[i] == u'|') {
-            pipes.push_back(i);
-        }
-    }
+    tables::forEachUnescapedPipe(line, [&](qsizetype pipe) {
+        pipes.push_back(pipe);
+        return true;
+    });
     const qsizetype leading = text::trimmed(line).startsWith(u'|') ? 1 : 0;
     const auto before = qsizetype(std::lower_bound(pipes.begin(), pipes.end(), column) - pipes.begin());
     const qsizetype cell = std::clamp<qsizetype>(before - leading, 0, std::max<qsizetype>(columnCount - 1, 0));
@@ -98,7 +77,7 @@ std::optional<TableLocation> locate(const QList<QStringView>& lines, qsizetype c
     body.reserve(size_t(end - delimiter));
     for (qsizetype i = delimiter + 1; i <= end; ++i) body.push_back(MarkdownTable::splitRow(lines[i]));
     MarkdownTable table(MarkdownTable::splitRow(lines[headerLine]), std::move(alignments), std::move(body),
-                        leadingSpacesAndTabs(lines[headerLine]));
+                        tables::indentOf(lines[headerLine]));
 
     const auto [cell, textStart] = cellAt(lines[caretLine], column, table.columnCount());
 
@@ -127,7 +106,7 @@ std::optional<TableLocation> locate(QStringView text, qsizetype caret)
         }
         if (i + 1 < lines.size()) lineStart += lines[i].size() + 1;
     }
-    const auto fences = std::count_if(lines.begin(), lines.begin() + caretLine, isFenceLine);
+    const auto fences = std::count_if(lines.begin(), lines.begin() + caretLine, tables::isFenceLine);
     if (fences % 2 == 1) return std::nullopt;
     return locate(lines, caretLine, caret - lineStart);
 }
