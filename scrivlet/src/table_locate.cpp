@@ -81,7 +81,8 @@ std::optional<TableLocation> locate(const QList<QStringView>& lines, qsizetype c
 
     const auto [cell, textStart] = cellAt(lines[caretLine], column, table.columnCount());
 
-    TableLocation location{.range = {}, .table = std::move(table)};
+    TableLocation location;
+    location.table = std::move(table);
     for (qsizetype i = 0; i < headerLine; ++i) location.range.location += lines[i].size() + 1;
     for (qsizetype i = headerLine; i <= end; ++i) location.range.length += lines[i].size();
     location.range.length += end - headerLine;
