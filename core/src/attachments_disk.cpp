@@ -1,3 +1,4 @@
+// Finding the attachment files of a base folder on disk.
 #include "attachments.h"
 
 #include "utf8.h"

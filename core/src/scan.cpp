@@ -1,3 +1,5 @@
+// The folder tests of the repo scan that item discovery needs too: is a
+// subfolder an agendo folder of its own, and does a folder hold documents.
 #include "scan.h"
 
 #include "classify.h"
