@@ -4,6 +4,7 @@
 // attachment list of about 14,000 entries), the YAML reader's worst day.
 #include "frontmatter.h"
 #include "frontmatter_text.h"
+#include "items.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,13 +45,15 @@ std::string large_block_item()
     return text + "---\nBody\n";
 }
 
-// What the editor does when the user picks a status: read the header, write one key.
+// What the editor does when the user picks a status: read the header and the
+// checklist progress, write one key.
 void parse_and_edit(benchmark::State& state, const std::string& item)
 {
     for (auto _ : state) {
         const auto info = agendo::parse_front_matter(item);
-        // Checklist counting (done and total) joins this loop once the item files have it.
         benchmark::DoNotOptimize(info);
+        const auto progress = agendo::checklist_progress(item);
+        benchmark::DoNotOptimize(progress);
         std::string edited = agendo::frontmatter::set_scalar(item, "status", "done");
         benchmark::DoNotOptimize(edited);
     }
