@@ -13,15 +13,6 @@
 namespace scrivlet::MarkdownEditing {
 namespace {
 
-QStringView trimmedNewlines(QStringView s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && text::isNewline(s[begin].unicode())) ++begin;
-    while (end > begin && text::isNewline(s[end - 1].unicode())) --end;
-    return s.sliced(begin, end - begin);
-}
-
 std::optional<Heading> heading(QStringView raw, qsizetype line, qsizetype location)
 {
     qsizetype hashes = 0;
@@ -47,7 +38,7 @@ std::vector<Heading> headings(QStringView text)
         if (start >= text.size() || text[start] != u'#') continue;
         if (scan.isInCodeOrFrontMatter(i)) continue;
         const qsizetype end = i + 1 < lineCount ? scan.lineStarts[size_t(i) + 1] : text.size();
-        if (auto h = heading(trimmedNewlines(text.sliced(start, end - start)), i, start)) out.push_back(std::move(*h));
+        if (auto h = heading(text::trimmedNewlines(text.sliced(start, end - start)), i, start)) out.push_back(std::move(*h));
     }
     return out;
 }

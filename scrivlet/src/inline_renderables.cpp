@@ -22,15 +22,6 @@ size_t qHash(const InlineRenderable& item, size_t seed)
 namespace InlineRenderables {
 namespace {
 
-QStringView trimmedNewlines(QStringView s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && text::isNewline(s[begin].unicode())) ++begin;
-    while (end > begin && text::isNewline(s[end - 1].unicode())) --end;
-    return s.sliced(begin, end - begin);
-}
-
 bool isBlank(QStringView s)
 {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return text::isWhiteSpace(c.unicode()) || text::isNewline(c.unicode()); });
@@ -158,7 +149,7 @@ private:
         const qsizetype n = text_.size();
         const qsizetype start = std::clamp<qsizetype>(scan_.lineStarts[size_t(k)], 0, n);
         const qsizetype end = k + 1 < lineCount_ ? std::clamp<qsizetype>(scan_.lineStarts[size_t(k) + 1], start, n) : n;
-        return trimmedNewlines(text_.sliced(start, end - start));
+        return text::trimmedNewlines(text_.sliced(start, end - start));
     }
 
     QStringView text_;

@@ -37,6 +37,12 @@ InlineRenderable math(const QString& source, qsizetype first, qsizetype last)
     return {InlineRenderable::Math{source}, {first, last}};
 }
 
+struct Case {
+    const char* name;
+    QStringList lines;
+    Items items;
+};
+
 Items find(const QStringList& lines)
 {
     const QString text = lines.join(u'\n');
@@ -45,11 +51,6 @@ Items find(const QStringList& lines)
 
 TEST(InlineRenderables, MermaidBlocks)
 {
-    struct Case {
-        const char* name;
-        QStringList lines;
-        Items items;
-    };
     const Case cases[] = {
         {"any letter case", {u"```MerMaid"_qs, u"  graph TD"_qs, u"A-->B  "_qs, u"```"_qs},
          {mermaid(u"  graph TD\nA-->B  "_qs, 0, 3)}},
@@ -65,11 +66,6 @@ TEST(InlineRenderables, MermaidBlocks)
 
 TEST(InlineRenderables, DisplayMath)
 {
-    struct Case {
-        const char* name;
-        QStringList lines;
-        Items items;
-    };
     const Case cases[] = {
         {"one line", {u"$$x^2$$"_qs}, {math(u"x^2"_qs, 0, 0)}},
         {"space before the closing $$ stays", {u"$$ x $$"_qs}, {math(u"x "_qs, 0, 0)}},
@@ -95,11 +91,6 @@ TEST(InlineRenderables, DisplayMath)
 
 TEST(InlineRenderables, Images)
 {
-    struct Case {
-        const char* name;
-        QStringList lines;
-        Items items;
-    };
     const Case cases[] = {
         {"front matter", {u"---"_qs, u"x: ![a](in.png)"_qs, u"---"_qs, u"![b](y.png)"_qs}, {image(u"y.png"_qs, u"b"_qs, 3)}},
         {"code span", {u"`![a](in.png)` and ![b](y.png)"_qs}, {image(u"y.png"_qs, u"b"_qs, 0)}},
