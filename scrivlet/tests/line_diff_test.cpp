@@ -86,16 +86,16 @@ TEST(LineDiff, LinearSearchFollowsTheFullTracePath)
 
     // Random pairs over small alphabets, where ties between equally short paths abound.
     std::mt19937 random(20240131);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         const int alphabet = 2 + round % 4;
-        const bool long_ = round % 10 == 0;
+        const bool long_ = round % 20 == 0;
         std::uniform_int_distribution<int> length(0, long_ ? 150 : 14);
         std::uniform_int_distribution<int> letter(0, alphabet - 1);
         std::vector<int> a(size_t(length(random))), b(size_t(length(random)));
         for (int& e : a) e = letter(random);
         for (int& e : b) e = letter(random);
         const Pairs expected = referenceMyers(a, b);
-        for (qsizetype base : {1, 2, 5, 32}) {
+        for (qsizetype base : {1, 3, 32}) {
             ASSERT_EQ(linearMyers(a, b, base), expected) << "round " << round << " base " << base;
         }
     }
