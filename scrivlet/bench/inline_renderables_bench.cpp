@@ -1,6 +1,7 @@
 // Inline renderables over documents of 256 KB to 1 MB (40 units a line): one with an image on
-// every 25th line (1,000 images per MB), and one with an unclosed "$$ ..." line on every 5th
-// line (5,000 per MB), each of which searches on for a closing line. Both must grow linearly.
+// every 25th line (1,000 images per MB) and a code block every 50 lines, and one without code
+// blocks and with an unclosed "$$ ..." line on every 5th line (5,000 per MB), each of which
+// would search to the end of the text for a closing line. Both must grow linearly.
 #include <scrivlet/inline_renderables.h>
 
 #include <benchmark/benchmark.h>
@@ -19,8 +20,8 @@ QString document(qsizetype units, Special special)
         QString content;
         if (special == Special::Images && line % 25 == 7) content = u"See ![shot "_qs + QString::number(line) + u"](images/shot.png)"_qs;
         else if (special == Special::UnclosedMath && line % 5 == 2) content = u"$$ a + b = c"_qs;
-        else if (line % 50 == 10) content = u"```swift"_qs;
-        else if (line % 50 == 14) content = u"```"_qs;
+        else if (special == Special::Images && line % 50 == 10) content = u"```swift"_qs;
+        else if (special == Special::Images && line % 50 == 14) content = u"```"_qs;
         else content = u"Plain prose line with `code` and words."_qs;
         text += content.leftJustified(39, u' ');
         text += u'\n';

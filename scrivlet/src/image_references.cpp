@@ -4,6 +4,8 @@
 #include "percent_encoding.h"
 #include "unicode_regex.h"
 
+#include <algorithm>
+
 #include <optional>
 
 namespace scrivlet {

@@ -83,21 +83,19 @@ private:
         // An earlier search already walked past this line without finding a closing line, and
         // this one would stop at the same place: many unclosed "$$" lines stay linear.
         if (i < unclosedUntil_) return std::nullopt;
-        QStringList parts;
-        if (!isBlank(rest)) parts << rest.toString();
         for (qsizetype j = i + 1; j < lineCount_; ++j) {
             if ((scan_.frontMatter && scan_.frontMatter->contains(j)) || scan_.codeBlockIndex(j)) {
                 unclosedUntil_ = j;
                 return std::nullopt;
             }
-            const QStringView line = lineText(j);
-            const QStringView c = text::trimmed(line);
-            if (c.endsWith(u"$$")) {
-                parts << c.first(c.size() - 2).toString();
-                addMath(parts.join(u'\n'), {i, j});
-                return j + 1;
-            }
-            parts << line.toString();
+            const QStringView closing = text::trimmed(lineText(j));
+            if (!closing.endsWith(u"$$")) continue;
+            QStringList parts;
+            if (!isBlank(rest)) parts << rest.toString();
+            for (qsizetype k = i + 1; k < j; ++k) parts << lineText(k).toString();
+            parts << closing.chopped(2).toString();
+            addMath(parts.join(u'\n'), {i, j});
+            return j + 1;
         }
         unclosedUntil_ = lineCount_;
         return std::nullopt;
