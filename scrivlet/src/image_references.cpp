@@ -5,7 +5,6 @@
 #include "unicode_regex.h"
 
 #include <algorithm>
-
 #include <optional>
 
 namespace scrivlet {
