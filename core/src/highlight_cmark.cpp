@@ -37,6 +37,8 @@ std::string_view inline_source(cmark_node* node)
     return {reinterpret_cast<const char*>(node->content.ptr), static_cast<std::size_t>(node->content.size)};
 }
 
+bool is_setext_heading(cmark_node* node) { return node->as.heading.setext; }
+bool is_table_header(cmark_node* node) { return cmark_gfm_extensions_get_table_row_is_header(node) != 0; }
 bool is_table_row(cmark_node* node) { return cmark_node_get_type(node) == CMARK_NODE_TABLE_ROW; }
 bool is_table_cell(cmark_node* node) { return cmark_node_get_type(node) == CMARK_NODE_TABLE_CELL; }
 bool is_strikethrough(cmark_node* node) { return cmark_node_get_type(node) == CMARK_NODE_STRIKETHROUGH; }
@@ -47,7 +49,5 @@ bool is_task_item(cmark_node* node)
     return cmark_node_get_type(node) == CMARK_NODE_ITEM && extension != nullptr &&
            std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
 }
-
-bool is_checked_task(cmark_node* node) { return cmark_gfm_extensions_get_tasklist_item_checked(node); }
 
 }  // namespace agendo::highlight_detail

@@ -23,10 +23,11 @@ Document parse_gfm(std::string_view text);
 // their prefixes); empty for other nodes, whose buffers may be freed.
 std::string_view inline_source(cmark_node* node);
 
+bool is_setext_heading(cmark_node* node);
 bool is_table_row(cmark_node* node);  // header row included
+bool is_table_header(cmark_node* node);
 bool is_table_cell(cmark_node* node);
 bool is_strikethrough(cmark_node* node);
 bool is_task_item(cmark_node* node);
-bool is_checked_task(cmark_node* node);
 
 }  // namespace agendo::highlight_detail
