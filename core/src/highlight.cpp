@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace agendo {
 namespace {
@@ -36,29 +37,53 @@ std::optional<std::size_t> front_matter_end(std::string_view text)
     return std::nullopt;
 }
 
-// Byte offsets to UTF-16 offsets in one walk over the text.
-std::vector<HighlightSpan> with_utf16_offsets(std::string_view text, const std::vector<RawSpan>& spans)
+// Byte offsets to UTF-16 offsets: one walk over the text records the count
+// at every 64th byte, then each offset counts at most 63 more bytes.
+class Utf16Offsets {
+public:
+    explicit Utf16Offsets(std::string_view text) : text_(text)
+    {
+        table_.reserve(text.size() / step + 2);
+        std::size_t units = 0;
+        for (std::size_t at = 0;; at += step) {
+            table_.push_back(units);
+            if (at >= text.size()) break;
+            units += utf8::utf16_length(text.substr(at, step));
+        }
+    }
+
+    std::uint32_t operator()(std::size_t offset) const
+    {
+        const std::size_t block = offset / step;
+        return static_cast<std::uint32_t>(table_[block] +
+                                          utf8::utf16_length(text_.substr(block * step, offset - block * step)));
+    }
+
+private:
+    static constexpr std::size_t step = 64;
+    std::string_view text_;
+    std::vector<std::size_t> table_;
+};
+
+}  // namespace
+
+std::vector<HighlightSpan> highlight_markdown(std::string_view text)
 {
-    std::vector<std::size_t> offsets;
-    offsets.reserve(spans.size() * 2);
-    for (const RawSpan& span : spans) {
-        offsets.push_back(span.start);
-        offsets.push_back(span.end);
+    const std::size_t body_start = front_matter_end(text).value_or(0);
+    std::vector<RawSpan> spans = highlight_detail::markdown_spans(text.substr(body_start)).spans;
+    if (body_start > 0) {
+        for (RawSpan& span : spans) {
+            span.start += body_start;
+            span.end += body_start;
+        }
+        spans.insert(spans.begin(), {0, body_start, SpanKind::FrontMatter});
+        highlight_detail::find_item_ids(text, 0, body_start, spans);
     }
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    std::vector<std::size_t> units(offsets.size());
-    std::size_t counted_to = 0;
-    std::size_t counted = 0;
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        counted += utf8::utf16_length(text.substr(counted_to, offsets[i] - counted_to));
-        counted_to = offsets[i];
-        units[i] = counted;
-    }
-    const auto utf16 = [&](std::size_t offset) {
-        return static_cast<std::uint32_t>(units[std::lower_bound(offsets.begin(), offsets.end(), offset) -
-                                                offsets.begin()]);
-    };
+    std::stable_sort(spans.begin(), spans.end(), [](const RawSpan& a, const RawSpan& b) {
+        return a.start != b.start ? a.start < b.start : a.end > b.end;
+    });
+
+    const Utf16Offsets utf16(text);
     std::vector<HighlightSpan> result;
     result.reserve(spans.size());
     for (const RawSpan& span : spans) {
@@ -66,28 +91,6 @@ std::vector<HighlightSpan> with_utf16_offsets(std::string_view text, const std::
                           utf16(span.start), utf16(span.end), span.kind});
     }
     return result;
-}
-
-}  // namespace
-
-std::vector<HighlightSpan> highlight_markdown(std::string_view text)
-{
-    std::vector<RawSpan> spans;
-    const std::size_t body_start = front_matter_end(text).value_or(0);
-    if (body_start > 0) spans.push_back({0, body_start, SpanKind::FrontMatter});
-
-    highlight_detail::MarkdownSpans body = highlight_detail::markdown_spans(text.substr(body_start));
-    for (RawSpan& span : body.spans) {
-        span.start += body_start;
-        span.end += body_start;
-        spans.push_back(span);
-    }
-    if (body_start > 0) highlight_detail::find_item_ids(text, 0, body_start, spans);
-
-    std::stable_sort(spans.begin(), spans.end(), [](const RawSpan& a, const RawSpan& b) {
-        return a.start != b.start ? a.start < b.start : a.end > b.end;
-    });
-    return with_utf16_offsets(text, spans);
 }
 
 }  // namespace agendo

@@ -107,13 +107,10 @@ public:
 
     MarkdownSpans walk(cmark_node* document)
     {
-        cmark_iter* iter = cmark_iter_new(document);
-        for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-            if (event != CMARK_EVENT_ENTER) continue;
-            cmark_node* node = cmark_iter_get_node(iter);
-            if (enter(node)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);  // its inlines are placed
-        }
-        cmark_iter_free(iter);
+        result_.spans.reserve(text_.size() / 16);
+        walk_descendants(
+            document, [this](cmark_node* node) { return enter(node) ? Visit::SkipChildren : Visit::Children; },
+            [](cmark_node*) { return true; });
         return std::move(result_);
     }
 
@@ -135,7 +132,7 @@ private:
             code_block(node);
             return true;
         case CMARK_NODE_HTML_BLOCK:
-            add(start_of(node), lines_.next(start_line(node) + count_lines(cmark_node_get_literal(node)) - 1),
+            add(start_of(node), lines_.next(start_line(node) + count_lines(node_literal(node)) - 1),
                 SpanKind::Html);
             return true;
         case CMARK_NODE_THEMATIC_BREAK:
@@ -296,7 +293,7 @@ private:
     void code_block(cmark_node* node)
     {
         const int first = start_line(node);
-        const int content_lines = count_lines(cmark_node_get_literal(node));
+        const int content_lines = count_lines(node_literal(node));
         int fence_length = 0;
         int fence_offset = 0;
         char fence_char = 0;
@@ -309,7 +306,7 @@ private:
         const int after = first + content_lines + 1;
         const bool closed = after <= lines_.count() && !lines_.is_blank(after) && next_block_line(node) != after &&
                             lines_.text(after).find(std::string(fence_length, fence_char)) != std::string_view::npos;
-        const SpanKind kind = is_diagram_info(cmark_node_get_fence_info(node)) ? SpanKind::DiagramBlock
+        const SpanKind kind = is_diagram_info(fence_info(node)) ? SpanKind::DiagramBlock
                                                                                : SpanKind::CodeBlock;
         add(start_of(node), lines_.next(closed ? after : after - 1), kind);
     }

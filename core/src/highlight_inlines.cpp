@@ -135,15 +135,16 @@ public:
 
     bool place(cmark_node* block)
     {
-        cmark_iter* iter = cmark_iter_new(block);
-        bool placed = true;
-        for (cmark_event_type event; placed && (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-            cmark_node* node = cmark_iter_get_node(iter);
-            if (node == block) continue;
+        const auto enter_node = [this](cmark_node* node) {
             if (cmark_node_get_type(node) != CMARK_NODE_TEXT) end_text_run();
-            placed = event == CMARK_EVENT_ENTER ? enter(node) : close();
-        }
-        cmark_iter_free(iter);
+            if (!enter(node)) return Visit::Stop;
+            return is_container(node) ? Visit::Children : Visit::SkipChildren;
+        };
+        const auto exit_node = [this](cmark_node*) {
+            end_text_run();
+            return close();
+        };
+        const bool placed = walk_descendants(block, enter_node, exit_node);
         end_text_run();
         return placed && open_.empty() && skip_spaces(content_, at_) == content_.size();
     }
@@ -162,7 +163,7 @@ private:
         const cmark_node_type type = cmark_node_get_type(node);
         switch (type) {
         case CMARK_NODE_TEXT:
-            return text(cmark_node_get_literal(node));
+            return text(node_literal(node));
         case CMARK_NODE_SOFTBREAK:
             return line_break();
         case CMARK_NODE_LINEBREAK:
@@ -172,7 +173,7 @@ private:
         case CMARK_NODE_CODE:
             return code_span();
         case CMARK_NODE_HTML_INLINE:
-            return html(cmark_node_get_literal(node));
+            return html(node_literal(node));
         case CMARK_NODE_EMPH:
             return open_delimited(SpanKind::Emphasis, 1);
         case CMARK_NODE_STRONG:
@@ -189,6 +190,13 @@ private:
             }
             return false;  // no other inline node comes from the extensions in use
         }
+    }
+
+    static bool is_container(cmark_node* node)
+    {
+        const cmark_node_type type = cmark_node_get_type(node);
+        return type == CMARK_NODE_EMPH || type == CMARK_NODE_STRONG || type == CMARK_NODE_LINK ||
+               type == CMARK_NODE_IMAGE || is_strikethrough(node);
     }
 
     bool next_is(std::string_view expected) const { return content_.substr(at_).starts_with(expected); }
