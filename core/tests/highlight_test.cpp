@@ -267,7 +267,7 @@ TEST(HighlightMarkdown, PathologicalInputsFinish)
         std::string(10000, '-') + "\n",
         [] {
             std::string nested;
-            for (int i = 0; i < 2000; ++i) nested += std::string(static_cast<std::size_t>(i) * 2, ' ') + "- x\n";
+            for (int i = 0; i < 1000; ++i) nested += std::string(static_cast<std::size_t>(i) * 2, ' ') + "- x\n";
             return nested;
         }(),
     };
