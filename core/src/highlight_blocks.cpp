@@ -88,11 +88,13 @@ bool is_diagram_info(std::string_view info)
     return word == "mermaid" || word == "svg";
 }
 
+// As cmark trims a table cell; an all-blank cell leaves the empty view at its end.
 std::string_view trim_spaces(std::string_view s)
 {
-    const std::size_t begin = s.find_first_not_of(" \t\n\v\f\r");
-    if (begin == std::string_view::npos) return {};
-    return s.substr(begin, s.find_last_not_of(" \t\n\v\f\r") - begin + 1);
+    constexpr std::string_view spaces = " \t\n\v\f\r";
+    const std::size_t begin = std::min(s.find_first_not_of(spaces), s.size());
+    const std::size_t last = s.find_last_not_of(spaces);
+    return s.substr(begin, last == std::string_view::npos ? 0 : last + 1 - begin);
 }
 
 std::string_view trim_end(std::string_view s)
@@ -306,8 +308,7 @@ private:
         const int after = first + content_lines + 1;
         const bool closed = after <= lines_.count() && !lines_.is_blank(after) && next_block_line(node) != after &&
                             lines_.text(after).find(std::string(fence_length, fence_char)) != std::string_view::npos;
-        const SpanKind kind = is_diagram_info(fence_info(node)) ? SpanKind::DiagramBlock
-                                                                               : SpanKind::CodeBlock;
+        const SpanKind kind = is_diagram_info(fence_info(node)) ? SpanKind::DiagramBlock : SpanKind::CodeBlock;
         add(start_of(node), lines_.next(closed ? after : after - 1), kind);
     }
 
@@ -426,14 +427,16 @@ private:
                 continue;
             }
             // The extension trims the cell and removes the backslash of each "\|".
-            const std::string_view raw = trim_spaces(text_.substr(cells[index].begin, cells[index].end -
-                                                                                        cells[index].begin));
+            const CellSource& source = cells[index];
+            const std::string_view raw = trim_spaces(text_.substr(source.begin, source.end - source.begin));
             const std::size_t raw_start = raw.data() - text_.data();
             std::string unescaped;
             SourceMap map;
             map.add(0, raw_start);
             for (std::size_t i = 0; i < raw.size(); ++i) {
-                if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '|') map.add(unescaped.size(), raw_start + ++i);
+                if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '|') {
+                    map.add(unescaped.size(), raw_start + ++i);
+                }
                 unescaped += raw[i];
             }
             place(unescaped == content, cell, content, map);
