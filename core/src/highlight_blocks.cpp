@@ -203,7 +203,9 @@ private:
             map = SourceMap();
             mapped = map_lines(content, underline - 1, false, map);
         }
-        add(mapped ? map.document_offset(0) : start_of(node), lines_.next(underline), heading_kind(node));
+        // A lazy continuation line keeps its indentation in the content.
+        const std::size_t text_start = std::min(content.find_first_not_of(" \t"), content.size());
+        add(mapped ? map.document_offset(text_start) : start_of(node), lines_.next(underline), heading_kind(node));
         place(mapped, node, content, map);
     }
 
@@ -416,14 +418,36 @@ private:
         return cells;
     }
 
+    // cmark splits a header row that is a lazy continuation line with its
+    // indentation, which makes a first pipe a separator, not a leading pipe:
+    // when the cells don't match, they are split once more that way.
     void table_cells(cmark_node* row, std::size_t start, std::size_t line_end)
     {
-        const std::vector<CellSource> cells = split_cells(start, line_end);
+        if (place_cells(row, split_cells(start, line_end), false)) return;
+        if (start > 0 && (text_[start - 1] == ' ' || text_[start - 1] == '\t') &&
+            place_cells(row, split_cells(start - 1, line_end), false)) {
+            return;
+        }
+        place_cells(row, split_cells(start, line_end), true);
+    }
+
+    // Places the inlines of the row's cells, or, unless `anyway`, nothing when
+    // the cells don't match cmark's.
+    bool place_cells(cmark_node* row, const std::vector<CellSource>& cells, bool anyway)
+    {
+        struct Cell {
+            cmark_node* node;
+            std::string_view content;
+            SourceMap map;
+            bool matches;
+        };
+        std::vector<Cell> found;
         std::size_t index = 0;
         for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr; cell = cmark_node_next(cell), ++index) {
             const std::string_view content = inline_source(cell);
             if (index >= cells.size()) {
-                if (!content.empty()) result_.all_inlines_placed = false;
+                // Cells the row lacks are added empty.
+                found.push_back({cell, content, {}, content.empty()});
                 continue;
             }
             // The extension trims the cell and removes the backslash of each "\|".
@@ -439,8 +463,14 @@ private:
                 }
                 unescaped += raw[i];
             }
-            place(unescaped == content, cell, content, map);
+            found.push_back({cell, content, std::move(map), unescaped == content});
         }
+        const bool all_match = std::all_of(found.begin(), found.end(), [](const Cell& cell) { return cell.matches; });
+        if (!all_match && !anyway) return false;
+        for (const Cell& cell : found) {
+            if (!cell.content.empty() || !cell.matches) place(cell.matches, cell.node, cell.content, cell.map);
+        }
+        return all_match;
     }
 
     std::string_view text_;

@@ -140,6 +140,11 @@ TEST(HighlightMarkdown, InlinesAcrossLines)
         {"intro *i*\n| a |\n|---|\n\n1. > q\n\t*lazy*\n",
          {"Emphasis 6-9 *i*", "TableRow 10-16 | a |\n", "ListMarker 23-25 1.", "BlockQuote 26-38 > q\n\t*lazy*\n",
           "Emphasis 31-37 *lazy*"}},
+        // Lazy lines keep their indentation: a header row then starts with an
+        // empty cell before its first pipe, a heading's text after the spaces.
+        {"- a\n |*1*\n  -|-\n", {"ListMarker 0-1 -", "TableRow 5-10 |*1*\n", "Emphasis 6-9 *1*"}},
+        {"- [r]: /u\n *lazy*\n  ---\n",
+         {"ListMarker 0-1 -", "Heading2 11-24 *lazy*\n  ---\n", "Emphasis 11-17 *lazy*"}},
     });
 }
 
@@ -286,7 +291,8 @@ TEST(HighlightMarkdown, GeneratedDocumentsPlaceEveryInline)
         "*", "**", "_", "~", "~~", "`", "``", "[", "]", "(", ")", "![", "<", ">", "\\", "&amp;", "&#35;", " ", "  ",
         "\t", "\n", "\r\n", "\n\n", "a", "word", "FEAT-0001", "\xC3\xA9", "\xF0\x9F\x98\x80", "- ", "1. ", "> ", "# ",
         "---", "```", "~~~", "    ", "|", " | ", "|---|", "[ ] ", "[x] ", "<span>", "http://x.y", "<http://a.b>",
-        "\"t\"", "[r]: /u\n", "[r]", "\\|", "===", "!", "\r", std::string(1, '\0')};
+        "\"t\"", "[r]: /u\n", "[r]", "\\|", "===", "!", "\r", std::string(1, '\0'), "  - ", "> > ", "   > ",
+        "\t- ", "1) ", "Foo\n===\n", "&nbsp;", "\n  ", "- [ ] ", "a\\\n"};
     std::mt19937 random(20240501);
     for (int document = 0; document < 3000; ++document) {
         std::string text;
