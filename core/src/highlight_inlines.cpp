@@ -284,7 +284,9 @@ private:
     void end_text_run()
     {
         if (run_start_ == no_run) return;
-        find_item_ids(document_, map_.document_offset(run_start_), map_.document_end(at_), out_);
+        if (at_ > run_start_) {
+            find_item_ids(document_, map_.document_offset(run_start_), map_.document_end(at_), out_);
+        }
         run_start_ = no_run;
     }
 

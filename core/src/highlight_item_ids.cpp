@@ -99,6 +99,7 @@ std::size_t id_end(std::string_view text, std::size_t at)
 
 void find_item_ids(std::string_view text, std::size_t begin, std::size_t end, std::vector<RawSpan>& out)
 {
+    if (end <= begin) return;
     const std::string_view range = text.substr(begin, end - begin);
     std::size_t at = 0;
     while (at < range.size()) {
