@@ -1,5 +1,6 @@
 #include "classify.h"
 
+#include "error.h"
 #include "text.h"
 
 #include <fmt/format.h>
@@ -206,10 +207,14 @@ std::string generate_id(ItemType type, const RandomSource& random)
     const std::string_view adjective = adjectives[random() % std::size(adjectives)];
     const std::string_view noun = nouns[random() % std::size(nouns)];
     std::string code;
-    do {
+    // A fair source needs a second try for about 30% of codes; a thousand
+    // misses in a row means the source is broken, not unlucky.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == max_code_attempts) throw AgendoError::invalid(std::string(exhausted_random_source));
         code.clear();
         for (int i = 0; i < 4; ++i) code += code_alphabet[random() % code_alphabet.size()];
-    } while (std::none_of(code.begin(), code.end(), is_ascii_digit));
+        if (std::any_of(code.begin(), code.end(), is_ascii_digit)) break;
+    }
     return fmt::format("{}-{}-{}-{}", id_prefix(type), adjective, noun, code);
 }
 

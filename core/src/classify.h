@@ -22,8 +22,14 @@ struct ParsedId {
 
 using RandomSource = std::function<std::uint64_t()>;
 
+// How many four-symbol codes `generate_id` draws before it gives up on a source.
+inline constexpr int max_code_attempts = 1000;
+inline constexpr std::string_view exhausted_random_source =
+    "Couldn't make a new item id: the random source keeps giving ids that can't be used.";
+
 // PREFIX-adjective-noun-CODE from 2 draws, then 4 draws per CODE until one has a digit.
 // Uniqueness is the caller's concern.
+// Throws Invalid when the source never yields a code with a digit.
 std::string generate_id(ItemType type, const RandomSource& random);
 // Canonical form of an id as written in front matter (trimmed, any letter case).
 std::optional<ParsedId> parse_id(std::string_view text);

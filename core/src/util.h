@@ -35,6 +35,10 @@ std::string today();
 // Seeded by AGENDO_SCOUTRY_ID_SEED (SplitMix64, per-thread draw counter), else unpredictable.
 std::uint64_t random_u64();
 
+// Always unpredictable, whatever the seed says: temporary names drawn from a
+// seeded sequence would collide between threads and shift the ids a test expects.
+std::uint64_t unseeded_random_u64();
+
 // Repo-relative "/"-separated text of `path` under `root`.
 std::string rel(const fs::path& root, const fs::path& path);
 
@@ -48,5 +52,13 @@ fs::path resolve_inside(const fs::path& root, std::string_view rel_path);
 
 // Directories that scans and item walks skip.
 bool is_ignored_dir(std::string_view name);
+
+// A file name split at its last dot: "a.tar.gz" → {"a.tar", ".gz"}, "a." → {"a", "."};
+// a name without a dot, or whose only dot leads (".env"), is all stem.
+struct NameParts {
+    std::string_view stem;
+    std::string_view extension;  // with its dot, or empty
+};
+NameParts split_extension(std::string_view name);
 
 }  // namespace agendo::util

@@ -1,0 +1,27 @@
+// AgendoRepo's operations on agent instruction files.
+#include "repo.h"
+
+#include "error.h"
+#include "instructions.h"
+#include "util.h"
+
+namespace agendo {
+
+bool AgendoRepo::instructions_outdated(std::string_view folder) const
+{
+    try {
+        return instructions::is_outdated(util::resolve(root_, folder));
+    } catch (const AgendoError&) {
+        return false;
+    }
+}
+
+void AgendoRepo::ensure_instructions(const FolderNode& node) const
+{
+    const std::filesystem::path folder = util::resolve(root_, node.rel_path);
+    const auto marker = instructions::marker_kind(folder);
+    const bool current = node.has_instructions && marker && marker->kind == node.kind && !instructions::is_outdated(folder);
+    if (!current) instructions::write(folder, node.kind);
+}
+
+}  // namespace agendo
