@@ -1,41 +1,16 @@
 #include "highlight.h"
 
+#include "frontmatter.h"
 #include "highlight_spans.h"
-#include "text.h"
 #include "utf8.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace agendo {
 namespace {
 
 using highlight_detail::RawSpan;
-
-// The end of the front-matter block, by the rule of frontmatter::find: an
-// opening "---" line after an optional byte-order mark, a later "---" or
-// "..." line closing it, trailing white space allowed on both.
-std::optional<std::size_t> front_matter_end(std::string_view text)
-{
-    const auto is_delimiter = [](std::string_view line, std::string_view mark) {
-        return line.starts_with(mark) && text::trim(line.substr(mark.size())).empty();
-    };
-    const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    const std::size_t opening_end = text.find('\n', start);
-    if (opening_end == std::string_view::npos || !is_delimiter(text.substr(start, opening_end - start), "---")) {
-        return std::nullopt;
-    }
-    for (std::size_t line_start = opening_end + 1; line_start < text.size();) {
-        const std::size_t newline = text.find('\n', line_start);
-        const std::size_t line_end = newline == std::string_view::npos ? text.size() : newline;
-        const std::string_view line = text.substr(line_start, line_end - line_start);
-        if (is_delimiter(line, "---") || is_delimiter(line, "...")) return std::min(line_end + 1, text.size());
-        if (newline == std::string_view::npos) break;
-        line_start = newline + 1;
-    }
-    return std::nullopt;
-}
 
 // Byte offsets to UTF-16 offsets: one walk over the text records the count
 // at every 64th byte, then each offset counts at most 63 more bytes.
@@ -69,7 +44,8 @@ private:
 
 std::vector<HighlightSpan> highlight_markdown(std::string_view text)
 {
-    const std::size_t body_start = front_matter_end(text).value_or(0);
+    const auto block = frontmatter::find(text);
+    const std::size_t body_start = block ? block->end : 0;
     std::vector<RawSpan> spans = highlight_detail::markdown_spans(text.substr(body_start)).spans;
     if (body_start > 0) {
         for (RawSpan& span : spans) {
