@@ -1,4 +1,5 @@
 // A spec's attachment list in spec-assets/attachments.yaml.
+#include "planning.h"
 #include "planning_attachments.h"
 
 #include "fixtures.h"
@@ -74,4 +75,19 @@ TEST(SpecAttachments, DescriptionIsSetOnTheListedEntry)
     const AgendoError error = test::caught([&] { planning::spec_set_description(spec, "x.pdf", "d"); });
     EXPECT_EQ(error.kind(), AgendoError::Kind::NotFound);
     EXPECT_EQ(error.msg(), "“x.pdf” isn't an attachment of this spec");
+}
+
+TEST(SpecAttachments, ASpecIsASpecMdOutsideEveryAgendoFolder)
+{
+    test::TempFolder repo;
+    repo.put("features/FEAT-0001-a/README.md", "---\nid: FEAT-0001\n---\n");
+    repo.put("features/spec.md", "# Not a spec\n");
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"spec.md", true},           {"backend/SPEC.md", true},         {"backend/docs/Spec.Md", true},
+        {"features/spec.md", false}, {"features/FEAT-0001-a/spec.md", false}, {"notes.md", false},
+        {"spec.md.bak", false},
+    };
+    for (const auto& [path, spec] : cases) {
+        EXPECT_EQ(planning::is_spec_path(repo.path(), repo.path() / path), spec) << path;
+    }
 }
