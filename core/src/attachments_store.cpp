@@ -33,12 +33,17 @@ AgendoError copy_failed(const fs::path& source, std::error_code error)
 
 // The folder for a file named `name`, created when missing. A cloned repo may
 // carry an `images` link to anywhere; nothing is written through it.
+// The base folder itself (a spec's spec-assets) may not exist yet.
 fs::path folder_for(const fs::path& base, std::string_view name)
 {
+    const auto create = [](const fs::path& folder) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error) throw AgendoError::io(folder, error);
+    };
+    create(base);
     const fs::path folder = util::resolve_inside(base, subdir_for(kind_for(name)));
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw AgendoError::io(folder, error);
+    create(folder);
     return folder;
 }
 
