@@ -14,7 +14,10 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace agendo {
 
@@ -128,8 +131,16 @@ ImageTarget AgendoRepo::image_target(std::string_view md_path, std::string_view 
     std::error_code error;
     fs::create_directories(images, error);
     if (error) throw AgendoError::io(images, error);
-    const fs::path target = util::unique_path(images, util::safe_file_name(file_name));
-    return {text_of(target), "images/" + text_of(target.filename())};
+    // Unlike `util::unique_path`, a dangling link counts as taken: the caller
+    // would write through it to wherever it points.
+    const std::string name = util::safe_file_name(file_name);
+    for (std::uint64_t n = 1;; ++n) {
+        const fs::path target = images / util::numbered_name(name, n);
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) {
+            return {text_of(target), "images/" + text_of(target.filename())};
+        }
+    }
 }
 
 // --- The list -----------------------------------------------------------------

@@ -103,6 +103,9 @@ TEST_F(RepoAttachments, StoringAndImageTargetsLeaveTheListAlone)
     EXPECT_EQ(target.link_path, "images/My Shot-2.png");
     EXPECT_EQ(target.absolute_path, (item() / "images/My Shot-2.png").string());
     EXPECT_FALSE(fs::exists(target.absolute_path));
+    fs::create_symlink(outside.path() / "planted.png", target.absolute_path);  // dangling: never handed out
+    EXPECT_EQ(repo->image_target(item_md, "My Shot.png").link_path, "images/My Shot-3.png");
+    fs::remove(target.absolute_path);
     EXPECT_TRUE(repo->list_attachments(item_md).empty());
 
     const AttachmentSync synced = repo->sync_attachments_in_text(item_md, readme());
