@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <unordered_set>
@@ -45,19 +47,52 @@ std::uint64_t size_of(const yaml::Node* value)
     return error == std::errc() && end == digits.data() + digits.size() ? size : 0;
 }
 
-// The file is checked by its real path: a front-matter entry may name a link
-// that leads out of the item, and what it names is then no attachment.
-bool is_file_inside(const fs::path& base, std::string_view file)
-{
-    try {
-        std::error_code error;
-        return fs::is_regular_file(util::resolve_inside(base, file), error);
-    } catch (const AgendoError&) {
-        return false;
-    }
-}
+// Tells whether a front-matter entry names a regular file inside the base
+// folder. An entry may name a link that leads out of the item, and what it
+// names is then no attachment. Components below the base are looked at one
+// by one; only a path through a link has its real path compared, so the usual
+// entry costs one system call instead of a real-path walk from the file-system root.
+class BaseFolder {
+public:
+    explicit BaseFolder(const fs::path& base) : base_(base) {}
 
-std::optional<AttachmentInfo> entry_from_yaml(const fs::path& base, const yaml::Node& element)
+    bool holds_file(std::string_view file) const
+    {
+        fs::path path;
+        try {
+            path = util::resolve(base_, file);
+        } catch (const AgendoError&) {
+            return false;
+        }
+        struct stat info;
+        fs::path at = base_;
+        for (const fs::path& part : path.lexically_relative(base_)) {
+            at /= part;
+            if (at != path && plain_folders_.contains(at.native())) continue;
+            if (::lstat(at.c_str(), &info) != 0) return false;
+            if (S_ISLNK(info.st_mode)) return holds_by_real_path(path);
+            if (at != path && S_ISDIR(info.st_mode)) plain_folders_.insert(at.native());
+        }
+        return at == path && at != base_ && S_ISREG(info.st_mode);
+    }
+
+private:
+    bool holds_by_real_path(const fs::path& path) const
+    {
+        std::error_code error;
+        if (!real_base_) real_base_ = fs::canonical(base_, error);
+        const fs::path real = fs::canonical(path, error);
+        if (error || real_base_->empty()) return false;
+        const auto [base_end, real_end] = std::mismatch(real_base_->begin(), real_base_->end(), real.begin(), real.end());
+        return base_end == real_base_->end() && fs::is_regular_file(real, error);
+    }
+
+    const fs::path& base_;
+    mutable std::optional<fs::path> real_base_;
+    mutable std::unordered_set<std::string> plain_folders_;  // below the base, known to be no links
+};
+
+std::optional<AttachmentInfo> entry_from_yaml(const BaseFolder& base, const yaml::Node& element)
 {
     if (element.kind != Kind::Mapping) return std::nullopt;
     std::optional<std::string> file = text_of(value_of(element, "file"));
@@ -68,7 +103,7 @@ std::optional<AttachmentInfo> entry_from_yaml(const fs::path& base, const yaml::
     info.size = size_of(value_of(element, "size"));
     info.added = text_of(value_of(element, "added")).value_or("");
     info.description = text_of(value_of(element, "description")).value_or("");
-    info.exists = is_file_inside(base, *file);
+    info.exists = base.holds_file(*file);
     info.file = std::move(*file);
     return info;
 }
@@ -100,8 +135,9 @@ std::vector<AttachmentInfo> entries_from_yaml(const fs::path& base, const yaml::
     std::vector<AttachmentInfo> entries;
     if (list.kind != Kind::Sequence) return entries;
     entries.reserve(list.items.size());
+    const BaseFolder folder(base);
     for (const yaml::Node& element : list.items) {
-        if (auto entry = entry_from_yaml(base, element)) entries.push_back(std::move(*entry));
+        if (auto entry = entry_from_yaml(folder, element)) entries.push_back(std::move(*entry));
     }
     return entries;
 }
