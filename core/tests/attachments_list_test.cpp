@@ -42,13 +42,16 @@ TEST(AttachmentKinds, ByExtensionInAnyCase)
 
 TEST(AttachmentList, ReadsEachEntryByItsRules)
 {
-    test::TempFolder item;
-    item.put("images/a.png", "png");
-    item.put("attachments/r.pdf", "pdf");
-    item.put("42", "x");
-    item.put("../outside-secret.txt", "s");
-    fs::create_directories(item.path() / "attachments");
-    fs::create_symlink(item.path().parent_path() / "outside-secret.txt", item.path() / "attachments" / "out.txt");
+    test::TempFolder repo;
+    const fs::path item = repo.path() / "item";
+    repo.put("item/images/a.png", "png");
+    repo.put("item/attachments/r.pdf", "pdf");
+    repo.put("item/42", "x");
+    repo.put("item/shared/s.png", "s");
+    repo.put("outside-secret.txt", "s");
+    fs::create_symlink(repo.path() / "outside-secret.txt", item / "attachments" / "out.txt");
+    fs::create_directory_symlink(item / "shared", item / "images" / "shared");
+    fs::create_directory_symlink(repo.path(), item / "attachments" / "up");
 
     const std::string text =
         "---\ntitle: x\nattachments:\n"
@@ -64,9 +67,11 @@ TEST(AttachmentList, ReadsEachEntryByItsRules)
         "  - file: ../outside-secret.txt\n"
         "  - file: attachments/out.txt\n"
         "  - file: images\n"
+        "  - file: images/shared/s.png\n"
+        "  - file: attachments/up/outside-secret.txt\n"
         "---\nbody\n";
     using enum AttachmentKind;
-    EXPECT_EQ(attachments::listed(item.path(), text),
+    EXPECT_EQ(attachments::listed(item, text),
               (std::vector<AttachmentInfo>{
                   entry("images/a.png", Image, 0, ""),
                   entry("42", Pdf, 0, ""),
@@ -77,6 +82,8 @@ TEST(AttachmentList, ReadsEachEntryByItsRules)
                   entry("../outside-secret.txt", Text, 0, "", "", false),
                   entry("attachments/out.txt", Text, 0, "", "", false),  // a link out of the item
                   entry("images", Other, 0, "", "", false),
+                  entry("images/shared/s.png", Image, 0, ""),  // a link to a folder of the item
+                  entry("attachments/up/outside-secret.txt", Text, 0, "", "", false),
               }));
 }
 
