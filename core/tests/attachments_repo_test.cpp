@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <regex>
 
@@ -220,12 +219,7 @@ TEST_F(RepoAttachments, RefusalsChangeNothing)
     const std::string flat = "features/FEAT-0002-flat.md";
     const std::string single = "This item is a single Markdown file. Convert it to an item folder before adding attachments.";
     using Kind = AgendoError::Kind;
-    struct Case {
-        std::function<void()> call;
-        Kind kind;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<test::Refusal> cases = {
         {[&] { repo->add_attachment(flat, png.string()); }, Kind::Invalid, single},
         {[&] { repo->add_attachment_bytes(flat, "a.txt", "x"); }, Kind::Invalid, single},
         {[&] { repo->paste_image(flat, "x"); }, Kind::Invalid, single},
@@ -267,11 +261,7 @@ TEST_F(RepoAttachments, RefusalsChangeNothing)
     };
     const auto before = snapshot(folder.path());
     const auto outside_before = snapshot(outside.path());
-    for (const Case& c : cases) {
-        const AgendoError error = test::caught(c.call);
-        EXPECT_EQ(error.kind(), c.kind) << c.message;
-        EXPECT_EQ(error.msg(), c.message);
-    }
+    test::expect_refusals(cases);
     EXPECT_EQ(snapshot(folder.path()), before);
     EXPECT_EQ(snapshot(outside.path()), outside_before);
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -118,12 +117,7 @@ TEST(AttachmentStore, RefusalsWriteNothing)
 
     using attachments::FolderStore;
     using Kind = AgendoError::Kind;
-    struct Case {
-        std::function<void()> call;
-        Kind kind;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<test::Refusal> cases = {
         {[&] { FolderStore::put(item, repo.path() / "in/missing.png", std::nullopt); }, Kind::NotFound,
          (repo.path() / "in/missing.png").string() + " isn't a file"},
         {[&] { FolderStore::put(item, repo.path() / "in", std::nullopt); }, Kind::NotFound,
@@ -143,11 +137,7 @@ TEST(AttachmentStore, RefusalsWriteNothing)
          "“attachments/o.txt” isn't a path inside the repo"},
     };
     repo.put("outside/o.txt", "o");
-    for (const Case& c : cases) {
-        const AgendoError error = test::caught(c.call);
-        EXPECT_EQ(error.kind(), c.kind) << c.message;
-        EXPECT_EQ(error.msg(), c.message);
-    }
+    test::expect_refusals(cases);
     EXPECT_EQ(repo.names("item"), (std::vector<std::string>{"notes.txt"}));
     EXPECT_EQ(repo.names("outside"), (std::vector<std::string>{"o.txt"}));
     EXPECT_EQ(repo.names("linked"), (std::vector<std::string>{"attachments", "images"}));
