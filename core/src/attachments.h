@@ -72,6 +72,11 @@ AttachmentInfo fresh_entry(const fs::path& base, std::string file, std::string_v
 
 // --- The folder store ---------------------------------------------------------
 
+// `file` as a "/"-separated path below `base`. Throws Invalid when it climbs
+// out or is absolute, and "“{}” isn't in images/ or attachments/" when it lies
+// anywhere else: the item file and a spec's list are no attachments.
+std::string in_attachment_folders(const fs::path& base, std::string_view file);
+
 // Moves files in and out of the attachment folders of a base folder. New files
 // never replace anything: each name is claimed exclusively, and a name taken
 // meanwhile moves on to the next free "-N" variant.

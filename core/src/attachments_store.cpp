@@ -112,13 +112,19 @@ std::string FolderStore::write(const fs::path& base, std::string_view name, std:
     return util::rel(base, util::write_new(folder_for(base, safe), safe, bytes));
 }
 
-void FolderStore::remove(const fs::path& base, std::string_view file)
+std::string in_attachment_folders(const fs::path& base, std::string_view file)
 {
-    const std::string lexical = util::rel(base, util::resolve(base, file));
+    std::string lexical = util::rel(base, util::resolve(base, file));
     const std::string_view first = std::string_view(lexical).substr(0, lexical.find('/'));
     if (first != "images" && first != "attachments") {
         throw AgendoError::invalid(fmt::format("“{}” isn't in images/ or attachments/", file));
     }
+    return lexical;
+}
+
+void FolderStore::remove(const fs::path& base, std::string_view file)
+{
+    const std::string lexical = in_attachment_folders(base, file);
     // Only the folder is checked by its real path: unlinking never follows the
     // last component, so a link out (or a dangling one) can itself be removed.
     const std::size_t slash = lexical.rfind('/');

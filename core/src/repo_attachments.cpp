@@ -29,17 +29,6 @@ namespace {
 constexpr std::string_view single_file_item =
     "This item is a single Markdown file. Convert it to an item folder before adding attachments.";
 
-// Attachments live under images/ and attachments/ only; anything else in the
-// base folder (the item file itself, a spec's list) is no attachment to rename.
-void check_in_attachment_folders(const fs::path& base, std::string_view file)
-{
-    const std::string lexical = util::rel(base, util::resolve(base, file));
-    const std::string_view first = std::string_view(lexical).substr(0, lexical.find('/'));
-    if (first != "images" && first != "attachments") {
-        throw AgendoError::invalid(fmt::format("“{}” isn't in images/ or attachments/", file));
-    }
-}
-
 std::string text_of(const fs::path& path)
 {
     return utf8::lossy(path.native());
@@ -219,7 +208,8 @@ std::string AgendoRepo::rename_attachment(std::string_view md_path, std::string_
 {
     const AssetBase base = asset_base(md_path);
     const fs::path md = util::resolve(root_, md_path);
-    check_in_attachment_folders(base.folder, file);
+    // Renaming the item file or a spec's list through here would lose them.
+    store::in_attachment_folders(base.folder, file);
     const fs::path path = util::resolve_inside(base.folder, file);
     std::error_code error;
     if (!fs::is_regular_file(path, error)) throw AgendoError::not_found(fmt::format("“{}” doesn't exist.", file));
