@@ -128,7 +128,10 @@ std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<Fol
     for (const FolderNode& folder : folders) {
         if (!folder.is_agendo) continue;
         for (fs::path& md : discover(root / folder.rel_path, listing_limit)) {
-            const frontmatter::FrontMatter front = frontmatter::parse(util::read_prefix(md, id_prefix_bytes).value_or(""));
+            // An item folder's README.md may be a link: read only what stays in the repo.
+            std::string prefix = util::read_regular_inside(root, md, id_prefix_bytes).value_or("");
+            prefix.resize(utf8::valid_prefix_length(prefix));
+            const frontmatter::FrontMatter front = frontmatter::parse(prefix);
             std::optional<classify::ParsedId> id;
             if (const auto written = front.str("id")) id = classify::parse_id(*written);
             if (id) {
