@@ -3,7 +3,6 @@
 #include "item_listing.h"
 
 #include "classify.h"
-#include "error.h"
 #include "items.h"
 #include "text.h"
 #include "utf8.h"
@@ -23,14 +22,11 @@ std::string_view type_prefix(std::string_view text)
     return bytes.substr(0, utf8::valid_prefix_length(bytes));
 }
 
-std::optional<std::string> read_inside(const fs::path& root, const fs::path& md)
+std::optional<std::string> read_text_inside(const fs::path& root, const fs::path& md)
 {
-    if (!util::is_regular_file_inside(root, md)) return std::nullopt;
-    try {
-        return util::read(md);
-    } catch (const AgendoError&) {
-        return std::nullopt;
-    }
+    std::optional<std::string> text = util::read_regular_inside(root, md, std::string().max_size());
+    if (text && !utf8::is_valid(*text)) text.reset();
+    return text;
 }
 
 // The type a folder of this kind gives items that tell none themselves.
@@ -81,10 +77,18 @@ void sort_items(std::vector<ItemSummary>& items)
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 
-    std::vector<ItemSummary> sorted;
-    sorted.reserve(items.size());
-    for (const std::size_t index : order) sorted.push_back(std::move(items[index]));
-    items = std::move(sorted);
+    // Put each item in place by following the cycles of the order: swaps,
+    // no second list of summaries (a repo-wide list runs to megabytes).
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        std::size_t at = start;
+        while (order[at] != start) {
+            std::swap(items[at], items[order[at]]);
+            const std::size_t next = order[at];
+            order[at] = at;
+            at = next;
+        }
+        order[at] = at;
+    }
 }
 
 std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected)
@@ -107,7 +111,7 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
         const bool counted = counting && index < items::type_count_limit;
         const bool nameable = utf8::is_valid(std::string_view(md.native()).substr(root_length));
         std::optional<std::string> text;
-        if (nameable || counted) text = read_inside(root, md);
+        if (nameable || counted) text = read_text_inside(root, md);
         if (!text) {
             if (counted) counts.add(scan::read_counted_type(root, md));
             continue;

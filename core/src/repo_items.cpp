@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_set>
 
@@ -23,19 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Calls `visit` with every item of every agendo folder once, in scan order and
-// list order within a folder, until it returns false. An item belongs to the
-// folder it is listed under; a path met before isn't visited again.
+// Calls `visit` with the items of each agendo folder in scan order, listed
+// in list order, until it returns false. An item belongs to the folder it is
+// listed under, and a path met before is left out.
 template <typename Visit>
-void for_each_item(const fs::path& root, Visit visit)
+void for_each_folder(const fs::path& root, Visit visit)
 {
     std::unordered_set<std::string> taken;
     for (scan::Detected& folder : scan::detect_folders(root)) {
         if (!folder.node.is_agendo) continue;
-        for (ItemSummary& item : listing::list_folder(root, root / folder.node.rel_path, folder)) {
-            if (item.folder != folder.node.rel_path || !taken.insert(item.md_path).second) continue;
-            if (!visit(std::move(item))) return;
-        }
+        std::vector<ItemSummary> listed = listing::list_folder(root, root / folder.node.rel_path, folder);
+        std::erase_if(listed, [&](const ItemSummary& item) {
+            return item.folder != folder.node.rel_path || !taken.insert(item.md_path).second;
+        });
+        if (!visit(listed)) return;
     }
 }
 
@@ -69,12 +71,18 @@ std::vector<ItemSummary> AgendoRepo::items(std::string_view folder, ItemFilter f
 
 std::vector<ItemSummary> AgendoRepo::all_items(ItemFilter filter) const
 {
-    std::vector<ItemSummary> kept;
-    for_each_item(root_, [&](ItemSummary&& item) {
-        if (item_filter_keeps(filter, item)) kept.push_back(std::move(item));
+    std::vector<std::vector<ItemSummary>> by_folder;
+    std::size_t count = 0;
+    for_each_folder(root_, [&](std::vector<ItemSummary>& listed) {
+        std::erase_if(listed, [&](const ItemSummary& item) { return !item_filter_keeps(filter, item); });
+        count += listed.size();
+        by_folder.push_back(std::move(listed));
         return true;
     });
-    return kept;
+    std::vector<ItemSummary> all;
+    all.reserve(count);
+    for (std::vector<ItemSummary>& listed : by_folder) std::move(listed.begin(), listed.end(), std::back_inserter(all));
+    return all;
 }
 
 std::optional<ItemSummary> AgendoRepo::find_item(std::string_view id) const
@@ -82,8 +90,11 @@ std::optional<ItemSummary> AgendoRepo::find_item(std::string_view id) const
     const auto parsed = classify::parse_id(id);
     const std::string key = parsed ? parsed->id : std::string(id);
     std::optional<ItemSummary> found;
-    for_each_item(root_, [&](ItemSummary&& item) {
-        if (item.id && text::iequals_ascii(*item.id, key)) found = std::move(item);
+    for_each_folder(root_, [&](std::vector<ItemSummary>& listed) {
+        const auto match = std::find_if(listed.begin(), listed.end(), [&](const ItemSummary& item) {
+            return item.id && text::iequals_ascii(*item.id, key);
+        });
+        if (match != listed.end()) found = std::move(*match);
         return !found;
     });
     return found;

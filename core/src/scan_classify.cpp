@@ -177,9 +177,9 @@ std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix
 
 std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& md)
 {
-    std::optional<std::string> prefix;
-    if (util::is_regular_file_inside(root, md)) prefix = util::read_prefix(md, type_prefix_bytes);
-    return counted_type(md, prefix.value_or(""));
+    std::string prefix = util::read_regular_inside(root, md, type_prefix_bytes).value_or("");
+    prefix.resize(utf8::valid_prefix_length(prefix));
+    return counted_type(md, prefix);
 }
 
 TypeCounts count_types(const fs::path& root, const fs::path& folder)

@@ -32,8 +32,9 @@ std::vector<Subfolder> subfolders_of(const fs::path& folder)
     std::vector<Subfolder> found;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        // The entry's own type comes with the listing: no look-up per entry.
         std::error_code type_error;
-        if (it->symlink_status(type_error).type() != fs::file_type::directory) continue;
+        if (it->is_symlink(type_error) || !it->is_directory(type_error)) continue;
         std::string name = it->path().filename().native();
         if (!utf8::is_valid(name) || util::is_ignored_dir(name)) continue;
         found.push_back({it->path(), text::unicode_lower(name), std::move(name)});

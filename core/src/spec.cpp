@@ -62,13 +62,13 @@ bool has_agendo_folder(std::string_view dir, const std::vector<FolderNode>& fold
 SpecFile describe(const fs::path& root, const fs::path& spec_file, std::string_view dir,
                   const std::vector<FolderNode>& folders)
 {
-    std::optional<std::string> prefix;
-    if (util::is_regular_file_inside(root, spec_file)) prefix = util::read_prefix(spec_file, title_prefix_bytes);
+    std::string prefix = util::read_regular_inside(root, spec_file, title_prefix_bytes).value_or("");
+    prefix.resize(utf8::valid_prefix_length(prefix));
 
     SpecFile spec;
     spec.md_path = util::rel(root, spec_file);
     spec.dir = dir;
-    spec.title = items::first_heading(frontmatter::body(prefix.value_or(""))).value_or(folder_title(root, dir));
+    spec.title = items::first_heading(frontmatter::body(prefix)).value_or(folder_title(root, dir));
     spec.has_agendo_folder = has_agendo_folder(dir, folders);
     return spec;
 }

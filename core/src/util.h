@@ -75,6 +75,11 @@ bool real_path_inside(const fs::path& real_root, const fs::path& path);
 // repo can't make it read from elsewhere or hang.
 bool is_regular_file_inside(const fs::path& real_root, const fs::path& path);
 
+// At most `limit` bytes of `path` when it is a regular file that stays under
+// `real_root`, as `is_regular_file_inside` says; none otherwise or when it
+// can't be read. Never waits on a pipe. The bytes aren't checked for UTF-8.
+std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, std::size_t limit);
+
 // Directories that scans and item walks skip.
 bool is_ignored_dir(std::string_view name);
 

@@ -100,7 +100,7 @@ TEST(Listing, ItemsTakeTheFolderKindAsASingleSummaryDoes)
 TEST(Listing, LeavesOutFilesItCantReadOrName)
 {
     test::TempFolder outside;
-    outside.put("secret.md", item_text("BUG-0009", "secret"));
+    outside.put("secret.md", item_text("BUG-0001", "secret"));
     test::TempFolder folder;
     folder.put("bugs/good.md", item_text("BUG-0001", "good"));
     folder.put("bugs/bad\xFF.md", item_text("BUG-0002", "bad name"));
@@ -111,6 +111,7 @@ TEST(Listing, LeavesOutFilesItCantReadOrName)
 
     EXPECT_EQ(md_paths(repo->list_items("bugs")), (std::vector<std::string>{"bugs/good.md"}));
     EXPECT_EQ(md_paths(repo->all_items(ItemFilter::All)), (std::vector<std::string>{"bugs/good.md"}));
+    EXPECT_EQ(repo->duplicate_ids(), std::vector<DuplicateId>{});  // the linked file's id isn't read
 }
 
 TEST(Lookups, FolderNodesAndTheAgendoFolderOfAnItem)

@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "instructions.h"
+#include "util.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,29 @@ TEST(ScanWalk, PipesInPlaceOfFilesDontStopIt)
         FAIL() << "the scan waited on a pipe";
     }
     EXPECT_EQ(paths_of(scanning.get()), (std::vector<std::string>{"a", "notes", "notes/item"}));
+}
+
+TEST(ScanReads, OnlyRegularFilesThatStayInside)
+{
+    test::TempFolder outside;
+    outside.put("secret.md", "secret");
+    test::TempFolder repo;
+    const fs::path root = repo.path();
+    repo.put("a.md", "abcdef");
+    fs::create_symlink(root / "a.md", root / "inside.md");
+    fs::create_symlink(outside.path() / "secret.md", root / "outside.md");
+    fs::create_symlink(root / "gone.md", root / "dangling.md");
+    fs::create_symlink(root / "loop.md", root / "loop.md");
+    ASSERT_EQ(::mkfifo((root / "pipe.md").c_str(), 0600), 0);
+    fs::create_directories(root / "folder.md");
+
+    EXPECT_EQ(util::read_regular_inside(root, root / "a.md", 100), "abcdef");
+    EXPECT_EQ(util::read_regular_inside(root, root / "a.md", 4), "abcd");
+    EXPECT_EQ(util::read_regular_inside(root, root / "inside.md", 100), "abcdef");
+    for (const char* name : {"outside.md", "dangling.md", "loop.md", "pipe.md", "folder.md", "missing.md"}) {
+        EXPECT_EQ(util::read_regular_inside(root, root / name, 100), std::nullopt) << name;
+        EXPECT_FALSE(util::is_regular_file_inside(root, root / name)) << name;
+    }
 }
 
 TEST(ScanWalk, LeavesOutNamesThatArentUtf8)
