@@ -37,6 +37,37 @@ std::string_view inline_source(cmark_node* node)
     return {reinterpret_cast<const char*>(node->content.ptr), static_cast<std::size_t>(node->content.size)};
 }
 
+namespace {
+
+std::string_view view(const cmark_chunk& chunk)
+{
+    return {reinterpret_cast<const char*>(chunk.data), static_cast<std::size_t>(chunk.len)};
+}
+
+}  // namespace
+
+std::string_view node_literal(cmark_node* node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_HTML_BLOCK:
+        return view(node->as.literal);
+    case CMARK_NODE_CODE_BLOCK:
+        return view(node->as.code.literal);
+    default:
+        return {};
+    }
+}
+
+std::string_view fence_info(cmark_node* node)
+{
+    return cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK ? view(node->as.code.info) : std::string_view();
+}
+
+bool is_setext_heading(cmark_node* node) { return node->as.heading.setext; }
+bool is_table_header(cmark_node* node) { return cmark_gfm_extensions_get_table_row_is_header(node) != 0; }
 bool is_table_row(cmark_node* node) { return cmark_node_get_type(node) == CMARK_NODE_TABLE_ROW; }
 bool is_table_cell(cmark_node* node) { return cmark_node_get_type(node) == CMARK_NODE_TABLE_CELL; }
 bool is_strikethrough(cmark_node* node) { return cmark_node_get_type(node) == CMARK_NODE_STRIKETHROUGH; }
@@ -47,7 +78,5 @@ bool is_task_item(cmark_node* node)
     return cmark_node_get_type(node) == CMARK_NODE_ITEM && extension != nullptr &&
            std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
 }
-
-bool is_checked_task(cmark_node* node) { return cmark_gfm_extensions_get_tasklist_item_checked(node); }
 
 }  // namespace agendo::highlight_detail

@@ -8,6 +8,8 @@
 // blank lines in end positions) it works out itself from the source.
 #include "highlight_cmark.h"
 
+#include <cmark-gfm-core-extensions.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +45,7 @@ std::vector<std::string> dump(std::string_view markdown)
                 std::to_string(cmark_node_get_start_column(node)) + "-" +
                 std::to_string(cmark_node_get_end_line(node)) + ":" + std::to_string(cmark_node_get_end_column(node));
         if (const char* literal = cmark_node_get_literal(node)) line += " [" + escaped(literal) + "]";
+        if (is_task_item(node)) line += cmark_gfm_extensions_get_tasklist_item_checked(node) ? " checked" : " open";
         if (const std::string_view content = inline_source(node); !content.empty()) {
             line += " {" + escaped(content) + "}";
         }
@@ -165,13 +168,16 @@ TEST(CmarkPositions, HeadingsRulesHtml)
 TEST(CmarkPositions, ListsAndTasks)
 {
     // Items start at their marker; the box needs white space after it and
-    // leaves the paragraph content.
+    // leaves the paragraph content. An item counts as checked when "[x]"
+    // appears anywhere on its line, even after an open box.
     EXPECT_EQ(dump("  - a\n10) b\n\n- [x] c\n-\t[ ] d\n- [ ] \n- [ ]\n"),
               (Dump{"list 1:3-1:5", "item 1:3-1:5", "paragraph 1:5-1:5 {a\\n}", "text 1:5-1:5 [a]", "list 2:1-3:0",
                     "item 2:1-3:0", "paragraph 2:5-2:5 {b\\n}", "text 2:5-2:5 [b]", "list 4:1-7:5",
-                    "tasklist 4:1-4:7", "paragraph 4:7-4:7 {c\\n}", "text 4:7-4:7 [c]", "tasklist 5:1-5:7",
-                    "paragraph 5:7-5:7 {d\\n}", "text 5:7-5:7 [d]", "tasklist 6:1-6:6", "item 7:1-7:5",
-                    "paragraph 7:3-7:5 {[ ]\\n}", "text 7:3-7:5 [[ ]]"}));
+                    "tasklist 4:1-4:7 checked", "paragraph 4:7-4:7 {c\\n}", "text 4:7-4:7 [c]",
+                    "tasklist 5:1-5:7 open", "paragraph 5:7-5:7 {d\\n}", "text 5:7-5:7 [d]", "tasklist 6:1-6:6 open",
+                    "item 7:1-7:5", "paragraph 7:3-7:5 {[ ]\\n}", "text 7:3-7:5 [[ ]]"}));
+    EXPECT_EQ(dump("- [ ] see [x]\n"), (Dump{"list 1:1-1:13", "tasklist 1:1-1:13 checked", "paragraph 1:7-1:13 {see [x]\\n}",
+                                          "text 1:7-1:13 [see [x]]"}));
 }
 
 TEST(CmarkPositions, Tables)

@@ -70,7 +70,7 @@ TEST(ToggleTaskLine, FlipsTheBoxAndKeepsTheRest)
     for (const auto& c : cases) EXPECT_EQ(toggle_task_line(c.line), c.toggled) << c.line;
 }
 
-TEST(ToggleTaskInText, CountsBoxesOutsideFencesOnly)
+TEST(ToggleTaskInText, FlipsTheIndexedBox)
 {
     struct Case { std::string text; std::uint32_t index; std::string result; };
     const Case cases[] = {
@@ -80,16 +80,26 @@ TEST(ToggleTaskInText, CountsBoxesOutsideFencesOnly)
         {"- [ ] a\n", 5, "- [ ] a\n"},                           // beyond the last box: unchanged
         {"```\n- [ ] code\n```\n- [ ] real\n", 1, "```\n- [ ] code\n```\n- [ ] real\n"},
         {"```\n- [ ] code\n```\n- [ ] real\n", 0, "```\n- [ ] code\n```\n- [x] real\n"},
-        // A tilde fence doesn't close a backtick fence: the second box is still code.
-        {"```\n~~~\n- [ ] code\n```\n- [ ] real\n", 0, "```\n~~~\n- [ ] code\n```\n- [x] real\n"},
-        // Three backticks don't close four, four close three.
-        {"````\n```\n- [ ] code\n````\n- [ ] real\n", 0, "````\n```\n- [ ] code\n````\n- [x] real\n"},
-        {"```\n- [ ] code\n````\n- [ ] real\n", 0, "```\n- [ ] code\n````\n- [x] real\n"},
-        // An unclosed fence runs to the end; an indented fence line still counts.
-        {"- [ ] a\n   ```js\n- [ ] b\n", 1, "- [ ] a\n   ```js\n- [ ] b\n"},
         {"", 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(toggle_task_in_text(c.text, c.index), c.result) << c.text;
+}
+
+// A click on the n-th box of the preview must toggle the box the checklist
+// counter counts n-th: both follow the counter's fence rule.
+TEST(ToggleTaskInText, FenceRuleMatchesTheChecklistCounter)
+{
+    struct Case { std::string text; std::string result; };
+    const Case cases[] = {
+        // A tilde fence doesn't close a backtick fence: the first box is still code.
+        {"```\n~~~\n- [ ] code\n```\n- [ ] real\n", "```\n~~~\n- [ ] code\n```\n- [x] real\n"},
+        // Three backticks don't close four, four close three.
+        {"````\n```\n- [ ] code\n````\n- [ ] real\n", "````\n```\n- [ ] code\n````\n- [x] real\n"},
+        {"```\n- [ ] code\n````\n- [ ] real\n", "```\n- [ ] code\n````\n- [x] real\n"},
+        // An unclosed fence runs to the end; an indented fence line still counts.
+        {"   ```js\n- [ ] code\n- [ ] code\n", "   ```js\n- [ ] code\n- [ ] code\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toggle_task_in_text(c.text, 0), c.result) << c.text;
 }
 
 TEST(FenceTracker, MarkerIsTheWholeLeadingRun)

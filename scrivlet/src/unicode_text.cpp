@@ -167,6 +167,15 @@ bool isGraphemeBoundary(QStringView s, qsizetype offset)
     return Graphemes(s).isBoundary(offset);
 }
 
+QStringView trimmedNewlines(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isNewline(s[begin].unicode())) ++begin;
+    while (end > begin && isNewline(s[end - 1].unicode())) --end;
+    return s.sliced(begin, end - begin);
+}
+
 QString lowercased(QStringView s) { return mapCase(s, u_strToLower); }
 QString uppercased(QStringView s) { return mapCase(s, u_strToUpper); }
 
