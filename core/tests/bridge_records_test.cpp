@@ -2,6 +2,7 @@
 // examples, and the exact reasons for bytes it refuses.
 #include "agendo_core_wire.h"
 #include "bridge/byte_buffer.h"
+#include "highlight.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,11 @@ TEST(BridgeRecords, AttachmentAndAssistantByteExamples)
 {
     expect_wire_form(AttachmentKind::Other, {0, 0, 0, 0x0A});
     expect_wire_form(AttachmentKind::PowerPoint, {0, 0, 0, 4});
+    expect_wire_form(SpanKind::TableRow, {0, 0, 0, 0x14});
+    expect_wire_form(SpanKind::FrontMatter, {0, 0, 0, 1});
+    // Always 20 bytes: four offsets and the tag.
+    expect_wire_form(HighlightSpan{1, 3, 1, 2, SpanKind::ItemId},
+                     {0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0x13});
     const Bytes info = concat({text("images/a.png"), {0, 0, 0, 1}, {0, 0, 0, 0, 0, 0, 1, 0}, text("2025-01-02"),
                                text(""), {0}});
     expect_wire_form(AttachmentInfo{"images/a.png", AttachmentKind::Image, 256, "2025-01-02", "", false}, info);
@@ -147,6 +153,7 @@ TEST(BridgeRecords, RefusedBytesFailWithTheExactReason)
         {"ItemFilter 4", {0, 0, 0, 4}, filter, "Invalid ItemFilter enum value: 4"},
         {"AttachmentKind 11", {0, 0, 0, 11}, attachment_kind, "Invalid AttachmentKind enum value: 11"},
         {"AiErrorKind 8", {0, 0, 0, 8}, ai_error_kind, "Invalid AiErrorKind enum value: 8"},
+        {"SpanKind 21", {0, 0, 0, 21}, reader(std::type_identity<SpanKind>()), "Invalid SpanKind enum value: 21"},
         {"AssistantEvent 0", {0, 0, 0, 0, 1}, event, "Invalid AssistantEvent enum value: 0"},
         {"AssistantEvent 12", {0, 0, 0, 12, 1}, event, "Invalid AssistantEvent enum value: 12"},
         {"AssistantEvent -1", {0xFF, 0xFF, 0xFF, 0xFF}, event, "Invalid AssistantEvent enum value: -1"},

@@ -106,6 +106,16 @@ std::vector<ItemSummary> testing_item_summaries(std::uint32_t count)
     return items;
 }
 
+std::vector<HighlightSpan> testing_highlight_spans(std::uint32_t count)
+{
+    std::vector<HighlightSpan> spans;
+    spans.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        spans.push_back({40 * i, 40 * i + 25, 38 * i, 38 * i + 24, SpanKind(i % 20)});
+    }
+    return spans;
+}
+
 namespace {
 
 std::atomic<std::uint64_t> live_counters{0};

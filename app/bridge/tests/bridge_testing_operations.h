@@ -49,6 +49,7 @@ struct Samples {
     std::vector<AttachmentSync> attachment_syncs;
     std::vector<ImageTarget> image_targets;
     std::vector<AttachmentKind> attachment_kinds;
+    std::vector<HighlightSpan> highlight_spans;
     std::vector<ModelInfo> model_infos;
     std::vector<std::optional<ModelHeader>> model_headers;
     std::vector<KeyInfo> key_infos;
@@ -70,6 +71,8 @@ Samples testing_echo_samples(Samples samples);
 bool testing_item_is_finished(ItemSummary item);
 // `count` items with every field set, titles and paths numbered.
 std::vector<ItemSummary> testing_item_summaries(std::uint32_t count);
+// `count` spans of every kind in turn, as a long document would give them.
+std::vector<HighlightSpan> testing_highlight_spans(std::uint32_t count);
 
 // A core object that counts its live instances.
 class Counter {

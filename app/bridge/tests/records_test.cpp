@@ -144,6 +144,9 @@ Samples richSamples()
         .attachmentKinds = {AttachmentKind::image, AttachmentKind::word, AttachmentKind::excel,
                             AttachmentKind::powerPoint, AttachmentKind::pdf, AttachmentKind::markdown,
                             AttachmentKind::archive, AttachmentKind::text, AttachmentKind::log, AttachmentKind::other},
+        // After "é" (two UTF-8 bytes, one UTF-16 unit) and "🎉" (four bytes, two units) the offsets part.
+        .highlightSpans = {{0, 4, 0, 4, SpanKind::frontMatter}, {6, 12, 5, 10, SpanKind::itemId},
+                           {4294967295u, 4294967295u, 0, 0, SpanKind::tableRow}},
         .modelInfos = {{"openai/gpt-6.1-sol", "GPT", -1, 0.000003, 1.5e-5, 200000, true, false},
                        {"m", "m", 0, 0.0, -0.0, 0, false, true}},
         .modelHeaders = {std::nullopt, header(std::nullopt, std::nullopt), header(7.5, "Using cached model choice")},
@@ -205,6 +208,10 @@ TEST(BridgeRecords, ByteExamples)
     expectWireForm<FfiConverterTypeInitResult>({}, {0, 0, 0, 0, 0});
     expectWireForm<FfiConverterTypeAttachmentKind>(AttachmentKind::other, {0, 0, 0, 0x0A});
     expectWireForm<FfiConverterTypeAttachmentKind>(AttachmentKind::powerPoint, {0, 0, 0, 4});
+    expectWireForm<FfiConverterTypeSpanKind>(SpanKind::tableRow, {0, 0, 0, 0x14});
+    expectWireForm<FfiConverterTypeSpanKind>(SpanKind::frontMatter, {0, 0, 0, 1});
+    expectWireForm<FfiConverterTypeHighlightSpan>({1, 3, 1, 2, SpanKind::itemId},
+                                                  {0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0x13});
     const Bytes sync = encode<FfiConverterTypeAttachmentSync>({"x", false, {}});
     EXPECT_EQ(Bytes(sync.end() - 4, sync.end()), (Bytes{0, 0, 0, 0}));
     expectWireForm<FfiConverterTypeAssistantEvent>(Event{Event::Finished{true}}, {0, 0, 0, 0x0B, 1});
@@ -251,6 +258,7 @@ TEST(BridgeRecords, TheApplicationRefusesWhatNoCaseOrTagAllows)
         {"AttachmentKind 0", {0, 0, 0, 0}, lifter(FfiConverterTypeAttachmentKind()), Kind::unexpectedEnumCase},
         {"AttachmentKind 11", {0, 0, 0, 11}, lifter(FfiConverterTypeAttachmentKind()), Kind::unexpectedEnumCase},
         {"AiErrorKind 8", {0, 0, 0, 8}, lifter(FfiConverterTypeAiErrorKind()), Kind::unexpectedEnumCase},
+        {"SpanKind 21", {0, 0, 0, 21}, lifter(FfiConverterTypeSpanKind()), Kind::unexpectedEnumCase},
         {"AssistantEvent 0", {0, 0, 0, 0, 1}, event, Kind::unexpectedEnumCase},
         {"AssistantEvent 12", {0, 0, 0, 12, 1}, event, Kind::unexpectedEnumCase},
         {"KeySource 0", {0, 0, 0, 0}, lifter(FfiConverterTypeKeySource()), Kind::unexpectedEnumCase},

@@ -4,6 +4,7 @@
 
 #include "ai/listener.h"
 #include "ai/records.h"
+#include "highlight.h"
 #include "model.h"
 #include "repo.h"
 #include "settings.h"
