@@ -1,8 +1,8 @@
 // The core's wire form of the interface's records and enums: the byte
 // examples, and the exact reasons for bytes it refuses.
 #include "agendo_core_wire.h"
-#include "bridge/byte_buffer.h"
 #include "highlight.h"
+#include "wire_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,43 +11,8 @@
 
 using namespace agendo;
 using namespace agendo::bridge;
+using namespace agendo::test;
 
-namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-template <class T>
-Bytes encode(const T& value)
-{
-    const ByteBuffer buffer = write_buffer(value);
-    Bytes bytes(buffer.data, buffer.data + buffer.len);
-    buffer_free(buffer);
-    return bytes;
-}
-
-template <class T>
-void expect_wire_form(const T& value, const Bytes& bytes)
-{
-    EXPECT_EQ(encode(value), bytes);
-    EXPECT_EQ(read_whole<T>(bytes), value);
-}
-
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// A string shorter than 256 bytes with its count.
-Bytes text(std::string_view s)
-{
-    Bytes bytes = {0, 0, 0, std::uint8_t(s.size())};
-    for (char c : s) bytes.push_back(std::uint8_t(c));
-    return bytes;
-}
-
-}  // namespace
 
 TEST(BridgeRecords, RepositoryByteExamples)
 {
@@ -118,12 +83,6 @@ TEST(BridgeRecords, SettingsByteExamples)
 
 TEST(BridgeRecords, RefusedBytesFailWithTheExactReason)
 {
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        std::function<void(std::span<const std::uint8_t>)> read;
-        std::string reason;
-    };
     const auto reader = [](auto type) {
         using T = typename decltype(type)::type;
         return [](std::span<const std::uint8_t> bytes) { read_whole<T>(bytes); };
@@ -143,7 +102,7 @@ TEST(BridgeRecords, RefusedBytesFailWithTheExactReason)
     flag_two[8] = 2;  // after the four-byte count and "auto"
     Bytes one_too_many = good_settings;
     one_too_many.push_back(0);
-    const Case cases[] = {
+    const RefusedRead cases[] = {
         {"ItemType 0", {0, 0, 0, 0}, item_type, "Invalid ItemType enum value: 0"},
         {"ItemType 4", {0, 0, 0, 4}, item_type, "Invalid ItemType enum value: 4"},
         {"FolderKind 0", {0, 0, 0, 0}, folder_kind, "Invalid FolderKind enum value: 0"},
@@ -166,15 +125,7 @@ TEST(BridgeRecords, RefusedBytesFailWithTheExactReason)
          "not enough bytes remaining in buffer (2 < 3)"},
         {"event cut off in a field", {0, 0, 0, 11}, event, "not enough bytes remaining in buffer (0 < 1)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.read(c.bytes);
-            ADD_FAILURE() << "read succeeded";
-        } catch (const LiftError& error) {
-            EXPECT_EQ(error.what(), c.reason);
-        }
-    }
+    expect_refused(cases);
 }
 
 TEST(BridgeRecords, DoublesCrossAsTheirBits)

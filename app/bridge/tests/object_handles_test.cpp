@@ -2,16 +2,16 @@
 // that the core releases, and the object goes with the last wrapper.
 #include "bridge_testing_entry_points.h"
 #include "bridge_testing_wrappers.h"
+#include "wire_testing.h"
 
 #include "bridge/agendo_error.h"
 
 #include <gtest/gtest.h>
 
 using namespace agendo::ui;
+using namespace agendo::ui::wire_testing;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 std::string takeMessage(CallStatus& status)
 {

@@ -4,6 +4,7 @@
 #include "bridge_testing_entry_points.h"
 #include "bridge_testing_wrappers.h"
 #include "buffer_free_spy.h"
+#include "wire_testing.h"
 
 #include "bridge/agendo_error.h"
 
@@ -14,42 +15,9 @@
 #include <limits>
 
 using namespace agendo::ui;
+using namespace agendo::ui::wire_testing;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-template <class Converter>
-Bytes encode(const typename Converter::Value& value)
-{
-    ByteWriter writer;
-    Converter::write(value, writer);
-    return {writer.bytes().begin(), writer.bytes().end()};
-}
-
-template <class Converter>
-void expectWireForm(const typename Converter::Value& value, const Bytes& bytes)
-{
-    EXPECT_EQ(encode<Converter>(value), bytes);
-    ByteReader reader(bytes);
-    EXPECT_EQ(Converter::read(reader), value);
-    EXPECT_EQ(reader.remaining(), 0);
-}
-
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// A string shorter than 256 bytes with its count.
-Bytes text(std::string_view s)
-{
-    Bytes bytes = {0, 0, 0, std::uint8_t(s.size())};
-    for (char c : s) bytes.push_back(std::uint8_t(c));
-    return bytes;
-}
 
 template <class T>
 void expectEqualAndHashAlike(const T& a, const T& b)
@@ -237,19 +205,13 @@ TEST(BridgeRecords, ByteExamples)
 TEST(BridgeRecords, TheApplicationRefusesWhatNoCaseOrTagAllows)
 {
     using Kind = BridgeInternalError::Kind;
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        std::function<void(ByteBuffer)> lift;
-        Kind kind;
-    };
     const auto lifter = [](auto converter) {
         return [](ByteBuffer buffer) { decltype(converter)::lift(buffer); };
     };
     const auto itemType = lifter(FfiConverterTypeItemType());
     const auto folderKind = lifter(FfiConverterTypeFolderKind());
     const auto event = lifter(FfiConverterTypeAssistantEvent());
-    const Case cases[] = {
+    const RefusedLift cases[] = {
         {"ItemType 4", {0, 0, 0, 4}, itemType, Kind::unexpectedEnumCase},
         {"FolderKind 0", {0, 0, 0, 0}, folderKind, Kind::unexpectedEnumCase},
         {"FolderKind 6", {0, 0, 0, 6}, folderKind, Kind::unexpectedEnumCase},
@@ -271,18 +233,7 @@ TEST(BridgeRecords, TheApplicationRefusesWhatNoCaseOrTagAllows)
          lifter(FfiConverterTypeFrontMatterEdit()), Kind::bufferOverflow},
         {"one byte too many", {0, 0, 0, 3, 0}, itemType, Kind::incompleteData},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BufferFreeSpy spy;
-        const ByteBuffer buffer = makeByteBuffer(c.bytes);
-        try {
-            c.lift(buffer);
-            ADD_FAILURE() << "lift succeeded";
-        } catch (const BridgeInternalError& failure) {
-            EXPECT_EQ(failure.kind(), c.kind);
-        }
-        EXPECT_EQ(spy.freed(), std::vector<const void*>{buffer.data});
-    }
+    expectRefused(cases);
 
     // A Boolean byte other than 0 reads as true here; the core refuses it.
     EXPECT_TRUE(FfiConverterTypeSelftestStep_lift(makeByteBuffer(concat({{0, 0, 0, 1}, text("s"), {2}, text("")}))).passed);

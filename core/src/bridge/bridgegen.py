@@ -49,17 +49,17 @@ def main():
     except DefinitionError as error:
         print(f"bridgegen: {error}", file=sys.stderr)
         return 1
-    stem = definition.stem()
+    name = definition.file_name
     if options.core_dir:
-        write(options.core_dir / f"{stem}_entry_points.h", core.c_header(definition))
-        write(options.core_dir / f"{stem}_entry_points.cpp", core.core_entry_points(definition))
-        write(options.core_dir / f"{stem}_wire.h", core.wire_header(definition, options.core_include))
-        write(options.core_dir / f"{stem}_wire.cpp", core.wire_source(definition))
+        write(options.core_dir / name("entry_points.h"), core.c_header(definition))
+        write(options.core_dir / name("entry_points.cpp"), core.core_entry_points(definition))
+        write(options.core_dir / name("wire.h"), core.wire_header(definition, options.core_include))
+        write(options.core_dir / name("wire.cpp"), core.wire_source(definition))
     if options.ui_dir:
-        write(options.ui_dir / f"{stem}_types.h", ui.types_header(definition))
-        write(options.ui_dir / f"{stem}_types.cpp", ui.types_source(definition))
-        write(options.ui_dir / f"{stem}_wrappers.h", ui.wrappers_header(definition, options.ui_contract))
-        write(options.ui_dir / f"{stem}_wrappers.cpp", ui.wrappers_source(definition, options.ui_contract))
+        write(options.ui_dir / name("types.h"), ui.types_header(definition))
+        write(options.ui_dir / name("types.cpp"), ui.types_source(definition))
+        write(options.ui_dir / name("wrappers.h"), ui.wrappers_header(definition, options.ui_contract))
+        write(options.ui_dir / name("wrappers.cpp"), ui.wrappers_source(definition, options.ui_contract))
     return 0
 
 
