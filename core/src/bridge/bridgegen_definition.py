@@ -200,12 +200,6 @@ class Definition:
             points += obj.constructors + obj.methods
         return points
 
-    def records(self):
-        return [t for t in self.types if isinstance(t, Record)]
-
-    def enums(self):
-        return [t for t in self.types if isinstance(t, Enum)]
-
     def errors(self):
         return [t for t in self.types if isinstance(t, Error)]
 

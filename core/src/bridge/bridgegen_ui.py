@@ -4,7 +4,7 @@ every object, and a typed wrapper for every entry point."""
 
 import textwrap
 
-from bridgegen_definition import C_TYPE, UI_CONVERTER, UI_TYPE, Enum, Error, Record, camel, lower_camel
+from bridgegen_definition import UI_CONVERTER, UI_TYPE, Enum, Error, Record, camel, lower_camel
 
 
 def indent(lines, depth=1):
