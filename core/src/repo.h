@@ -10,8 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace agendo {
+
+namespace scan {
+struct Detected;
+}
 
 class AgendoRepo {
 public:
@@ -30,7 +35,55 @@ public:
 
     bool is_git_repo() const;
 
+    // Scan and lookups (scan.h). Every call reads the disk anew.
+    // The repo's folders, classified, and its spec files. Never fails.
+    RepoScan scan() const;
+    // The node of one folder, as `folder_node`.
+    FolderNode folder(std::string_view rel_path) const;
+    // The summary of one Markdown file: Invalid from resolving, then the errors of `summary_at`.
+    ItemSummary item(std::string_view md_path) const;
+    // The items of any existing folder in list order (see listing::sort_items),
+    // summarised with its kind (Other for an ordinary folder). Errors of `folder_node`.
+    std::vector<ItemSummary> list_items(std::string_view folder) const;
+    std::vector<ItemSummary> items(std::string_view folder, ItemFilter filter) const;
+    // Every item of every agendo folder once, under its own folder, in scan
+    // order and list order within a folder. Never fails: unreadable folders and files are left out.
+    std::vector<ItemSummary> all_items(ItemFilter filter) const;
+    // The first item of `all_items` whose id equals `id` (canonical when it is
+    // a valid id), ASCII case ignored. Never fails.
+    std::optional<ItemSummary> find_item(std::string_view id) const;
+    // A Markdown path ending in ".md" that names an existing file, returned as
+    // passed; else the path of the item with this id. Invalid from resolving,
+    // NotFound "No item has the id “{}”.".
+    std::string resolve_item(std::string_view id_or_path) const;
+    // Ids carried by several items, by id; their files oldest `created` first
+    // (none counting as oldest), then by path. Never fails.
+    std::vector<DuplicateId> duplicate_ids() const;
+
+    // Internal lookups the other operations build on.
+    // Invalid from resolving; NotFound "The folder “{}” doesn't exist." when
+    // `rel` isn't an existing folder. Parent and depth come from `rel` itself.
+    FolderNode folder_node(std::string_view rel) const;
+    // The nearest agendo folder above the item file `md` (absolute); an item
+    // folder's README.md or index.md counts from above its own folder. The root
+    // never counts. NotFound "{} isn't inside a agendo folder.", or the errors of `folder_node`.
+    FolderNode agendo_folder_of(const std::filesystem::path& md) const;
+    // The summary of item file `md` (absolute): errors of `agendo_folder_of`, then Io from reading.
+    ItemSummary summary_at(const std::filesystem::path& md) const;
+    // Where the placement rules look, in order: the selected path and its
+    // ancestors that are agendo folders, nearest first, then the default folder.
+    static std::vector<std::string> scopes(const std::vector<FolderNode>& agendo_folders,
+                                           std::optional<std::string_view> selected);
+    // The default agendo folder among the agendo folders in scan order: the
+    // top-level ".plans", else a top-level one whose name reads "plans" in any
+    // case, else the first top-level one, else the first of all.
+    static std::optional<std::string> default_folder_among(const std::vector<FolderNode>& agendo_folders);
+
     // Agent instruction files (instructions.h).
+    // Writes or upgrades the instruction files of an agendo folder, keeping the
+    // text outside the managed block. Errors of `folder_node`; Invalid
+    // "“{}” isn't a agendo folder."; Io from writing.
+    void write_instructions(std::string_view folder) const;
     // Whether the folder's AGENTS.md block is missing or older; false when `folder` can't be resolved.
     bool instructions_outdated(std::string_view folder) const;
     // Rewrites the folder's instruction files unless its AGENTS.md block is current
@@ -40,6 +93,9 @@ public:
 
 private:
     explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
+
+    // `folder_node` before the items are counted; `folder` receives the resolved path.
+    scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder) const;
 
     const std::filesystem::path root_;
 };

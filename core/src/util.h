@@ -50,6 +50,18 @@ fs::path resolve(const fs::path& root, std::string_view rel_path);
 // other than the user's own hand: the AI model, front matter, links, the preview.
 fs::path resolve_inside(const fs::path& root, std::string_view rel_path);
 
+// The real location of `path` (symbolic links followed) lies under `real_root`,
+// a canonical path. False when it can't be found: missing, a dangling link, a loop.
+bool real_path_inside(const fs::path& real_root, const fs::path& path);
+
+// `path` is a regular file that stays under `real_root` (a canonical path): a
+// symbolic link counts only when its real target lies there. Dangling links,
+// link loops, devices and pipes don't. Only the last component is looked at:
+// the folders on the way are the caller's (walks reach them through real
+// folders only). For files a walk reads on its own accord, so that a cloned
+// repo can't make it read from elsewhere or hang.
+bool is_regular_file_inside(const fs::path& real_root, const fs::path& path);
+
 // Directories that scans and item walks skip.
 bool is_ignored_dir(std::string_view name);
 
