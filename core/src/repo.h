@@ -63,6 +63,13 @@ public:
     // Specs, Set Up and the plans-folder move (planning.h, spec.h). `dir` names
     // a component folder; absent or empty for the repo itself, "/" trimmed
     // from its ends. Nothing is rolled back: what a failing call made stays.
+    // Gives the folder its spec.md, unless it has a spec file, and a ".plans"
+    // folder holding features, bugs and tasks, unless an agendo folder lies
+    // below it (anywhere, for the repo); type folders already there are
+    // adopted. Both parts empty: there was nothing to do. Errors of
+    // `create_spec` and `create_folder`.
+    InitResult initialize(std::optional<std::string_view> dir) const;
+    InitResult set_up() const;
     // The repo has no spec file at its top, or no plans folder there.
     bool needs_setup() const;
     // Writes a new spec.md. NotFound "The folder “{}” doesn't exist.";
@@ -196,6 +203,9 @@ private:
 
     // `folder_node` before the items are counted; `folder` receives the resolved path.
     scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder) const;
+    // `create_folder` of a sub-folder with its kind, except that an agendo
+    // folder already there is taken as it is, its kind kept.
+    FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
     const std::filesystem::path root_;
 
