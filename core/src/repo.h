@@ -91,6 +91,61 @@ public:
     // built anew. Throws Invalid from resolving, Io from writing.
     void ensure_instructions(const FolderNode& node) const;
 
+    // Attachments of items and specs (attachments.h). An item's files live in
+    // its item folder, a spec's in the spec-assets folder beside it: the base
+    // folder. `file` arguments are paths relative to it, such as images/a.png.
+    // Paths are refused with Invalid when absolute or holding "..", and a
+    // `file` also when its real path leaves the base folder. Operations that
+    // need the base folder throw NotFound for an item outside every agendo
+    // folder and Invalid for a single-file item.
+
+    // Copies a file in under a new free name, reconciles the list, and returns
+    // the entry with the link to insert. NotFound when `source_path` is no file;
+    // Io "Copying {}: {}" when the copy fails.
+    AddedAttachment add_attachment(std::string_view md_path, std::string_view source_path) const;
+    // Writes `bytes` as a new attachment named after `name`, through a hidden temporary file.
+    AddedAttachment add_attachment_bytes(std::string_view md_path, std::string_view name, std::string_view bytes) const;
+    // `add_attachment_bytes` named "pasted-YYYYMMDD-HHMMSS.png".
+    AddedAttachment paste_image(std::string_view md_path, std::string_view png_bytes) const;
+    // Item folders only: copies a file in without touching the list; the caller syncs.
+    AttachmentInfo store_attachment(std::string_view md_path, std::string_view source_path,
+                                    std::optional<std::string_view> name) const;
+    // Item folders only: a free path in images/ (created) for the caller to write to.
+    ImageTarget image_target(std::string_view md_path, std::string_view file_name) const;
+
+    // The list of the Markdown file's own front matter, relative to its folder. Io from reading.
+    std::vector<AttachmentInfo> attachments(std::string_view md_path) const;
+    // A spec's list from spec-assets, else `attachments`.
+    std::vector<AttachmentInfo> list_attachments(std::string_view md_path) const;
+    // The list brought in step with the files and written back; a spec's in spec-assets.
+    std::vector<AttachmentInfo> reconcile_attachments(std::string_view md_path) const;
+    // The Markdown file's own list synced with its folder and written when it changed.
+    std::vector<AttachmentInfo> sync_attachments(std::string_view md_path) const;
+    // As `sync_attachments` on a text in memory; writes nothing.
+    AttachmentSync sync_attachments_in_text(std::string_view md_path, std::string_view text) const;
+    // NotFound "“{}” isn't an attachment of this item" (or "…of this spec") when not listed.
+    void set_attachment_description(std::string_view md_path, std::string_view file,
+                                    std::string_view description) const;
+    std::string set_attachment_description_in_text(std::string_view md_path, std::string_view text,
+                                                   std::string_view file, std::string_view description) const;
+
+    // Deletes the file (nothing there is no error) and reconciles. Invalid
+    // "“{}” isn't in images/ or attachments/" for any other file.
+    std::vector<AttachmentInfo> remove_attachment(std::string_view md_path, std::string_view file) const;
+    // Item folders only: deletes the file as `remove_attachment` and leaves the list to the caller.
+    void delete_attachment_file(std::string_view md_path, std::string_view file) const;
+    // Renames the file within its folder to a free name, rewrites the Markdown
+    // file's links to it, reconciles and keeps its description. Returns the new
+    // path. NotFound "“{}” doesn't exist." when `file` is no file.
+    std::string rename_attachment(std::string_view md_path, std::string_view file, std::string_view new_name) const;
+
+    // The link from the Markdown file: `file`, or "spec-assets/" + `file` for a spec.
+    std::string attachment_link(std::string_view md_path, std::string_view file) const;
+    // The absolute path of `file` in the base folder; it need not exist.
+    std::string attachment_path(std::string_view md_path, std::string_view file) const;
+    // The Markdown file links to the attachment inline.
+    bool attachment_is_linked(std::string_view md_path, std::string_view file) const;
+
 private:
     explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
 
@@ -98,6 +153,18 @@ private:
     scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder) const;
 
     const std::filesystem::path root_;
+
+    // Where an item's or a spec's attachment files live.
+    struct AssetBase {
+        std::filesystem::path folder;
+        bool spec = false;
+    };
+    // The item folder of an item file in an agendo folder.
+    std::filesystem::path item_dir(std::string_view md_path) const;
+    AssetBase asset_base(std::string_view md_path) const;
+    AddedAttachment added(std::string_view md_path, const AssetBase& base, const std::string& file) const;
+    std::vector<AttachmentInfo> reconcile_in(std::string_view md_path, const AssetBase& base) const;
+    static std::string link_for(bool spec, std::string_view file);
 };
 
 // The nearest of `path` and its ancestors holding an entry named .git (a folder,

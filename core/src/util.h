@@ -25,6 +25,19 @@ std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit);
 
 // `name` in `dir`, or the first free "stem-N.ext" for N = 2, 3, …
 fs::path unique_path(const fs::path& dir, std::string_view name);
+// The n-th name that `unique_path` tries: `name` itself for n = 1, else "stem-n.ext".
+std::string numbered_name(std::string_view name, std::uint64_t n);
+
+// Moves `from` to `name` in `dir`, or to its first free numbered name, never
+// replacing anything: a name taken meanwhile (a dangling link too) moves on to
+// the next. Returns the new path; throws Io with the path it couldn't take.
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name);
+
+// Writes `bytes` as a new file named `name`, or its first free numbered name, in
+// the existing folder `dir`: into a unique hidden `.<name>.….agendo-tmp` sibling,
+// flushed, then moved into place with `move_to_free_name`, so no reader sees a
+// partial file. On failure the temporary is removed; throws Io.
+fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes);
 
 std::string safe_file_name(std::string_view name);
 std::string slug(std::string_view text, std::size_t max_bytes);

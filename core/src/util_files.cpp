@@ -1,4 +1,5 @@
-// Atomic replacement, whole and bounded reads, and free names in a folder.
+// Atomic replacement, whole and bounded reads, free names in a folder, and new
+// files that never replace one.
 #include "error.h"
 #include "file_descriptor.h"
 #include "utf8.h"
@@ -7,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,12 +160,43 @@ fs::path unique_path(const fs::path& dir, std::string_view name)
         struct stat info;
         return ::stat(candidate.c_str(), &info) == 0;
     };
-    fs::path candidate = dir / name;
-    if (!is_taken(candidate)) return candidate;
-    const NameParts parts = split_extension(name);
-    for (std::uint64_t n = 2;; ++n) {
-        candidate = dir / fmt::format("{}-{}{}", parts.stem, n, parts.extension);
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
         if (!is_taken(candidate)) return candidate;
+    }
+}
+
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name)
+{
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
+        if (errno == EEXIST) continue;
+        // Some file systems can't rename without replacing; a hard link can't replace either.
+        if (errno == EINVAL || errno == ENOSYS) {
+            if (::link(from.c_str(), candidate.c_str()) == 0) {
+                ::unlink(from.c_str());
+                return candidate;
+            }
+            if (errno == EEXIST) continue;
+        }
+        throw AgendoError::io(candidate, last_error());
+    }
+}
+
+fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes)
+{
+    fs::path temporary;
+    FileDescriptor file = create_temporary(dir / name, temporary);
+    try {
+        if (const std::error_code error = write_all(file, bytes)) throw AgendoError::io(temporary, error);
+        if (::fsync(file.get()) != 0 || !file.close()) throw AgendoError::io(temporary, last_error());
+        fs::path target = move_to_free_name(temporary, dir, name);
+        flush_folder(dir);
+        return target;
+    } catch (const AgendoError&) {
+        ::unlink(temporary.c_str());
+        throw;
     }
 }
 
