@@ -23,16 +23,6 @@ std::string_view type_prefix(std::string_view text)
     return bytes.substr(0, utf8::valid_prefix_length(bytes));
 }
 
-std::optional<std::string> read_inside(const fs::path& root, const fs::path& md)
-{
-    if (!util::is_regular_file_inside(root, md)) return std::nullopt;
-    try {
-        return util::read(md);
-    } catch (const AgendoError&) {
-        return std::nullopt;
-    }
-}
-
 // The type a folder of this kind gives items that tell none themselves.
 std::optional<ItemType> type_of_kind(FolderKind kind)
 {
@@ -130,6 +120,16 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     }
     sort_items(listed);
     return listed;
+}
+
+std::optional<std::string> read_inside(const fs::path& root, const fs::path& md)
+{
+    if (!util::is_regular_file_inside(root, md)) return std::nullopt;
+    try {
+        return util::read(md);
+    } catch (const AgendoError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace agendo::listing
