@@ -204,6 +204,30 @@ public:
     // The Markdown file links to the attachment inline.
     bool attachment_is_linked(std::string_view md_path, std::string_view file) const;
 
+    // Folder operations. Each checks its arguments before it writes anything and
+    // rolls nothing back; a path that is absolute or holds ".." is refused (Invalid).
+    // Makes `name` (trimmed) inside `parent`, or adopts an ordinary folder there,
+    // and writes its marker and instruction files. The kind: `kind` unless absent
+    // or Other, else what its items say, else its name, else Mixed. Throws
+    // InvalidName for an empty name, one with a slash or backslash, or a hidden
+    // one but ".plans"; AlreadyExists for an agendo folder or a file in the way; Io.
+    FolderNode create_folder(std::optional<std::string_view> parent, std::string_view name,
+                             std::optional<FolderKind> kind) const;
+    // `create_folder`, and with sub-folders a mixed folder holding plans
+    // (features), bugs and tasks, top first; agendo sub-folders already there are
+    // listed as they are. Folders made before a failure stay.
+    std::vector<FolderNode> create_folder_tree(std::optional<std::string_view> parent, std::string_view name,
+                                               bool with_subfolders) const;
+    // Moves a folder with everything in it into `new_parent` (the top when absent
+    // or empty). Never overwrites: AlreadyExists when the target is taken, also
+    // when it is taken during the move. NotFound for a missing folder or
+    // destination; Invalid for a move into the folder itself; Io.
+    FolderNode move_folder(std::string_view folder, std::optional<std::string_view> new_parent) const;
+    // Declares the kind of an existing folder, agendo or not, and rewrites its
+    // instruction files. Invalid for Other, and for a single-type kind when the
+    // folder holds items of another type; NotFound; Io.
+    FolderNode set_folder_kind(std::string_view folder, FolderKind kind) const;
+
 private:
     explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
 
