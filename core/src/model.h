@@ -96,6 +96,17 @@ struct NewItemResult {
     bool operator==(const NewItemResult&) const = default;
 };
 
+// Where a new item goes: the type folder inside the nearest plans folder.
+struct NewItemTarget {
+    std::string folder;        // the type folder, such as ".plans/features"
+    std::string plans_folder;  // the ".plans" (or legacy "plans") folder that holds it
+    bool needs_setup = false;  // no plans folder found: Set Up runs first (plans_folder ".plans")
+    bool creates_folder = false;
+    bool legacy = false;  // a legacy "plans" folder, which the user may move to ".plans"
+
+    bool operator==(const NewItemTarget&) const = default;
+};
+
 struct FrontMatterInfo {
     bool present = false;
     bool invalid = false;

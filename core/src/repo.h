@@ -64,6 +64,27 @@ public:
     // (none counting as oldest), then by path. Never fails.
     std::vector<DuplicateId> duplicate_ids() const;
 
+    // Specs, Set Up and the plans-folder move (planning.h, spec.h). `dir` names
+    // a component folder; absent or empty for the repo itself, "/" trimmed
+    // from its ends. Nothing is rolled back: what a failing call made stays.
+    // The repo has no spec file at its top, or no plans folder there.
+    bool needs_setup() const;
+    // Writes a new spec.md. NotFound "The folder “{}” doesn't exist.";
+    // Invalid "“{}” is a agendo folder. A spec.md belongs next to it, not
+    // inside it."; AlreadyExists "“{}” already exists." naming the spec file there.
+    SpecFile create_spec(std::optional<std::string_view> dir) const;
+    // The repo's own spec first, then its components' by path. Never fails.
+    std::vector<SpecFile> spec_files() const;
+    // False also for a path that can't be resolved.
+    bool is_spec_file(std::string_view md_path) const;
+    // The top of the repo has no ".plans" directory but a legacy agendo folder "plans".
+    bool uses_legacy_plans() const;
+    // Renames the legacy agendo folder "plans" of `dir` to ".plans", contents
+    // and all, and never over anything. NotFound "There is no “{}” agendo
+    // folder to move."; AlreadyExists "“{}” already exists. Move the items
+    // across by hand."; Io.
+    FolderNode migrate_plans_folder(std::optional<std::string_view> dir) const;
+
     // Internal lookups the other operations build on.
     // Invalid from resolving; NotFound "The folder “{}” doesn't exist." when
     // `rel` isn't an existing folder. Parent and depth come from `rel` itself.

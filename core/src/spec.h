@@ -37,4 +37,8 @@ SpecFile describe(const fs::path& root, const fs::path& spec_file, std::string_v
 // of a scan): the repo's own first, then the others by path, case ignored.
 std::vector<SpecFile> collect(const fs::path& root, const std::vector<FolderNode>& folders);
 
+// The text a new spec.md starts with: `title` as its heading and an outline
+// of comments for the product, or for a component when `component` holds.
+std::string template_text(std::string_view title, bool component);
+
 }  // namespace agendo::spec
