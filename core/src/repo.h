@@ -67,6 +67,13 @@ public:
     // Specs, Set Up and the plans-folder move (planning.h, spec.h). `dir` names
     // a component folder; absent or empty for the repo itself, "/" trimmed
     // from its ends. Nothing is rolled back: what a failing call made stays.
+    // Gives the folder its spec.md, unless it has a spec file, and a ".plans"
+    // folder holding features, bugs and tasks, unless an agendo folder lies
+    // below it (anywhere, for the repo); type folders already there are
+    // adopted. Both parts empty: there was nothing to do. Errors of
+    // `create_spec` and `create_folder`.
+    InitResult initialize(std::optional<std::string_view> dir) const;
+    InitResult set_up() const;
     // The repo has no spec file at its top, or no plans folder there.
     bool needs_setup() const;
     // Writes a new spec.md. NotFound "The folder “{}” doesn't exist.";
@@ -170,6 +177,30 @@ public:
     // built anew. Throws Invalid from resolving, Io from writing.
     void ensure_instructions(const FolderNode& node) const;
 
+    // Folder operations. Each checks its arguments before it writes anything and
+    // rolls nothing back; a path that is absolute or holds ".." is refused (Invalid).
+    // Makes `name` (trimmed) inside `parent`, or adopts an ordinary folder there,
+    // and writes its marker and instruction files. The kind: `kind` unless absent
+    // or Other, else what its items say, else its name, else Mixed. Throws
+    // InvalidName for an empty name, one with a slash or backslash, or a hidden
+    // one but ".plans"; AlreadyExists for an agendo folder or a file in the way; Io.
+    FolderNode create_folder(std::optional<std::string_view> parent, std::string_view name,
+                             std::optional<FolderKind> kind) const;
+    // `create_folder`, and with sub-folders a mixed folder holding plans
+    // (features), bugs and tasks, top first; agendo sub-folders already there are
+    // listed as they are. Folders made before a failure stay.
+    std::vector<FolderNode> create_folder_tree(std::optional<std::string_view> parent, std::string_view name,
+                                               bool with_subfolders) const;
+    // Moves a folder with everything in it into `new_parent` (the top when absent
+    // or empty). Never overwrites: AlreadyExists when the target is taken, also
+    // when it is taken during the move. NotFound for a missing folder or
+    // destination; Invalid for a move into the folder itself; Io.
+    FolderNode move_folder(std::string_view folder, std::optional<std::string_view> new_parent) const;
+    // Declares the kind of an existing folder, agendo or not, and rewrites its
+    // instruction files. Invalid for Other, and for a single-type kind when the
+    // folder holds items of another type; NotFound; Io.
+    FolderNode set_folder_kind(std::string_view folder, FolderKind kind) const;
+
     // Attachments of items and specs (attachments.h). An item's files live in
     // its item folder, a spec's in the spec-assets folder beside it: the base
     // folder. `file` arguments are paths relative to it, such as images/a.png.
@@ -225,30 +256,6 @@ public:
     // The Markdown file links to the attachment inline.
     bool attachment_is_linked(std::string_view md_path, std::string_view file) const;
 
-    // Folder operations. Each checks its arguments before it writes anything and
-    // rolls nothing back; a path that is absolute or holds ".." is refused (Invalid).
-    // Makes `name` (trimmed) inside `parent`, or adopts an ordinary folder there,
-    // and writes its marker and instruction files. The kind: `kind` unless absent
-    // or Other, else what its items say, else its name, else Mixed. Throws
-    // InvalidName for an empty name, one with a slash or backslash, or a hidden
-    // one but ".plans"; AlreadyExists for an agendo folder or a file in the way; Io.
-    FolderNode create_folder(std::optional<std::string_view> parent, std::string_view name,
-                             std::optional<FolderKind> kind) const;
-    // `create_folder`, and with sub-folders a mixed folder holding plans
-    // (features), bugs and tasks, top first; agendo sub-folders already there are
-    // listed as they are. Folders made before a failure stay.
-    std::vector<FolderNode> create_folder_tree(std::optional<std::string_view> parent, std::string_view name,
-                                               bool with_subfolders) const;
-    // Moves a folder with everything in it into `new_parent` (the top when absent
-    // or empty). Never overwrites: AlreadyExists when the target is taken, also
-    // when it is taken during the move. NotFound for a missing folder or
-    // destination; Invalid for a move into the folder itself; Io.
-    FolderNode move_folder(std::string_view folder, std::optional<std::string_view> new_parent) const;
-    // Declares the kind of an existing folder, agendo or not, and rewrites its
-    // instruction files. Invalid for Other, and for a single-type kind when the
-    // folder holds items of another type; NotFound; Io.
-    FolderNode set_folder_kind(std::string_view folder, FolderKind kind) const;
-
 private:
     explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
 
@@ -268,6 +275,9 @@ private:
 
     // `folder_node` before the items are counted; `folder` receives the resolved path.
     scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder) const;
+    // `create_folder` of a sub-folder with its kind, except that an agendo
+    // folder already there is taken as it is, its kind kept.
+    FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
     const std::filesystem::path root_;
 

@@ -125,20 +125,23 @@ std::vector<FolderNode> AgendoRepo::create_folder_tree(std::optional<std::string
         {"bugs", FolderKind::Bugs},
         {"tasks", FolderKind::Tasks},
     }};
-    for (const auto& [sub, kind] : subfolders) {
-        try {
-            made.push_back(create_folder(top, sub, kind));
-        } catch (const AgendoError& failure) {
-            const std::string rel = fmt::format("{}/{}", top, sub);
-            std::error_code error;
-            // An agendo folder already there is taken as it is, its kind kept.
-            if (failure.kind() != AgendoError::Kind::AlreadyExists || !fs::is_directory(util::resolve(root_, rel), error)) {
-                throw;
-            }
-            made.push_back(folder_node(rel));
-        }
-    }
+    for (const auto& [sub, kind] : subfolders) made.push_back(create_or_adopt_folder(top, sub, kind));
     return made;
+}
+
+FolderNode AgendoRepo::create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const
+{
+    try {
+        return create_folder(parent, name, kind);
+    } catch (const AgendoError& failure) {
+        const std::string rel = fmt::format("{}/{}", parent, name);
+        std::error_code error;
+        // An agendo folder already there is taken as it is, its kind kept.
+        if (failure.kind() != AgendoError::Kind::AlreadyExists || !fs::is_directory(util::resolve(root_, rel), error)) {
+            throw;
+        }
+        return folder_node(rel);
+    }
 }
 
 FolderNode AgendoRepo::move_folder(std::string_view folder, std::optional<std::string_view> new_parent) const

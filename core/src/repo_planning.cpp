@@ -14,7 +14,9 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <utility>
 
 namespace agendo {
 
@@ -23,6 +25,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view spec_file_name = "spec.md";
+
+// The type folders Set Up makes inside ".plans", in this order.
+constexpr std::array<std::pair<ItemType, FolderKind>, 3> type_folders{{
+    {ItemType::Feature, FolderKind::Features},
+    {ItemType::Bug, FolderKind::Bugs},
+    {ItemType::Task, FolderKind::Tasks},
+}};
 
 std::string_view trim_slashes(std::optional<std::string_view> dir)
 {
@@ -105,6 +114,31 @@ SpecFile AgendoRepo::create_spec(std::optional<std::string_view> dir) const
     const fs::path file = folder.path / spec_file_name;
     util::write_atomic(file, spec::template_text(spec::folder_title(root_, folder.rel), !folder.rel.empty()));
     return spec::describe(root_, file, folder.rel, folders);
+}
+
+InitResult AgendoRepo::initialize(std::optional<std::string_view> dir) const
+{
+    const TargetDir folder = existing_dir(root_, dir);
+    InitResult result;
+    if (!spec::find(folder.path)) result.spec = create_spec(folder.given);
+
+    if (!spec::has_agendo_folder(folder.rel, detected_folders(root_))) {
+        std::optional<std::string_view> parent;
+        if (!folder.rel.empty()) parent = folder.rel;
+        result.folders.push_back(create_folder(parent, ".plans", FolderKind::Mixed));
+        const std::string plans = result.folders.front().rel_path;
+        for (const auto& [type, kind] : type_folders) {
+            result.folders.push_back(create_or_adopt_folder(plans, type_folder_name(type), kind));
+        }
+    }
+    // The spec was described before its folders existed.
+    if (result.spec && !result.folders.empty()) result.spec->has_agendo_folder = true;
+    return result;
+}
+
+InitResult AgendoRepo::set_up() const
+{
+    return initialize(std::nullopt);
 }
 
 std::vector<SpecFile> AgendoRepo::spec_files() const

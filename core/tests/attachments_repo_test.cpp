@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <regex>
 
 using namespace agendo;
@@ -35,19 +34,6 @@ protected:
     test::TempFolder outside;
     std::shared_ptr<AgendoRepo> repo;
 };
-
-// Every file and link under `root` with its contents or target.
-std::map<std::string, std::string> snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string rel = entry.path().lexically_relative(root).string();
-        if (entry.is_symlink()) out[rel] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file()) out[rel] = test::slurp(entry.path());
-        else out[rel] = "/";
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -91,7 +77,7 @@ TEST_F(RepoAttachments, BytesAndPastedImages)
     EXPECT_EQ(second.markdown, "![](" + second.info.file + ")");
     EXPECT_EQ(repo->list_attachments(item_md).size(), 4u);
     EXPECT_EQ(outside.names("."), std::vector<std::string>{});
-    for (const auto& [path, contents] : snapshot(item())) EXPECT_FALSE(path.ends_with(".agendo-tmp")) << path;
+    for (const auto& [path, contents] : test::snapshot(item())) EXPECT_FALSE(path.ends_with(".agendo-tmp")) << path;
 }
 
 TEST_F(RepoAttachments, StoringAndImageTargetsLeaveTheListAlone)
@@ -265,13 +251,13 @@ TEST_F(RepoAttachments, RefusalsChangeNothing)
         {[&] { repo->set_attachment_description("spec.md", "x.pdf", "x"); }, Kind::NotFound,
          "“x.pdf” isn't an attachment of this spec"},
     };
-    const auto before = snapshot(folder.path());
-    const auto outside_before = snapshot(outside.path());
+    const auto before = test::snapshot(folder.path());
+    const auto outside_before = test::snapshot(outside.path());
     for (const Case& c : cases) {
         const AgendoError error = test::caught(c.call);
         EXPECT_EQ(error.kind(), c.kind) << c.message;
         EXPECT_EQ(error.msg(), c.message);
     }
-    EXPECT_EQ(snapshot(folder.path()), before);
-    EXPECT_EQ(snapshot(outside.path()), outside_before);
+    EXPECT_EQ(test::snapshot(folder.path()), before);
+    EXPECT_EQ(test::snapshot(outside.path()), outside_before);
 }

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace agendo;
 using agendo::test::caught;
 using agendo::test::slurp;
+using agendo::test::snapshot;
 using agendo::test::TempFolder;
 namespace fs = std::filesystem;
 
@@ -21,16 +21,6 @@ namespace {
 std::string item(std::string_view id, std::string_view type)
 {
     return fmt::format("---\nid: {}\ntype: {}\ntitle: {}\n---\n\n# {}\n", id, type, id, id);
-}
-
-// Every entry below `root` with the bytes of each file, to show that a refusal wrote nothing.
-std::map<std::string, std::string> snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        entries[fs::relative(entry.path(), root)] = entry.is_regular_file() ? slurp(entry.path()) : "<dir>";
-    }
-    return entries;
 }
 
 std::string marker_kind_line(const fs::path& folder)

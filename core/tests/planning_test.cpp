@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -18,21 +18,25 @@ namespace {
 
 const std::string item_text = "---\nid: BUG-0001\ntype: bug\ntitle: Crash\n---\n";
 
-// Every entry below `root` with a file's bytes, to show that nothing changed.
-std::map<std::string, std::string> tree(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        out[fs::relative(entry.path(), root)] = entry.is_regular_file() ? test::slurp(entry.path()) : "<dir>";
-    }
-    return out;
-}
-
 std::vector<std::string> md_paths(const std::vector<SpecFile>& specs)
 {
     std::vector<std::string> out;
     for (const SpecFile& spec : specs) out.push_back(spec.md_path);
     return out;
+}
+
+// A call with `dir` that fails with this error.
+struct Refusal {
+    std::optional<std::string_view> dir;
+    AgendoError::Kind kind;
+    std::string msg;
+};
+
+void expect_refused(const Refusal& refusal, const std::function<void(std::optional<std::string_view>)>& call)
+{
+    const AgendoError error = test::caught([&] { call(refusal.dir); });
+    EXPECT_EQ(error.kind(), refusal.kind) << refusal.dir.value_or("<none>");
+    EXPECT_EQ(error.msg(), refusal.msg);
 }
 
 // The folder holds its marker of `kind` and both instruction files.
@@ -159,12 +163,7 @@ TEST(Specs, RefusalsWriteNothing)
     repo.put(".plans/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
     const auto agendo = AgendoRepo::open(repo.path().string());
 
-    struct Case {
-        std::optional<std::string_view> dir;
-        AgendoError::Kind kind;
-        std::string msg;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {std::nullopt, AgendoError::Kind::AlreadyExists, "“SPEC.md” already exists."},
         {"/", AgendoError::Kind::AlreadyExists, "“SPEC.md” already exists."},
         {".plans", AgendoError::Kind::Invalid, "“.plans” is a agendo folder. A spec.md belongs next to it, not inside it."},
@@ -176,18 +175,15 @@ TEST(Specs, RefusalsWriteNothing)
         {"SPEC.md", AgendoError::Kind::NotFound, "The folder “SPEC.md” doesn't exist."},
         {"../elsewhere", AgendoError::Kind::Invalid, "“../elsewhere” isn't a path inside the repo"},
     };
-    const auto before = tree(repo.path());
-    for (const Case& c : cases) {
-        for (const bool set_up : {false}) {
-            const AgendoError error = test::caught([&] {
-                agendo->create_spec(c.dir);
-            });
-            if (set_up && c.kind == AgendoError::Kind::AlreadyExists) continue;  // Set Up keeps an existing spec
-            EXPECT_EQ(error.kind(), c.kind) << c.dir.value_or("<none>");
-            EXPECT_EQ(error.msg(), c.msg);
+    const auto before = test::snapshot(repo.path());
+    for (const Refusal& refusal : cases) {
+        expect_refused(refusal, [&](auto dir) { agendo->create_spec(dir); });
+        // Set Up keeps an existing spec, and refuses the rest alike.
+        if (refusal.kind != AgendoError::Kind::AlreadyExists) {
+            expect_refused(refusal, [&](auto dir) { agendo->initialize(dir); });
         }
     }
-    EXPECT_EQ(tree(repo.path()), before);
+    EXPECT_EQ(test::snapshot(repo.path()), before);
 }
 
 TEST(Specs, ListedRepoFirstThenComponentsByPathOutsideAgendoFolders)
@@ -212,6 +208,96 @@ TEST(Specs, ListedRepoFirstThenComponentsByPathOutsideAgendoFolders)
     for (const auto& [path, spec] : cases) EXPECT_EQ(agendo->is_spec_file(path), spec) << path;
 }
 
+TEST(SetUp, MakesSpecAndPlansFoldersOnce)
+{
+    test::TempFolder repo;
+    repo.put("README.md", "# Repo\n");
+    const auto agendo = AgendoRepo::open(repo.path().string());
+    EXPECT_TRUE(agendo->needs_setup());
+
+    const InitResult result = agendo->set_up();
+    ASSERT_TRUE(result.spec);
+    EXPECT_EQ(*result.spec, (SpecFile{"spec.md", "", repo.path().filename().string(), true}));
+    EXPECT_EQ(test::slurp(repo.path() / "spec.md"), spec::template_text(repo.path().filename().string(), false));
+
+    const std::vector<std::pair<std::string, FolderKind>> expected = {
+        {".plans", FolderKind::Mixed},
+        {".plans/features", FolderKind::Features},
+        {".plans/bugs", FolderKind::Bugs},
+        {".plans/tasks", FolderKind::Tasks},
+    };
+    ASSERT_EQ(result.folders.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(result.folders[i].rel_path, expected[i].first);
+        EXPECT_EQ(result.folders[i].kind, expected[i].second) << expected[i].first;
+        EXPECT_TRUE(result.folders[i].is_agendo);
+        expect_agendo_files(repo.path() / expected[i].first, expected[i].second);
+    }
+    EXPECT_FALSE(agendo->needs_setup());
+    EXPECT_FALSE(agendo->uses_legacy_plans());
+
+    const auto after = test::snapshot(repo.path());
+    EXPECT_EQ(agendo->set_up(), InitResult{});
+    EXPECT_EQ(test::snapshot(repo.path()), after);
+}
+
+TEST(SetUp, LeavesARepoWithSpecAndAgendoFolderAlone)
+{
+    test::TempFolder repo;
+    repo.put("spec.md", "# Mine\n");
+    repo.put("docs/bugs/BUG-0001.md", item_text);
+    const auto agendo = AgendoRepo::open(repo.path().string());
+    const auto before = test::snapshot(repo.path());
+
+    EXPECT_EQ(agendo->set_up(), InitResult{});
+    EXPECT_EQ(test::snapshot(repo.path()), before);
+    EXPECT_TRUE(agendo->needs_setup());  // still no .plans
+}
+
+TEST(SetUp, ComponentGetsItsOwnSpecAndPlansAdoptingTypeFolders)
+{
+    test::TempFolder repo;
+    repo.put("backend/.plans/bugs/notes.txt", "kept\n");
+    const auto agendo = AgendoRepo::open(repo.path().string());
+
+    const InitResult result = agendo->initialize("/backend/");
+    ASSERT_TRUE(result.spec);
+    EXPECT_EQ(*result.spec, (SpecFile{"backend/spec.md", "backend", "backend", true}));
+    EXPECT_EQ(test::slurp(repo.path() / "backend/spec.md"), spec::template_text("backend", true));
+    std::vector<std::string> paths;
+    for (const FolderNode& folder : result.folders) paths.push_back(folder.rel_path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"backend/.plans", "backend/.plans/features", "backend/.plans/bugs",
+                                               "backend/.plans/tasks"}));
+    EXPECT_EQ(result.folders[2].kind, FolderKind::Bugs);
+    expect_agendo_files(repo.path() / "backend/.plans/bugs", FolderKind::Bugs);
+    EXPECT_EQ(test::slurp(repo.path() / "backend/.plans/bugs/notes.txt"), "kept\n");
+    EXPECT_FALSE(fs::exists(repo.path() / "spec.md"));
+
+    // An agendo folder below the component is enough; only its spec is made.
+    repo.put("cli/docs/features/FEAT-0001.md", "---\nid: FEAT-0001\ntype: feature\n---\n");
+    const InitResult cli = agendo->initialize("cli");
+    EXPECT_EQ(cli.spec, (SpecFile{"cli/spec.md", "cli", "cli", true}));
+    EXPECT_TRUE(cli.folders.empty());
+    EXPECT_FALSE(fs::exists(repo.path() / "cli/.plans"));
+}
+
+TEST(SetUp, KeepsAnExistingSpecAndMakesTheFolders)
+{
+    test::TempFolder repo;
+    repo.put("SPEC.md", "# Product\n");
+    repo.put(".plans/tasks/todo.txt", "kept\n");
+    const auto agendo = AgendoRepo::open(repo.path().string());
+
+    const InitResult result = agendo->set_up();
+    EXPECT_FALSE(result.spec);
+    EXPECT_EQ(test::slurp(repo.path() / "SPEC.md"), "# Product\n");
+    EXPECT_FALSE(fs::exists(repo.path() / "spec.md"));
+    ASSERT_EQ(result.folders.size(), 4u);
+    EXPECT_EQ(result.folders[3].kind, FolderKind::Tasks);
+    expect_agendo_files(repo.path() / ".plans/tasks", FolderKind::Tasks);
+    EXPECT_FALSE(agendo->needs_setup());
+}
+
 TEST(PlansMigration, MovesTheLegacyFolderWithEverythingInIt)
 {
     test::TempFolder repo;
@@ -220,7 +306,7 @@ TEST(PlansMigration, MovesTheLegacyFolderWithEverythingInIt)
     repo.put("plans/BUG-0001-crash/images/a.png", "png");
     repo.put("spec.md", "# Product\n");
     const auto agendo = AgendoRepo::open(repo.path().string());
-    const auto before = tree(repo.path() / "plans");
+    const auto before = test::snapshot(repo.path() / "plans");
     EXPECT_TRUE(agendo->uses_legacy_plans());
     EXPECT_FALSE(agendo->needs_setup());  // a legacy plans folder counts as set up
 
@@ -229,7 +315,7 @@ TEST(PlansMigration, MovesTheLegacyFolderWithEverythingInIt)
     EXPECT_EQ(moved.kind, FolderKind::Mixed);
     EXPECT_EQ(moved.bug_count, 1u);
     EXPECT_FALSE(fs::exists(repo.path() / "plans"));
-    EXPECT_EQ(tree(repo.path() / ".plans"), before);
+    EXPECT_EQ(test::snapshot(repo.path() / ".plans"), before);
     EXPECT_FALSE(agendo->uses_legacy_plans());
 }
 
@@ -241,23 +327,17 @@ TEST(PlansMigration, RefusedWithoutWriting)
     repo.put("code/plans/build.py", "print(1)\n");
     const auto agendo = AgendoRepo::open(repo.path().string());
 
-    struct Case {
-        std::optional<std::string_view> dir;
-        AgendoError::Kind kind;
-        std::string msg;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {std::nullopt, AgendoError::Kind::AlreadyExists, "“.plans” already exists. Move the items across by hand."},
         {"code", AgendoError::Kind::NotFound, "There is no “code/plans” agendo folder to move."},
         {"/missing/", AgendoError::Kind::NotFound, "There is no “missing/plans” agendo folder to move."},
         {"..", AgendoError::Kind::Invalid, "“../plans” isn't a path inside the repo"},
     };
-    const auto before = tree(repo.path());
-    for (const Case& c : cases) {
-        const AgendoError error = test::caught([&] { agendo->migrate_plans_folder(c.dir); });
-        EXPECT_EQ(error.kind(), c.kind) << c.dir.value_or("<none>");
-        EXPECT_EQ(error.msg(), c.msg);
+    const auto before = test::snapshot(repo.path());
+    for (const Refusal& refusal : cases) {
+        expect_refused(refusal, [&](auto dir) { agendo->migrate_plans_folder(dir); });
     }
+    EXPECT_EQ(test::snapshot(repo.path()), before);
     // A dangling link at the target is something too.
     fs::remove_all(repo.path() / ".plans");
     fs::create_symlink("nowhere", repo.path() / ".plans");
