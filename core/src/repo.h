@@ -120,6 +120,16 @@ public:
     // Invalid "Give the item a title.", "“{}” isn't a agendo folder.", "“{}” is a
     // {} folder; it can't hold a {}."; Io when the item folder can't be made.
     ItemSummary create_item(std::string_view folder, ItemType type, std::string_view title) const;
+    // The new-item rule: the type folder that `target_folder_for_new` names,
+    // after Set Up when the repo has no plans folder (with a notice saying so)
+    // and with the type folder made when it is missing. Invalid "Give the item
+    // a title." before anything is written; then the errors of Set Up,
+    // `create_folder` and `create_item`, with what they made staying.
+    NewItemResult create_item_for(ItemType type, std::string_view title,
+                                  std::optional<std::string_view> selection) const;
+    // `planning::target_for_new` for the repo: the type folder in the nearest
+    // plans folder above `selection`. Never fails.
+    NewItemTarget target_folder_for_new(std::optional<std::string_view> selection, ItemType type) const;
     // The folder for new items of `type` near `selected`: a single-type folder
     // in any scope first, then a mixed folder that keeps no type folders. Never fails.
     std::optional<std::string> target_folder(std::optional<std::string_view> selected, ItemType type) const;

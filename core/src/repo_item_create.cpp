@@ -7,6 +7,7 @@
 #include "file_descriptor.h"
 #include "id_allocator.h"
 #include "items.h"
+#include "planning.h"
 #include "scan.h"
 #include "text.h"
 #include "utf8.h"
@@ -58,6 +59,16 @@ bool is_single_type(FolderKind kind)
     return kind == FolderKind::Features || kind == FolderKind::Bugs || kind == FolderKind::Tasks;
 }
 
+FolderKind type_folder_kind(ItemType type)
+{
+    switch (type) {
+    case ItemType::Feature: return FolderKind::Features;
+    case ItemType::Bug: return FolderKind::Bugs;
+    case ItemType::Task: return FolderKind::Tasks;
+    }
+    return FolderKind::Mixed;
+}
+
 }  // namespace
 
 ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std::string_view title) const
@@ -78,6 +89,25 @@ ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std:
     return summary_at(md);
 }
 
+NewItemResult AgendoRepo::create_item_for(ItemType type, std::string_view title,
+                                          std::optional<std::string_view> selection) const
+{
+    if (text::trim(title).empty()) throw AgendoError::invalid("Give the item a title.");
+    NewItemTarget target = planning::target_for_new(root_, selection, type);
+    std::optional<std::string> notice;
+    if (target.needs_setup) {
+        initialize(std::nullopt);
+        notice = "This repo had no .plans folder, so Set Up created spec.md and .plans/ first.";
+        target = planning::target_for_new(root_, selection, type);
+    }
+    // The disk decides, not `creates_folder`: the folder may have come or gone since.
+    std::error_code error;
+    if (!fs::is_directory(util::resolve(root_, target.folder), error)) {
+        create_folder(target.plans_folder, type_folder_name(type), type_folder_kind(type));
+    }
+    return {create_item(target.folder, type, title), std::move(notice)};
+}
+
 fs::path AgendoRepo::write_new_item(const fs::path& parent, std::string_view dir_name, std::string_view text)
 {
     fs::path md;
@@ -96,6 +126,11 @@ fs::path AgendoRepo::write_new_item(const fs::path& parent, std::string_view dir
         throw;
     }
     return md;
+}
+
+NewItemTarget AgendoRepo::target_folder_for_new(std::optional<std::string_view> selection, ItemType type) const
+{
+    return planning::target_for_new(root_, selection, type);
 }
 
 std::vector<FolderNode> AgendoRepo::agendo_folders() const

@@ -11,28 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <thread>
 
 using namespace agendo;
 using test::caught;
 using test::slurp;
+using test::snapshot;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every file and link under `root` with its content or target.
-std::map<std::string, std::string> snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string rel = fs::relative(entry.path(), root);
-        if (entry.is_symlink()) files[rel] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file()) files[rel] = slurp(entry.path());
-        else files[rel] = "<dir>";
-    }
-    return files;
-}
 
 std::string item_text(std::string_view lines, std::string_view body = "")
 {
@@ -377,4 +364,59 @@ TEST_F(ItemOps, CompleteFrontMatterInTextWritesNothing)
     EXPECT_NE(text->find("title: Hang\n"), std::string::npos);
     EXPECT_EQ(repo->complete_front_matter_in_text(crash, *text), std::nullopt);
     EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+TEST(CreateItemFor, SetsUpABareRepoFirstAndSaysSo)
+{
+    const test::TempFolder temp;
+    temp.put("src/main.cpp", "int main() {}\n");
+    const auto repo = AgendoRepo::open(temp.path().string());
+
+    const NewItemResult first = repo->create_item_for(ItemType::Bug, "Crash on start", std::string_view("src/"));
+    EXPECT_EQ(first.notice, "This repo had no .plans folder, so Set Up created spec.md and .plans/ first.");
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / "spec.md"));
+    for (const char* type_folder : {"features", "bugs", "tasks"}) {
+        EXPECT_TRUE(fs::is_regular_file(temp.path() / ".plans" / type_folder / ".agendo.toml")) << type_folder;
+    }
+    EXPECT_EQ(first.item.folder, ".plans/bugs");
+    ASSERT_TRUE(first.item.id);
+    EXPECT_TRUE(first.item.id->starts_with("BUG-"));
+
+    const NewItemResult second = repo->create_item_for(ItemType::Bug, "Crash on exit", std::string_view("src/main.cpp"));
+    EXPECT_EQ(second.notice, std::nullopt);
+    EXPECT_EQ(second.item.folder, ".plans/bugs");
+    EXPECT_NE(second.item.id, first.item.id);
+    EXPECT_EQ(repo->all_ids_pub().size(), 2u);
+
+    fs::remove_all(temp.path() / ".plans/tasks");
+    const NewItemResult task = repo->create_item_for(ItemType::Task, "Tidy", std::nullopt);
+    EXPECT_EQ(task.notice, std::nullopt);
+    EXPECT_EQ(task.item.folder, ".plans/tasks");
+    EXPECT_EQ(repo->folder(".plans/tasks").kind, FolderKind::Tasks);
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / ".plans/tasks/AGENTS.md"));
+}
+
+TEST(CreateItemFor, MakesAMissingTypeFolder)
+{
+    const test::TempFolder temp;
+    temp.put("spec.md", "# Product\n");
+    temp.put("docs/bugs/BUG-0001.md", "---\nid: BUG-0001\ntype: bug\n---\n");
+    const auto repo = AgendoRepo::open(temp.path().string());
+
+    // Set Up runs (and finds nothing to do); .plans comes into being on the way, without a marker.
+    const NewItemResult feature = repo->create_item_for(ItemType::Feature, "Export", std::nullopt);
+    EXPECT_EQ(feature.notice, "This repo had no .plans folder, so Set Up created spec.md and .plans/ first.");
+    EXPECT_EQ(feature.item.folder, ".plans/features");
+    EXPECT_FALSE(fs::exists(temp.path() / ".plans/.agendo.toml"));
+    EXPECT_EQ(temp.names(".plans"), std::vector<std::string>{"features"});
+    EXPECT_EQ(slurp(temp.path() / "spec.md"), "# Product\n");
+}
+
+TEST(CreateItemFor, BlankTitleWritesNothing)
+{
+    const test::TempFolder temp;
+    const auto repo = AgendoRepo::open(temp.path().string());
+    const AgendoError error = caught([&] { repo->create_item_for(ItemType::Task, "  ", std::nullopt); });
+    EXPECT_EQ(error.msg(), "Give the item a title.");
+    EXPECT_TRUE(temp.names().empty());
 }
