@@ -13,7 +13,12 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +78,36 @@ public:
 
     const fs::path& root() const { return folder_.path(); }
     const std::vector<fs::path>& item_files() const { return item_files_; }
+
+    // A baseline for the work the repo's size forces on any reader: opening
+    // every item file and reading its first 4 KiB. Returns the bytes read.
+    std::size_t read_first_4_kib() const
+    {
+        std::size_t total = 0;
+        char buffer[4096];
+        for (const fs::path& file : item_files_) {
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got > 0) total += std::size_t(got);
+            ::close(fd);
+        }
+        return total;
+    }
+
+    // The median of five runs of `read_first_4_kib`, in seconds.
+    double baseline_seconds() const
+    {
+        std::array<double, 5> runs{};
+        for (double& run : runs) {
+            const auto start = std::chrono::steady_clock::now();
+            volatile std::size_t read = read_first_4_kib();
+            (void)read;
+            run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    }
 
 private:
     void write_items()

@@ -1,8 +1,10 @@
 // Corpora:
-// - create_item_for: the generated 10,000-item repo (generated_repo.h) after
-//   Set Up, with a source file selected; every call scans the repo and reads
-//   the first 16 KiB of every item file for the ids in use, so it grows with
-//   the repo. Each iteration adds one item to .plans/features.
+// - create_item_for: the generated 10,000-item repo (generated_repo.h), with a
+//   source file selected; the first call (untimed) runs Set Up and makes
+//   .plans/features, each timed one adds an item there. Every call scans the
+//   repo and reads the first 16 KiB of every item file for the ids in use, so
+//   it grows with the repo: "x_baseline" is its time as a multiple of opening
+//   every item file and reading its first 4 KiB, measured in the same run.
 // - assign_missing_ids: one features folder of 5,000 flat item files without
 //   ids (half with front matter, half a heading only), restored untimed before
 //   each iteration; every file gets an id and is written atomically (flushed).
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,25 +28,37 @@ class SetUpRepo {
 public:
     SetUpRepo() : generated_("item-ops-bench"), repo_(agendo::AgendoRepo::open(generated_.root().string()))
     {
-        repo_->initialize(std::nullopt);
+        create();
+        baseline_seconds_ = generated_.baseline_seconds();
     }
 
-    const agendo::AgendoRepo& repo() const { return *repo_; }
+    agendo::NewItemResult create() const
+    {
+        return repo_->create_item_for(agendo::ItemType::Feature, "Faster start-up",
+                                      std::string_view("src/mod03/pkg07/main.cpp"));
+    }
+
+    double baseline_seconds() const { return baseline_seconds_; }
 
 private:
     agendo::bench::GeneratedRepo generated_;
     std::shared_ptr<agendo::AgendoRepo> repo_;
+    double baseline_seconds_ = 0;
 };
 
 void BM_CreateItemForInGeneratedRepo(benchmark::State& state)
 {
     static const SetUpRepo set_up;
+    double seconds = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(set_up.repo().create_item_for(agendo::ItemType::Feature, "Faster start-up",
-                                                               std::string_view("src/mod03/pkg07/main.cpp")));
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(set_up.create());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    state.counters["baseline_ms"] = set_up.baseline_seconds() * 1000;
+    state.counters["x_baseline"] = seconds / double(state.iterations()) / set_up.baseline_seconds();
 }
-BENCHMARK(BM_CreateItemForInGeneratedRepo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateItemForInGeneratedRepo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class FolderWithoutIds {
 public:
@@ -85,10 +100,7 @@ void BM_AssignMissingIds5000Files(benchmark::State& state)
         written = folder.repo().assign_missing_ids("features").size();
     }
     state.counters["files_written"] = double(written);
-    state.counters["per_file_us"] =
-        benchmark::Counter(double(written) * double(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AssignMissingIds5000Files)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssignMissingIds5000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
