@@ -22,13 +22,6 @@ std::string_view type_prefix(std::string_view text)
     return bytes.substr(0, utf8::valid_prefix_length(bytes));
 }
 
-std::optional<std::string> read_text_inside(const fs::path& root, const fs::path& md)
-{
-    std::optional<std::string> text = util::read_regular_inside(root, md, std::string().max_size());
-    if (text && !utf8::is_valid(*text)) text.reset();
-    return text;
-}
-
 // The type a folder of this kind gives items that tell none themselves.
 std::optional<ItemType> type_of_kind(FolderKind kind)
 {
@@ -111,7 +104,7 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
         const bool counted = counting && index < items::type_count_limit;
         const bool nameable = utf8::is_valid(std::string_view(md.native()).substr(root_length));
         std::optional<std::string> text;
-        if (nameable || counted) text = read_text_inside(root, md);
+        if (nameable || counted) text = read_inside(root, md);
         if (!text) {
             if (counted) counts.add(scan::read_counted_type(root, md));
             continue;
@@ -134,6 +127,13 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     }
     sort_items(listed);
     return listed;
+}
+
+std::optional<std::string> read_inside(const fs::path& root, const fs::path& md)
+{
+    std::optional<std::string> text = util::read_regular_inside(root, md, std::string().max_size());
+    if (text && !utf8::is_valid(*text)) text.reset();
+    return text;
 }
 
 }  // namespace agendo::listing

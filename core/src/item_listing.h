@@ -6,6 +6,8 @@
 #include "scan.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace agendo::listing {
@@ -18,6 +20,10 @@ namespace fs = std::filesystem;
 // folder gets its counts and kind from the same reads (`scan::settle`), and
 // they decide the type of items that tell none themselves.
 std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected);
+
+// The whole text of item file `md` when it is a regular file inside `root`
+// (a canonical path) and reads as UTF-8; none otherwise.
+std::optional<std::string> read_inside(const fs::path& root, const fs::path& md);
 
 // Stable. Items with a valid id first: by the id's type (features, bugs,
 // tasks), numbered ids before named ones, number, `created` (missing last),

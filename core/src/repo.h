@@ -17,6 +17,10 @@ namespace agendo {
 namespace scan {
 struct Detected;
 }
+namespace items {
+struct CollectedId;
+}
+class IdAllocator;
 
 class AgendoRepo {
 public:
@@ -106,6 +110,70 @@ public:
     // top-level ".plans", else a top-level one whose name reads "plans" in any
     // case, else the first top-level one, else the first of all.
     static std::optional<std::string> default_folder_among(const std::vector<FolderNode>& agendo_folders);
+
+    // Item operations and placement. Each checks its arguments before it writes
+    // anything, writes text files atomically, never replaces a file or folder
+    // by creating or moving another, and returns what it changed read anew.
+    // Errors of resolving, reading, writing and the lookups above pass unchanged.
+
+    // A new item folder "<ID>-<slug>" with README.md in the agendo folder `folder`.
+    // Invalid "Give the item a title.", "“{}” isn't a agendo folder.", "“{}” is a
+    // {} folder; it can't hold a {}."; Io when the item folder can't be made.
+    ItemSummary create_item(std::string_view folder, ItemType type, std::string_view title) const;
+    // The new-item rule: the type folder that `target_folder_for_new` names,
+    // after Set Up when the repo has no plans folder (with a notice saying so)
+    // and with the type folder made when it is missing. Invalid "Give the item
+    // a title." before anything is written; then the errors of Set Up,
+    // `create_folder` and `create_item`, with what they made staying.
+    NewItemResult create_item_for(ItemType type, std::string_view title,
+                                  std::optional<std::string_view> selection) const;
+    // `planning::target_for_new` for the repo: the type folder in the nearest
+    // plans folder above `selection`. Never fails.
+    NewItemTarget target_folder_for_new(std::optional<std::string_view> selection, ItemType type) const;
+    // The folder for new items of `type` near `selected`: a single-type folder
+    // in any scope first, then a mixed folder that keeps no type folders. Never fails.
+    std::optional<std::string> target_folder(std::optional<std::string_view> selected, ItemType type) const;
+    // `default_folder_among` the repo's agendo folders. Never fails.
+    std::optional<std::string> default_folder() const;
+    // Where to make a folder for a type that `target_folder` finds none for: the
+    // first mixed folder in scope, else the default folder. Never fails.
+    std::optional<std::string> suggested_parent(std::optional<std::string_view> selected) const;
+    // A fresh id of `type`, not reserved. Never fails.
+    std::string next_id(ItemType type) const;
+    // Every id in use, duplicates kept, in discovery order. Never fails.
+    std::vector<std::string> all_ids_pub() const;
+
+    // A fresh id written into the item, and into its folder's name when that
+    // starts with the old id. Invalid "The item's type isn't known, so it can't get an id.".
+    ItemSummary renumber(std::string_view md_path) const;
+    // Moves the item's file or folder into the agendo folder `folder`, under the
+    // first free name; its own folder, however written, moves nothing. Invalid
+    // "“{}” isn't a agendo folder.", "“{}” holds {} only; a {} can't go there.".
+    ItemSummary move_item(std::string_view md_path, std::string_view folder) const;
+    // A single-file item becomes "<ID>-<slug>/README.md" beside it, its front
+    // matter completed and its relative links rebased. Invalid "Set the item's
+    // type (feature or bug) before converting it.".
+    ItemSummary convert_to_folder(std::string_view md_path) const;
+
+    // Setters: each also sets `updated` to today. Invalid "“{}” isn't a {}
+    // status. Use one of: {}.", "Use one of: {}.", "“{}” isn't a valid value for {}.".
+    ItemSummary set_status(std::string_view md_path, std::string_view status) const;
+    ItemSummary set_priority(std::string_view md_path, std::string_view priority) const;
+    ItemSummary set_approved(std::string_view md_path, bool approved) const;
+    // `key` is one of implementation, fix, verified, done, exactly.
+    ItemSummary set_progress_field(std::string_view md_path, std::string_view key, std::string_view value) const;
+    // Ids or Markdown paths, in order; the first failure ends the call, and
+    // the items changed before it stay changed.
+    std::vector<ItemSummary> approve(const std::vector<std::string>& ids) const;
+    std::vector<ItemSummary> revoke(const std::vector<std::string>& ids) const;
+
+    // Completes the front matter of every item file of the agendo folder (at
+    // most 5,000) that lacks keys; the repo-relative paths written. An ordinary
+    // folder gives an empty list.
+    std::vector<std::string> assign_missing_ids(std::string_view folder) const;
+    // `text` of the item `md_path` with its front matter completed; none when
+    // nothing changes. Writes nothing.
+    std::optional<std::string> complete_front_matter_in_text(std::string_view md_path, std::string_view text) const;
 
     // Agent instruction files (instructions.h).
     // Writes or upgrades the instruction files of an agendo folder, keeping the
@@ -200,6 +268,20 @@ public:
 
 private:
     explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
+
+    // Every item id of every agendo folder with its file and `created` date.
+    std::vector<items::CollectedId> all_ids() const;
+    // Hands out ids unique among `all_ids`, ASCII case ignored.
+    IdAllocator allocator() const;
+    std::vector<ItemSummary> set_approval_many(const std::vector<std::string>& ids, bool approved) const;
+    // The agendo folders of a full scan, kinds counted, in scan order.
+    std::vector<FolderNode> agendo_folders() const;
+    // Writes `text` as README.md of a new item folder named `dir_name`, or its
+    // first free numbered name, in `parent`; folder and file are taken
+    // exclusively before the text is written, so nothing that appears there
+    // meanwhile is written over. Returns the file; Io when either can't be made.
+    static std::filesystem::path write_new_item(const std::filesystem::path& parent, std::string_view dir_name,
+                                                std::string_view text);
 
     // `folder_node` before the items are counted; `folder` receives the resolved path.
     scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder) const;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace agendo::util {
 
@@ -32,6 +33,13 @@ std::string numbered_name(std::string_view name, std::uint64_t n);
 // replacing anything: a name taken meanwhile (a dangling link too) moves on to
 // the next. Returns the new path; throws Io with the path it couldn't take.
 fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name);
+// The same, reporting a failure in `error` instead; the result is then the path it couldn't take.
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name, std::error_code& error);
+
+// Makes the folder `name`, or its first free numbered name, in `dir` (and the
+// missing parents of `dir`), never taking a name that exists. Returns the new
+// folder; throws Io with the path it couldn't make.
+fs::path create_free_folder(const fs::path& dir, std::string_view name);
 
 // Writes `bytes` as a new file named `name`, or its first free numbered name, in
 // the existing folder `dir`: into a unique hidden `.<name>.….agendo-tmp` sibling,

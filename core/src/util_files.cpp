@@ -1,5 +1,5 @@
 // Atomic replacement, whole and bounded reads, free names in a folder, and new
-// files that never replace one.
+// files and folders that never replace one.
 #include "error.h"
 #include "file_descriptor.h"
 #include "utf8.h"
@@ -198,6 +198,15 @@ fs::path unique_path(const fs::path& dir, std::string_view name)
 
 fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name)
 {
+    std::error_code error;
+    fs::path moved = move_to_free_name(from, dir, name, error);
+    if (error) throw AgendoError::io(moved, error);
+    return moved;
+}
+
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name, std::error_code& error)
+{
+    error.clear();
     for (std::uint64_t n = 1;; ++n) {
         fs::path candidate = dir / numbered_name(name, n);
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
@@ -210,7 +219,20 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
             }
             if (errno == EEXIST) continue;
         }
-        throw AgendoError::io(candidate, last_error());
+        error = last_error();
+        return candidate;
+    }
+}
+
+fs::path create_free_folder(const fs::path& dir, std::string_view name)
+{
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error) throw AgendoError::io(dir / name, error);
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
+        if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
     }
 }
 
