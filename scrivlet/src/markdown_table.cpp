@@ -1,0 +1,187 @@
+#include <scrivlet/markdown_table.h>
+
+#include "table_layout.h"
+#include "unicode_regex.h"
+#include "unicode_text.h"
+
+#include <algorithm>
+
+namespace scrivlet {
+namespace {
+
+bool isCodeFence(QStringView trimmedLine)
+{
+    return trimmedLine.startsWith(u"```") || trimmedLine.startsWith(u"~~~");
+}
+
+// A delimiter row's first character that is neither white space nor a pipe must be ":" or "-":
+// any other character starts a cell that cannot match. This keeps the regular expression off
+// body rows, which locating a table in a long one tests by the thousand.
+bool mayBeDelimiterRow(QStringView line)
+{
+    for (QChar c : line) {
+        if (c == u'|' || text::isWhiteSpace(c.unicode())) continue;
+        return c == u':' || c == u'-';
+    }
+    return false;
+}
+
+TableAlignment alignmentOfDelimiterCell(QStringView cell)
+{
+    const bool left = cell.startsWith(u':');
+    const bool right = cell.endsWith(u':');
+    if (left && right) return TableAlignment::Center;
+    if (left) return TableAlignment::Left;
+    if (right) return TableAlignment::Right;
+    return TableAlignment::None;
+}
+
+QString leadingSpacesAndTabs(QStringView line)
+{
+    qsizetype end = 0;
+    while (end < line.size() && (line[end] == u' ' || line[end] == u'\t')) ++end;
+    return line.first(end).toString();
+}
+
+}  // namespace
+
+QString rawValue(TableAlignment alignment)
+{
+    switch (alignment) {
+    case TableAlignment::Left: return QStringLiteral("left");
+    case TableAlignment::Center: return QStringLiteral("center");
+    case TableAlignment::Right: return QStringLiteral("right");
+    case TableAlignment::None: break;
+    }
+    return QStringLiteral("none");
+}
+
+std::optional<TableAlignment> tableAlignment(QStringView raw)
+{
+    for (TableAlignment alignment : allTableAlignments)
+        if (raw == rawValue(alignment)) return alignment;
+    return std::nullopt;
+}
+
+MarkdownTable::MarkdownTable(TableRow header, std::optional<std::vector<TableAlignment>> alignments,
+                             std::vector<TableRow> rows, QString indent)
+    : header(std::move(header)),
+      alignments(alignments ? std::move(*alignments) : std::vector<TableAlignment>{}),
+      rows(std::move(rows)),
+      indent(std::move(indent))
+{
+    normalize();
+}
+
+std::vector<TableRow> MarkdownTable::allRows() const
+{
+    std::vector<TableRow> all;
+    all.reserve(rows.size() + 1);
+    all.push_back(header);
+    all.insert(all.end(), rows.begin(), rows.end());
+    return all;
+}
+
+void MarkdownTable::setAllRows(std::vector<TableRow> all)
+{
+    if (all.empty()) {
+        header.clear();
+        rows.clear();
+    } else {
+        header = std::move(all.front());
+        rows.assign(std::make_move_iterator(all.begin() + 1), std::make_move_iterator(all.end()));
+    }
+    normalize();
+}
+
+void MarkdownTable::normalize()
+{
+    size_t n = std::max<size_t>({header.size(), alignments.size(), 1});
+    for (const TableRow& row : rows) n = std::max(n, row.size());
+    header.resize(n);
+    alignments.resize(n, TableAlignment::None);
+    for (TableRow& row : rows)
+        if (row.size() < n) row.resize(n);
+}
+
+bool MarkdownTable::hasUnescapedPipe(QStringView line)
+{
+    bool escaped = false;
+    for (QChar c : line) {
+        if (escaped) {
+            escaped = false;
+        } else if (c == u'\\') {
+            escaped = true;
+        } else if (c == u'|') {
+            return true;
+        }
+    }
+    return false;
+}
+
+TableRow MarkdownTable::splitRow(QStringView line)
+{
+    const QStringView s = text::trimmed(line);
+    QStringView body = s;
+    if (s.startsWith(u'|')) body = body.sliced(1);
+    if (s.size() > 1 && s.endsWith(u'|') && !s.endsWith(u"\\|") && !body.isEmpty()) body.chop(1);
+
+    TableRow cells;
+    QString cell;
+    bool escaped = false;
+    for (QChar c : body) {
+        if (escaped) {
+            cell += c;
+            escaped = false;
+        } else if (c == u'\\') {
+            cell += c;
+            escaped = true;
+        } else if (c == u'|') {
+            cells.push_back(text::trimmed(cell).toString());
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.push_back(text::trimmed(cell).toString());
+    return cells;
+}
+
+std::optional<std::vector<TableAlignment>> MarkdownTable::delimiterAlignments(QStringView line)
+{
+    if (!mayBeDelimiterRow(line) || !hasUnescapedPipe(line)) return std::nullopt;
+    static const Regex delimiterCell(u"^:?-+:?$");
+    RegexMatcher matcher(delimiterCell);
+    std::vector<TableAlignment> alignments;
+    for (const QString& cell : splitRow(line)) {
+        if (!matcher.firstMatch(cell)) return std::nullopt;
+        alignments.push_back(alignmentOfDelimiterCell(cell));
+    }
+    return alignments;
+}
+
+bool MarkdownTable::looksLikeRow(QStringView line)
+{
+    return hasUnescapedPipe(line) && !isCodeFence(text::trimmed(line));
+}
+
+std::optional<MarkdownTable> MarkdownTable::parse(const QList<QStringView>& lines)
+{
+    if (lines.size() < 2 || !looksLikeRow(lines[0])) return std::nullopt;
+    auto alignments = delimiterAlignments(lines[1]);
+    if (!alignments) return std::nullopt;
+    std::vector<TableRow> body;
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        if (looksLikeRow(lines[i])) body.push_back(splitRow(lines[i]));
+    return MarkdownTable(splitRow(lines[0]), std::move(alignments), std::move(body), leadingSpacesAndTabs(lines[0]));
+}
+
+std::optional<MarkdownTable> MarkdownTable::parse(QStringView text)
+{
+    QList<QStringView> lines;
+    for (QStringView line : text.tokenize(u'\n'))
+        if (!text::isBlank(line)) lines.push_back(line);
+    return parse(lines);
+}
+
+}  // namespace scrivlet
