@@ -49,6 +49,11 @@ bool isNewline(char32_t c)
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+bool isLineBreak(char32_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 QStringView trimmed(QStringView s)
 {
     // Every white-space character lies in the BMP, so testing single units is exact.
@@ -62,10 +67,7 @@ QStringView trimmed(QStringView s)
 Range lineRange(QStringView text, Range range)
 {
     const qsizetype n = text.size();
-    auto isBreak = [&](qsizetype i) {
-        const char16_t c = text[i].unicode();
-        return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
-    };
+    auto isBreak = [&](qsizetype i) { return isLineBreak(text[i].unicode()); };
 
     // A start between CR and LF belongs to the line that the pair ends.
     qsizetype start = range.location;

@@ -17,6 +17,21 @@ namespace scrivlet::text {
 bool isWhiteSpace(char32_t c);
 // U+000A to U+000D, U+0085, U+2028 and U+2029.
 bool isNewline(char32_t c);
+// What ends a line of the platform's line ranges: U+000A, U+000D, U+0085, U+2028, U+2029.
+bool isLineBreak(char32_t c);
+
+// Joins texts into one QString with a single allocation.
+template <typename... Parts>
+QString concat(const Parts&... parts)
+{
+    const QStringView views[] = {QStringView(parts)...};
+    qsizetype size = 0;
+    for (QStringView v : views) size += v.size();
+    QString out;
+    out.reserve(size);
+    for (QStringView v : views) out.append(v);
+    return out;
+}
 
 // Trims white space (isWhiteSpace) at both ends.
 QStringView trimmed(QStringView s);
