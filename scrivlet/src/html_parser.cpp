@@ -62,7 +62,7 @@ public:
     void text(QStringView data)
     {
         if (skipping() || data.isEmpty()) return;
-        tree_.append(*stack_.back(), {}, {}, decodeEntities(data));
+        tree_.append(innermost(), {}, {}, decodeEntities(data));
     }
 
     void tag(QString name, bool closing, QStringView attributeText)
@@ -84,6 +84,21 @@ public:
 
 private:
     bool skipping() const { return !skipName_.isEmpty(); }
+
+    // Where content goes: the top of the stack, or, inside elements that were too deep to be
+    // made, the deepest element whose own text is kept (text directly in a table or a row
+    // would be dropped when rendered).
+    Node& innermost()
+    {
+        if (tooDeep_.empty()) return *stack_.back();
+        for (size_t i = stack_.size() - 1; i >= 1; --i) {
+            const QString& name = stack_[i]->name;
+            if (name != u"table" && name != u"thead" && name != u"tbody" && name != u"tfoot" && name != u"tr") {
+                return *stack_[i];
+            }
+        }
+        return *stack_.front();
+    }
 
     void skip(const QString& name, bool closing)
     {
@@ -107,7 +122,7 @@ private:
             return;
         }
         if (tooDeep_.empty()) closeImplied(name);
-        Node& node = tree_.append(*stack_.back(), name, parseAttributes(attributeText, attributeMatcher_), {});
+        Node& node = tree_.append(innermost(), name, parseAttributes(attributeText, attributeMatcher_), {});
         if (!selfClosed) stack_.push_back(&node);
     }
 
