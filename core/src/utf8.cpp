@@ -83,4 +83,33 @@ std::size_t utf16_length(std::string_view text)
     return units;
 }
 
+char32_t next_char(std::string_view text, std::size_t& at)
+{
+    bool complete = false;
+    const std::size_t length = scan(text, at, complete);
+    if (!complete) {
+        at += length > 0 ? length : 1;
+        return U'\uFFFD';
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    char32_t c = length == 1 ? byte(0) : byte(0) & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
+    at += length;
+    return c;
+}
+
+char32_t previous_char(std::string_view text, std::size_t& at)
+{
+    std::size_t start = at - 1;
+    while (start > 0 && at - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    bool complete = false;
+    if (start + scan(text, start, complete) == at && complete) {
+        std::size_t next = start;
+        at = start;
+        return next_char(text, next);
+    }
+    at -= 1;
+    return U'\uFFFD';
+}
+
 }  // namespace agendo::utf8

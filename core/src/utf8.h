@@ -19,4 +19,11 @@ std::string lossy(std::string_view bytes);
 // Number of UTF-16 code units of valid UTF-8 text.
 std::size_t utf16_length(std::string_view text);
 
+// The character starting at `at`, moving `at` past it; a broken sequence reads
+// as U+FFFD and is skipped as `lossy` would. `at` must be below text.size().
+char32_t next_char(std::string_view text, std::size_t& at);
+// The character ending at `at`, moving `at` to its first byte; a byte that
+// doesn't end a valid character reads as U+FFFD on its own. `at` must be above 0.
+char32_t previous_char(std::string_view text, std::size_t& at);
+
 }  // namespace agendo::utf8

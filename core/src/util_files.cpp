@@ -1,5 +1,6 @@
 // Atomic replacement, whole and bounded reads, and free names in a folder.
 #include "error.h"
+#include "file_descriptor.h"
 #include "utf8.h"
 #include "util.h"
 
@@ -27,30 +28,6 @@ std::error_code last_error()
 {
     return {errno, std::system_category()};
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    int get() const { return fd_; }
-    bool is_open() const { return fd_ >= 0; }
-    // Closing reports late write errors (some file systems only fail here).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 FileDescriptor open_for_reading(const fs::path& path)
 {

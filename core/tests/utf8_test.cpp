@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace agendo;
 
 TEST(Utf8, ValidPrefixStopsAtBrokenCharacter)
@@ -30,6 +34,27 @@ TEST(Utf8, LossyReplacesEachBrokenSequence)
 TEST(Utf8, Utf16Length)
 {
     EXPECT_EQ(utf8::utf16_length("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 5u);
+}
+
+TEST(Utf8, StepsOverCharactersBothWays)
+{
+    // a, é, €, 😀, a broken sequence (E2 82), "!", a stray continuation byte, a real U+FFFD.
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82!\x80\xEF\xBF\xBD";
+    const std::vector<std::pair<char32_t, std::size_t>> forward = {
+        {U'a', 1}, {U'\u00E9', 3}, {U'\u20AC', 6}, {U'\U0001F600', 10}, {U'\uFFFD', 12}, {U'!', 13},
+        {U'\uFFFD', 14}, {U'\uFFFD', 17}};
+    std::size_t at = 0;
+    for (const auto& [c, next] : forward) {
+        EXPECT_EQ(utf8::next_char(text, at), c);
+        EXPECT_EQ(at, next);
+    }
+    const std::vector<std::pair<char32_t, std::size_t>> backward = {
+        {U'\uFFFD', 14}, {U'\uFFFD', 13}, {U'!', 12}, {U'\uFFFD', 11}, {U'\uFFFD', 10}, {U'\U0001F600', 6},
+        {U'\u20AC', 3}, {U'\u00E9', 1}, {U'a', 0}};
+    for (const auto& [c, previous] : backward) {
+        EXPECT_EQ(utf8::previous_char(text, at), c);
+        EXPECT_EQ(at, previous);
+    }
 }
 
 TEST(Text, TrimUsesUnicodeWhiteSpace)

@@ -1,3 +1,4 @@
+#include "fixtures.h"
 #include "util.h"
 #include "util_siphash.h"
 
@@ -10,28 +11,9 @@
 #include <vector>
 
 using namespace agendo;
+using test::ScopedEnv;
 
 namespace {
-
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The first `count` draws of a thread that has drawn nothing yet.
 std::vector<std::uint64_t> fresh_thread_draws(int count)

@@ -10,7 +10,8 @@ TextEdit codeBlock(QStringView text, Range selection, QStringView language)
     const Range s = text::clampedRange(text, selection);
     if (!s.isEmpty()) {
         const Range block = lineRange(text, s);
-        QString replacement = text::concat(fence, language, u"\n", text.sliced(block.location, block.length), u"\n", fence);
+        QString replacement =
+            text::concat(fence, language, u"\n", text.sliced(block.location, block.length), u"\n", fence);
         return {block, std::move(replacement), {block.location + fence.size(), language.size()}};
     }
     const bool atLineStart = s.location == 0 || text[s.location - 1] == u'\n';
@@ -30,7 +31,8 @@ TextEdit insertBlock(QStringView text, Range selection, QStringView block, std::
     } else if (text[start - 1] == u'\n') {
         before = u"\n";
     }
-    const QStringView after = (s.end() == text.size() || text[s.end()] == u'\n') ? QStringView(u"\n") : QStringView(u"\n\n");
+    const QStringView after =
+        (s.end() == text.size() || text[s.end()] == u'\n') ? QStringView(u"\n") : QStringView(u"\n\n");
     const qsizetype blockStart = start + before.size();
     const Range selected = selectInBlock ? Range{selectInBlock->location + blockStart, selectInBlock->length}
                                          : Range{blockStart + block.size(), 0};

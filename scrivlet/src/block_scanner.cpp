@@ -117,7 +117,8 @@ void appendLineStarts(QStringView text, std::vector<qsizetype>& starts)
     const __m128i lineFeed = _mm_set1_epi16(u'\n');
     for (; i + 16 <= n; i += 16) {
         const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), lineFeed);
-        const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8)), lineFeed);
+        const __m128i high =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8)), lineFeed);
         // One bit per unit: the 16-bit comparison results packed to bytes.
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
         while (mask != 0) {

@@ -39,6 +39,28 @@ constexpr std::array<ScalarRange, 13> wideRanges{{
 // cluster of its own except CR LF: such text is measured without a break iterator.
 constexpr char16_t firstUnitNeedingClusters = 0x0300;
 
+// Whether a scalar forms a grapheme cluster of its own whatever its neighbours are: only
+// extenders, joiners, spacing marks, prepended marks, Hangul jamo, regional indicators and CR or
+// LF ever join one.
+bool standsAlone(UChar32 scalar)
+{
+    switch (u_getIntPropertyValue(scalar, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+    case U_GCB_CONTROL:
+    case U_GCB_LV:
+    case U_GCB_LVT: return true;
+    default: return false;
+    }
+}
+
+qsizetype clusterWidth(QStringView text)
+{
+    qsizetype width = 0;
+    text::Graphemes clusters(text);
+    while (const auto cluster = clusters.next()) width += ofCharacter(text.sliced(cluster->location, cluster->length));
+    return width;
+}
+
 }  // namespace
 
 bool isWide(char32_t scalar)
@@ -85,9 +107,18 @@ qsizetype of(QStringView text)
     }
     if (simple) return text.size() - crLfPairs;
 
+    // Opening a break iterator costs more than measuring a short cell, so text whose scalars
+    // cannot join their neighbours (most CJK, Hangul syllables and single emoji) is measured a
+    // scalar at a time.
     qsizetype width = 0;
-    text::Graphemes clusters(text);
-    while (const auto cluster = clusters.next()) width += ofCharacter(text.sliced(cluster->location, cluster->length));
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype start = i;
+        UChar32 scalar = text[i++].unicode();
+        if (U16_IS_LEAD(scalar) && i < text.size() && text[i].isLowSurrogate())
+            scalar = U16_GET_SUPPLEMENTARY(scalar, text[i++].unicode());
+        if (!standsAlone(scalar)) return clusterWidth(text);
+        width += ofCharacter(text.sliced(start, i - start));
+    }
     return width;
 }
 

@@ -70,7 +70,8 @@ TextEdit link(QStringView text, Range selection, QStringView url)
     const QString label = s.isEmpty() ? u"link text"_qs : text.sliced(s.location, s.length).toString();
     if (!url.isEmpty()) {
         QString replacement = text::concat(u"[", label, u"](", url, u")");
-        const Range after = s.isEmpty() ? Range{s.location + 1, label.size()} : Range{s.location + replacement.size(), 0};
+        const Range after =
+            s.isEmpty() ? Range{s.location + 1, label.size()} : Range{s.location + replacement.size(), 0};
         return {s, std::move(replacement), after};
     }
     const Range after = s.isEmpty() ? Range{s.location + 1, label.size()} : Range{s.location + label.size() + 3, 3};

@@ -25,14 +25,6 @@ TextEdit replaceBlock(const LineBlock& block, Range selection, const QStringList
     return {block.range, std::move(replacement), after};
 }
 
-// The caret line without its final line feed, as the line-wise toggles see it.
-Range caretLine(QStringView text, qsizetype caret)
-{
-    Range line = text::lineRange(text, {caret, 0});
-    if (line.length > 0 && text[line.end() - 1] == u'\n') --line.length;
-    return line;
-}
-
 }  // namespace
 
 TextEdit setHeading(QStringView text, Range selection, int level)
@@ -42,9 +34,10 @@ TextEdit setHeading(QStringView text, Range selection, int level)
     const LineBlock block = lineBlock(text, s);
     const QString hashes(level, u'#');
     const QString marker = hashes + u' ';
-    const bool alreadyAtLevel = level >= 1 && std::all_of(block.lines.begin(), block.lines.end(), [&](QStringView line) {
-        return line.startsWith(marker) && !line.startsWith(hashes + u'#');
-    });
+    const bool alreadyAtLevel =
+        level >= 1 && std::all_of(block.lines.begin(), block.lines.end(), [&](QStringView line) {
+            return line.startsWith(marker) && !line.startsWith(hashes + u'#');
+        });
 
     RegexMatcher heading(headingRegex());
     QStringList lines;
@@ -88,7 +81,7 @@ TextEdit toggleTask(QStringView text, qsizetype caret)
     static const Regex unchecked(u"^\\s*[-*+]\\s+\\[ \\]");
     static const Regex checked(u"^\\s*[-*+]\\s+\\[[xX]\\]");
     caret = text::clampedCaret(text, caret);
-    const Range range = caretLine(text, caret);
+    const Range range = lineRange(text, {caret, 0});
     const QStringView line = text.sliced(range.location, range.length);
 
     QString replaced;
@@ -97,7 +90,8 @@ TextEdit toggleTask(QStringView text, qsizetype caret)
         replaced = text::concat(line.first(end).toString().replace(u"[ ]"_qs, u"[x]"_qs), line.sliced(end));
     } else if (const auto match = checked.firstMatch(line)) {
         const qsizetype end = match->range().end();
-        replaced = text::concat(line.first(end).toString().replace(u"[x]"_qs, u"[ ]"_qs).replace(u"[X]"_qs, u"[ ]"_qs), line.sliced(end));
+        const QString box = line.first(end).toString().replace(u"[x]"_qs, u"[ ]"_qs).replace(u"[X]"_qs, u"[ ]"_qs);
+        replaced = text::concat(box, line.sliced(end));
     } else {
         const StrippedLine stripped = stripPrefix(line);
         replaced = text::concat(stripped.indent, u"- [ ] ", stripped.body);

@@ -41,12 +41,11 @@ LineBlock lineBlock(QStringView text, Range selection);
 // a caret in a one-line block the caret at the same distance from the line's end.
 Range selectionAfterBlockEdit(Range selection, const LineBlock& block, qsizetype newLength);
 
-struct Renumbering {
-    QString replacement;          // replaces the text from `after` on, starting with its "\n"
-    qsizetype replacedLength = 0; // 0 when nothing changes
-};
 // Renumbers the ordered siblings (same indent) that follow the line ended at `after`, from
 // `first` on, carrying nested lines along; stops at a blank line, a bullet or a shallower line.
-Renumbering renumberFollowing(QStringView text, qsizetype after, QStringView indent, qint64 first);
+// Appends to `out` the text that replaces `text` from `after` (its "\n" included) up to where
+// the walk stopped and returns that length; returns 0 and leaves `out` alone when no number
+// changes.
+qsizetype renumberFollowing(QStringView text, qsizetype after, QStringView indent, qint64 first, QString& out);
 
 }  // namespace scrivlet::MarkdownEditing

@@ -1,6 +1,6 @@
 #include <scrivlet/markdown_table.h>
 
-#include "table_layout.h"
+#include "table_lines.h"
 #include "unicode_regex.h"
 #include "unicode_text.h"
 
@@ -8,11 +8,6 @@
 
 namespace scrivlet {
 namespace {
-
-bool isCodeFence(QStringView trimmedLine)
-{
-    return trimmedLine.startsWith(u"```") || trimmedLine.startsWith(u"~~~");
-}
 
 // A delimiter row's first character that is neither white space nor a pipe must be ":" or "-":
 // any other character starts a cell that cannot match. This keeps the regular expression off
@@ -34,13 +29,6 @@ TableAlignment alignmentOfDelimiterCell(QStringView cell)
     if (left) return TableAlignment::Left;
     if (right) return TableAlignment::Right;
     return TableAlignment::None;
-}
-
-QString leadingSpacesAndTabs(QStringView line)
-{
-    qsizetype end = 0;
-    while (end < line.size() && (line[end] == u' ' || line[end] == u'\t')) ++end;
-    return line.first(end).toString();
 }
 
 }  // namespace
@@ -106,17 +94,12 @@ void MarkdownTable::normalize()
 
 bool MarkdownTable::hasUnescapedPipe(QStringView line)
 {
-    bool escaped = false;
-    for (QChar c : line) {
-        if (escaped) {
-            escaped = false;
-        } else if (c == u'\\') {
-            escaped = true;
-        } else if (c == u'|') {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    tables::forEachUnescapedPipe(line, [&](qsizetype) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 TableRow MarkdownTable::splitRow(QStringView line)
@@ -126,24 +109,16 @@ TableRow MarkdownTable::splitRow(QStringView line)
     if (s.startsWith(u'|')) body = body.sliced(1);
     if (s.size() > 1 && s.endsWith(u'|') && !s.endsWith(u"\\|") && !body.isEmpty()) body.chop(1);
 
+    // Escapes stay in the cell as written, so a cell is the body's text between two unescaped
+    // pipes, trimmed.
     TableRow cells;
-    QString cell;
-    bool escaped = false;
-    for (QChar c : body) {
-        if (escaped) {
-            cell += c;
-            escaped = false;
-        } else if (c == u'\\') {
-            cell += c;
-            escaped = true;
-        } else if (c == u'|') {
-            cells.push_back(text::trimmed(cell).toString());
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    cells.push_back(text::trimmed(cell).toString());
+    qsizetype cellStart = 0;
+    tables::forEachUnescapedPipe(body, [&](qsizetype pipe) {
+        cells.push_back(text::trimmed(body.sliced(cellStart, pipe - cellStart)).toString());
+        cellStart = pipe + 1;
+        return true;
+    });
+    cells.push_back(text::trimmed(body.sliced(cellStart)).toString());
     return cells;
 }
 
@@ -162,7 +137,7 @@ std::optional<std::vector<TableAlignment>> MarkdownTable::delimiterAlignments(QS
 
 bool MarkdownTable::looksLikeRow(QStringView line)
 {
-    return hasUnescapedPipe(line) && !isCodeFence(text::trimmed(line));
+    return hasUnescapedPipe(line) && !tables::isFenceLine(line);
 }
 
 std::optional<MarkdownTable> MarkdownTable::parse(const QList<QStringView>& lines)
@@ -173,7 +148,7 @@ std::optional<MarkdownTable> MarkdownTable::parse(const QList<QStringView>& line
     std::vector<TableRow> body;
     for (qsizetype i = 2; i < lines.size(); ++i)
         if (looksLikeRow(lines[i])) body.push_back(splitRow(lines[i]));
-    return MarkdownTable(splitRow(lines[0]), std::move(alignments), std::move(body), leadingSpacesAndTabs(lines[0]));
+    return MarkdownTable(splitRow(lines[0]), std::move(alignments), std::move(body), tables::indentOf(lines[0]));
 }
 
 std::optional<MarkdownTable> MarkdownTable::parse(QStringView text)

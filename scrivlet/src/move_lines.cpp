@@ -35,7 +35,8 @@ std::optional<TextEdit> moveLines(QStringView text, Range selection, bool up)
         lowerText += upperText.right(length);
         upperText.chop(length);
     }
-    const Range moved = up ? Range{s.location - upper.length, s.length} : Range{s.location + lowerText.size(), s.length};
+    const Range moved =
+        up ? Range{s.location - upper.length, s.length} : Range{s.location + lowerText.size(), s.length};
     return TextEdit{{upper.location, upper.length + lower.length}, lowerText + upperText, moved};
 }
 

@@ -67,6 +67,13 @@ std::optional<RegexMatch> RegexMatcher::firstMatch(QStringView text)
     return current();
 }
 
+std::optional<RegexMatch> RegexMatcher::matchAtStart(QStringView text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    if (!reset(text) || !matcher_->lookingAt(status) || U_FAILURE(status)) return std::nullopt;
+    return current();
+}
+
 std::vector<RegexMatch> RegexMatcher::allMatches(QStringView text)
 {
     std::vector<RegexMatch> matches;

@@ -59,6 +59,9 @@ public:
     // The subject must stay alive while matches of it are read.
     std::optional<RegexMatch> firstMatch(QStringView text);
     std::vector<RegexMatch> allMatches(QStringView text);
+    // Only a match that starts at the start of `text`. (firstMatch tries every later position
+    // too, even for a pattern that starts with \G.)
+    std::optional<RegexMatch> matchAtStart(QStringView text);
 
 private:
     bool reset(QStringView text);

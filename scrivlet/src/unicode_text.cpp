@@ -49,6 +49,12 @@ bool isNewline(char32_t c)
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+bool isRegexWhiteSpace(char32_t c)
+{
+    if (c < 0x80) return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
 bool isLineBreak(char32_t c)
 {
     return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -122,7 +128,8 @@ std::optional<Range> Graphemes::next()
 {
     if (position_ >= size_) return std::nullopt;
     // Without break data (never on a working ICU install) each code unit counts as a cluster.
-    qsizetype end = iterator_->handle ? ubrk_following(iterator_->handle, static_cast<int32_t>(position_)) : position_ + 1;
+    qsizetype end =
+        iterator_->handle ? ubrk_following(iterator_->handle, static_cast<int32_t>(position_)) : position_ + 1;
     if (end == UBRK_DONE || end > size_) end = size_;
     const Range cluster{position_, end - position_};
     position_ = end;
@@ -160,6 +167,15 @@ bool isGraphemeBoundary(QStringView s, qsizetype offset)
     return Graphemes(s).isBoundary(offset);
 }
 
+QStringView trimmedNewlines(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isNewline(s[begin].unicode())) ++begin;
+    while (end > begin && isNewline(s[end - 1].unicode())) --end;
+    return s.sliced(begin, end - begin);
+}
+
 QString lowercased(QStringView s) { return mapCase(s, u_strToLower); }
 QString uppercased(QStringView s) { return mapCase(s, u_strToUpper); }
 
@@ -167,10 +183,12 @@ std::optional<qint64> parseDecimal(QStringView digits)
 {
     if (digits.isEmpty()) return std::nullopt;
     qint64 value = 0;
+    // 18 digits always fit; only longer numbers need the (slow, dividing) overflow test.
+    const bool mayOverflow = digits.size() > 18;
     for (QChar c : digits) {
         if (c < u'0' || c > u'9') return std::nullopt;
         const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
+        if (mayOverflow && value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
     }
     return value;

@@ -33,9 +33,14 @@ QString concat(const Parts&... parts)
     return out;
 }
 
+// What a regular expression's \s matches: the White_Space property (line breaks included).
+bool isRegexWhiteSpace(char32_t c);
+
 // Trims white space (isWhiteSpace) at both ends.
 QStringView trimmed(QStringView s);
 inline bool isBlank(QStringView s) { return trimmed(s).isEmpty(); }
+// Trims line breaks (isNewline) at both ends.
+QStringView trimmedNewlines(QStringView s);
 
 // The lines that contain `range`, each with its terminator; a line ends after U+000A, U+000D,
 // CR LF, U+0085, U+2028 or U+2029. `range` must lie within the text (see clampedRange).

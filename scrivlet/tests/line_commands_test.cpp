@@ -4,24 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace scrivlet::MarkdownEditing {
 namespace {
-
-struct Case {
-    const char16_t* input;  // ‸ caret, «…» selection
-    const char16_t* expected;
-};
-
-void expectEdits(const std::vector<Case>& cases, const std::function<TextEdit(const QString&, Range)>& command)
-{
-    for (const auto& c : cases) {
-        const Marked doc = parseMarked(QString::fromUtf16(c.input));
-        EXPECT_EQ(appliedMarked(doc.text, command(doc.text, doc.selection)), QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.input).toStdString();
-    }
-}
 
 TEST(LineRange, CoversTouchedLinesWithoutTheLastLineFeed)
 {
@@ -79,7 +63,8 @@ TEST(ToggleLineStyle, AppliesReplacesAndRemovesStyles)
                  {u"«- a\n* b»", u"«a\nb»"},
                  {u"«- a\nb»", u"«- a\n- b»"},
                  {u"\t> q‸", u"\t- q‸"},
-                 {u"😀‸x", u"- 😀‸x"}},
+                 {u"😀‸x", u"- 😀‸x"},
+                 {u"```\n«a\nb»\n```", u"```\n«- a\n- b»\n```"}},  // fences are not looked at
                 style(LineStyle::Bullet));
     expectEdits({{u"- a‸", u"> a‸"}, {u"«> a\n>b»", u"«a\nb»"}}, style(LineStyle::Quote));
     expectEdits({{u"«a\n- [x] b»", u"«- [ ] a\n- [ ] b»"}, {u"«- [ ] a\n* [X] b»", u"«a\nb»"}},

@@ -75,4 +75,21 @@ inline QString appliedMarked(const QString& text, const std::optional<TextEdit>&
     return withMarks(applied(text, *edit), edit->selection);
 }
 
+struct EditCase {
+    const char16_t* input;     // ‸ caret, «…» selection
+    const char16_t* expected;  // the text after the edit with its selection marked, or "nothing"
+};
+
+// Runs `command(text, selection)` on every marked input and compares the marked results.
+template <typename Command>
+void expectEdits(std::initializer_list<EditCase> cases, Command command)
+{
+    for (const EditCase& c : cases) {
+        const Marked doc = parseMarked(QString::fromUtf16(c.input));
+        const std::optional<TextEdit> edit = command(doc.text, doc.selection);
+        EXPECT_EQ(appliedMarked(doc.text, edit), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
+    }
+}
+
 }  // namespace scrivlet

@@ -1,4 +1,5 @@
 #include "unicode_regex.h"
+#include "unicode_text.h"
 
 #include "marked_text.h"
 
@@ -60,6 +61,24 @@ TEST(UnicodeRegex, OneCompiledPatternServesManyThreads)
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(total, 4 * 200 * 4);
+}
+
+}  // namespace
+}  // namespace scrivlet
+
+namespace scrivlet {
+namespace {
+
+// The hand-written scanners rely on isRegexWhiteSpace being exactly what \s matches.
+TEST(UnicodeRegex, RegexWhiteSpaceAgreesWithBackslashS)
+{
+    const Regex space(u"^\\s$");
+    RegexMatcher matcher(space);
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const char16_t unit = char16_t(c);
+        ASSERT_EQ(text::isRegexWhiteSpace(c), matcher.firstMatch(QStringView(&unit, 1)).has_value()) << unsigned(c);
+    }
 }
 
 }  // namespace

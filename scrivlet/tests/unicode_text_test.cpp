@@ -42,7 +42,8 @@ TEST(UnicodeText, LineRangeFollowsEveryPlatformLineBreak)
         {u"a\vb\fc", {3, 0}, {0, 5}},          // vertical tab and form feed end no line
         {u"", {0, 0}, {0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(lineRange(c.text, c.range), c.lines) << QString::fromUtf16(c.text).toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(lineRange(c.text, c.range), c.lines) << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(UnicodeText, ClampingKeepsSurrogatePairsWhole)

@@ -45,8 +45,10 @@ struct MarkdownTable {
     // A minimum display width per column index; a table that has them is always aligned.
     std::optional<std::vector<qsizetype>> minimumWidths;
 
+    // One empty header cell.
+    MarkdownTable() : MarkdownTable(TableRow{}) {}
     // Missing alignments are None. The result is normalized.
-    explicit MarkdownTable(TableRow header = {}, std::optional<std::vector<TableAlignment>> alignments = std::nullopt,
+    explicit MarkdownTable(TableRow header, std::optional<std::vector<TableAlignment>> alignments = std::nullopt,
                            std::vector<TableRow> rows = {}, QString indent = {});
 
     qsizetype columnCount() const { return qsizetype(header.size()); }

@@ -1,0 +1,62 @@
+#include "bridge/agendo_error.h"
+
+namespace agendo::ui {
+namespace {
+
+const char* caseName(AgendoError::Kind kind)
+{
+    switch (kind) {
+    case AgendoError::Kind::Io: return "Io";
+    case AgendoError::Kind::InvalidName: return "InvalidName";
+    case AgendoError::Kind::NotFound: return "NotFound";
+    case AgendoError::Kind::AlreadyExists: return "AlreadyExists";
+    case AgendoError::Kind::Invalid: return "Invalid";
+    }
+    return "";
+}
+
+std::string quoted(const QString& text)
+{
+    std::string out = "\"";
+    for (char c : text.toStdString()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\'': out += "\\'"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\0': out += "\\0"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+AgendoError::AgendoError(Kind kind, QString msg)
+    : kind_(kind),
+      msg_(std::move(msg)),
+      description_(std::string("Agendo_Scoutry.AgendoError.") + caseName(kind_) + "(msg: " + quoted(msg_) + ")")
+{
+}
+
+AgendoError FfiConverterTypeAgendoError::read(ByteReader& reader)
+{
+    const auto kind = AgendoError::Kind(readEnumCase(reader, 5));
+    return AgendoError(kind, FfiConverterString::read(reader));
+}
+
+void FfiConverterTypeAgendoError::write(const AgendoError& error, ByteWriter& writer)
+{
+    writer.writeInt(std::int32_t(error.kind()) + 1);
+    FfiConverterString::write(error.msg(), writer);
+}
+
+std::exception_ptr agendoErrorHandler(ByteBuffer errorBuf)
+{
+    return std::make_exception_ptr(FfiConverterTypeAgendoError::lift(errorBuf));
+}
+
+}  // namespace agendo::ui

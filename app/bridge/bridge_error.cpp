@@ -1,0 +1,30 @@
+#include "bridge/bridge_error.h"
+
+namespace agendo::ui {
+namespace {
+
+const char* fixedDescription(BridgeInternalError::Kind kind)
+{
+    using Kind = BridgeInternalError::Kind;
+    switch (kind) {
+    case Kind::bufferOverflow: return "Reading the requested value would read past the end of the buffer";
+    case Kind::incompleteData: return "The buffer still has data after lifting its containing value";
+    case Kind::unexpectedOptionalTag: return "Unexpected optional tag; should be 0 or 1";
+    case Kind::unexpectedEnumCase: return "Raw enum value doesn't match any cases";
+    case Kind::unexpectedNullPointer: return "Raw pointer value was null";
+    case Kind::unexpectedCallStatusCode: return "The call status carried an unexpected code";
+    case Kind::unexpectedCallError: return "CALL_ERROR but no errorClass specified";
+    case Kind::unexpectedStaleHandle: return "The object in the handle map has been dropped already";
+    case Kind::corePanic: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+BridgeInternalError::BridgeInternalError(Kind kind, std::string panicMessage)
+    : kind_(kind), description_(kind == Kind::corePanic ? std::move(panicMessage) : fixedDescription(kind))
+{
+}
+
+}  // namespace agendo::ui

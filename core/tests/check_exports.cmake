@@ -1,0 +1,36 @@
+# Fails unless the shared core's dynamic symbol table defines only the C entry
+# points of the call interface (and at least the fixed ones).
+# Usage: cmake -DLIBRARY=<path to libagendo_core.so> -P check_exports.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND nm -D --defined-only --format=posix ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(names)
+foreach(line ${lines})
+  string(REGEX REPLACE " .*" "" name "${line}")
+  if(name)
+    list(APPEND names ${name})
+  endif()
+endforeach()
+set(strays)
+foreach(name ${names})
+  if(NOT name MATCHES "^(agendo_core_fn_|agendo_core_checksum_|ffi_agendo_core_)")
+    list(APPEND strays ${name})
+  endif()
+endforeach()
+if(strays)
+  list(JOIN strays "\n  " text)
+  message(FATAL_ERROR "${LIBRARY} exports symbols outside the call interface:\n  ${text}")
+endif()
+foreach(required ffi_agendo_core_contract_version ffi_agendo_core_buffer_alloc ffi_agendo_core_buffer_from_bytes
+                 ffi_agendo_core_buffer_free ffi_agendo_core_buffer_reserve agendo_core_fn_func_core_version
+                 agendo_core_checksum_func_core_version)
+  if(NOT required IN_LIST names)
+    message(FATAL_ERROR "${LIBRARY} does not export ${required}")
+  endif()
+endforeach()
+list(LENGTH names count)
+message(STATUS "${count} exported symbols, all C entry points")
