@@ -31,16 +31,6 @@ bool isBlockName(const QString& name)
 
 bool isSpaceOrNewline(char16_t c) { return text::isWhiteSpace(c) || text::isNewline(c); }
 
-QStringView trimmedBy(QStringView s, bool (*drop)(char16_t))
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && drop(s[begin].unicode())) ++begin;
-    while (end > begin && drop(s[end - 1].unicode())) --end;
-    return s.sliced(begin, end - begin);
-}
-
-QStringView trimmedWithNewlines(QStringView s) { return trimmedBy(s, isSpaceOrNewline); }
 
 bool isUnicodeWhiteSpaceOnly(QStringView s)
 {
@@ -118,7 +108,7 @@ QString normalizedInline(QStringView joined)
         out += u'\n';
         if (i + 1 < n && collapsed[i + 1] == u' ') ++i;
     }
-    return trimmedBy(text::trimmed(out), [](char16_t c) { return text::isNewline(c); }).toString();
+    return text::trimmedNewlines(text::trimmed(out)).toString();
 }
 
 // Every line of the text with `prefix` before it (`emptyPrefix` before an empty line).
@@ -224,7 +214,7 @@ private:
     {
         QString raw;
         appendRawText(node, raw);
-        const QStringView code = trimmedBy(raw, [](char16_t c) { return text::isNewline(c); });
+        const QStringView code = text::trimmedNewlines(raw);
         if (code.isEmpty()) return {};
         const QStringView fence = code.contains(u"```") ? u"~~~" : u"```";
         return text::concat(fence, u"\n", code, u"\n", fence);
@@ -403,7 +393,7 @@ private:
         const QString inner = childrenInline(node);
         const auto href = node.attribute(u"href");
         if (!href || href->isEmpty() || href->startsWith(u'#') || isUnsafeLink(*href)) return inner;
-        const QStringView label = trimmedWithNewlines(inner);
+        const QStringView label = text::trimmedWithNewlines(inner);
         if (label.isEmpty()) return {};
         if (label == *href) return href->toString();
         const bool needsBrackets = href->contains(u' ') || href->contains(u')');
@@ -437,7 +427,7 @@ Result convert(QStringView html, std::optional<qsizetype> tableWidth)
     const Tree tree = Parser::parse(pasted);
     Renderer renderer(tree, tableWidth);
     const QString joined = withBlankLinesCollapsed(renderer.blocks(tree.root().children).join(u"\n\n"));
-    return {trimmedWithNewlines(joined).toString(), std::move(renderer.images)};
+    return {text::trimmedWithNewlines(joined).toString(), std::move(renderer.images)};
 }
 
 QString placeholder(qsizetype index)

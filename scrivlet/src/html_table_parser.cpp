@@ -6,8 +6,6 @@
 
 #include <QStringList>
 
-#include <unicode/uchar.h>
-
 namespace scrivlet::HTMLTableParser {
 namespace {
 
@@ -79,16 +77,11 @@ QString collapsedLine(QStringView piece)
     out.reserve(piece.size());
     bool inRun = false;
     for (QChar c : piece) {
-        const bool space = u_isUWhiteSpace(c.unicode());
+        const bool space = text::isRegexWhiteSpace(c.unicode());
         if (!(space && inRun)) out += space ? QChar(u' ') : c;
         inRun = space;
     }
-    qsizetype begin = 0;
-    qsizetype end = out.size();
-    auto trims = [&](qsizetype i) { return text::isWhiteSpace(out[i].unicode()) || text::isNewline(out[i].unicode()); };
-    while (begin < end && trims(begin)) ++begin;
-    while (end > begin && trims(end - 1)) --end;
-    return out.sliced(begin, end - begin);
+    return text::trimmedWithNewlines(out).toString();
 }
 
 QString decode(QStringView cell)

@@ -1,6 +1,7 @@
 // The file name an ingested image is stored under.
 #include <scrivlet/image_ingest.h>
 
+#include "path_text.h"
 #include "unicode_text.h"
 
 #include <QList>
@@ -23,14 +24,6 @@ QStringView lastComponent(QStringView name)
         }
     }
     return last;
-}
-
-// The platform's path rule: the last "." and what follows, unless the dot starts the name or
-// nothing follows it.
-QStringView withoutExtension(QStringView name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 && dot + 1 < name.size() ? name.first(dot) : name;
 }
 
 QString withoutControlsAndColons(QStringView name)
@@ -75,7 +68,7 @@ QString cutToBytes(QStringView s, qsizetype bytes)
 
 QString storedFilename(QStringView sourceName, QStringView ext)
 {
-    QString base = text::trimmed(withoutControlsAndColons(withoutExtension(lastComponent(sourceName)))).toString();
+    QString base = text::trimmed(withoutControlsAndColons(path::deletingExtension(lastComponent(sourceName)))).toString();
     if (base.isEmpty() || base == u"." || base == u"..") base = u"attachment"_qs;
     QString extension = lettersMarksAndDigits(ext);
 
