@@ -12,6 +12,10 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace scrivlet::fixtures {
 
 inline QByteArray encoded(const QImage& image, const char* format)
@@ -111,9 +115,15 @@ inline QByteArray heic(int width, int height)
         }
     }
     heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_context_encode_image(context, image, encoder, nullptr, nullptr);
-    heif_encoder_release(encoder);
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // x265 keeps one block from its first encoder until the process ends.
+        __lsan::ScopedDisabler keptByX265;
+#endif
+        heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+        heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+        heif_encoder_release(encoder);
+    }
     heif_image_release(image);
 
     QByteArray out;
