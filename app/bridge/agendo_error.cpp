@@ -1,5 +1,7 @@
 #include "bridge/agendo_error.h"
 
+#include "bridge/record_hash.h"
+
 namespace agendo::ui {
 namespace {
 
@@ -42,9 +44,17 @@ AgendoError::AgendoError(Kind kind, QString msg)
 {
 }
 
+size_t qHash(const AgendoError& error, size_t seed)
+{
+    RecordHasher hasher(seed);
+    hasher.add(error.kind());
+    hasher.add(error.msg());
+    return hasher.result();
+}
+
 AgendoError FfiConverterTypeAgendoError::read(ByteReader& reader)
 {
-    const auto kind = AgendoError::Kind(readEnumCase(reader, 5));
+    const auto kind = AgendoError::Kind(readEnumCase(reader, AgendoError::caseCount));
     return AgendoError(kind, FfiConverterString::read(reader));
 }
 

@@ -1,5 +1,6 @@
 // The error that the core's fallible operations declare, as the application
-// sees it: the core's case and its message for the user, shown unchanged.
+// sees it: the core's case and its message for the user, shown unchanged
+// whatever the case. Thrown by every wrapper of an entry point that declares it.
 #pragma once
 
 #include "bridge/ffi_converters.h"
@@ -13,8 +14,9 @@ namespace agendo::ui {
 
 class AgendoError : public std::exception {
 public:
-    // Declaration order is the wire order.
+    // Declaration order is the wire order; the generated converters check both against the definition.
     enum class Kind { Io, InvalidName, NotFound, AlreadyExists, Invalid };
+    static constexpr int caseCount = 5;
 
     AgendoError(Kind kind, QString msg);
 
@@ -31,10 +33,21 @@ private:
     std::string description_;
 };
 
+// The case, then the message.
+size_t qHash(const AgendoError& error, size_t seed = 0);
+
 struct FfiConverterTypeAgendoError : FfiConverterBuffer<FfiConverterTypeAgendoError, AgendoError> {
     static AgendoError read(ByteReader& reader);
     static void write(const AgendoError& error, ByteWriter& writer);
 };
+inline AgendoError FfiConverterTypeAgendoError_lift(ByteBuffer buffer)
+{
+    return FfiConverterTypeAgendoError::lift(buffer);
+}
+inline ByteBuffer FfiConverterTypeAgendoError_lower(const AgendoError& error)
+{
+    return FfiConverterTypeAgendoError::lower(error);
+}
 
 // The error handler of every entry point that declares AgendoError.
 std::exception_ptr agendoErrorHandler(ByteBuffer errorBuf);

@@ -37,13 +37,20 @@ void visit_folder(Walk& walk, const fs::path& folder);
 
 // Links to folders wait until every real folder is walked, so a file reached
 // both ways is listed under its real path, and each folder is walked once.
-void visit(Walk& walk, const fs::path& path)
+// Only links cost a system call: the type of anything else comes with the listing.
+void visit(Walk& walk, const fs::directory_entry& entry)
 {
     std::error_code error;
-    if (fs::is_directory(path, error)) {
-        if (fs::is_symlink(path, error)) walk.links.push_back(path);
-        else visit_folder(walk, path);
-    } else if (fs::is_regular_file(path, error) && may_follow(path, walk.real_base)) {
+    const fs::path& path = entry.path();
+    if (entry.is_symlink(error)) {
+        if (fs::is_directory(path, error)) {
+            walk.links.push_back(path);
+        } else if (fs::is_regular_file(path, error) && may_follow(path, walk.real_base)) {
+            walk.files.push_back(util::rel(walk.base, path));
+        }
+    } else if (entry.is_directory(error)) {
+        visit_folder(walk, path);
+    } else if (entry.is_regular_file(error)) {
         walk.files.push_back(util::rel(walk.base, path));
     }
 }
@@ -53,14 +60,14 @@ void visit_folder(Walk& walk, const fs::path& folder)
     struct stat info;
     if (::stat(folder.c_str(), &info) != 0 || !walk.walked.insert({info.st_dev, info.st_ino}).second) return;
 
-    std::vector<fs::path> entries;
+    std::vector<fs::directory_entry> entries;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().native();
-        if (!name.starts_with('.') && utf8::is_valid(name)) entries.push_back(it->path());
+        if (!name.starts_with('.') && utf8::is_valid(name)) entries.push_back(*it);
     }
     std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) visit(walk, entry);
+    for (const fs::directory_entry& entry : entries) visit(walk, entry);
 }
 
 }  // namespace
@@ -71,8 +78,8 @@ std::vector<std::string> files_on_disk(const fs::path& base)
     Walk walk{base, fs::canonical(base, error), {}, {}, {}};
     if (error) return {};
     for (const char* subdir : {"images", "attachments"}) {
-        const fs::path folder = base / subdir;
-        if (fs::is_directory(folder, error)) visit(walk, folder);
+        const fs::directory_entry folder(base / subdir, error);
+        if (!error && folder.is_directory(error)) visit(walk, folder);
     }
     for (std::size_t i = 0; i < walk.links.size(); ++i) {
         const fs::path link = walk.links[i];  // a copy: walking it may add links

@@ -89,6 +89,17 @@ struct InitResult {
     bool operator==(const InitResult&) const = default;
 };
 
+// Where a new item of a type goes, given the sidebar's selection.
+struct NewItemTarget {
+    std::string folder;        // the type folder, e.g. ".plans/features"
+    std::string plans_folder;  // the .plans (or legacy plans) folder holding it
+    bool needs_setup = false;     // the repo has no .plans yet
+    bool creates_folder = false;  // the type folder doesn't exist yet
+    bool legacy = false;          // the plans folder is a legacy plans/
+
+    bool operator==(const NewItemTarget&) const = default;
+};
+
 struct NewItemResult {
     ItemSummary item;
     std::optional<std::string> notice;
@@ -155,6 +166,16 @@ struct ImageTarget {
     std::string link_path;
 
     bool operator==(const ImageTarget&) const = default;
+};
+
+// One step of the core self-test.
+struct SelftestStep {
+    std::uint32_t number = 0;
+    std::string name;
+    bool passed = false;
+    std::string reason;  // empty when it passed
+
+    bool operator==(const SelftestStep&) const = default;
 };
 
 // Text forms.

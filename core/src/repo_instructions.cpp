@@ -3,9 +3,19 @@
 
 #include "error.h"
 #include "instructions.h"
+#include "utf8.h"
 #include "util.h"
 
+#include <fmt/format.h>
+
 namespace agendo {
+
+void AgendoRepo::write_instructions(std::string_view folder) const
+{
+    const FolderNode node = folder_node(folder);
+    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
+    instructions::write(util::resolve(root_, folder), node.kind);
+}
 
 bool AgendoRepo::instructions_outdated(std::string_view folder) const
 {

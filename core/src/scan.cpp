@@ -1,11 +1,8 @@
-// The folder tests of the repo scan that item discovery needs too: is a
-// subfolder an agendo folder of its own, and does a folder hold documents.
+// The folder tests of the repo scan that item discovery needs too: does a
+// folder hold documents rather than code.
 #include "scan.h"
 
-#include "classify.h"
-#include "instructions.h"
 #include "text.h"
-#include "utf8.h"
 #include "util.h"
 
 #include <algorithm>
@@ -20,8 +17,9 @@ constexpr std::array<std::string_view, 31> source_code_extensions = {
     "swift", "rs", "c", "h", "cc", "cpp", "hpp", "m", "mm", "py", "js", "mjs", "cjs", "ts", "tsx", "jsx",
     "go", "java", "kt", "cs", "rb", "php", "sh", "zsh", "ps1", "vue", "svelte", "dart", "scala", "lua", "sql"};
 
-// Subfolders searched per level for Markdown.
+// Subfolders searched per level for Markdown, and the levels below the folder.
 constexpr std::size_t markdown_subfolders = 50;
+constexpr unsigned markdown_levels = 2;
 
 bool is_source_code(std::string_view name)
 {
@@ -53,17 +51,49 @@ bool for_each_visible(const fs::path& folder, Visit visit)
     return true;
 }
 
-}  // namespace
+// The folder a Markdown search started in, by real path, worked out only
+// when a symbolic link asks to be followed: links are rare and canonical() costs.
+class SearchBoundary {
+public:
+    explicit SearchBoundary(const fs::path& top) : top_(top) {}
 
-bool is_nested_agendo_dir(const fs::path& folder)
+    bool holds(const fs::path& link)
+    {
+        if (!real_top_) {
+            std::error_code error;
+            real_top_ = fs::canonical(top_, error);
+            if (error) real_top_ = fs::path();  // nothing lies inside a folder that can't be found
+        }
+        return !real_top_->empty() && util::real_path_inside(*real_top_, link);
+    }
+
+private:
+    const fs::path& top_;
+    std::optional<fs::path> real_top_;
+};
+
+bool has_markdown_within(const fs::path& folder, unsigned level, SearchBoundary& boundary)
 {
-    if (instructions::marker_kind(folder)) return true;
-    const std::string name = folder.filename().native();
-    if (!classify::kind_from_name(utf8::is_valid(name) ? name : std::string())) return false;
-    std::error_code error;
-    if (fs::is_regular_file(folder / "README.md", error)) return false;
-    return looks_like_docs(folder);
+    bool found = false;
+    std::vector<fs::path> subfolders;
+    for_each_visible(folder, [&](const fs::directory_entry& entry, const std::string& name) {
+        std::error_code error;
+        if (entry.is_regular_file(error) && is_markdown_name(name)) {
+            found = true;
+            return false;
+        }
+        if (subfolders.size() < markdown_subfolders && entry.is_directory(error) && !util::is_ignored_dir(name) &&
+            (!entry.is_symlink(error) || boundary.holds(entry.path())))
+            subfolders.push_back(entry.path());
+        return true;
+    });
+    if (found || level >= markdown_levels) return found;
+    return std::any_of(subfolders.begin(), subfolders.end(), [&](const fs::path& subfolder) {
+        return has_markdown_within(subfolder, level + 1, boundary);
+    });
 }
+
+}  // namespace
 
 bool looks_like_docs(const fs::path& folder)
 {
@@ -81,21 +111,8 @@ bool looks_like_docs(const fs::path& folder)
 
 bool has_markdown(const fs::path& folder, unsigned level)
 {
-    bool found = false;
-    std::vector<fs::path> subfolders;
-    for_each_visible(folder, [&](const fs::directory_entry& entry, const std::string& name) {
-        std::error_code error;
-        if (entry.is_regular_file(error) && is_markdown_name(name)) {
-            found = true;
-            return false;
-        }
-        if (subfolders.size() < markdown_subfolders && entry.is_directory(error) && !util::is_ignored_dir(name))
-            subfolders.push_back(entry.path());
-        return true;
-    });
-    if (found || level >= 2) return found;
-    return std::any_of(subfolders.begin(), subfolders.end(),
-                       [&](const fs::path& subfolder) { return has_markdown(subfolder, level + 1); });
+    SearchBoundary boundary(folder);
+    return has_markdown_within(folder, level, boundary);
 }
 
 }  // namespace agendo::scan

@@ -1,6 +1,8 @@
 #include "text.h"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -57,6 +59,17 @@ std::string ascii_upper(std::string_view s)
 bool iequals_ascii(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+std::string unicode_lower(std::string_view s)
+{
+    // Most names and titles are ASCII: no round trip through UTF-16 for them.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return ascii_lower(s);
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), clamp_length(s)));
+    unicode.toLower(icu::Locale::getRoot());
+    std::string lower;
+    unicode.toUTF8String(lower);
+    return lower;
 }
 
 }  // namespace agendo::text

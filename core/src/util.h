@@ -25,6 +25,19 @@ std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit);
 
 // `name` in `dir`, or the first free "stem-N.ext" for N = 2, 3, …
 fs::path unique_path(const fs::path& dir, std::string_view name);
+// The n-th name that `unique_path` tries: `name` itself for n = 1, else "stem-n.ext".
+std::string numbered_name(std::string_view name, std::uint64_t n);
+
+// Moves `from` to `name` in `dir`, or to its first free numbered name, never
+// replacing anything: a name taken meanwhile (a dangling link too) moves on to
+// the next. Returns the new path; throws Io with the path it couldn't take.
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name);
+
+// Writes `bytes` as a new file named `name`, or its first free numbered name, in
+// the existing folder `dir`: into a unique hidden `.<name>.….agendo-tmp` sibling,
+// flushed, then moved into place with `move_to_free_name`, so no reader sees a
+// partial file. On failure the temporary is removed; throws Io.
+fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes);
 
 std::string safe_file_name(std::string_view name);
 std::string slug(std::string_view text, std::size_t max_bytes);
@@ -49,6 +62,23 @@ fs::path resolve(const fs::path& root, std::string_view rel_path);
 // followed, as far as it exists) leaves the root. For paths chosen by anything
 // other than the user's own hand: the AI model, front matter, links, the preview.
 fs::path resolve_inside(const fs::path& root, std::string_view rel_path);
+
+// The real location of `path` (symbolic links followed) lies under `real_root`,
+// a canonical path. False when it can't be found: missing, a dangling link, a loop.
+bool real_path_inside(const fs::path& real_root, const fs::path& path);
+
+// `path` is a regular file that stays under `real_root` (a canonical path): a
+// symbolic link counts only when its real target lies there. Dangling links,
+// link loops, devices and pipes don't. Only the last component is looked at:
+// the folders on the way are the caller's (walks reach them through real
+// folders only). For files a walk reads on its own accord, so that a cloned
+// repo can't make it read from elsewhere or hang.
+bool is_regular_file_inside(const fs::path& real_root, const fs::path& path);
+
+// At most `limit` bytes of `path` when it is a regular file that stays under
+// `real_root`, as `is_regular_file_inside` says; none otherwise or when it
+// can't be read. Never waits on a pipe. The bytes aren't checked for UTF-8.
+std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, std::size_t limit);
 
 // Directories that scans and item walks skip.
 bool is_ignored_dir(std::string_view name);

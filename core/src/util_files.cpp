@@ -1,4 +1,5 @@
-// Atomic replacement, whole and bounded reads, and free names in a folder.
+// Atomic replacement, whole and bounded reads, free names in a folder, and new
+// files that never replace one.
 #include "error.h"
 #include "file_descriptor.h"
 #include "utf8.h"
@@ -7,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,13 +41,16 @@ FileDescriptor open_for_reading(const fs::path& path)
 
 // Up to `limit` bytes, until end of file. The buffer starts at the file's size
 // (plus one byte to see the end) so a whole-file read needs a single allocation.
-std::error_code read_up_to(const FileDescriptor& file, std::size_t limit, std::string& out)
+// With `ends_at_size`, the file's size as `info` gives it ends the read
+// without a last read that returns nothing: for regular files read in bulk,
+// which the app replaces by renaming, so an open one never grows.
+std::error_code read_up_to(const FileDescriptor& file, const struct stat& info, std::size_t limit, std::string& out,
+                           bool ends_at_size = false)
 {
-    struct stat info;
-    const std::size_t expected = ::fstat(file.get(), &info) == 0 && info.st_size > 0 ? std::size_t(info.st_size) + 1 : 64 * 1024;
+    const std::size_t expected = info.st_size > 0 ? std::size_t(info.st_size) + 1 : 64 * 1024;
     out.resize(std::min(limit, expected));
     std::size_t filled = 0;
-    while (filled < limit) {
+    while (filled < limit && !(ends_at_size && info.st_size > 0 && filled == std::size_t(info.st_size))) {
         if (filled == out.size()) out.resize(std::min(limit, std::max<std::size_t>(out.size() * 2, 64 * 1024)));
         const ssize_t got = ::read(file.get(), out.data() + filled, out.size() - filled);
         if (got < 0) {
@@ -58,6 +63,13 @@ std::error_code read_up_to(const FileDescriptor& file, std::size_t limit, std::s
     }
     out.resize(filled);
     return {};
+}
+
+std::error_code read_up_to(const FileDescriptor& file, std::size_t limit, std::string& out)
+{
+    struct stat info {};
+    ::fstat(file.get(), &info);  // only sizes the buffer: a failure leaves st_size 0
+    return read_up_to(file, info, limit, out);
 }
 
 std::error_code write_all(const FileDescriptor& file, std::string_view bytes)
@@ -151,6 +163,26 @@ std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit)
     return bytes;
 }
 
+std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, std::size_t limit)
+{
+    // O_NOFOLLOW turns a link in the last place into ELOOP, so only a link
+    // costs the look-up of its real path. O_NONBLOCK keeps a pipe from holding the open.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_NOFOLLOW);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP && real_path_inside(real_root, path)) {
+        do fd = ::open(path.c_str(), flags);
+        while (fd < 0 && errno == EINTR);
+    }
+    const FileDescriptor file(fd);
+    struct stat info;
+    if (!file.is_open() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string bytes;
+    if (read_up_to(file, info, limit, bytes, true)) return std::nullopt;
+    return bytes;
+}
+
 fs::path unique_path(const fs::path& dir, std::string_view name)
 {
     // A dangling link counts as free, as stat() follows links.
@@ -158,12 +190,43 @@ fs::path unique_path(const fs::path& dir, std::string_view name)
         struct stat info;
         return ::stat(candidate.c_str(), &info) == 0;
     };
-    fs::path candidate = dir / name;
-    if (!is_taken(candidate)) return candidate;
-    const NameParts parts = split_extension(name);
-    for (std::uint64_t n = 2;; ++n) {
-        candidate = dir / fmt::format("{}-{}{}", parts.stem, n, parts.extension);
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
         if (!is_taken(candidate)) return candidate;
+    }
+}
+
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name)
+{
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
+        if (errno == EEXIST) continue;
+        // Some file systems can't rename without replacing; a hard link can't replace either.
+        if (errno == EINVAL || errno == ENOSYS) {
+            if (::link(from.c_str(), candidate.c_str()) == 0) {
+                ::unlink(from.c_str());
+                return candidate;
+            }
+            if (errno == EEXIST) continue;
+        }
+        throw AgendoError::io(candidate, last_error());
+    }
+}
+
+fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes)
+{
+    fs::path temporary;
+    FileDescriptor file = create_temporary(dir / name, temporary);
+    try {
+        if (const std::error_code error = write_all(file, bytes)) throw AgendoError::io(temporary, error);
+        if (::fsync(file.get()) != 0 || !file.close()) throw AgendoError::io(temporary, last_error());
+        fs::path target = move_to_free_name(temporary, dir, name);
+        flush_folder(dir);
+        return target;
+    } catch (const AgendoError&) {
+        ::unlink(temporary.c_str());
+        throw;
     }
 }
 

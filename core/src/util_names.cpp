@@ -3,6 +3,7 @@
 #include "utf8.h"
 #include "util.h"
 
+#include <fmt/format.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -94,6 +95,13 @@ NameParts split_extension(std::string_view name)
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {name, {}};
     return {name.substr(0, dot), name.substr(dot)};
+}
+
+std::string numbered_name(std::string_view name, std::uint64_t n)
+{
+    if (n == 1) return std::string(name);
+    const NameParts parts = split_extension(name);
+    return fmt::format("{}-{}{}", parts.stem, n, parts.extension);
 }
 
 std::string safe_file_name(std::string_view name)

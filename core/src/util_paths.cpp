@@ -96,4 +96,20 @@ fs::path resolve_inside(const fs::path& root, std::string_view rel_path)
     return path;
 }
 
+bool real_path_inside(const fs::path& real_root, const fs::path& path)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    return !error && starts_with(components(real.native()), components(real_root.native()));
+}
+
+bool is_regular_file_inside(const fs::path& real_root, const fs::path& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    if (S_ISREG(info.st_mode)) return true;
+    return S_ISLNK(info.st_mode) && real_path_inside(real_root, path) && ::stat(path.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
 }  // namespace agendo::util

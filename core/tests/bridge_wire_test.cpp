@@ -1,5 +1,4 @@
-#include "bridge/byte_buffer.h"
-#include "bridge/wire.h"
+#include "wire_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,28 +6,11 @@
 
 using namespace agendo;
 using namespace agendo::bridge;
+using namespace agendo::test;
 
 namespace {
 
 enum class Fruit { Apple, Pear, Plum };
-
-using Bytes = std::vector<std::uint8_t>;
-
-template <class T>
-Bytes encode(const T& value)
-{
-    const ByteBuffer buffer = write_buffer(value);
-    Bytes bytes(buffer.data, buffer.data + buffer.len);
-    buffer_free(buffer);
-    return bytes;
-}
-
-template <class T>
-void expect_wire_form(const T& value, const Bytes& bytes)
-{
-    EXPECT_EQ(encode(value), bytes);
-    EXPECT_EQ(read_whole<T>(bytes), value);
-}
 
 }  // namespace
 
@@ -62,19 +44,13 @@ TEST(BridgeWire, BuiltInTypesHaveTheirByteForm)
 
 TEST(BridgeWire, MalformedInputFailsWithTheExactReason)
 {
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        std::function<void(std::span<const std::uint8_t>)> read;
-        std::string reason;
-    };
     const auto string = [](auto bytes) { read_whole<std::string>(bytes); };
     const auto numbers = [](auto bytes) { read_whole<std::vector<std::uint32_t>>(bytes); };
     const auto strings = [](auto bytes) { read_whole<std::vector<std::string>>(bytes); };
     const auto flags = [](auto bytes) { read_whole<std::vector<bool>>(bytes); };
     const auto optional = [](auto bytes) { read_whole<std::optional<std::string>>(bytes); };
     const auto fruit = [](auto bytes) { read_whole<Fruit>(bytes); };
-    const Case cases[] = {
+    const RefusedRead cases[] = {
         {"empty buffer", {}, string, "not enough bytes remaining in buffer (0 < 4)"},
         {"string cut short", {0, 0, 0, 5, 'a', 'b'}, string, "not enough bytes remaining in buffer (2 < 5)"},
         {"number cut short", {0, 0, 0, 1, 0, 1}, numbers, "not enough bytes remaining in buffer (2 < 4)"},
@@ -95,15 +71,7 @@ TEST(BridgeWire, MalformedInputFailsWithTheExactReason)
         {"nested string not UTF-8", {0, 0, 0, 1, 0, 0, 0, 3, 'a', 0xFF, 'b'}, strings,
          "invalid utf-8 sequence from index 1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.read(c.bytes);
-            ADD_FAILURE() << "read succeeded";
-        } catch (const LiftError& error) {
-            EXPECT_EQ(error.what(), c.reason);
-        }
-    }
+    expect_refused(cases);
 }
 
 TEST(BridgeWire, LengthsBeyondTheFormatCannotBeWritten)

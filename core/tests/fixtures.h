@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,22 @@ inline AgendoError caught(auto call)
         return error;
     }
     return AgendoError(AgendoError::Kind::Invalid, "no error");
+}
+
+// A call that must fail with exactly this error.
+struct Refusal {
+    std::function<void()> call;
+    AgendoError::Kind kind;
+    std::string message;
+};
+
+inline void expect_refusals(const std::vector<Refusal>& refusals)
+{
+    for (const Refusal& refusal : refusals) {
+        const AgendoError error = caught(refusal.call);
+        EXPECT_EQ(error.kind(), refusal.kind) << refusal.message;
+        EXPECT_EQ(error.msg(), refusal.message);
+    }
 }
 
 }  // namespace agendo::test

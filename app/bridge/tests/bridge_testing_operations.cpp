@@ -63,4 +63,108 @@ void testing_panic_without_text()
     throw 42;
 }
 
+Samples testing_echo_samples(Samples samples)
+{
+    return samples;
+}
+
+bool testing_item_is_finished(ItemSummary item)
+{
+    return item.done.value_or(false);
+}
+
+std::vector<ItemSummary> testing_item_summaries(std::uint32_t count)
+{
+    std::vector<ItemSummary> items;
+    items.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string id = fmt::format("FEAT-brave-otter-{:04}", i);
+        const std::string dir = fmt::format(".plans/features/{}-item-number-{}", id, i);
+        items.push_back({
+            .md_path = dir + "/README.md",
+            .item_dir = dir,
+            .folder = ".plans/features",
+            .id = id,
+            .item_type = ItemType::Feature,
+            .title = fmt::format("Item number {} with a title of usual length", i),
+            .status = "in-progress",
+            .priority = "high",
+            .created = "2025-01-31",
+            .updated = "2025-02-14",
+            .done_count = i % 7,
+            .task_count = 7,
+            .attachment_count = i % 3,
+            .has_front_matter = true,
+            .implementation = "partial",
+            .fix = std::nullopt,
+            .verified = std::nullopt,
+            .done = std::nullopt,
+            .approved = true,
+            .approved_on = "2025-02-01",
+        });
+    }
+    return items;
+}
+
+std::vector<HighlightSpan> testing_highlight_spans(std::uint32_t count)
+{
+    std::vector<HighlightSpan> spans;
+    spans.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        spans.push_back({40 * i, 40 * i + 25, 38 * i, 38 * i + 24, SpanKind(i % 20)});
+    }
+    return spans;
+}
+
+namespace {
+
+std::atomic<std::uint64_t> live_counters{0};
+
+}  // namespace
+
+Counter::Counter(std::uint32_t start) : value_(start)
+{
+    ++live_counters;
+}
+
+Counter::~Counter()
+{
+    --live_counters;
+}
+
+std::shared_ptr<Counter> Counter::refused(std::string message)
+{
+    throw AgendoError::invalid(std::move(message));
+}
+
+std::uint32_t Counter::add(std::uint32_t amount)
+{
+    return value_ += amount;
+}
+
+void Counter::fail(std::string message)
+{
+    throw AgendoError::invalid(std::move(message));
+}
+
+std::string Counter::title_of(ItemSummary item)
+{
+    return item.title;
+}
+
+std::shared_ptr<Counter> testing_counter(std::uint32_t start)
+{
+    return std::make_shared<Counter>(start);
+}
+
+std::uint64_t testing_reference_count(bridge::Shared<Counter> counter)
+{
+    return counter.strong_count();
+}
+
+std::uint64_t testing_live_counters()
+{
+    return live_counters;
+}
+
 }  // namespace agendo::bridge_testing

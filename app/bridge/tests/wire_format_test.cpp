@@ -1,4 +1,5 @@
 #include "buffer_free_spy.h"
+#include "wire_testing.h"
 
 #include "bridge/agendo_error.h"
 #include "bridge/ffi_converters.h"
@@ -8,27 +9,9 @@
 #include <functional>
 
 using namespace agendo::ui;
+using namespace agendo::ui::wire_testing;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-template <class Converter>
-Bytes encode(const typename Converter::Value& value)
-{
-    ByteWriter writer;
-    Converter::write(value, writer);
-    return {writer.bytes().begin(), writer.bytes().end()};
-}
-
-template <class Converter>
-void expectWireForm(const typename Converter::Value& value, const Bytes& bytes)
-{
-    EXPECT_EQ(encode<Converter>(value), bytes);
-    ByteReader reader(bytes);
-    EXPECT_EQ(Converter::read(reader), value);
-    EXPECT_EQ(reader.remaining(), 0);
-}
 
 Bytes bufferBytes(ByteBuffer buffer)
 {
@@ -88,18 +71,12 @@ TEST(BridgeWireFormat, TopLevelForms)
 TEST(BridgeWireFormat, MalformedBuffersFailAndAreReleasedOnce)
 {
     using Kind = BridgeInternalError::Kind;
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        std::function<void(ByteBuffer)> lift;
-        Kind kind;
-    };
     const auto strings = [](ByteBuffer b) { FfiConverterSequenceString::lift(b); };
     const auto numbers = [](ByteBuffer b) { FfiConverterSequenceUInt32::lift(b); };
     const auto flags = [](ByteBuffer b) { FfiConverterSequence<FfiConverterBool>::lift(b); };
     const auto optional = [](ByteBuffer b) { FfiConverterOptionString::lift(b); };
     const auto error = [](ByteBuffer b) { FfiConverterTypeAgendoError::lift(b); };
-    const Case cases[] = {
+    const RefusedLift cases[] = {
         {"empty buffer", {}, numbers, Kind::bufferOverflow},
         {"string cut short", {1, 0, 0, 0, 5, 'a', 'b'}, optional, Kind::bufferOverflow},
         {"number cut short", {0, 0, 0, 1, 0, 1}, numbers, Kind::bufferOverflow},
@@ -115,18 +92,7 @@ TEST(BridgeWireFormat, MalformedBuffersFailAndAreReleasedOnce)
         {"count beyond the bytes", {0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, strings, Kind::bufferOverflow},
         {"count beyond the bytes, one-byte elements", {0x7F, 0xFF, 0xFF, 0xFF, 1, 0}, flags, Kind::bufferOverflow},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BufferFreeSpy spy;
-        const ByteBuffer buffer = makeByteBuffer(c.bytes);
-        try {
-            c.lift(buffer);
-            ADD_FAILURE() << "lift succeeded";
-        } catch (const BridgeInternalError& failure) {
-            EXPECT_EQ(failure.kind(), c.kind);
-        }
-        EXPECT_EQ(spy.freed(), std::vector<const void*>{buffer.data});
-    }
+    expectRefused(cases);
 }
 
 TEST(BridgeWireFormat, AFailedReadLeavesTheOffset)

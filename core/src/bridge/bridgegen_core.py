@@ -1,0 +1,183 @@
+"""The core's half of the call interface: the C header shared by both halves,
+the exported entry points, and the wire form of every record and enum."""
+
+from bridgegen_definition import C_TYPE, CORE_TYPE, Enum, Error, Record
+
+
+def handle_functions(definition):
+    """(C name part, core class template) of every kind whose handles are cloned and freed."""
+    kinds = [(o.c_part(), f"bridge::Shared<{o.namespace}::{o.name}>") for o in definition.objects]
+    kinds += [(c.c_part(), f"bridge::ListenerCell<{c.namespace}::{c.name}>") for c in definition.callbacks]
+    return kinds
+
+
+def c_header(definition):
+    guard = "AGENDO_CORE_ENTRY_POINTS_" + definition.stem().upper()
+    lines = [definition.banner().replace("//", "/*", 1).rstrip() + " */",
+             f"#ifndef {guard}", f"#define {guard}", "", '#include "agendo_core.h"', "",
+             "#ifdef __cplusplus", 'extern "C" {', "#endif", ""]
+    for part, _ in handle_functions(definition):
+        lines.append(f"/* Handles of {part}: a clone carries one more reference, a free releases the one it carries. */")
+        lines.append(f"AGENDO_CORE_EXPORT void* agendo_core_fn_clone_{part}(void* ptr, CallStatus* call_status);")
+        lines.append(f"AGENDO_CORE_EXPORT void agendo_core_fn_free_{part}(void* ptr, CallStatus* call_status);")
+    for e in definition.entry_points():
+        lines.append(f"/* {e.signature()} */")
+        lines.append(f"AGENDO_CORE_EXPORT {e.c_result()} {e.c_name()}({e.c_parameters()});")
+        lines.append(f"AGENDO_CORE_EXPORT uint16_t {e.checksum_name()}(void);")
+    lines += ["", "#ifdef __cplusplus", "}", "#endif", "", "#endif", ""]
+    return "\n".join(lines)
+
+
+def core_call(e, arguments):
+    owner = f"{e.owner.namespace}::{e.owner.name}" if e.owner else ""
+    if e.kind == "method":
+        return f"self->{e.name}({arguments})"
+    if e.kind == "constructor":
+        # C++ has no function named `new`: that constructor is the class's own.
+        if e.name == "new":
+            return f"std::make_shared<{owner}>({arguments})"
+        return f"{owner}::{e.name}({arguments})"
+    return f"{e.namespace}::{e.name}({arguments})"
+
+
+def entry_point_body(e):
+    out = []
+    # The handle and every buffer are taken over before the first lift, so
+    # all are released whichever argument fails.
+    if e.kind == "method":
+        out.append(f"auto self = bridge::Shared<{e.owner.namespace}::{e.owner.name}>::adopt(ptr);")
+    for a in e.args:
+        if a.type.is_object():
+            out.append(f"auto {a.name}_value = {a.type.spell(CORE_TYPE)}::adopt({a.name});")
+        elif a.type.spell(C_TYPE) == "ByteBuffer":
+            out.append(f"bridge::ArgBuffer {a.name}_buffer({a.name});")
+    for a in e.args:
+        if a.type.is_object():
+            continue
+        source = f"{a.name}_buffer" if a.type.spell(C_TYPE) == "ByteBuffer" else a.name
+        out.append(f'auto {a.name}_value = bridge::lift_arg<{a.type.spell(CORE_TYPE)}>("{a.name}", {source});')
+    call = core_call(e, ", ".join(f"std::move({a.name}_value)" for a in e.args))
+    if e.kind == "constructor" or (e.result and e.result.is_object()):
+        out.append(f"return bridge::lower_object({call});")
+    elif e.result:
+        out.append(f"return bridge::lower_result<{e.result.spell(CORE_TYPE)}>({call});")
+    else:
+        out.append(f"{call};")
+    return out
+
+
+def core_entry_points(definition):
+    out = [definition.banner(), f'#include "{definition.file_name("wire.h")}"', "",
+           '#include "agendo_core.h"', '#include "bridge/call.h"', '#include "bridge/handles.h"', "",
+           "#include <memory>", "", "namespace bridge = agendo::bridge;", ""]
+    for part, kind in handle_functions(definition):
+        out += [f'extern "C" void* agendo_core_fn_clone_{part}(void* ptr, CallStatus* call_status)', "{",
+                f"    return bridge::call_with_status<bridge::DeclaredError::None>(call_status, "
+                f"[&] {{ return {kind}::clone(ptr); }});", "}", "",
+                f'extern "C" void agendo_core_fn_free_{part}(void* ptr, CallStatus* call_status)', "{",
+                f"    bridge::call_with_status<bridge::DeclaredError::None>(call_status, [&] {{ {kind}::free(ptr); }});",
+                "}", ""]
+    for e in definition.entry_points():
+        policy = "AgendoError" if e.throws else "None"
+        out.append(f'extern "C" {e.c_result()} {e.c_name()}({e.c_parameters()})')
+        out.append("{")
+        out.append(f"    return bridge::call_with_status<bridge::DeclaredError::{policy}>(call_status, [&] {{")
+        out += [f"        {line}" for line in entry_point_body(e)]
+        out += ["    });", "}", "",
+                f"extern \"C\" uint16_t {e.checksum_name()}(void) {{ return 0x{e.checksum:04X}; }}", ""]
+    return "\n".join(out)
+
+
+def core_name(declaration):
+    return f"{declaration.namespace}::{declaration.name}"
+
+
+def wire_header(definition, includes):
+    out = [definition.banner(), "#pragma once", "", '#include "bridge/wire.h"']
+    out += [f'#include "{d.file_name("wire.h")}"' for d in definition.imports]
+    out += [f'#include "{header}"' for header in includes]
+    out += ["", "#include <string_view>", "", "namespace agendo::bridge {", ""]
+    for declaration in definition.types:
+        name = core_name(declaration)
+        if isinstance(declaration, Enum) and not declaration.has_fields():
+            out += [f"template <>", f"struct EnumInfo<{name}> {{",
+                    f'    static constexpr std::string_view name = "{declaration.name}";',
+                    f"    static constexpr int case_count = {len(declaration.cases)};", "};", ""]
+        elif not isinstance(declaration, Error):
+            out += [f"template <>", f"struct Wire<{name}> {{",
+                    f"    static {name} read(WireReader& reader);",
+                    f"    static void write(const {name}& value, WireWriter& writer);", "};", ""]
+    out += ["}  // namespace agendo::bridge", ""]
+    return "\n".join(out)
+
+
+def field_reads(fields, depth):
+    """Designated initialisers in declaration order: read in that order, and checked by name."""
+    pad = "    " * depth
+    return "\n" + ",\n".join(f"{pad}.{f.name} = Wire<{f.type.spell(CORE_TYPE)}>::read(reader)" for f in fields) + \
+        "\n" + "    " * (depth - 1)
+
+
+def field_writes(fields, source):
+    """Binds the fields of `source` in declaration order, so that a core struct
+    with other fields, in another order or of other types fails to compile."""
+    out = [f"const auto& [{', '.join(f.name for f in fields)}] = {source};"]
+    out += [f"write_field<{f.type.spell(CORE_TYPE)}>({f.name}, writer);" for f in fields]
+    return out
+
+
+def record_wire(record):
+    name = core_name(record)
+    out = [f"{name} Wire<{name}>::read(WireReader& reader)", "{",
+           f"    return {name}{{{field_reads(record.fields, 2)}}};", "}", "",
+           f"void Wire<{name}>::write(const {name}& value, WireWriter& writer)", "{"]
+    out += [f"    {line}" for line in field_writes(record.fields, "value")]
+    return out + ["}", ""]
+
+
+def enum_wire(enum):
+    name = core_name(enum)
+    count = len(enum.cases)
+    out = [f"static_assert(std::variant_size_v<decltype({name}::value)> == {count});"]
+    out += [f"static_assert(std::is_same_v<std::variant_alternative_t<{i}, decltype({name}::value)>, {name}::{c.name}>);"
+            for i, c in enumerate(enum.cases)]
+    out += ["", f"{name} Wire<{name}>::read(WireReader& reader)", "{",
+            f'    switch (read_enum_tag(reader, "{enum.name}", {count})) {{']
+    for i, case in enumerate(enum.cases):
+        label = "default:  // the last case; read_enum_tag allows no other" if i == count - 1 else f"case {i}:"
+        out += [f"    {label}", f"        return {{{name}::{case.name}{{{field_reads(case.fields, 3) if case.fields else ''}}}}};"]
+    out += ["    }", "}", "", f"void Wire<{name}>::write(const {name}& value, WireWriter& writer)", "{",
+            "    writer.write_int<std::int32_t>(std::int32_t(value.value.index()) + 1);",
+            "    switch (value.value.index()) {"]
+    for i, case in enumerate(enum.cases):
+        out.append(f"    case {i}: {{")
+        if case.fields:
+            out += [f"        {line}" for line in field_writes(case.fields, f"std::get<{i}>(value.value)")]
+        out += ["        break;", "    }"]
+    out += ["    }", "}", ""]
+    return out
+
+
+def case_positions(name, cases):
+    """Pins each case of a hand-written C++ enum to its position in the definition."""
+    return [f"static_assert(int({name}::{case}) == {i});" for i, case in enumerate(cases)]
+
+
+def wire_source(definition):
+    out = [definition.banner(), f'#include "{definition.file_name("wire.h")}"', "",
+           "#include <type_traits>", "#include <variant>", "", "namespace agendo::bridge {", "namespace {", "",
+           "template <class Declared, class Field>",
+           "void write_field(const Field& field, WireWriter& writer)", "{",
+           '    static_assert(std::is_same_v<Declared, Field>, "the core\'s field has another type than its definition");',
+           "    Wire<Declared>::write(field, writer);", "}", "", "}  // namespace", ""]
+    for declaration in definition.types:
+        if isinstance(declaration, Record):
+            out += record_wire(declaration)
+        elif isinstance(declaration, Enum) and declaration.has_fields():
+            out += enum_wire(declaration)
+        elif isinstance(declaration, Enum):
+            out += case_positions(core_name(declaration), [c.name for c in declaration.cases]) + [""]
+        else:
+            out += case_positions(f"{core_name(declaration)}::Kind", declaration.cases) + [""]
+    out += ["}  // namespace agendo::bridge", ""]
+    return "\n".join(out)
