@@ -176,6 +176,16 @@ QStringView trimmedNewlines(QStringView s)
     return s.sliced(begin, end - begin);
 }
 
+QStringView trimmedWithNewlines(QStringView s)
+{
+    auto trims = [](QChar c) { return isWhiteSpace(c.unicode()) || isNewline(c.unicode()); };
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && trims(s[begin])) ++begin;
+    while (end > begin && trims(s[end - 1])) --end;
+    return s.sliced(begin, end - begin);
+}
+
 QString lowercased(QStringView s) { return mapCase(s, u_strToLower); }
 QString uppercased(QStringView s) { return mapCase(s, u_strToUpper); }
 

@@ -41,6 +41,8 @@ QStringView trimmed(QStringView s);
 inline bool isBlank(QStringView s) { return trimmed(s).isEmpty(); }
 // Trims line breaks (isNewline) at both ends.
 QStringView trimmedNewlines(QStringView s);
+// Trims white space and line breaks at both ends.
+QStringView trimmedWithNewlines(QStringView s);
 
 // The lines that contain `range`, each with its terminator; a line ends after U+000A, U+000D,
 // CR LF, U+0085, U+2028 or U+2029. `range` must lie within the text (see clampedRange).
