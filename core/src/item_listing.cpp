@@ -118,10 +118,11 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
         }
         // Summarised as if the folder told no type: that is the type the counts
         // want, and the folder's own type is filled in once the kind is settled.
-        ItemSummary item = items::summarize(root, folder, FolderKind::Other, md, *text);
+        const bool item_file = items::read_file_is_item_file_of_its_folder(md);
+        ItemSummary item = items::summarize(root, folder, FolderKind::Other, md, *text, item_file);
         if (counted) {
             counts.add(text->size() <= scan::type_prefix_bytes ? item.item_type
-                                                               : scan::counted_type(md, type_prefix(*text)));
+                                                               : scan::counted_type(md, type_prefix(*text), item_file));
         }
         if (nameable) listed.push_back(std::move(item));
     }

@@ -68,13 +68,16 @@ fs::path normal(const fs::path& path)
     return normal;
 }
 
+}  // namespace
+
 bool is_item_file_of_its_folder(const fs::path& md)
 {
+    // Only these names can be an item file: any other needs no look-up.
+    const std::string name = md.filename().native();
+    if (std::find(item_file_names.begin(), item_file_names.end(), name) == item_file_names.end()) return false;
     const auto item_file = item_file_in(md.parent_path());
     return item_file && item_file->filename() == md.filename();
 }
-
-}  // namespace
 
 std::optional<fs::path> item_file_in(const fs::path& folder)
 {
@@ -93,11 +96,28 @@ bool is_folder_item(const fs::path& md, const fs::path& agendo_folder)
     return is_item_file_of_its_folder(md);
 }
 
+bool is_folder_item(const fs::path& md, const fs::path& agendo_folder, bool item_file_of_its_folder)
+{
+    const fs::path parent = md.parent_path();
+    return item_file_of_its_folder && !parent.empty() && normal(parent) != normal(agendo_folder);
+}
+
 std::string display_name(const fs::path& md)
 {
     const fs::path folder_name = md.parent_path().filename();
-    if (!folder_name.empty() && is_item_file_of_its_folder(md)) return utf8::lossy(folder_name.native());
+    return display_name(md, !folder_name.empty() && is_item_file_of_its_folder(md));
+}
+
+std::string display_name(const fs::path& md, bool item_file_of_its_folder)
+{
+    const fs::path folder_name = md.parent_path().filename();
+    if (!folder_name.empty() && item_file_of_its_folder) return utf8::lossy(folder_name.native());
     return utf8::lossy(md.filename().native());
+}
+
+bool read_file_is_item_file_of_its_folder(const fs::path& md)
+{
+    return md.filename().native() == item_file_names.front() || is_item_file_of_its_folder(md);
 }
 
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out)

@@ -74,6 +74,8 @@ void settle(Detected& folder, const TypeCounts& counts);
 TypeCounts count_types(const fs::path& root, const fs::path& folder);
 // The type `count_types` gives item file `md` whose text begins with `prefix`.
 std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix);
+// The same, with `items::is_item_file_of_its_folder(md)` already known.
+std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix, bool item_file_of_its_folder);
 // The same, reading the prefix; a file that can't be read counts as empty.
 std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& md);
 
