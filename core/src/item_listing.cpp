@@ -91,12 +91,13 @@ void sort_items(std::vector<ItemSummary>& items)
     }
 }
 
-std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected)
+std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected,
+                                     const scan::NestedProbes* probes)
 {
     // Walk order decides which items the type counts look at (the first 300,
     // as `scan::count_types` takes them); the list itself goes by path.
     std::vector<fs::path> walked;
-    items::walk(folder, 0, true, items::listing_limit, walked);
+    items::walk(folder, 0, true, items::listing_limit, walked, probes);
     std::vector<std::size_t> by_path(walked.size());
     std::iota(by_path.begin(), by_path.end(), std::size_t(0));
     std::sort(by_path.begin(), by_path.end(), [&](std::size_t a, std::size_t b) { return walked[a] < walked[b]; });

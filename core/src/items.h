@@ -8,6 +8,7 @@
 
 #include "frontmatter.h"
 #include "model.h"
+#include "scan.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -124,8 +125,12 @@ std::uint32_t open_boxes(std::string_view body, bool skip_dropped);
 // most `limit` in `out`. Symbolic links are neither files nor folders here.
 // Grouping folders are opened while `depth` is below 2.
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out);
+// The same, taking the answers `probes` holds (none: probe every folder).
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out,
+          const scan::NestedProbes* probes);
 // The item files of an agendo folder, at most `limit`, sorted component by component.
 std::vector<fs::path> discover(const fs::path& folder, std::size_t limit);
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::NestedProbes* probes);
 
 // The `ItemSummary` of item file `md` of `agendo_folder`, read from `text`.
 ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
@@ -147,6 +152,8 @@ struct CollectedId {
 // Every id of the items of the agendo folders, in discovery order, duplicates
 // kept: the front-matter id, else an id at the start of the display name.
 std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders);
+std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
+                                     const scan::NestedProbes* probes);
 
 // Puts "../" in front of every relative inline link target, for a flat item
 // file moving into its own folder.

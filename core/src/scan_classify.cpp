@@ -149,6 +149,14 @@ bool is_nested_agendo_dir(const fs::path& folder)
     return is_nested(folder, signs_of(folder));
 }
 
+bool is_nested_agendo_dir(const fs::path& folder, const NestedProbes* probes)
+{
+    if (probes) {
+        if (const auto known = probes->find(folder.native()); known != probes->end()) return known->second;
+    }
+    return is_nested_agendo_dir(folder);
+}
+
 void settle(Detected& folder, const TypeCounts& counts)
 {
     FolderNode& node = folder.node;
@@ -191,8 +199,15 @@ std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& 
 
 TypeCounts count_types(const fs::path& root, const fs::path& folder)
 {
+    return count_types(root, folder, nullptr);
+}
+
+TypeCounts count_types(const fs::path& root, const fs::path& folder, const NestedProbes* probes)
+{
     TypeCounts counts;
-    for (const fs::path& md : items::discover(folder, items::type_count_limit)) counts.add(read_counted_type(root, md));
+    for (const fs::path& md : items::discover(folder, items::type_count_limit, probes)) {
+        counts.add(read_counted_type(root, md));
+    }
     return counts;
 }
 
