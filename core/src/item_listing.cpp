@@ -84,12 +84,13 @@ void sort_items(std::vector<ItemSummary>& items)
     }
 }
 
-std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected)
+std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected,
+                                     const scan::NestedProbes* probes)
 {
     // Walk order decides which items the type counts look at (the first 300,
     // as `scan::count_types` takes them); the list itself goes by path.
     std::vector<fs::path> walked;
-    items::walk(folder, 0, true, items::listing_limit, walked);
+    items::walk(folder, 0, true, items::listing_limit, walked, probes);
     std::vector<std::size_t> by_path(walked.size());
     std::iota(by_path.begin(), by_path.end(), std::size_t(0));
     std::sort(by_path.begin(), by_path.end(), [&](std::size_t a, std::size_t b) { return walked[a] < walked[b]; });
@@ -111,10 +112,11 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
         }
         // Summarised as if the folder told no type: that is the type the counts
         // want, and the folder's own type is filled in once the kind is settled.
-        ItemSummary item = items::summarize(root, folder, FolderKind::Other, md, *text);
+        const bool item_file = items::read_file_is_item_file_of_its_folder(md);
+        ItemSummary item = items::summarize(root, folder, FolderKind::Other, md, *text, item_file);
         if (counted) {
             counts.add(text->size() <= scan::type_prefix_bytes ? item.item_type
-                                                               : scan::counted_type(md, type_prefix(*text)));
+                                                               : scan::counted_type(md, type_prefix(*text), item_file));
         }
         if (nameable) listed.push_back(std::move(item));
     }

@@ -8,6 +8,7 @@
 
 #include "frontmatter.h"
 #include "model.h"
+#include "scan.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,11 +43,17 @@ std::string item_dir_name(std::string_view id, std::string_view title);
 // The first of README.md, readme.md, Readme.md, index.md, INDEX.md that is a
 // regular file in `folder` (symbolic links followed).
 std::optional<fs::path> item_file_in(const fs::path& folder);
+// `md` is what `item_file_in` finds in its parent folder.
+bool is_item_file_of_its_folder(const fs::path& md);
 // `md` is the item file of its own folder, and that folder isn't the agendo folder.
 bool is_folder_item(const fs::path& md, const fs::path& agendo_folder);
+// The same, with `is_item_file_of_its_folder(md)` already known.
+bool is_folder_item(const fs::path& md, const fs::path& agendo_folder, bool item_file_of_its_folder);
 // The item folder's name for its item file, else the file's own name; invalid
 // UTF-8 shown as U+FFFD.
 std::string display_name(const fs::path& md);
+// The same, with `is_item_file_of_its_folder(md)` already known.
+std::string display_name(const fs::path& md, bool item_file_of_its_folder);
 // The text of the first "# " line, without closing "#"s; none when it is empty.
 std::optional<std::string> first_heading(std::string_view text);
 // From `type`, else the id's prefix, else the name and body, else the folder kind.
@@ -118,12 +125,22 @@ std::uint32_t open_boxes(std::string_view body, bool skip_dropped);
 // most `limit` in `out`. Symbolic links are neither files nor folders here.
 // Grouping folders are opened while `depth` is below 2.
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out);
+// The same, taking the answers `probes` holds (none: probe every folder).
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out,
+          const scan::NestedProbes* probes);
 // The item files of an agendo folder, at most `limit`, sorted component by component.
 std::vector<fs::path> discover(const fs::path& folder, std::size_t limit);
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::NestedProbes* probes);
 
 // The `ItemSummary` of item file `md` of `agendo_folder`, read from `text`.
 ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
                       std::string_view text);
+// The same, with `is_item_file_of_its_folder(md)` already known.
+ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
+                      std::string_view text, bool item_file_of_its_folder);
+// `is_item_file_of_its_folder` of a file just read as a regular file (symbolic
+// links followed): README.md, first of the names, needs no look-up then.
+bool read_file_is_item_file_of_its_folder(const fs::path& md);
 
 struct CollectedId {
     std::string id;  // canonical
@@ -135,6 +152,8 @@ struct CollectedId {
 // Every id of the items of the agendo folders, in discovery order, duplicates
 // kept: the front-matter id, else an id at the start of the display name.
 std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders);
+std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
+                                     const scan::NestedProbes* probes);
 
 // Puts "../" in front of every relative inline link target, for a flat item
 // file moving into its own folder.

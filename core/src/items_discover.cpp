@@ -43,11 +43,11 @@ std::vector<Entry> entries_of(const fs::path& folder)
     return entries;
 }
 
-bool is_skipped_dir(const fs::path& dir, const std::string& name)
+bool is_skipped_dir(const fs::path& dir, const std::string& name, const scan::NestedProbes* probes)
 {
     const std::string lower = text::ascii_lower(name);
     return util::is_ignored_dir(name) || lower == "images" || lower == "assets" || lower == "attachments" ||
-           name.starts_with('_') || scan::is_nested_agendo_dir(dir);
+           name.starts_with('_') || scan::is_nested_agendo_dir(dir, probes);
 }
 
 bool is_item_file_name(const std::string& name, bool top_level)
@@ -68,13 +68,16 @@ fs::path normal(const fs::path& path)
     return normal;
 }
 
+}  // namespace
+
 bool is_item_file_of_its_folder(const fs::path& md)
 {
+    // Only these names can be an item file: any other needs no look-up.
+    const std::string name = md.filename().native();
+    if (std::find(item_file_names.begin(), item_file_names.end(), name) == item_file_names.end()) return false;
     const auto item_file = item_file_in(md.parent_path());
     return item_file && item_file->filename() == md.filename();
 }
-
-}  // namespace
 
 std::optional<fs::path> item_file_in(const fs::path& folder)
 {
@@ -93,21 +96,44 @@ bool is_folder_item(const fs::path& md, const fs::path& agendo_folder)
     return is_item_file_of_its_folder(md);
 }
 
+bool is_folder_item(const fs::path& md, const fs::path& agendo_folder, bool item_file_of_its_folder)
+{
+    const fs::path parent = md.parent_path();
+    return item_file_of_its_folder && !parent.empty() && normal(parent) != normal(agendo_folder);
+}
+
 std::string display_name(const fs::path& md)
 {
     const fs::path folder_name = md.parent_path().filename();
-    if (!folder_name.empty() && is_item_file_of_its_folder(md)) return utf8::lossy(folder_name.native());
+    return display_name(md, !folder_name.empty() && is_item_file_of_its_folder(md));
+}
+
+std::string display_name(const fs::path& md, bool item_file_of_its_folder)
+{
+    const fs::path folder_name = md.parent_path().filename();
+    if (!folder_name.empty() && item_file_of_its_folder) return utf8::lossy(folder_name.native());
     return utf8::lossy(md.filename().native());
+}
+
+bool read_file_is_item_file_of_its_folder(const fs::path& md)
+{
+    return md.filename().native() == item_file_names.front() || is_item_file_of_its_folder(md);
 }
 
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out)
 {
+    walk(folder, depth, top_level, limit, out, nullptr);
+}
+
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out,
+          const scan::NestedProbes* probes)
+{
     for (const Entry& entry : entries_of(folder)) {
         if (out.size() >= limit) return;
         if (entry.type == fs::file_type::directory) {
-            if (is_skipped_dir(entry.path, entry.name)) continue;
+            if (is_skipped_dir(entry.path, entry.name, probes)) continue;
             if (auto item_file = item_file_in(entry.path)) out.push_back(std::move(*item_file));
-            else if (depth < 2) walk(entry.path, depth + 1, false, limit, out);
+            else if (depth < 2) walk(entry.path, depth + 1, false, limit, out, probes);
         } else if (entry.type == fs::file_type::regular && is_item_file_name(entry.name, top_level)) {
             out.push_back(entry.path);
         }
@@ -116,18 +142,29 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
 
 std::vector<fs::path> discover(const fs::path& folder, std::size_t limit)
 {
+    return discover(folder, limit, nullptr);
+}
+
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::NestedProbes* probes)
+{
     std::vector<fs::path> found;
-    walk(folder, 0, true, limit, found);
+    walk(folder, 0, true, limit, found, probes);
     std::sort(found.begin(), found.end());  // path comparison goes component by component
     return found;
 }
 
 std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders)
 {
+    return collect_ids(root, folders, nullptr);
+}
+
+std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
+                                     const scan::NestedProbes* probes)
+{
     std::vector<CollectedId> ids;
     for (const FolderNode& folder : folders) {
         if (!folder.is_agendo) continue;
-        for (fs::path& md : discover(root / folder.rel_path, listing_limit)) {
+        for (fs::path& md : discover(root / folder.rel_path, listing_limit, probes)) {
             // An item folder's README.md may be a link: read only what stays in the repo.
             std::string prefix = util::read_regular_inside(root, md, id_prefix_bytes).value_or("");
             prefix.resize(utf8::valid_prefix_length(prefix));

@@ -25,10 +25,17 @@ std::uint32_t count(std::size_t n) { return static_cast<std::uint32_t>(std::min<
 ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
                       std::string_view text)
 {
+    // One look-up of the folder's item file serves both the name and the folder test.
+    return summarize(root, agendo_folder, kind, md, text, is_item_file_of_its_folder(md));
+}
+
+ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
+                      std::string_view text, bool item_file_of_its_folder)
+{
     const frontmatter::FrontMatter front = frontmatter::parse(text);
     const std::string_view body = frontmatter::body(text);
-    const std::string name = display_name(md);
-    const bool folder_item = is_folder_item(md, agendo_folder);
+    const std::string name = display_name(md, item_file_of_its_folder);
+    const bool folder_item = is_folder_item(md, agendo_folder, item_file_of_its_folder);
 
     ItemSummary item;
     item.md_path = util::rel(root, md);

@@ -31,9 +31,10 @@ template <typename Visit>
 void for_each_folder(const fs::path& root, Visit visit)
 {
     std::unordered_set<std::string> taken;
-    for (scan::Detected& folder : scan::detect_folders(root)) {
+    scan::NestedProbes probes;
+    for (scan::Detected& folder : scan::detect_folders(root, probes)) {
         if (!folder.node.is_agendo) continue;
-        std::vector<ItemSummary> listed = listing::list_folder(root, root / folder.node.rel_path, folder);
+        std::vector<ItemSummary> listed = listing::list_folder(root, root / folder.node.rel_path, folder, &probes);
         std::erase_if(listed, [&](const ItemSummary& item) {
             return item.folder != folder.node.rel_path || !taken.insert(item.md_path).second;
         });
@@ -113,8 +114,9 @@ std::string AgendoRepo::resolve_item(std::string_view id_or_path) const
 std::vector<DuplicateId> AgendoRepo::duplicate_ids() const
 {
     std::vector<FolderNode> folders;
-    for (scan::Detected& folder : scan::detect_folders(root_)) folders.push_back(std::move(folder.node));
-    const std::vector<items::CollectedId> ids = items::collect_ids(root_, folders);
+    scan::NestedProbes probes;
+    for (scan::Detected& folder : scan::detect_folders(root_, probes)) folders.push_back(std::move(folder.node));
+    const std::vector<items::CollectedId> ids = items::collect_ids(root_, folders, &probes);
 
     // By id, byte order; files whose paths the repo can't name as text are left out.
     const std::size_t root_length = root_.native().size();

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace agendo::scan {
@@ -50,6 +51,11 @@ struct Detected {
     KindHint hint;
 };
 
+// Whether subfolders of agendo folders are nested agendo folders, by path, as
+// a scan walk found them, so that item discovery in the same operation doesn't
+// probe each one again.
+using NestedProbes = std::unordered_map<std::string, bool>;
+
 // The repo's folders in display order (each parent before its children,
 // siblings by lower-cased name) and its spec files. `root` is canonical.
 RepoScan scan(const fs::path& root);
@@ -58,6 +64,8 @@ RepoScan scan(const fs::path& root);
 // callers that only need to know which folders are agendo folders, or that
 // count the items while reading them anyway.
 std::vector<Detected> detect_folders(const fs::path& root);
+// The same, keeping the walk's answers in `probes`.
+std::vector<Detected> detect_folders(const fs::path& root, NestedProbes& probes);
 
 // The node of one folder: by its marker, its name and documents, or item ids
 // in its content; an agendo folder's items counted and its kind settled.
@@ -72,8 +80,12 @@ void settle(Detected& folder, const TypeCounts& counts);
 // The types of the folder's first 300 items, each read from its first 8 KiB
 // with nothing taken from the folder itself.
 TypeCounts count_types(const fs::path& root, const fs::path& folder);
+// The same, taking the answers `probes` holds (none: probe every folder).
+TypeCounts count_types(const fs::path& root, const fs::path& folder, const NestedProbes* probes);
 // The type `count_types` gives item file `md` whose text begins with `prefix`.
 std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix);
+// The same, with `items::is_item_file_of_its_folder(md)` already known.
+std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix, bool item_file_of_its_folder);
 // The same, reading the prefix; a file that can't be read counts as empty.
 std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& md);
 
@@ -81,6 +93,8 @@ std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& 
 // a marker, or its name suggests a kind, it holds no README.md and it looks
 // like documents. Item discovery doesn't descend into these.
 bool is_nested_agendo_dir(const fs::path& folder);
+// The same, answered from `probes` when they hold the folder.
+bool is_nested_agendo_dir(const fs::path& folder, const NestedProbes* probes);
 // `detect_folder` of a subfolder of an agendo folder that passes
 // `is_nested_agendo_dir`; none for any other, without looking at its content.
 std::optional<Detected> detect_nested(const fs::path& root, const fs::path& folder, std::string parent,

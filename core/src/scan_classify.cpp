@@ -149,6 +149,14 @@ bool is_nested_agendo_dir(const fs::path& folder)
     return is_nested(folder, signs_of(folder));
 }
 
+bool is_nested_agendo_dir(const fs::path& folder, const NestedProbes* probes)
+{
+    if (probes) {
+        if (const auto known = probes->find(folder.native()); known != probes->end()) return known->second;
+    }
+    return is_nested_agendo_dir(folder);
+}
+
 void settle(Detected& folder, const TypeCounts& counts)
 {
     FolderNode& node = folder.node;
@@ -171,21 +179,35 @@ FolderNode classify_folder(const fs::path& root, const fs::path& folder, std::op
 
 std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix)
 {
-    return items::item_type(frontmatter::parse(prefix), items::display_name(md), frontmatter::body(prefix),
-                            FolderKind::Other);
+    return counted_type(md, prefix, items::is_item_file_of_its_folder(md));
+}
+
+std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix, bool item_file_of_its_folder)
+{
+    return items::item_type(frontmatter::parse(prefix), items::display_name(md, item_file_of_its_folder),
+                            frontmatter::body(prefix), FolderKind::Other);
 }
 
 std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& md)
 {
-    std::string prefix = util::read_regular_inside(root, md, type_prefix_bytes).value_or("");
+    std::optional<std::string> read = util::read_regular_inside(root, md, type_prefix_bytes);
+    const bool item_file = read ? items::read_file_is_item_file_of_its_folder(md) : items::is_item_file_of_its_folder(md);
+    std::string prefix = std::move(read).value_or("");
     prefix.resize(utf8::valid_prefix_length(prefix));
-    return counted_type(md, prefix);
+    return counted_type(md, prefix, item_file);
 }
 
 TypeCounts count_types(const fs::path& root, const fs::path& folder)
 {
+    return count_types(root, folder, nullptr);
+}
+
+TypeCounts count_types(const fs::path& root, const fs::path& folder, const NestedProbes* probes)
+{
     TypeCounts counts;
-    for (const fs::path& md : items::discover(folder, items::type_count_limit)) counts.add(read_counted_type(root, md));
+    for (const fs::path& md : items::discover(folder, items::type_count_limit, probes)) {
+        counts.add(read_counted_type(root, md));
+    }
     return counts;
 }
 

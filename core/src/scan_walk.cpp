@@ -46,44 +46,56 @@ std::vector<Subfolder> subfolders_of(const fs::path& folder)
 }
 
 void walk_nested(const fs::path& root, const fs::path& folder, const std::string& parent, std::uint32_t depth,
-                 std::vector<Detected>& out)
+                 std::vector<Detected>& out, NestedProbes* probes)
 {
     if (depth >= nested_depth_end) return;
     for (const Subfolder& subfolder : subfolders_of(folder)) {
         std::optional<Detected> nested = detect_nested(root, subfolder.path, parent, depth);
+        if (probes) probes->emplace(subfolder.path.native(), nested.has_value());
         if (!nested) continue;
         const std::string rel_path = nested->node.rel_path;
         out.push_back(std::move(*nested));
-        walk_nested(root, subfolder.path, rel_path, depth + 1, out);
+        walk_nested(root, subfolder.path, rel_path, depth + 1, out, probes);
     }
 }
 
 void walk(const fs::path& root, const fs::path& folder, const std::optional<std::string>& parent, std::uint32_t depth,
-          std::vector<Detected>& out)
+          std::vector<Detected>& out, NestedProbes* probes)
 {
     for (const Subfolder& subfolder : subfolders_of(folder)) {
         out.push_back(detect_folder(root, subfolder.path, parent, depth));
         const std::string rel_path = out.back().node.rel_path;
-        if (out.back().node.is_agendo) walk_nested(root, subfolder.path, rel_path, depth + 1, out);
-        else if (depth < ordinary_depth_limit) walk(root, subfolder.path, rel_path, depth + 1, out);
+        if (out.back().node.is_agendo) walk_nested(root, subfolder.path, rel_path, depth + 1, out, probes);
+        else if (depth < ordinary_depth_limit) walk(root, subfolder.path, rel_path, depth + 1, out, probes);
     }
+}
+
+std::vector<Detected> detect_all(const fs::path& root, NestedProbes* probes)
+{
+    std::vector<Detected> folders;
+    walk(root, root, std::nullopt, 0, folders, probes);
+    return folders;
 }
 
 }  // namespace
 
 std::vector<Detected> detect_folders(const fs::path& root)
 {
-    std::vector<Detected> folders;
-    walk(root, root, std::nullopt, 0, folders);
-    return folders;
+    return detect_all(root, nullptr);
+}
+
+std::vector<Detected> detect_folders(const fs::path& root, NestedProbes& probes)
+{
+    return detect_all(root, &probes);
 }
 
 RepoScan scan(const fs::path& root)
 {
     RepoScan result;
     result.root = utf8::lossy(root.native());
-    for (Detected& detected : detect_folders(root)) {
-        if (detected.node.is_agendo) settle(detected, count_types(root, root / detected.node.rel_path));
+    NestedProbes probes;
+    for (Detected& detected : detect_folders(root, probes)) {
+        if (detected.node.is_agendo) settle(detected, count_types(root, root / detected.node.rel_path, &probes));
         result.folders.push_back(std::move(detected.node));
     }
     result.specs = spec::collect(root, result.folders);
