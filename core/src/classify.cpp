@@ -330,3 +330,12 @@ FolderKind kind_from_counts(std::uint32_t features, std::uint32_t bugs, std::uin
 }
 
 }  // namespace agendo::classify
+
+namespace agendo {
+
+std::optional<FolderKind> kind_for_folder_name(std::string_view name)
+{
+    return classify::kind_from_name(name);
+}
+
+}  // namespace agendo

@@ -204,5 +204,7 @@ std::vector<std::string> implementation_values();
 std::vector<std::string> fix_values();
 std::vector<std::string> done_values();
 std::string core_version();
+// The kind a folder's name suggests by convention (`classify::kind_from_name`).
+std::optional<FolderKind> kind_for_folder_name(std::string_view name);
 
 }  // namespace agendo

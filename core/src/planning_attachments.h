@@ -43,4 +43,16 @@ bool is_linked(std::string_view text, std::string_view link);
 // "pasted-YYYYMMDD-HHMMSS.png" in local time (UTC when the zone is unknown).
 std::string pasted_image_name();
 
+// Whether the user is asked before the file is attached: its extension (after
+// the last dot; none when that dot starts the name), in ASCII lower case, is
+// not one of the accepted types, or there is none.
+bool needs_confirmation(std::string_view file_name);
+
 }  // namespace agendo::planning
+
+namespace agendo {
+
+// Offered to the user interface: `planning::needs_confirmation`.
+bool needs_attachment_confirmation(std::string_view file_name);
+
+}  // namespace agendo

@@ -1,7 +1,11 @@
 // Inline links to attachments in Markdown text, and the name of a pasted image.
 #include "planning_attachments.h"
 
+#include "text.h"
+
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 
 namespace agendo::planning {
 namespace {
@@ -62,4 +66,24 @@ std::string pasted_image_name()
     return name;
 }
 
+bool needs_confirmation(std::string_view file_name)
+{
+    static constexpr std::string_view accepted[] = {
+        "png", "jpg",  "jpeg", "gif", "webp", "heic", "svg", "pdf",      "zip", "doc", "docx", "rtf", "odt",  "xls",
+        "xlsx", "csv", "ods",  "ppt", "pptx", "odp",  "md",  "markdown", "txt", "log", "json", "yaml", "yml", "toml"};
+    const std::size_t dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return true;
+    const std::string extension = text::ascii_lower(file_name.substr(dot + 1));
+    return std::find(std::begin(accepted), std::end(accepted), extension) == std::end(accepted);
+}
+
 }  // namespace agendo::planning
+
+namespace agendo {
+
+bool needs_attachment_confirmation(std::string_view file_name)
+{
+    return planning::needs_confirmation(file_name);
+}
+
+}  // namespace agendo

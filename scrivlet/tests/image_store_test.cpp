@@ -107,7 +107,7 @@ TEST_F(ImageStoreTest, NamesByHashWithoutReading)
     EXPECT_EQ(ImageStore::store(png, note(), u"", ImageStore::Naming::hash()), stored);
     EXPECT_EQ(readFile(stored), "changed behind our back");
 
-    for (const QString ext : {QString(), u"JPG"_qs, u"a.b"_qs, QString(17, u'x')}) {
+    for (const QString& ext : {QString(), u"JPG"_qs, u"a.b"_qs, QString(17, u'x')}) {
         EXPECT_THROW(ImageStore::store(image("x", u"x"_qs, ext), note(), u"", ImageStore::Naming::hash()),
                      ImageIngestError);
     }

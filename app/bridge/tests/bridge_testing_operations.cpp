@@ -38,7 +38,7 @@ bool testing_negate(bool flag)
     return !flag;
 }
 
-std::uint64_t testing_byte_count(std::vector<std::uint8_t> data)
+std::uint64_t testing_byte_count(std::string_view data)
 {
     return data.size();
 }

@@ -20,7 +20,7 @@ std::vector<std::uint32_t> testing_echo_numbers(std::vector<std::uint32_t> value
 // "<flag> <small> <big> <signed_value> <real>"
 std::string testing_describe(bool flag, std::uint32_t small, std::uint64_t big, std::int64_t signed_value, double real);
 bool testing_negate(bool flag);
-std::uint64_t testing_byte_count(std::vector<std::uint8_t> data);
+std::uint64_t testing_byte_count(std::string_view data);
 // Throws AgendoError of the kind at that position of its declaration, with the message `status`.
 void testing_fail(std::uint32_t kind, std::string status);
 // Throws AgendoError, which this entry point does not declare.

@@ -40,6 +40,13 @@ def core_call(e, arguments):
     return f"{e.namespace}::{e.name}({arguments})"
 
 
+def core_argument(a):
+    # The core reads a byte array as a view of chars, as it reads a file's bytes.
+    if a.type.name == "bytes":
+        return f"bridge::as_chars({a.name}_value)"
+    return f"std::move({a.name}_value)"
+
+
 def entry_point_body(e):
     out = []
     # The handle and every buffer are taken over before the first lift, so
@@ -56,7 +63,7 @@ def entry_point_body(e):
             continue
         source = f"{a.name}_buffer" if a.type.spell(C_TYPE) == "ByteBuffer" else a.name
         out.append(f'auto {a.name}_value = bridge::lift_arg<{a.type.spell(CORE_TYPE)}>("{a.name}", {source});')
-    call = core_call(e, ", ".join(f"std::move({a.name}_value)" for a in e.args))
+    call = core_call(e, ", ".join(core_argument(a) for a in e.args))
     if e.kind == "constructor" or (e.result and e.result.is_object()):
         out.append(f"return bridge::lower_object({call});")
     elif e.result:

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace agendo::bridge {
 
@@ -79,6 +81,11 @@ T lift_arg(const char* name, C value)
     } else {
         return value;
     }
+}
+
+inline std::string_view as_chars(const std::vector<std::uint8_t>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // A top-level string result is a buffer of its bare UTF-8 bytes.
