@@ -48,6 +48,10 @@ std::size_t valid_prefix_length(std::string_view bytes)
     std::size_t at = 0;
     bool complete = false;
     while (at < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         const std::size_t length = scan(bytes, at, complete);
         if (!complete) break;
         at += length;
@@ -76,9 +80,19 @@ std::string lossy(std::string_view bytes)
 std::size_t utf16_length(std::string_view text)
 {
     std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) units += 1;
-        if (c >= 0xF0) units += 1;  // four-byte characters need a surrogate pair
+    std::size_t at = 0;
+    bool complete = false;
+    while (at < text.size()) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++units;
+            ++at;
+            continue;
+        }
+        const std::size_t length = scan(text, at, complete);
+        // A broken sequence counts as the one U+FFFD that `lossy` puts in its place;
+        // a four-byte character needs a surrogate pair.
+        units += complete && length == 4 ? 2 : 1;
+        at += length > 0 ? length : 1;
     }
     return units;
 }

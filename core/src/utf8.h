@@ -16,7 +16,7 @@ inline bool is_valid(std::string_view bytes) { return valid_prefix_length(bytes)
 // Each maximal invalid subsequence becomes U+FFFD.
 std::string lossy(std::string_view bytes);
 
-// Number of UTF-16 code units of valid UTF-8 text.
+// Number of UTF-16 code units of the text, as `lossy` would make it.
 std::size_t utf16_length(std::string_view text);
 
 // The character starting at `at`, moving `at` past it; a broken sequence reads

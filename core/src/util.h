@@ -60,7 +60,7 @@ std::uint64_t random_u64();
 // seeded sequence would collide between threads and shift the ids a test expects.
 std::uint64_t unseeded_random_u64();
 
-// Repo-relative "/"-separated text of `path` under `root`.
+// Repo-relative "/"-separated text of `path` under `root`, names as their bytes.
 std::string rel(const fs::path& root, const fs::path& path);
 
 // `root` joined with a repo-relative path; throws Invalid for ".." or an absolute path.

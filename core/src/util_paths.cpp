@@ -66,7 +66,9 @@ std::string rel(const fs::path& root, const fs::path& path)
     std::string out;
     for (std::size_t i = starts_with(path_parts, root_parts) ? root_parts.size() : 0; i < path_parts.size(); ++i) {
         const std::string_view part = path_parts[i];
-        if (part == "/" || part == ".." || !utf8::is_valid(part)) continue;
+        // A name that isn't UTF-8 stays as its bytes: dropping it would name another
+        // file. It is shown lossily only where it leaves the core.
+        if (part == "/" || part == "..") continue;
         if (!out.empty()) out += '/';
         out += part;
     }

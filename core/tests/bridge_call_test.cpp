@@ -143,6 +143,11 @@ TEST(BridgeCall, TopLevelStringsAreBareBytes)
     EXPECT_NE(result.data, nullptr);
     EXPECT_EQ(result.len, 0u);
     buffer_free(result);
+
+    // A Latin-1 file name goes out lossily, never as invalid UTF-8.
+    const ByteBuffer name = lower_result<std::string>("caf\xE9.md");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data), name.len), "caf\xEF\xBF\xBD.md");
+    buffer_free(name);
 }
 
 TEST(BridgeCall, ABrokenArgumentBufferIsRefusedAndLeftAlone)

@@ -24,6 +24,7 @@ TEST(BridgeWire, BuiltInTypesHaveTheirByteForm)
 {
     expect_wire_form(std::string("abc"), {0, 0, 0, 3, 'a', 'b', 'c'});
     expect_wire_form(std::string(), {0, 0, 0, 0});
+    EXPECT_EQ(encode(std::string("\xE9")), (Bytes{0, 0, 0, 3, 0xEF, 0xBF, 0xBD}));  // written lossily
     expect_wire_form(std::optional<std::string>(), {0});
     expect_wire_form(std::optional<std::string>("ab"), {1, 0, 0, 0, 2, 'a', 'b'});
     expect_wire_form(std::optional<std::string>(""), {1, 0, 0, 0, 0});

@@ -34,6 +34,12 @@ TEST(Utf8, LossyReplacesEachBrokenSequence)
 TEST(Utf8, Utf16Length)
 {
     EXPECT_EQ(utf8::utf16_length("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 5u);
+    // Broken sequences count as the U+FFFD of `lossy`, and nothing is read past the end.
+    for (const std::string_view broken : {"\xFF", "a\xE2\x82", "\xF0\x9F\x98", "\x80\x80", "caf\xE9 ok", "\xED\xA0\x80"}) {
+        SCOPED_TRACE(::testing::PrintToString(broken));
+        EXPECT_EQ(utf8::utf16_length(broken), utf8::utf16_length(utf8::lossy(broken)));
+    }
+    EXPECT_EQ(utf8::utf16_length("caf\xE9 ok"), 7u);
 }
 
 TEST(Utf8, StepsOverCharactersBothWays)

@@ -27,7 +27,7 @@ TEST(Rel, Table)
         {"/r", "/rx/a.md", "rx/a.md"},                    // whole components only
         {"/r", "/elsewhere/x", "elsewhere/x"},
         {"/r", "/r/./a//b/", "a/b"},
-        {"/r", "/r/\xFF/a.md", "a.md"},                   // names that aren't UTF-8 are dropped
+        {"/r", "/r/\xFF/a.md", "\xFF/a.md"},             // names that aren't UTF-8 keep their bytes
     };
     for (const auto& c : cases) EXPECT_EQ(util::rel(c.root, c.path), c.expected) << c.path;
 }

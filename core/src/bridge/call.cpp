@@ -1,5 +1,7 @@
 #include "bridge/call.h"
 
+#include "utf8.h"
+
 #include <cstring>
 
 namespace agendo::bridge {
@@ -49,6 +51,8 @@ void throw_conversion_failure(const char* name, const LiftError& error)
 
 ByteBuffer lower_string(std::string_view text)
 {
+    // A Linux file name is any bytes, but the application takes only UTF-8.
+    if (!utf8::is_valid(text)) return lower_string(utf8::lossy(text));
     // std::string cannot give up its storage, so the one copy happens here.
     ByteBuffer buffer = allocate_buffer(text.size(), text.size());
     if (!text.empty()) std::memcpy(buffer.data, text.data(), text.size());

@@ -88,7 +88,8 @@ inline std::string_view as_chars(const std::vector<std::uint8_t>& bytes)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// A top-level string result is a buffer of its bare UTF-8 bytes.
+// A top-level string result is a buffer of its bare UTF-8 bytes, invalid UTF-8
+// turned into U+FFFD.
 ByteBuffer lower_string(std::string_view text);
 
 template <class T>

@@ -87,6 +87,8 @@ std::string Wire<std::string>::read(WireReader& reader)
 
 void Wire<std::string>::write(std::string_view value, WireWriter& writer)
 {
+    // A Linux file name is any bytes, but the application takes only UTF-8.
+    if (!utf8::is_valid(value)) return write(utf8::lossy(value), writer);
     writer.write_length(value.size());
     writer.write_bytes({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
 }

@@ -103,6 +103,8 @@ struct Wire<double> {
     static void write(double value, WireWriter& writer) { writer.write_int(std::bit_cast<std::uint64_t>(value)); }
 };
 
+// Reading refuses invalid UTF-8; writing turns it into U+FFFD, so a file name
+// that isn't UTF-8 reaches the application lossily instead of failing the call.
 template <>
 struct Wire<std::string> {
     static std::string read(WireReader& reader);
