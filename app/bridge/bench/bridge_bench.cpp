@@ -3,11 +3,16 @@
 // Corpus: 1 MiB of mixed ASCII, Latin-1 and emoji text, echoed by a test-only
 // entry point (a string argument in, the same string out); lists of 5,000
 // item summaries (every field set, as a big repo's item list) and 50,000
-// highlight spans (a long document), made by test-only entry points.
+// highlight spans (a long document), made by test-only entry points; the
+// generated 10,000-item repo of the core's benchmarks for allItems.
 #include "agendo_core_wrappers.h"
 #include "bridge_testing_wrappers.h"
+#include "generated_repo.h"
+#include "repo.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -72,5 +77,32 @@ void BM_CallReturningHighlightSpans(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_CallReturningHighlightSpans)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// allItems of the 10,000-item repo through the wrappers (lowering, the shared
+// core, lifting 10,000 summaries) and the same call on the core directly,
+// alternately in each iteration so that both see the same machine state.
+void BM_AllItemsWrapperAgainstCore(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    static const agendo::bench::GeneratedRepo generated("bridge-bench");
+    const auto core = agendo::AgendoRepo::open(generated.root().string());
+    const auto wrapped = agendo::ui::AgendoRepo::open(QString::fromStdString(generated.root().string()));
+    benchmark::DoNotOptimize(wrapped->allItems(agendo::ui::ItemFilter::all));  // warm the cache
+    double wrapper_seconds = 0;
+    double core_seconds = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(wrapped->allItems(agendo::ui::ItemFilter::all));
+        wrapper_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        benchmark::DoNotOptimize(core->all_items(agendo::ItemFilter::All));
+        core_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["wrapper_ms"] = wrapper_seconds / iterations * 1000;
+    state.counters["core_ms"] = core_seconds / iterations * 1000;
+    state.counters["overhead"] = wrapper_seconds / core_seconds - 1;
+}
+BENCHMARK(BM_AllItemsWrapperAgainstCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
