@@ -167,4 +167,9 @@ std::uint64_t testing_live_counters()
     return live_counters;
 }
 
+std::uint64_t testing_repo_reference_count(bridge::Shared<AgendoRepo> repo)
+{
+    return repo.strong_count() - 1;
+}
+
 }  // namespace agendo::bridge_testing

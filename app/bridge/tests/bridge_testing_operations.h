@@ -99,4 +99,7 @@ std::shared_ptr<Counter> testing_counter(std::uint32_t start);
 std::uint64_t testing_reference_count(bridge::Shared<Counter> counter);
 std::uint64_t testing_live_counters();
 
+// The references of the repo other than the one this call holds.
+std::uint64_t testing_repo_reference_count(bridge::Shared<AgendoRepo> repo);
+
 }  // namespace agendo::bridge_testing

@@ -252,6 +252,8 @@ def object_source(obj):
 def wrappers_header(definition, contract):
     out = [definition.banner(), "#pragma once", "", f'#include "{definition.file_name("types.h")}"',
            '#include "bridge/core_object.h"', '#include "bridge/ffi_converters.h"']
+    # The imported objects' wrapper classes, which this definition's arguments and results may name.
+    out += [f'#include "{d.file_name("wrappers.h")}"' for d in definition.imports]
     if contract:
         out.append('#include "bridge/startup_check.h"')
     out += ["", "#include <memory>", "", "namespace agendo::ui {", ""]
