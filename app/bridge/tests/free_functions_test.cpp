@@ -4,6 +4,7 @@
 #include "agendo_core_wrappers.h"
 
 #include "bridge/agendo_error.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +16,9 @@
 #include <string>
 
 using namespace agendo::ui;
+using agendo::test::ScopedEnv;
 
 namespace {
-
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv()
-    {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A configuration folder that does not exist yet, the keyring off and no key in the environment.
 class FreeFunctionSettings : public testing::Test {
@@ -49,7 +29,7 @@ protected:
     QString configDir = temp.filePath("config");
     ScopedEnv configDirEnv{"AGENDO_SCOUTRY_CONFIG_DIR", configDir.toUtf8().constData()};
     ScopedEnv keyring{"AGENDO_SCOUTRY_KEYRING", "off"};
-    ScopedEnv key{"OPENROUTER_API_KEY", nullptr};
+    ScopedEnv key{"OPENROUTER_API_KEY", std::nullopt};
 };
 
 }  // namespace
