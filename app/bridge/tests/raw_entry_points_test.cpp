@@ -2,20 +2,19 @@
 // wrapper would lower: each call must end with code 2 naming the argument,
 // return a zero result and leave the repo on disk as it was.
 #include "agendo_core_wrappers.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <map>
-#include <sstream>
 #include <string>
 
 using namespace agendo::ui;
+using agendo::test::snapshot;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,22 +49,6 @@ std::string takeMessage(CallStatus& status)
     deallocate(buffer);
     status.errorBuf = {};
     return message;
-}
-
-// Every file and folder under `root` with the contents of the files.
-std::map<std::string, std::string> snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string contents = "<folder>";
-        if (!entry.is_directory()) {
-            std::ostringstream bytes;
-            bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-            contents = bytes.str();
-        }
-        entries.emplace(fs::relative(entry.path(), root).string(), std::move(contents));
-    }
-    return entries;
 }
 
 // A set-up repo with one feature, and a raw handle of it.
