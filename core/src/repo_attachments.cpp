@@ -237,9 +237,10 @@ std::string AgendoRepo::rename_attachment(std::string_view md_path, std::string_
 
 std::string AgendoRepo::attachment_link(std::string_view md_path, std::string_view file) const
 {
-    const fs::path md = util::resolve(root_, md_path);
-    util::resolve(md.parent_path(), file);
-    return link_for(planning::is_spec_path(root_, md), file);
+    // A single-file item has no folder for the link to lead into.
+    const AssetBase base = asset_base(md_path);
+    util::resolve(base.folder, file);
+    return link_for(base.spec, file);
 }
 
 std::string AgendoRepo::attachment_path(std::string_view md_path, std::string_view file) const
