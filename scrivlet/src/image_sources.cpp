@@ -6,8 +6,6 @@
 #include "path_text.h"
 #include "unicode_text.h"
 
-#include <QSet>
-
 #include <system_error>
 
 namespace scrivlet::ImageSources {
@@ -16,8 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 QString lowercaseExtension(QStringView path) { return text::lowercased(path::extension(path)); }
-
-bool isMovieExtension(QStringView ext) { return ext == u"mov" || ext == u"mp4" || ext == u"m4v"; }
 
 // The bundle's still image: its first image entry by name.
 std::optional<QUrl> stillImage(const QUrl& bundle)
@@ -36,6 +32,12 @@ std::optional<QUrl> stillImage(const QUrl& bundle)
 
 }  // namespace
 
+const QSet<QString>& movieExtensions()
+{
+    static const QSet<QString> extensions{u"mov"_qs, u"mp4"_qs, u"m4v"_qs};
+    return extensions;
+}
+
 QList<QUrl> files(const QList<QUrl>& urls)
 {
     QSet<QString> stills;
@@ -51,7 +53,7 @@ QList<QUrl> files(const QList<QUrl>& urls)
         const QString ext = lowercaseExtension(urlPath);
         if (ext == u"pvt" || ext == u"livephoto") {
             if (auto still = stillImage(url)) out.append(*still);
-        } else if (!(isMovieExtension(ext) &&
+        } else if (!(movieExtensions().contains(ext) &&
                      stills.contains(text::lowercased(path::deletingExtension(path::lastComponent(urlPath)))))) {
             out.append(url);
         }

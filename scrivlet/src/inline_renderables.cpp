@@ -10,13 +10,18 @@
 
 namespace scrivlet {
 
+size_t qHash(const InlineRenderable::Kind& kind, size_t seed)
+{
+    seed = qHashMulti(seed, kind.index());
+    if (const auto* image = std::get_if<InlineRenderable::Image>(&kind)) return qHashMulti(seed, image->path, image->alt);
+    if (const auto* mermaid = std::get_if<InlineRenderable::Mermaid>(&kind)) return qHashMulti(seed, mermaid->source);
+    if (const auto* math = std::get_if<InlineRenderable::Math>(&kind)) return qHashMulti(seed, math->source);
+    return seed;
+}
+
 size_t qHash(const InlineRenderable& item, size_t seed)
 {
-    seed = qHashMulti(seed, item.kind.index());
-    if (const auto* image = std::get_if<InlineRenderable::Image>(&item.kind)) seed = qHashMulti(seed, image->path, image->alt);
-    else if (const auto* mermaid = std::get_if<InlineRenderable::Mermaid>(&item.kind)) seed = qHashMulti(seed, mermaid->source);
-    else if (const auto* math = std::get_if<InlineRenderable::Math>(&item.kind)) seed = qHashMulti(seed, math->source);
-    return qHashMulti(seed, item.lines.first, item.lines.last);
+    return qHashMulti(qHash(item.kind, seed), item.lines.first, item.lines.last);
 }
 
 namespace InlineRenderables {

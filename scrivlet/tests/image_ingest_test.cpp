@@ -231,6 +231,10 @@ TEST(ImageIngest, ErrorsCarryTheirMessages)
               u"Stored images must be smaller than 20 MB. With PNG conversion enabled, source images can be up to "
               u"100 MB.");
     EXPECT_EQ(ImageIngestError::tooLarge().message().toStdString(), ImageIngestError::tooLarge().what());
+    // Errors are told apart by case alone.
+    const QSet<ImageIngestError> errors{ImageIngestError::invalid(), ImageIngestError::tooLarge(),
+                                        ImageIngestError::invalid()};
+    EXPECT_EQ(errors.size(), 2);
 }
 
 }  // namespace

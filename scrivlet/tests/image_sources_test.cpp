@@ -32,6 +32,9 @@ TEST_F(ImageSourcesTest, TakesStillImagesOfLivePhotos)
     EXPECT_EQ(ImageSources::files({url("IMG_0001.HEIC"), url("IMG_0001.MOV")}), QList<QUrl>{url("IMG_0001.HEIC")});
     EXPECT_EQ(ImageSources::files({url("IMG_0002.MOV")}), QList<QUrl>{url("IMG_0002.MOV")});
     EXPECT_EQ(ImageSources::files({url("clip.mp4"), url("notes.txt")}), (QList<QUrl>{url("clip.mp4"), url("notes.txt")}));
+    EXPECT_EQ(ImageSources::files({url("a.png"), url("A.m4v"), url("b.Mp4"), url("B.jpg"), url("a.mkv")}),
+              (QList<QUrl>{url("a.png"), url("B.jpg"), url("a.mkv")}));
+    EXPECT_EQ(ImageSources::movieExtensions(), (QSet<QString>{u"mov"_qs, u"mp4"_qs, u"m4v"_qs}));
 
     touch("Live.pvt/b.jpeg");
     touch("Live.pvt/a.heic");

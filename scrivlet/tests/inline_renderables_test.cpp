@@ -116,6 +116,10 @@ TEST(InlineRenderables, ValueSemantics)
     const QSet<InlineRenderable> set{item, math(u"x"_qs, 2, 4), image(u"x"_qs, u""_qs, 2)};
     EXPECT_EQ(set.size(), 2);
     EXPECT_NE(qHash(image(u"a"_qs, u"b"_qs, 1)), qHash(image(u"b"_qs, u"a"_qs, 1)));
+    // Kinds hash by case and payload alone: the same source on other lines is one kind.
+    const QSet<InlineRenderable::Kind> kinds{item.kind, math(u"x"_qs, 7, 9).kind, mermaid(u"x"_qs, 2, 4).kind,
+                                             image(u"x"_qs, u""_qs, 2).kind, image(u"x"_qs, u"alt"_qs, 2).kind};
+    EXPECT_EQ(kinds.size(), 4);
     EXPECT_TRUE(InlineRenderables::find(u"![a](x.png)", BlockScanner()).empty());
     // A scan of another text reads nothing outside this one.
     EXPECT_NO_FATAL_FAILURE(InlineRenderables::find(u"x", BlockScanner::scan(u"```mermaid\na\n```\n$$\nb\n$$")));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +31,7 @@ public:
     const char* what() const noexcept override;
 
     friend bool operator==(const ImageIngestError& a, const ImageIngestError& b) { return a.case_ == b.case_; }
+    friend size_t qHash(const ImageIngestError& error, size_t seed = 0) { return ::qHash(int(error.case_), seed); }
 
 private:
     explicit ImageIngestError(Case c) : case_(c) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QUrl>
@@ -13,6 +14,9 @@
 namespace scrivlet {
 
 namespace ImageSources {
+
+// "mov", "mp4", "m4v": the movie half of a Live Photo, dropped when its still image comes along.
+const QSet<QString>& movieExtensions();
 
 // The files to take in, in input order: a Live Photo bundle (".pvt", ".livephoto") gives its
 // still image (the first by name), and a movie beside its own still image is dropped. Every

@@ -39,8 +39,9 @@ struct InlineRenderable {
     friend bool operator==(const InlineRenderable&, const InlineRenderable&) = default;
 };
 
-// Combines the case index, the case's strings (an image's path, then its alt text), and the
-// first and last line.
+// Combines the case index and the case's strings (an image's path, then its alt text).
+size_t qHash(const InlineRenderable::Kind& kind, size_t seed = 0);
+// The kind's hash combined with the first and last line.
 size_t qHash(const InlineRenderable& item, size_t seed = 0);
 
 namespace InlineRenderables {
