@@ -29,7 +29,14 @@ std::string quoted(const QString& text)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         case '\0': out += "\\0"; break;
-        default: out += c;
+        default:
+            if (std::uint8_t(c) < 0x20 || c == 0x7F) {
+                // Any other ASCII control character as a literal writes it: \u{1B}.
+                static constexpr char hex[] = "0123456789ABCDEF";
+                out += {'\\', 'u', '{', hex[std::uint8_t(c) >> 4], hex[c & 0xF], '}'};
+            } else {
+                out += c;
+            }
         }
     }
     return out + "\"";

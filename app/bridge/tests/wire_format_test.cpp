@@ -120,6 +120,15 @@ TEST(BridgeWireFormat, ErrorDescriptions)
     };
     for (const auto& [kind, description] : descriptions) EXPECT_STREQ(BridgeInternalError(kind).what(), description);
     EXPECT_STREQ(BridgeInternalError(Kind::corePanic, "as it came").what(), "as it came");
-    EXPECT_STREQ(AgendoError(AgendoError::Kind::NotFound, "No \"x\"\n").what(),
-                 R"(Agendo_Scoutry.AgendoError.NotFound(msg: "No \"x\"\n"))");
+
+    // The diagnostic form quotes the message as an escaped string literal.
+    const std::pair<QString, const char*> renderings[] = {
+        {"No \"x\"\n", R"(Agendo_Scoutry.AgendoError.NotFound(msg: "No \"x\"\n"))"},
+        {"it's a\\b\t\r", R"(Agendo_Scoutry.AgendoError.NotFound(msg: "it\'s a\\b\t\r"))"},
+        {QStringLiteral("\x1B[0m\x7F\x01 “é”"), R"(Agendo_Scoutry.AgendoError.NotFound(msg: "\u{1B}[0m\u{7F}\u{01} “é”"))"},
+        {QString(QChar(0)), R"(Agendo_Scoutry.AgendoError.NotFound(msg: "\0"))"},
+    };
+    for (const auto& [msg, rendering] : renderings) {
+        EXPECT_STREQ(AgendoError(AgendoError::Kind::NotFound, msg).what(), rendering);
+    }
 }
