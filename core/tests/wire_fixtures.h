@@ -3,20 +3,17 @@
 
 #include "bridge/byte_buffer.h"
 #include "bridge/wire.h"
+#include "wire_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace agendo::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 template <class T>
 Bytes encode(const T& value)
@@ -33,21 +30,6 @@ void expect_wire_form(const T& value, const Bytes& bytes)
 {
     EXPECT_EQ(encode(value), bytes);
     EXPECT_EQ(bridge::read_whole<T>(bytes), value);
-}
-
-inline Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// A string shorter than 256 bytes with its count.
-inline Bytes text(std::string_view s)
-{
-    Bytes bytes = {0, 0, 0, std::uint8_t(s.size())};
-    for (char c : s) bytes.push_back(std::uint8_t(c));
-    return bytes;
 }
 
 // Bytes that `read` must refuse with exactly `reason`.

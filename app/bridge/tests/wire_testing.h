@@ -4,19 +4,20 @@
 #include "buffer_free_spy.h"
 
 #include "bridge/ffi_converters.h"
+#include "wire_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace agendo::ui::wire_testing {
 
-using Bytes = std::vector<std::uint8_t>;
+using agendo::test::Bytes;
+using agendo::test::concat;
+using agendo::test::text;
 
 template <class Converter>
 Bytes encode(const typename Converter::Value& value)
@@ -34,21 +35,6 @@ void expectWireForm(const typename Converter::Value& value, const Bytes& bytes)
     ByteReader reader(bytes);
     EXPECT_EQ(Converter::read(reader), value);
     EXPECT_EQ(reader.remaining(), 0);
-}
-
-inline Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// A string shorter than 256 bytes with its count.
-inline Bytes text(std::string_view s)
-{
-    Bytes bytes = {0, 0, 0, std::uint8_t(s.size())};
-    for (char c : s) bytes.push_back(std::uint8_t(c));
-    return bytes;
 }
 
 // Bytes whose `lift` must fail with `kind` and release the buffer once.
