@@ -1,6 +1,6 @@
 #include "fixtures.h"
-#include "util.h"
-#include "util_siphash.h"
+#include "base/util.h"
+#include "base/util_siphash.h"
 
 #include <gtest/gtest.h>
 

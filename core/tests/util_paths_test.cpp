@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "util.h"
+#include "base/util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "error.h"
-#include "model.h"
+#include "base/error.h"
+#include "model/model.h"
 
 #include <gtest/gtest.h>
 
