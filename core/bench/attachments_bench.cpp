@@ -5,7 +5,7 @@
 #include "repo/attachments/attachments.h"
 #include "markdown/frontmatter.h"
 #include "repo/repo.h"
-#include "base/util.h"
+#include "base/files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,8 @@
 
 #include "fixtures.h"
 #include "repo/planning/instructions.h"
-#include "base/util.h"
+#include "base/files.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 

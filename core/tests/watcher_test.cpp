@@ -1,6 +1,6 @@
 #include "base/error.h"
 #include "fixtures.h"
-#include "base/util.h"
+#include "base/files.h"
 #include "watcher/watcher.h"
 #include "watcher/watcher_batch.h"
 

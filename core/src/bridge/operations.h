@@ -13,5 +13,6 @@
 #include "repo/planning/planning_attachments.h"
 #include "repo/repo.h"
 #include "settings/settings.h"
-#include "base/util.h"
+#include "base/clock_random.h"
+#include "base/files.h"
 #include "watcher/watcher.h"

@@ -4,7 +4,7 @@
 #include "markdown/frontmatter.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/clock_random.h"
 
 #include <algorithm>
 #include <cstdint>

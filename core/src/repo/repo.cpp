@@ -2,7 +2,8 @@
 
 #include "base/error.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 

@@ -10,7 +10,10 @@
 #include "repo/planning/planning_attachments.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/clock_random.h"
+#include "base/files.h"
+#include "base/names.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 

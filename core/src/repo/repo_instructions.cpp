@@ -4,7 +4,7 @@
 #include "base/error.h"
 #include "repo/planning/instructions.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 

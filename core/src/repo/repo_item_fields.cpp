@@ -11,7 +11,9 @@
 #include "repo/items/items.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/clock_random.h"
+#include "base/files.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -9,7 +9,8 @@
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 

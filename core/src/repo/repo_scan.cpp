@@ -8,7 +8,7 @@
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
 
 #include <toml++/toml.h>
 

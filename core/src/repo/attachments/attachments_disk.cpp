@@ -2,7 +2,7 @@
 #include "repo/attachments/attachments.h"
 
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/paths.h"
 
 #include <sys/stat.h>
 

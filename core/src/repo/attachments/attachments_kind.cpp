@@ -2,7 +2,7 @@
 #include "repo/attachments/attachments.h"
 
 #include "base/text.h"
-#include "base/util.h"
+#include "base/names.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include "base/error.h"
 #include "markdown/frontmatter.h"
 #include "base/text.h"
-#include "base/util.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,9 @@
 #include "base/error.h"
 #include "base/file_descriptor.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
+#include "base/names.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 

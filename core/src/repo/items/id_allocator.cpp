@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "base/util.h"
+#include "base/clock_random.h"
 
 namespace agendo {
 

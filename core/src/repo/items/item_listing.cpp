@@ -6,7 +6,7 @@
 #include "repo/items/items.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
 
 #include <algorithm>
 #include <numeric>

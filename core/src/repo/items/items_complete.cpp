@@ -4,7 +4,7 @@
 
 #include "model/classify.h"
 #include "base/text.h"
-#include "base/util.h"
+#include "base/names.h"
 
 #include <algorithm>
 

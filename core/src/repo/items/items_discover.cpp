@@ -7,7 +7,8 @@
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
+#include "base/names.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include "markdown/frontmatter_text.h"
 #include "base/text.h"
-#include "base/util.h"
+#include "base/clock_random.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -4,7 +4,8 @@
 #include "repo/attachments/attachments.h"
 #include "model/classify.h"
 #include "base/text.h"
-#include "base/util.h"
+#include "base/names.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "repo/items/items.h"
 
 #include "base/text.h"
-#include "base/util.h"
+#include "base/names.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "base/util.h"
+#include "base/files.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/paths.h"
 
 #include <string>
 #include <unordered_set>

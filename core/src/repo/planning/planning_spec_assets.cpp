@@ -4,7 +4,7 @@
 #include "repo/attachments/attachments.h"
 #include "base/error.h"
 #include "base/text.h"
-#include "base/util.h"
+#include "base/files.h"
 #include "markdown/yaml_tree.h"
 
 #include <fmt/format.h>

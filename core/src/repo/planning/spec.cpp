@@ -5,7 +5,8 @@
 #include "repo/items/items.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -3,7 +3,8 @@
 #include "repo/scan/scan.h"
 
 #include "base/text.h"
-#include "base/util.h"
+#include "base/names.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <array>

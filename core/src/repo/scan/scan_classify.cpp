@@ -9,7 +9,9 @@
 #include "repo/items/items.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/files.h"
+#include "base/names.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <array>

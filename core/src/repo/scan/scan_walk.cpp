@@ -5,7 +5,7 @@
 #include "repo/planning/spec.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
+#include "base/names.h"
 
 #include <algorithm>
 #include <utility>

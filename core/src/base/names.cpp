@@ -1,7 +1,8 @@
 // File-name sanitising, folder slugs and the directories that walks skip.
+#include "base/names.h"
+
 #include "base/text.h"
 #include "base/utf8.h"
-#include "base/util.h"
 
 #include <fmt/format.h>
 #include <unicode/utf8.h>

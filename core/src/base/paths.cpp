@@ -1,8 +1,9 @@
 // Conversion between repo-relative text and absolute paths, and the check
 // that keeps paths chosen by others inside the repo.
+#include "base/paths.h"
+
 #include "base/error.h"
 #include "base/utf8.h"
-#include "base/util.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,14 @@
 // Atomic replacement, whole and bounded reads, free names in a folder, and new
 // files and folders that never replace one.
+#include "base/files.h"
+
+#include "base/clock_random.h"
+#include "base/names.h"
+#include "base/paths.h"
+
 #include "base/error.h"
 #include "base/file_descriptor.h"
 #include "base/utf8.h"
-#include "base/util.h"
 
 #include <fmt/format.h>
 

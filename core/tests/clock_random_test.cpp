@@ -1,6 +1,7 @@
 #include "fixtures.h"
-#include "base/util.h"
-#include "base/util_siphash.h"
+#include "base/clock_random.h"
+#include "base/files.h"
+#include "base/siphash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "base/util.h"
+#include "base/files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/util.h"
+#include "base/names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,13 @@
 // Today's date and 64-bit random numbers, both overridable for tests.
+#include "base/clock_random.h"
+
 #include "base/utf8.h"
-#include "base/util.h"
-#include "base/util_siphash.h"
+#include "base/siphash.h"
 
 #include <sys/random.h>
 
 #include <array>
+#include <optional>
 #include <atomic>
 #include <cerrno>
 #include <chrono>

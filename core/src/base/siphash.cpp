@@ -1,4 +1,4 @@
-#include "base/util_siphash.h"
+#include "base/siphash.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>

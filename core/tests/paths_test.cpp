@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "base/util.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 
