@@ -1,5 +1,6 @@
 #include "markdown/highlight.h"
 #include "markdown/highlight_spans.h"
+#include "markdown/span_kind_name.h"
 #include "utf16_reference.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,12 @@ using namespace agendo;
 
 namespace {
 
-std::string_view kind_name(SpanKind kind)
-{
-    static constexpr std::string_view names[] = {
-        "FrontMatter", "Heading1",  "Heading2", "Heading3",   "Emphasis",      "Strong",      "Strikethrough",
-        "InlineCode",  "CodeBlock", "DiagramBlock", "Link",   "Image",         "ListMarker",  "TaskUnchecked",
-        "TaskChecked", "BlockQuote", "Rule",    "Html",       "ItemId",        "TableRow"};
-    return names[static_cast<int>(kind)];
-}
-
 // "Kind start-end covered text", byte offsets, one per span in result order.
 std::vector<std::string> describe(std::string_view text)
 {
     std::vector<std::string> lines;
     for (const HighlightSpan& span : highlight_markdown(text)) {
-        lines.push_back(std::string(kind_name(span.kind)) + " " + std::to_string(span.start) + "-" +
+        lines.push_back(std::string(test::kind_name(span.kind)) + " " + std::to_string(span.start) + "-" +
                         std::to_string(span.end) + " " + std::string(text.substr(span.start, span.end - span.start)));
     }
     return lines;
