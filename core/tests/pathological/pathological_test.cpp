@@ -217,6 +217,10 @@ const std::vector<Case>& cases()
          [] { return be32(0x7FFFFFFF) + repeat(be32(0), 1000); }, R"(refused: not enough bytes .*)"},
         {"wire_sequence_of_empty_sequences", lift<std::vector<std::vector<std::uint32_t>>>,
          [] { return be32(1 << 20) + repeat(be32(0), 1 << 20); }, "read"},
+        // 64 MiB whose first item is refused at once; the count once reserved 488 bytes per byte left.
+        {"wire_huge_item_count_before_many_bytes", lift<std::vector<ItemSummary>>,
+         [] { return be32(0x7FFFFFFF) + std::string(64 << 20, '\xFF'); },
+         "refused: out of range integral type conversion attempted"},
         {"wire_item_summary_cut_at_every_byte", [](const std::string&) { return summary_cut_at_every_byte(); },
          [] { return std::string(); }, "every cut refused"},
         {"wire_scan_with_huge_folder_count", lift<RepoScan>, [] { return wire_text("/r") + be32(0x7FFFFFFF); },
