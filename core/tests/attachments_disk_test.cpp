@@ -1,5 +1,5 @@
 // The attachment files found on disk under an item's folders.
-#include "attachments.h"
+#include "repo/attachments/attachments.h"
 
 #include "fixtures.h"
 

@@ -1,5 +1,5 @@
 // Finding and rewriting the inline links to an attachment, and a pasted image's name.
-#include "planning_attachments.h"
+#include "repo/planning/planning_attachments.h"
 
 #include <gtest/gtest.h>
 

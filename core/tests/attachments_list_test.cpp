@@ -1,8 +1,8 @@
 // Attachment kinds, the front-matter list and syncing it with the files on disk.
-#include "attachments.h"
+#include "repo/attachments/attachments.h"
 
 #include "fixtures.h"
-#include "frontmatter.h"
+#include "markdown/frontmatter.h"
 
 #include <gtest/gtest.h>
 

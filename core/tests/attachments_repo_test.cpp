@@ -1,5 +1,5 @@
 // The repo's attachment operations on items and specs.
-#include "repo.h"
+#include "repo/repo.h"
 
 #include "fixtures.h"
 

@@ -1,6 +1,6 @@
 // A spec's attachment list in spec-assets/attachments.yaml.
-#include "planning.h"
-#include "planning_attachments.h"
+#include "repo/planning/planning.h"
+#include "repo/planning/planning_attachments.h"
 
 #include "fixtures.h"
 

@@ -1,6 +1,6 @@
 // Files entering and leaving the attachment folders: never over another file,
 // never through a link out of the base folder.
-#include "attachments.h"
+#include "repo/attachments/attachments.h"
 
 #include "fixtures.h"
 

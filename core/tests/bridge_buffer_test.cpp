@@ -1,5 +1,5 @@
 #include "agendo_core.h"
-#include "model.h"
+#include "model/model.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ai/listener.h"
 #include "bridge/handles.h"
 #include "fixtures.h"
-#include "repo.h"
-#include "watcher.h"
+#include "repo/repo.h"
+#include "watcher/watcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The core's wire form of the interface's records and enums: the byte
 // examples, and the exact reasons for bytes it refuses.
 #include "agendo_core_wire.h"
-#include "highlight.h"
+#include "markdown/highlight.h"
 #include "wire_fixtures.h"
 
 #include <gtest/gtest.h>

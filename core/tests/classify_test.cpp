@@ -1,4 +1,4 @@
-#include "classify.h"
+#include "model/classify.h"
 
 #include <gtest/gtest.h>
 

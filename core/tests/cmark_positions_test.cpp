@@ -6,7 +6,7 @@
 // dumps below show to be wrong (inline columns on continuation lines, code
 // span columns, link ends, the lines of a paragraph before a table, trailing
 // blank lines in end positions) it works out itself from the source.
-#include "highlight_cmark.h"
+#include "markdown/highlight_cmark.h"
 
 #include <cmark-gfm-core-extensions.h>
 

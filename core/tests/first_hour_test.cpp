@@ -1,8 +1,8 @@
 // A user's first hour with a repo that holds only a README, through the
 // repo object as the app calls it.
-#include "classify.h"
+#include "model/classify.h"
 #include "fixtures.h"
-#include "repo.h"
+#include "repo/repo.h"
 
 #include <gtest/gtest.h>
 

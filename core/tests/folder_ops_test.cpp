@@ -1,6 +1,6 @@
 #include "fixtures.h"
-#include "instructions.h"
-#include "repo.h"
+#include "repo/planning/instructions.h"
+#include "repo/repo.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Line-preserving edits, byte for byte, and the scalar writer.
-#include "frontmatter.h"
-#include "frontmatter_text.h"
+#include "markdown/frontmatter.h"
+#include "markdown/frontmatter_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Finding and reading front matter, the editor's view of it, and hostile input.
 #include "fixtures.h"
-#include "frontmatter.h"
-#include "frontmatter_text.h"
+#include "markdown/frontmatter.h"
+#include "markdown/frontmatter_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "highlight.h"
-#include "highlight_spans.h"
+#include "markdown/highlight.h"
+#include "markdown/highlight_spans.h"
 
 #include <gtest/gtest.h>
 

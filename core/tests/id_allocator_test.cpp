@@ -1,6 +1,6 @@
-#include "id_allocator.h"
+#include "repo/items/id_allocator.h"
 
-#include "error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "instructions.h"
+#include "repo/planning/instructions.h"
 
-#include "error.h"
+#include "base/error.h"
 #include "fixtures.h"
-#include "repo.h"
+#include "repo/repo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The application hands over text it took as UTF-8, but a caller of the C entry
 // points can pass any bytes: every text operation must stay inside the bytes
 // and count a broken sequence as the one U+FFFD it shows as.
-#include "attachments.h"
-#include "frontmatter_text.h"
-#include "highlight.h"
-#include "items.h"
-#include "list_editing.h"
-#include "model.h"
-#include "planning_attachments.h"
-#include "utf8.h"
+#include "repo/attachments/attachments.h"
+#include "markdown/frontmatter_text.h"
+#include "markdown/highlight.h"
+#include "repo/items/items.h"
+#include "markdown/list_editing.h"
+#include "model/model.h"
+#include "repo/planning/planning_attachments.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Item operations of AgendoRepo on small fixture repos: refusals that write
 // nothing, new items, placement, renumbering, moves, conversion, setters,
 // approval and id completion.
-#include "repo.h"
+#include "repo/repo.h"
 
-#include "classify.h"
+#include "model/classify.h"
 #include "fixtures.h"
-#include "instructions.h"
-#include "items.h"
+#include "repo/planning/instructions.h"
+#include "repo/items/items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The checklist counter: which lines are boxes, and fenced code of both kinds.
-#include "items.h"
+#include "repo/items/items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Telling an item's type and completing its front matter.
-#include "items.h"
+#include "repo/items/items.h"
 
 #include <gtest/gtest.h>
 

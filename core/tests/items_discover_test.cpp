@@ -1,5 +1,5 @@
 // Item discovery, item files and names, and id collection on small fixture trees.
-#include "items.h"
+#include "repo/items/items.h"
 
 #include "fixtures.h"
 

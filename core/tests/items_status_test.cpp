@@ -1,5 +1,5 @@
 // Status, progress and approval rules, and the functions the editor calls.
-#include "items.h"
+#include "repo/items/items.h"
 
 #include "fixtures.h"
 

@@ -1,5 +1,5 @@
 // Reading an item file into its summary.
-#include "items.h"
+#include "repo/items/items.h"
 
 #include "fixtures.h"
 

@@ -1,5 +1,5 @@
 // New-item texts, folder names, headings and link rebasing.
-#include "items.h"
+#include "repo/items/items.h"
 
 #include <gtest/gtest.h>
 

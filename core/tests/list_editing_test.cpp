@@ -1,5 +1,5 @@
-#include "fences.h"
-#include "list_editing.h"
+#include "markdown/fences.h"
+#include "markdown/list_editing.h"
 
 #include <gtest/gtest.h>
 

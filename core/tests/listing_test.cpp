@@ -1,9 +1,9 @@
 // Item lists and lookups of AgendoRepo on small fixture repos: the list
 // order, the folder an item belongs to, ids, duplicates and search scopes.
-#include "repo.h"
+#include "repo/repo.h"
 
 #include "fixtures.h"
-#include "instructions.h"
+#include "repo/planning/instructions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Small pure functions offered to the user interface: whether an attachment
 // needs the user's confirmation, and the kind a new folder's name suggests.
-#include "model.h"
-#include "planning_attachments.h"
+#include "model/model.h"
+#include "repo/planning/planning_attachments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Specs, Set Up, the new-item rule and the move of a legacy plans folder, on
 // small fixture repos.
-#include "planning.h"
-#include "repo.h"
-#include "spec.h"
+#include "repo/planning/planning.h"
+#include "repo/repo.h"
+#include "repo/planning/spec.h"
 
 #include "fixtures.h"
-#include "instructions.h"
+#include "repo/planning/instructions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "repo.h"
+#include "repo/repo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which subfolders of an agendo folder are agendo folders of their own.
-#include "scan.h"
+#include "repo/scan/scan.h"
 
 #include "fixtures.h"
 

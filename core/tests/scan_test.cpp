@@ -1,10 +1,11 @@
 // The repo scan on small fixture trees: folder classification, the walk's
 // order and depth limits, links, pipes, invalid names and spec files.
-#include "scan.h"
+#include "repo/scan/scan.h"
 
 #include "fixtures.h"
-#include "instructions.h"
-#include "util.h"
+#include "repo/planning/instructions.h"
+#include "base/files.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 

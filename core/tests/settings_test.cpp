@@ -1,6 +1,6 @@
 #include "fixtures.h"
-#include "key_store.h"
-#include "settings.h"
+#include "settings/key_store.h"
+#include "settings/settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

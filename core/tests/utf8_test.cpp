@@ -1,5 +1,5 @@
-#include "text.h"
-#include "utf8.h"
+#include "base/text.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "error.h"
+#include "base/error.h"
 #include "fixtures.h"
-#include "util.h"
-#include "watcher.h"
-#include "watcher_batch.h"
+#include "base/files.h"
+#include "watcher/watcher.h"
+#include "watcher/watcher_batch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
