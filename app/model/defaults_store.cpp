@@ -71,11 +71,6 @@ void DefaultsStore::keepDamagedFile(const QString& reason)
     qWarning().noquote() << loadProblem_;
 }
 
-bool DefaultsStore::contains(const QString& key) const
-{
-    return values_.contains(key.toStdString());
-}
-
 const nlohmann::json* DefaultsStore::jsonValue(const QString& key) const
 {
     const auto found = values_.find(key.toStdString());

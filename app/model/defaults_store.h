@@ -26,11 +26,8 @@ public:
     // The process's store, "defaults.json" in AppPaths::support(); created on first use.
     static DefaultsStore& standard();
 
-    const QString& filePath() const { return filePath_; }
     // Empty when the file was read or absent; else a message for the user.
     const QString& loadProblem() const { return loadProblem_; }
-
-    bool contains(const QString& key) const;
 
     // A stored value is answered only when it converts exactly to the asked
     // type; a value of another type counts as absent.

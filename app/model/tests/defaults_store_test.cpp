@@ -68,7 +68,7 @@ TEST(DefaultsStore, WrongTypesCountAsAbsent)
         DefaultsFile file;
         file.write(std::string("{\"key\": ") + c.json + "}");
         auto store = file.open();
-        EXPECT_TRUE(store->contains("key"));
+        EXPECT_NE(store->jsonValue("key"), nullptr);
         EXPECT_EQ(store->boolValue("key"), c.boolean) << c.json;
         EXPECT_EQ(store->intValue("key"), c.integer) << c.json;
         EXPECT_EQ(store->doubleValue("key"), c.real) << c.json;
@@ -81,7 +81,7 @@ TEST(DefaultsStore, AnAbsentFileIsAnEmptyStoreCreatedOnlyByTheFirstChange)
 {
     DefaultsFile file;
     auto store = file.open();
-    EXPECT_FALSE(store->contains("key"));
+    EXPECT_EQ(store->jsonValue("key"), nullptr);
     EXPECT_FALSE(file.exists());
     EXPECT_TRUE(store->loadProblem().isEmpty());
     store->setInt("key", 1);
@@ -96,7 +96,7 @@ TEST(DefaultsStore, ADamagedFileIsKeptAside)
     for (const std::string damaged : {"{\"restoreSession\": fal", "[1, 2]"}) {
         file.write(damaged);
         auto store = file.open();
-        EXPECT_FALSE(store->contains("restoreSession"));
+        EXPECT_EQ(store->jsonValue("restoreSession"), nullptr);
         EXPECT_TRUE(store->loadProblem().contains(qPath(file.path()))) << store->loadProblem().toStdString();
         EXPECT_FALSE(file.exists());
         store->setBool("restoreSession", true);
