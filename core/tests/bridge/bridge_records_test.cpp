@@ -2,7 +2,7 @@
 // examples, and the exact reasons for bytes it refuses.
 #include "agendo_core_wire.h"
 #include "markdown/highlight.h"
-#include "wire_fixtures.h"
+#include "bridge/wire_fixtures.h"
 
 #include <gtest/gtest.h>
 

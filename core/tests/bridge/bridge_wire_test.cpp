@@ -1,4 +1,4 @@
-#include "wire_fixtures.h"
+#include "bridge/wire_fixtures.h"
 
 #include <gtest/gtest.h>
 

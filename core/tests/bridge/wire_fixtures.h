@@ -3,7 +3,7 @@
 
 #include "bridge/byte_buffer.h"
 #include "bridge/wire.h"
-#include "wire_bytes.h"
+#include "bridge/wire_bytes.h"
 
 #include <gtest/gtest.h>
 
