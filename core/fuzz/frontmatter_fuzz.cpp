@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (front.present != block.has_value() || (block && front.end != block->end)) std::abort();
     if (front.invalid && front.error.empty()) std::abort();
 
-    // An edit of a valid block keeps it valid and holds the value.
+    // A value set in a valid block reads back as written, unless the edit made the block invalid.
     if (front.present && !front.invalid) {
         const std::string edited = frontmatter::set_scalar(text, "title", "a: b # c");
         const frontmatter::FrontMatter reread = frontmatter::parse(edited);
