@@ -173,7 +173,8 @@ FolderNode AgendoRepo::migrate_plans_folder(std::optional<std::string_view> dir)
     const std::string legacy = child(given, "plans");
     const std::string target = child(given, ".plans");
     const fs::path legacy_path = util::resolve_inside(root_, legacy);
-    const fs::path target_path = util::resolve_inside(root_, target);
+    // The target is a name the rename takes, never follows: only its folder is checked by its real path.
+    const fs::path target_path = util::resolve_inside(root_, given) / ".plans";
 
     std::error_code error;
     if (!fs::is_directory(legacy_path, error) || !is_agendo_folder(util::rel(root_, legacy_path), detected_folders(root_))) {
