@@ -5,13 +5,15 @@
 // before any entry point runs.
 #pragma once
 
+#include "agendo_core.h"
+
 #include <cstdint>
 #include <mutex>
 #include <span>
 
 namespace agendo::ui {
 
-inline constexpr std::uint32_t expectedContractVersion = 29;
+inline constexpr std::uint32_t expectedContractVersion = AGENDO_CORE_CONTRACT_VERSION;
 
 enum class InitializationResult : std::uint8_t { ok = 0, contractVersionMismatch = 1, checksumMismatch = 2 };
 

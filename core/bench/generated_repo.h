@@ -10,6 +10,7 @@
 #include "model/classify.h"
 #include "repo/planning/instructions.h"
 #include "repo/items/items.h"
+#include "support/temp_folder.h"
 
 #include <fmt/format.h>
 
@@ -37,29 +38,6 @@ inline void put(const fs::path& file, std::string_view text)
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary).write(text.data(), std::streamsize(text.size()));
 }
-
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class BenchFolder {
-public:
-    explicit BenchFolder(std::string_view name)
-    {
-        std::string pattern = (fs::temp_directory_path() / fmt::format("agendo-{}-XXXXXX", name)).string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = fs::canonical(pattern);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 class GeneratedRepo {
 public:
@@ -155,7 +133,7 @@ private:
         }
     }
 
-    BenchFolder folder_;
+    test::TempFolder folder_;
     std::vector<fs::path> item_files_;
 };
 

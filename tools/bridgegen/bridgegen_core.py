@@ -16,6 +16,9 @@ def c_header(definition):
     lines = [definition.banner().replace("//", "/*", 1).rstrip() + " */",
              f"#ifndef {guard}", f"#define {guard}", "", '#include "agendo_core.h"', "",
              "#ifdef __cplusplus", 'extern "C" {', "#endif", ""]
+    if definition.contract_version is not None:
+        lines += ["/* The version of the call protocol, compared by the application at start-up. */",
+                  f"#define AGENDO_CORE_CONTRACT_VERSION {definition.contract_version}u", ""]
     for part, _ in handle_functions(definition):
         lines.append(f"/* Handles of {part}: a clone carries one more reference, a free releases the one it carries. */")
         lines.append(f"AGENDO_CORE_EXPORT void* agendo_core_fn_clone_{part}(void* ptr, CallStatus* call_status);")
@@ -58,6 +61,9 @@ def entry_point_body(e):
             out.append(f"auto {a.name}_value = {a.type.spell(CORE_TYPE)}::adopt({a.name});")
         elif a.type.spell(C_TYPE) == "ByteBuffer":
             out.append(f"bridge::ArgBuffer {a.name}_buffer({a.name});")
+    # A null handle is refused only then, for the same reason.
+    handles = (["self"] if e.kind == "method" else []) + [f"{a.name}_value" for a in e.args if a.type.is_object()]
+    out += [f"bridge::refuse_null_handle({handle});" for handle in handles]
     for a in e.args:
         if a.type.is_object():
             continue

@@ -28,9 +28,10 @@ COMPOUND = {
 }
 C_TYPE, CORE_TYPE, UI_TYPE, UI_CONVERTER = range(4)
 NAME = re.compile(r"[a-z][a-z0-9_]*$")
+VERSION = re.compile(r"[1-9][0-9]{0,8}$")
 TYPE_NAME = re.compile(r"[A-Z][A-Za-z0-9]*$")
 NAMESPACE = re.compile(r"[a-z_][a-z0-9_]*(::[a-z_][a-z0-9_]*)*$")
-TOKEN = re.compile(r"\s*(->|[A-Za-z_][A-Za-z0-9_]*(?:::[A-Za-z_][A-Za-z0-9_]*)*|[(){}<>:,])")
+TOKEN = re.compile(r"\s*(->|[A-Za-z_][A-Za-z0-9_]*(?:::[A-Za-z_][A-Za-z0-9_]*)*|[0-9]+|[(){}<>:,])")
 # Names the C entry points use for their own parameters.
 RESERVED_ARGUMENTS = {"ptr", "call_status"}
 
@@ -177,6 +178,7 @@ class EntryPoint:
 class Definition:
     path: Path
     namespace: str = "agendo"
+    contract_version: "int | None" = None
     functions: list = field(default_factory=list)
     objects: list = field(default_factory=list)
     callbacks: list = field(default_factory=list)
@@ -341,6 +343,10 @@ def parse_statement(tokens, definition):
     keyword = tokens.take(what="a declaration")
     if keyword == "namespace":
         definition.namespace = tokens.name(NAMESPACE, "namespace")
+    elif keyword == "contract_version":
+        if definition.contract_version is not None:
+            raise tokens.fail("the contract version is declared twice")
+        definition.contract_version = int(tokens.name(VERSION, "contract version"))
     elif keyword == "func":
         definition.functions.append(parse_entry(tokens, "func", definition.namespace))
     elif keyword == "object":

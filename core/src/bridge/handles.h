@@ -25,7 +25,7 @@
 
 namespace agendo::bridge {
 
-// The failure of a free given a null handle (a panic for the call status).
+// The failure of a free or a method given a null handle (a panic for the call status).
 [[noreturn]] inline void refuse_null_handle()
 {
     throw std::invalid_argument("assertion failed: !ptr.is_null()");
@@ -50,6 +50,9 @@ public:
     {
         if (slot_) release(slot_);
     }
+
+    // False for an adopted null handle, which owns nothing.
+    explicit operator bool() const noexcept { return slot_ != nullptr; }
 
     // Hands the reference over as a handle.
     void* into_handle() && { return std::exchange(slot_, nullptr); }
@@ -102,6 +105,12 @@ private:
 
     std::shared_ptr<T>* slot_;
 };
+
+template <class T>
+void refuse_null_handle(const Shared<T>& handle)
+{
+    if (!handle) refuse_null_handle();
+}
 
 // A constructor's or function's new object as a handle.
 template <class T>

@@ -25,14 +25,17 @@ class IdAllocator;
 class AgendoRepo {
 public:
     // Throws NotFound "{} isn't a folder." when `root` names no folder, Io when it
-    // can't be canonicalised. Needs no .git and doesn't look inside.
+    // can't be canonicalised, Invalid when it holds a NUL byte. Needs no .git and doesn't look inside.
     static std::shared_ptr<AgendoRepo> open(std::string_view root);
 
     // The canonical root as text (invalid UTF-8 shown as U+FFFD).
     std::string root() const;
     const std::filesystem::path& root_path() const { return root_; }
 
-    // Repo-relative paths are refused with Invalid when absolute or holding "..".
+    // Repo-relative paths are refused with Invalid when absolute or holding "..",
+    // and every path or name argument when it holds a NUL byte. Operations that
+    // write also refuse (Invalid) a path whose real location leaves the repo,
+    // as a folder link to elsewhere: the walks never list what lies there.
     std::string absolute(std::string_view rel_path) const;
     std::string read_text(std::string_view md_path) const;
     void write_text(std::string_view md_path, std::string_view text) const;
@@ -277,8 +280,8 @@ private:
     // The agendo folders of a full scan, kinds counted, in scan order.
     std::vector<FolderNode> agendo_folders() const;
     // Writes `text` as README.md of a new item folder named `dir_name`, or its
-    // first free numbered name, in `parent`; folder and file are taken
-    // exclusively before the text is written, so nothing that appears there
+    // first free numbered name, in `parent`; the folder is taken exclusively and
+    // the file published whole without replacing, so nothing that appears there
     // meanwhile is written over. Returns the file; Io when either can't be made.
     static std::filesystem::path write_new_item(const std::filesystem::path& parent, std::string_view dir_name,
                                                 std::string_view text);
