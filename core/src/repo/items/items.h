@@ -9,6 +9,9 @@
 #include "markdown/frontmatter.h"
 #include "model/model.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,15 +51,25 @@ bool is_item_file_of_its_folder(const fs::path& md);
 // links followed): README.md, first of the names, needs no look-up then.
 bool read_file_is_item_file_of_its_folder(const fs::path& md);
 
+// The names a folder's own item file may have, in the order they are looked for.
+inline constexpr std::array<std::string_view, 5> item_file_names = {"README.md", "readme.md", "Readme.md", "index.md",
+                                                                    "INDEX.md"};
+
 // An item file and whether it is its folder's own item file, asked once and
 // passed on: a walk knows it from where it found the file.
 struct ItemFile {
     fs::path md;
     bool own_folder_file = false;
+    // The file's own status (a link's, not its target's) as the walk that
+    // found it saw it; none: whoever needs it asks the disk.
+    std::optional<struct stat> status;
 
     // Looks the answer up with `is_item_file_of_its_folder`.
     ItemFile(fs::path md);  // NOLINT(google-explicit-constructor): a path is an item file asked about
-    ItemFile(fs::path md, bool own_folder_file) : md(std::move(md)), own_folder_file(own_folder_file) {}
+    ItemFile(fs::path md, bool own_folder_file, std::optional<struct stat> status = std::nullopt)
+        : md(std::move(md)), own_folder_file(own_folder_file), status(status)
+    {
+    }
 };
 
 // The item file of its own folder, and that folder isn't the agendo folder.

@@ -4,13 +4,9 @@
 #include "base/utf8.h"
 
 #include <algorithm>
-#include <array>
 
 namespace agendo::items {
 namespace {
-
-constexpr std::array<std::string_view, 5> item_file_names = {"README.md", "readme.md", "Readme.md", "index.md",
-                                                             "INDEX.md"};
 
 // Lexically, without a trailing separator: "a/./b/" is "a/b".
 fs::path normal(const fs::path& path)

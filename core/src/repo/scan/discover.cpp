@@ -7,35 +7,79 @@
 #include "base/text.h"
 #include "base/names.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace agendo::items {
 namespace {
 
 struct Entry {
-    fs::path path;
     std::string name;    // the real bytes
-    fs::file_type type;  // the entry's own type: a link is a link
+    unsigned char type;  // DT_*, the entry's own type: a link is a link
 };
 
-// The folder's entries in byte order of their names; none when it can't be listed.
-std::vector<Entry> entries_of(const fs::path& folder)
-{
-    std::vector<Entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        // The entry's own type comes with the listing: no look-up per entry
-        // (10,000 of them cost as much as reading 3,000 small files).
-        std::error_code entry_error;
-        fs::file_type type = fs::file_type::unknown;
-        if (it->is_symlink(entry_error)) type = fs::file_type::symlink;
-        else if (!entry_error && it->is_directory(entry_error)) type = fs::file_type::directory;
-        else if (!entry_error && it->is_regular_file(entry_error)) type = fs::file_type::regular;
-        if (!entry_error) entries.push_back({it->path(), it->path().filename().native(), type});
+// One folder held open while its entries are looked at: probes go by name
+// relative to it, so no path is walked again from the top for each.
+class OpenFolder {
+public:
+    explicit OpenFolder(const fs::path& folder) : dir_(::opendir(folder.c_str())) {}
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder()
+    {
+        if (dir_) ::closedir(dir_);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return entries;
-}
+
+    // The entries in byte order of their names; none when it can't be listed.
+    std::vector<Entry> entries()
+    {
+        std::vector<Entry> found;
+        if (!dir_) return found;
+        while (const dirent* entry = ::readdir(dir_)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = entry->d_type;
+            // Most file systems give the type with the listing: a look-up only where one doesn't.
+            if (type == DT_UNKNOWN) {
+                struct stat info;
+                if (!status(name, false, info)) continue;
+                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            found.push_back({std::string(name), type});
+        }
+        std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        return found;
+    }
+
+    // The status of `name` inside the folder, of a link itself unless `follow`.
+    bool status(std::string_view name, bool follow, struct stat& info) const
+    {
+        const std::string relative(name);
+        return ::fstatat(::dirfd(dir_), relative.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+    // `item_file_in` of subfolder `name`: the first item file name that is a
+    // regular file there, links followed. Its own status comes along when it isn't a link.
+    std::optional<ItemFile> item_file_of(const std::string& name, const fs::path& subfolder) const
+    {
+        for (const std::string_view file_name : item_file_names) {
+            const std::string relative = name + '/' + std::string(file_name);
+            struct stat info;
+            if (!status(relative, false, info)) continue;
+            if (S_ISREG(info.st_mode)) return ItemFile(subfolder / file_name, true, info);
+            if (S_ISLNK(info.st_mode) && status(relative, true, info) && S_ISREG(info.st_mode)) {
+                return ItemFile(subfolder / file_name, true);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    DIR* dir_;
+};
 
 bool is_skipped_dir(const fs::path& dir, const std::string& name, const scan::WalkContext* context)
 {
@@ -59,16 +103,20 @@ bool is_item_file_name(const std::string& name, bool top_level)
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
           const scan::WalkContext* context)
 {
-    for (const Entry& entry : entries_of(folder)) {
+    OpenFolder open(folder);
+    for (const Entry& entry : open.entries()) {
         if (out.size() >= limit) return;
-        if (entry.type == fs::file_type::directory) {
-            if (is_skipped_dir(entry.path, entry.name, context)) continue;
+        if (entry.type == DT_DIR) {
+            const fs::path subfolder = folder / entry.name;
+            if (is_skipped_dir(subfolder, entry.name, context)) continue;
             // What `item_file_in` finds is its folder's item file by definition;
             // any file met in a folder without one is not.
-            if (auto item_file = item_file_in(entry.path)) out.push_back({std::move(*item_file), true});
-            else if (depth < 2) walk(entry.path, depth + 1, false, limit, out, context);
-        } else if (entry.type == fs::file_type::regular && is_item_file_name(entry.name, top_level)) {
-            out.push_back({entry.path, false});
+            if (auto item_file = open.item_file_of(entry.name, subfolder)) out.push_back(std::move(*item_file));
+            else if (depth < 2) walk(subfolder, depth + 1, false, limit, out, context);
+        } else if (entry.type == DT_REG && is_item_file_name(entry.name, top_level)) {
+            struct stat info;
+            if (open.status(entry.name, false, info)) out.push_back({folder / entry.name, false, info});
+            else out.push_back({folder / entry.name, false});
         }
     }
 }

@@ -75,7 +75,9 @@ std::shared_ptr<const ItemHeader> ItemHeaders::get(const fs::path& root, const i
 {
     // Links are read anew each time: their target's times aren't theirs.
     struct stat info;
-    if (::lstat(file.md.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (file.status) info = *file.status;
+    else if (::lstat(file.md.c_str(), &info) != 0) return std::make_shared<const ItemHeader>(read_header(root, file));
+    if (!S_ISREG(info.st_mode)) {
         return std::make_shared<const ItemHeader>(read_header(root, file));
     }
     const Stamp stamp{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
