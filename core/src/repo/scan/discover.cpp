@@ -3,83 +3,15 @@
 
 #include "model/classify.h"
 #include "repo/scan/item_headers.h"
+#include "repo/scan/open_folder.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/names.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
 namespace agendo::items {
 namespace {
-
-struct Entry {
-    std::string name;    // the real bytes
-    unsigned char type;  // DT_*, the entry's own type: a link is a link
-};
-
-// One folder held open while its entries are looked at: probes go by name
-// relative to it, so no path is walked again from the top for each.
-class OpenFolder {
-public:
-    explicit OpenFolder(const fs::path& folder) : dir_(::opendir(folder.c_str())) {}
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder()
-    {
-        if (dir_) ::closedir(dir_);
-    }
-
-    // The entries in byte order of their names; none when it can't be listed.
-    std::vector<Entry> entries()
-    {
-        std::vector<Entry> found;
-        if (!dir_) return found;
-        while (const dirent* entry = ::readdir(dir_)) {
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            unsigned char type = entry->d_type;
-            // Most file systems give the type with the listing: a look-up only where one doesn't.
-            if (type == DT_UNKNOWN) {
-                struct stat info;
-                if (!status(name, false, info)) continue;
-                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-            }
-            found.push_back({std::string(name), type});
-        }
-        std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-        return found;
-    }
-
-    // The status of `name` inside the folder, of a link itself unless `follow`.
-    bool status(std::string_view name, bool follow, struct stat& info) const
-    {
-        const std::string relative(name);
-        return ::fstatat(::dirfd(dir_), relative.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
-    }
-
-    // `item_file_in` of subfolder `name`: the first item file name that is a
-    // regular file there, links followed. Its own status comes along when it isn't a link.
-    std::optional<ItemFile> item_file_of(const std::string& name, const fs::path& subfolder) const
-    {
-        for (const std::string_view file_name : item_file_names) {
-            const std::string relative = name + '/' + std::string(file_name);
-            struct stat info;
-            if (!status(relative, false, info)) continue;
-            if (S_ISREG(info.st_mode)) return ItemFile(subfolder / file_name, true, info);
-            if (S_ISLNK(info.st_mode) && status(relative, true, info) && S_ISREG(info.st_mode)) {
-                return ItemFile(subfolder / file_name, true);
-            }
-        }
-        return std::nullopt;
-    }
-
-private:
-    DIR* dir_;
-};
 
 bool is_skipped_dir(const fs::path& dir, const std::string& name, const scan::WalkContext* context)
 {
@@ -103,8 +35,8 @@ bool is_item_file_name(const std::string& name, bool top_level)
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
           const scan::WalkContext* context)
 {
-    OpenFolder open(folder);
-    for (const Entry& entry : open.entries()) {
+    scan::OpenFolder open(folder);
+    for (const scan::OpenFolder::Entry& entry : open.entries()) {
         if (out.size() >= limit) return;
         if (entry.type == DT_DIR) {
             const fs::path subfolder = folder / entry.name;
