@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "repo/scan/item_headers.h"
 
 #include <fmt/format.h>
 
@@ -12,6 +13,8 @@
 namespace agendo {
 
 namespace fs = std::filesystem;
+
+AgendoRepo::AgendoRepo(fs::path root) : root_(std::move(root)), headers_(std::make_shared<scan::ItemHeaders>()) {}
 
 std::shared_ptr<AgendoRepo> AgendoRepo::open(std::string_view root)
 {

@@ -1,6 +1,7 @@
-// The core's handle on one repo: nothing but its canonical root. Every call reads
-// the disk anew and every write replaces a file atomically, so handles on the
-// same repo never disagree. Immutable, so any thread may call it without locks.
+// The core's handle on one repo: its canonical root and a cache of what its item
+// files say. Every call answers from the disk as it is, reading anew whatever
+// changed, and every write replaces a file atomically, so handles on the same
+// repo never disagree. Any thread may call it: the cache has its own lock.
 #pragma once
 
 #include "model/model.h"
@@ -16,6 +17,7 @@ namespace agendo {
 
 namespace scan {
 struct Detected;
+class ItemHeaders;
 }
 namespace items {
 struct CollectedId;
@@ -42,7 +44,7 @@ public:
 
     bool is_git_repo() const;
 
-    // Scan and lookups (scan.h). Every call reads the disk anew.
+    // Scan and lookups (scan.h). Every call sees the disk as it is.
     // The repo's folders, classified, and its spec files. Never fails.
     RepoScan scan() const;
     // The node of one folder, as `folder_node`.
@@ -270,7 +272,7 @@ public:
     FolderNode set_folder_kind(std::string_view folder, FolderKind kind) const;
 
 private:
-    explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit AgendoRepo(std::filesystem::path root);
 
     // Every item id of every agendo folder with its file and `created` date.
     std::vector<items::CollectedId> all_ids() const;
@@ -293,6 +295,8 @@ private:
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
     const std::filesystem::path root_;
+    // Shared by the scan, the lists and the id collection.
+    const std::shared_ptr<scan::ItemHeaders> headers_;
 
     // Where an item's or a spec's attachment files live.
     struct AssetBase {

@@ -6,7 +6,8 @@
 #include "base/error.h"
 #include "repo/items/id_allocator.h"
 #include "repo/items/items.h"
-#include "repo/planning/planning.h"
+#include "repo/scan/discover.h"
+#include "repo/planning.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -172,14 +173,6 @@ std::optional<std::string> AgendoRepo::suggested_parent(std::optional<std::strin
         if (mixed != folders.end()) return scope;
     }
     return default_folder_among(folders);
-}
-
-std::vector<items::CollectedId> AgendoRepo::all_ids() const
-{
-    // Which folders are agendo folders is all the collection needs: no counting.
-    std::vector<FolderNode> folders;
-    for (scan::Detected& folder : scan::detect_folders(root_)) folders.push_back(std::move(folder.node));
-    return items::collect_ids(root_, folders);
 }
 
 std::vector<std::string> AgendoRepo::all_ids_pub() const

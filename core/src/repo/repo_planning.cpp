@@ -2,7 +2,7 @@
 #include "repo/repo.h"
 
 #include "base/error.h"
-#include "repo/planning/planning.h"
+#include "repo/planning.h"
 #include "repo/scan/scan.h"
 #include "repo/planning/spec.h"
 #include "base/utf8.h"
