@@ -95,6 +95,9 @@ TEST(SseStream, LinesAndMarkers)
         {"data: {\"choices\":[{\"delta\":{\"content\":\"g\"}},{\"delta\":{\"content\":\"h\"}}]}\n", "g", false},
         {"data: {\"choices\":[{\"message\":{\"content\":\"i\"}}]}\n", "", false},
         {"data: {\"choices\":[{\"delta\":{\"content\":\"j\"}}]}\r\r\n", "j", false},
+        {"data: {\"choices\":[{\"delta\":{\"content\":\"k\"}}]} trailing\n", "", false},
+        {"data: {\"choices\":{\"0\":{\"delta\":{\"content\":\"l\"}}}}\n", "", false},
+        {"data: {\"choices\":[{\"delta\":{\"content\":\"\\u00e9\\n\"}}]}\n", "é\n", false},
     };
     for (const Case& c : cases) {
         const Parsed parsed = parse(c.stream);
@@ -109,6 +112,8 @@ TEST(SseStream, TheLastCostReportWins)
     const Parsed parsed = parse("data: {\"usage\":{\"cost\":0.01}}\ndata: {\"usage\":{\"cost\":\"9\"}}\n"
                                 "data: {\"usage\":{\"cost\":0.03}}\n");
     EXPECT_EQ(parsed.response.cost, 0.03);
+    EXPECT_EQ(parse("data: {\"usage\":{\"cost\":2}}\n").response.cost, 2.0);
+    EXPECT_EQ(parse("data: {\"usage\":{\"cost\":-1}}\n").response.cost, -1.0);
 }
 
 TEST(SseStream, ToolCallSlots)
