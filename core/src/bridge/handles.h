@@ -135,6 +135,7 @@ struct ListenerCell {
     // The cell's reference; the cell itself is released first.
     static std::shared_ptr<I> take(void* handle)
     {
+        if (!handle) refuse_null_handle();
         auto* cell = static_cast<Cell*>(handle);
         std::shared_ptr<I> listener = std::move(*cell);
         delete cell;
