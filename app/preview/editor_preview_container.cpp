@@ -1,0 +1,172 @@
+#include "preview/editor_preview_container.h"
+
+#include "model/defaults_store.h"
+#include "preview/preview_controller.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace agendo::ui {
+
+EditorPreviewContainer::EditorPreviewContainer(PreviewController& preview, DefaultsStore& defaults,
+                                               TimerClock& clock, QWidget* parent)
+    : QWidget(parent),
+      preview_(preview),
+      defaults_(defaults),
+      split_(new QSplitter(Qt::Horizontal, this)),
+      render_(clock, renderDelay, [this] { renderNow(); }),
+      scrollThrottle_(clock.createTimer([this] { sendScroll(); }))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(split_);
+    split_->setChildrenCollapsible(false);
+    split_->setHandleWidth(1);
+    split_->installEventFilter(this);
+    connect(split_, &QSplitter::splitterMoved, this, &EditorPreviewContainer::saveSplit);
+    connect(&preview_, &PreviewController::taskClicked, this, &EditorPreviewContainer::toggleTask);
+}
+
+EditorPreviewContainer::~EditorPreviewContainer()
+{
+    // The preview's view belongs to its controller, which outlives this window's content.
+    if (preview_.webView()) preview_.webView()->setParent(nullptr);
+    if (editor_) editor_->setParent(nullptr);
+}
+
+void EditorPreviewContainer::setEditor(QPlainTextEdit* editor)
+{
+    if (editor == editor_) return;
+    disconnect(textConnection_);
+    disconnect(scrollConnection_);
+    if (editor_) {
+        editor_->hide();
+        editor_->setParent(nullptr);
+    }
+    editor_ = editor;
+    if (editor_) {
+        textConnection_ = connect(editor_, &QPlainTextEdit::textChanged, this, &EditorPreviewContainer::textChanged);
+        scrollConnection_ = connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                    &EditorPreviewContainer::editorScrolled);
+    }
+    place();
+    if (mode_ != EditorMode::source) renderNow();
+}
+
+void EditorPreviewContainer::setMode(EditorMode mode)
+{
+    if (mode == mode_) return;
+    mode_ = mode;
+    place();
+    if (mode_ != EditorMode::source) renderNow();
+}
+
+void EditorPreviewContainer::place()
+{
+    QWidget* web = preview_.webView();
+    const bool showEditor = editor_ && mode_ != EditorMode::preview;
+    const bool showPreview = mode_ == EditorMode::preview || (mode_ == EditorMode::split && editor_);
+    if (editor_ && (split_->indexOf(editor_) != 0 || !showEditor)) {
+        editor_->setParent(showEditor ? split_ : nullptr);
+        if (showEditor) split_->insertWidget(0, editor_);
+        restoreSplit_ = true;
+    }
+    if (showPreview && split_->indexOf(web) < 0) {
+        split_->addWidget(web);
+        restoreSplit_ = true;
+    } else if (!showPreview && split_->indexOf(web) >= 0) {
+        web->hide();
+        web->setParent(nullptr);
+    }
+    const int paneMinimum = mode_ == EditorMode::split ? minimumPaneWidth : 0;
+    if (editor_) editor_->setMinimumWidth(paneMinimum);
+    web->setMinimumWidth(paneMinimum);
+    if (showEditor) editor_->show();
+    if (showPreview) web->show();
+    applySavedSplit();
+}
+
+void EditorPreviewContainer::applySavedSplit()
+{
+    if (!restoreSplit_ || mode_ != EditorMode::split || split_->count() != 2 || split_->width() <= 0) return;
+    restoreSplit_ = false;
+    double fraction = defaults_.doubleValue(splitFractionKey).value_or(0);
+    if (fraction <= 0.1 || fraction >= 0.9) fraction = 0.5;
+    const int available = split_->width() - split_->handleWidth();
+    const int first = int(fraction * available);
+    split_->setSizes({first, available - first});
+}
+
+void EditorPreviewContainer::saveSplit()
+{
+    if (restoreSplit_ || split_->count() != 2) return;
+    const QList<int> sizes = split_->sizes();
+    const int available = std::max(1, sizes[0] + sizes[1]);
+    defaults_.setDouble(splitFractionKey, double(sizes[0]) / available);
+}
+
+bool EditorPreviewContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    // A split filled while it had no width gets its divider as soon as it has one.
+    if (watched == split_ && event->type() == QEvent::Resize) applySavedSplit();
+    return QWidget::eventFilter(watched, event);
+}
+
+int EditorPreviewContainer::editorTopLine() const
+{
+    if (!editor_) return 0;
+    return editor_->cursorForPosition(QPoint(0, 4)).blockNumber();
+}
+
+void EditorPreviewContainer::textChanged()
+{
+    if (mode_ == EditorMode::split) render_.schedule();
+}
+
+void EditorPreviewContainer::editorScrolled()
+{
+    if (mode_ == EditorMode::split && !scrollThrottle_->isActive()) scrollThrottle_->start(scrollSyncInterval);
+}
+
+void EditorPreviewContainer::sendScroll()
+{
+    if (mode_ == EditorMode::split && editor_) preview_.scrollToLine(editorTopLine());
+}
+
+void EditorPreviewContainer::renderNow()
+{
+    render_.cancel();
+    const QString text = editor_ ? editor_->toPlainText() : QString();
+    preview_.render(text, mode_ == EditorMode::split ? std::optional(editorTopLine()) : std::nullopt);
+}
+
+void EditorPreviewContainer::toggleTask(int line)
+{
+    // The click refers to the text last rendered: while the editor has moved on, its line may be another box.
+    if (!editor_ || editor_->isReadOnly() || editor_->toPlainText() != preview_.renderedText()) {
+        QApplication::beep();
+        return;
+    }
+    const QTextBlock block = editor_->document()->findBlockByNumber(line);
+    if (!block.isValid()) return;
+    static const QRegularExpression task(QStringLiteral(R"(^\s*(?:[-*+]|\d+[.)])\s+(\[[ xX]\]))"));
+    const QRegularExpressionMatch match = task.match(block.text());
+    if (!match.hasMatch()) {
+        QApplication::beep();
+        return;
+    }
+    const int mark = block.position() + match.capturedStart(1) + 1;
+    QTextCursor cursor(editor_->document());
+    cursor.setPosition(mark);
+    cursor.setPosition(mark + 1, QTextCursor::KeepAnchor);
+    cursor.insertText(cursor.selectedText() == QStringLiteral(" ") ? QStringLiteral("x") : QStringLiteral(" "));
+    renderNow();
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,71 @@
+// The window's content area: the editor alone, the editor beside the preview,
+// or the preview alone. In split mode the preview follows the editor's text
+// and scrolling; the divider's place is kept as a fraction for all windows.
+#pragma once
+
+#include "model/debouncer.h"
+#include "model/timer_clock.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QPlainTextEdit;
+class QSplitter;
+
+namespace agendo::ui {
+
+class DefaultsStore;
+class PreviewController;
+
+enum class EditorMode { source, split, preview };
+
+class EditorPreviewContainer : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString splitFractionKey = QStringLiteral("editorPreviewSplitFraction");
+    static constexpr int minimumPaneWidth = 200;
+    static constexpr std::chrono::milliseconds renderDelay{200};
+    static constexpr std::chrono::milliseconds scrollSyncInterval{50};
+
+    EditorPreviewContainer(PreviewController& preview, DefaultsStore& defaults, TimerClock& clock,
+                           QWidget* parent = nullptr);
+    ~EditorPreviewContainer() override;
+
+    // The editor of the selected document, or none.
+    void setEditor(QPlainTextEdit* editor);
+    void setMode(EditorMode mode);
+    EditorMode mode() const { return mode_; }
+    QSplitter& splitter() const { return *split_; }
+
+    // The 0-based source line at the top of the editor's visible area.
+    int editorTopLine() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    void applySavedSplit();
+    void saveSplit();
+    void textChanged();
+    void editorScrolled();
+    void sendScroll();
+    void renderNow();
+    void toggleTask(int line);
+
+    PreviewController& preview_;
+    DefaultsStore& defaults_;
+    QPointer<QPlainTextEdit> editor_;
+    QSplitter* split_;
+    EditorMode mode_ = EditorMode::source;
+    bool restoreSplit_ = false;
+    Debouncer render_;
+    std::unique_ptr<ClockTimer> scrollThrottle_;
+    QMetaObject::Connection textConnection_;
+    QMetaObject::Connection scrollConnection_;
+};
+
+}  // namespace agendo::ui

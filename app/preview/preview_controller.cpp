@@ -1,0 +1,230 @@
+#include "preview/preview_controller.h"
+
+#include "model/app_settings.h"
+#include "preview/image_clipboard.h"
+#include "preview/image_scheme_handler.h"
+#include "preview/image_schemes.h"
+#include "preview/preview_bridge.h"
+#include "preview/preview_page.h"
+
+#include <scrivlet/image_sources.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+
+namespace agendo::ui {
+
+namespace {
+
+std::optional<int> integer(const QJsonValue& value)
+{
+    if (!value.isDouble()) return std::nullopt;
+    const double number = value.toDouble();
+    if (number != double(qint64(number))) return std::nullopt;
+    return int(number);
+}
+
+QString jsonText(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+PreviewController::PreviewController(AppSettings& settings, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      // A profile without a storage name is off the record: no cache, cookies or history on disk.
+      profile_(new QWebEngineProfile(this)),
+      images_(ImageSchemeHandler::install(*profile_)),
+      page_(new PreviewPage(profile_, this)),
+      bridge_(new PreviewBridge(this)),
+      channel_(new QWebChannel(this)),
+      view_(new QWebEngineView)
+{
+    channel_->registerObject(QStringLiteral("bridge"), bridge_);
+    page_->setWebChannel(channel_);
+    page_->setBackgroundColor(Qt::transparent);
+    view_->setPage(page_);
+    connect(bridge_, &PreviewBridge::message, this, &PreviewController::handleMessage);
+    connect(page_, &QWebEnginePage::loadFinished, this, &PreviewController::pageLoaded);
+    connect(page_, &PreviewPage::copyImageRequested, this, &PreviewController::copyImage);
+    connect(page_, &PreviewPage::externalLinkRequested, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    page_->load(PreviewPage::pageUrl);
+}
+
+PreviewController::~PreviewController()
+{
+    // The page must go before its profile.
+    delete view_.data();
+    delete page_;
+}
+
+QString PreviewController::theme(const QString& previewTheme, bool systemDark)
+{
+    if (previewTheme == QStringLiteral("light") || previewTheme == QStringLiteral("dark")) return previewTheme;
+    return systemDark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+QString PreviewController::customCss(const QString& path)
+{
+    if (path.isEmpty()) return {};
+    QString expanded = path;
+    if (expanded.startsWith(u'~')) expanded.replace(0, 1, QDir::homePath());
+    QFile file(expanded);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QJsonObject PreviewController::payload(const QString& text, std::optional<int> scrollLine) const
+{
+    QJsonObject payload{
+        {QStringLiteral("text"), text},
+        {QStringLiteral("docDir"), document_.docDir},
+        {QStringLiteral("wiki"), QJsonObject()},
+        {QStringLiteral("theme"), theme(settings_.previewTheme(), systemDark_)},
+        {QStringLiteral("showFrontMatter"), settings_.showFrontMatter()},
+        {QStringLiteral("customCSS"), customCss(settings_.customCSSPath())},
+        {QStringLiteral("noteFolder"), document_.noteFolder},
+        {QStringLiteral("remoteImages"), settings_.loadRemoteImages()},
+        {QStringLiteral("copyButtons"), true},
+        {QStringLiteral("openFrontMatter"), false},
+    };
+    if (scrollLine) payload.insert(QStringLiteral("scrollLine"), *scrollLine);
+    return payload;
+}
+
+void PreviewController::render(const QString& text, std::optional<int> scrollLine)
+{
+    images_->setNotesFolder(document_.repoRoot);
+    images_->setRemoteImagesAllowed(settings_.loadRemoteImages());
+    renderedText_ = text;
+    call(QStringLiteral("MD.render(") + jsonText(payload(text, scrollLine)) + QStringLiteral(")"));
+}
+
+void PreviewController::scrollToLine(int line)
+{
+    call(QStringLiteral("MD.scrollToLine(%1, false)").arg(line));
+}
+
+void PreviewController::scrollToAnchor(const QString& anchor)
+{
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{anchor}).toJson(QJsonDocument::Compact));
+    call(QStringLiteral("MD.scrollToAnchor(") + literal.mid(1, literal.size() - 2) + QStringLiteral(")"));
+}
+
+void PreviewController::topLine(std::function<void(int)> done)
+{
+    if (!ready_) return done(lastTopLine_);
+    QPointer<PreviewController> self(this);
+    page_->runJavaScript(QStringLiteral("MD.topLine()"), [self, done = std::move(done)](const QVariant& result) {
+        if (!self) return;
+        bool ok = false;
+        const int line = result.toInt(&ok);
+        done(ok ? line : self->lastTopLine_);
+    });
+}
+
+void PreviewController::call(QString script)
+{
+    if (ready_)
+        page_->runJavaScript(script);
+    else
+        pending_ = std::move(script);
+}
+
+void PreviewController::runPending()
+{
+    ready_ = true;
+    if (!pending_) return;
+    const QString script = *std::exchange(pending_, std::nullopt);
+    page_->runJavaScript(script);
+}
+
+void PreviewController::pageLoaded(bool ok)
+{
+    if (!ok) {
+        qWarning("Preview load failed: %s", qUtf8Printable(page_->url().toString()));
+        return;
+    }
+    QPointer<PreviewController> self(this);
+    page_->runJavaScript(QStringLiteral("typeof MD"), [self](const QVariant& result) {
+        if (!self) return;
+        if (result.toString() != QStringLiteral("object")) {
+            qWarning("Preview: MD object missing after load (%s)", qUtf8Printable(result.toString()));
+            return;
+        }
+        if (!self->ready_) self->runPending();
+    });
+}
+
+void PreviewController::handleMessage(const QJsonObject& body)
+{
+    const QString type = body.value(QStringLiteral("type")).toString();
+    if (type == QStringLiteral("ready")) {
+        if (!ready_) runPending();
+    } else if (type == QStringLiteral("scroll")) {
+        if (const auto line = integer(body.value(QStringLiteral("line")))) lastTopLine_ = *line;
+    } else if (type == QStringLiteral("rendered")) {
+        emit rendered();
+        QPointer<PreviewController> self(this);
+        page_->runJavaScript(QStringLiteral("document.querySelectorAll('pre.mermaid svg, .svg-block svg').length"),
+                             [self](const QVariant& result) {
+                                 if (self) emit self->diagramCount(result.toInt());
+                             });
+    } else if (type == QStringLiteral("jserror")) {
+        const QJsonValue message = body.value(QStringLiteral("message"));
+        const QString text = message.isString() ? message.toString() : QStringLiteral("?");
+        qWarning("Preview JS error: %s", qUtf8Printable(text));
+        emit scriptError(text);
+    } else if (type == QStringLiteral("link")) {
+        followLink(body.value(QStringLiteral("href")).toString());
+    } else if (type == QStringLiteral("task")) {
+        if (const auto line = integer(body.value(QStringLiteral("line")))) emit taskClicked(*line);
+    } else if (type == QStringLiteral("image")) {
+        const QUrl url(body.value(QStringLiteral("src")).toString(), QUrl::StrictMode);
+        if (const auto file = ImageSchemes::fileFor(url, images_->notesFolder()))
+            emit imageOpenRequested(QString::fromStdString(file->string()));
+    } else if (type == QStringLiteral("copyImage")) {
+        const QUrl url(body.value(QStringLiteral("href")).toString(), QUrl::StrictMode);
+        if (url.isValid()) copyImage(url);
+    }
+}
+
+void PreviewController::followLink(const QString& href)
+{
+    if (href.isEmpty()) return;
+    const QUrl url(href, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https") || scheme == QStringLiteral("mailto") || scheme == QStringLiteral("ftp"))) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    if (href.startsWith(u'#')) {
+        scrollToAnchor(href.mid(1));
+        return;
+    }
+    // Until links are confined by the window, a relative link opens only a file inside the repo.
+    const QString path = QUrl::fromPercentEncoding(href.section(u'#', 0, 0).toUtf8());
+    const QString joined = document_.noteFolder.isEmpty() ? path : document_.noteFolder + u'/' + path;
+    const auto file = (url.scheme().isEmpty() && document_.repoRoot && !path.startsWith(u'/'))
+                          ? scrivlet::PreviewImagePath::resolve(joined, *document_.repoRoot)
+                          : std::nullopt;
+    if (file && std::filesystem::exists(*file))
+        emit repoFileOpenRequested(QString::fromStdString(file->string()));
+    else
+        QApplication::beep();
+}
+
+void PreviewController::copyImage(const QUrl& url)
+{
+    emit statusMessage(ImageClipboard::copy(url, images_->notesFolder()), 5);
+}
+
+}  // namespace agendo::ui

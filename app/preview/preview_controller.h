@@ -1,0 +1,97 @@
+// The window's web preview: sends the document to the page as one JSON
+// payload and turns the page's messages into actions. Calls made before the
+// page is ready wait in one slot; only the newest runs once it is.
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QWebChannel;
+class QWebEngineProfile;
+#include <QWebEngineView>
+
+namespace agendo::ui {
+
+class AppSettings;
+class ImageSchemeHandler;
+class PreviewBridge;
+class PreviewPage;
+
+// Where the shown document lives; empty without a selected document.
+struct PreviewDocument {
+    std::optional<std::filesystem::path> repoRoot;
+    QString docDir;      // URL of the document's folder (or the data folder)
+    QString noteFolder;  // repo-relative folder of the document, "" at the root
+};
+
+class PreviewController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PreviewController(AppSettings& settings, QObject* parent = nullptr);
+    ~PreviewController() override;
+
+    QWebEngineView* webView() const { return view_; }
+    ImageSchemeHandler& images() const { return *images_; }
+    bool isReady() const { return ready_; }
+    int lastTopLine() const { return lastTopLine_; }
+    // The text the page was last asked to render; a task click refers to it.
+    const QString& renderedText() const { return renderedText_; }
+
+    void setDocument(PreviewDocument document) { document_ = std::move(document); }
+    // Whether the system appearance is dark; "system" themes follow it.
+    void setSystemDark(bool dark) { systemDark_ = dark; }
+
+    QJsonObject payload(const QString& text, std::optional<int> scrollLine) const;
+    void render(const QString& text, std::optional<int> scrollLine);
+    void scrollToLine(int line);
+    void scrollToAnchor(const QString& anchor);
+    // The page's top line, or lastTopLine() when the page can't tell.
+    void topLine(std::function<void(int)> done);
+
+    static QString theme(const QString& previewTheme, bool systemDark);
+    // The file's UTF-8 text after a leading "~" is expanded; "" when unreadable.
+    static QString customCss(const QString& path);
+
+    // A page message, as it arrives over the channel.
+    void handleMessage(const QJsonObject& body);
+
+signals:
+    void rendered();
+    void diagramCount(int count);
+    void scriptError(const QString& message);
+    // A task box was clicked on this source line of renderedText().
+    void taskClicked(int line);
+    void imageOpenRequested(const QString& path);
+    void repoFileOpenRequested(const QString& path);
+    void statusMessage(const QString& text, int seconds);
+
+private:
+    void call(QString script);
+    void runPending();
+    void followLink(const QString& href);
+    void copyImage(const QUrl& url);
+    void pageLoaded(bool ok);
+
+    AppSettings& settings_;
+    QWebEngineProfile* profile_;
+    ImageSchemeHandler* images_;
+    PreviewPage* page_;
+    PreviewBridge* bridge_;
+    QWebChannel* channel_;
+    QPointer<QWebEngineView> view_;
+    PreviewDocument document_;
+    bool systemDark_ = false;
+    bool ready_ = false;
+    std::optional<QString> pending_;
+    int lastTopLine_ = 0;
+    QString renderedText_;
+};
+
+}  // namespace agendo::ui

@@ -1,0 +1,33 @@
+#include "preview/preview_page.h"
+
+#include "preview/image_schemes.h"
+
+#include <QWebEngineSettings>
+
+namespace agendo::ui {
+
+PreviewPage::PreviewPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+{
+    // Repo images reach the page through the asset scheme alone; nothing else of the disk or the web.
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+}
+
+bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    if (url.scheme() == QString::fromLatin1(ImageSchemes::image)) {
+        emit copyImageRequested(url);
+        return false;
+    }
+    if (type == NavigationTypeLinkClicked) {
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) emit externalLinkRequested(url);
+        return false;
+    }
+    return isMainFrame && url == pageUrl;
+}
+
+}  // namespace agendo::ui

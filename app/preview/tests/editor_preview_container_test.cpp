@@ -1,0 +1,108 @@
+// The container's modes, the saved divider, scroll sync throttling and task clicks.
+#include "model/app_settings.h"
+#include "model/defaults_store.h"
+#include "preview/editor_preview_container.h"
+#include "preview/preview_controller.h"
+
+#include "testing/manual_clock.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace agendo::ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ContainerTest : public ::testing::Test {
+protected:
+    QTemporaryDir dataDir;
+    DefaultsStore defaults{dataDir.filePath("defaults.json")};
+    AppSettings settings{defaults};
+    ManualClock clock;
+    PreviewController preview{settings};
+    QPlainTextEdit* editor = new QPlainTextEdit;
+    EditorPreviewContainer container{preview, defaults, clock};
+
+    void SetUp() override
+    {
+        container.resize(1001, 600);
+        container.setEditor(editor);
+        container.show();
+    }
+};
+
+}  // namespace
+
+TEST_F(ContainerTest, ModesPlaceTheEditorAndThePreview)
+{
+    container.setMode(EditorMode::split);
+    ASSERT_EQ(container.splitter().count(), 2);
+    EXPECT_EQ(container.splitter().widget(0), editor);
+    EXPECT_EQ(container.splitter().widget(1), preview.webView());
+    container.setMode(EditorMode::preview);
+    EXPECT_EQ(container.splitter().count(), 1);
+    EXPECT_EQ(container.splitter().widget(0), preview.webView());
+    container.setMode(EditorMode::source);
+    EXPECT_EQ(container.splitter().count(), 1);
+    EXPECT_EQ(container.splitter().widget(0), editor);
+}
+
+TEST_F(ContainerTest, SavedFractionIsUsedOnlyInsideItsRange)
+{
+    for (const double saved : {0.0, 0.1, 0.9, 0.3}) {
+        defaults.setDouble(EditorPreviewContainer::splitFractionKey, saved);
+        container.setMode(EditorMode::source);
+        container.setMode(EditorMode::split);
+        const QList<int> sizes = container.splitter().sizes();
+        const double expected = saved == 0.3 ? 0.3 : 0.5;
+        EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), expected, 0.01) << saved;
+    }
+}
+
+TEST_F(ContainerTest, ScrollSyncSendsTheNewestLineAtMostEveryInterval)
+{
+    QStringList lines;
+    for (int i = 0; i < 500; ++i) lines << QString("paragraph %1").arg(i);
+    editor->setPlainText(lines.join("\n\n"));
+    container.setMode(EditorMode::split);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, 30000));
+    clock.advance(1s);
+
+    editor->verticalScrollBar()->setValue(10);
+    editor->verticalScrollBar()->setValue(40);
+    const int top = container.editorTopLine();
+    EXPECT_EQ(top, 40);
+    clock.advance(49ms);
+    std::optional<int> pageTop;
+    clock.advance(1ms);
+    // The page scrolls to the line the editor shows at its top.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            preview.topLine([&](int line) { pageTop = line; });
+            return pageTop == top;
+        },
+        30000));
+}
+
+TEST_F(ContainerTest, TaskClicksApplyOnlyToTheTextTheyWereMadeOn)
+{
+    editor->setPlainText("# Tasks\n\n1) [X] done\n");
+    container.setMode(EditorMode::split);
+    editor->setPlainText("# Tasks\n\n1) [X] done\nmore\n");
+    emit preview.taskClicked(2);
+    EXPECT_EQ(editor->toPlainText(), "# Tasks\n\n1) [X] done\nmore\n");
+
+    clock.advance(EditorPreviewContainer::renderDelay);
+    emit preview.taskClicked(2);
+    EXPECT_EQ(editor->toPlainText(), "# Tasks\n\n1) [ ] done\nmore\n");
+    emit preview.taskClicked(0);
+    EXPECT_EQ(editor->toPlainText(), "# Tasks\n\n1) [ ] done\nmore\n");
+}

@@ -1,0 +1,199 @@
+// The page in a real web engine: rendering, sanitising, image serving and the
+// pending slot.
+#include "model/app_settings.h"
+#include "model/defaults_store.h"
+#include "preview/image_scheme_handler.h"
+#include "preview/preview_controller.h"
+
+#include "preview_fixtures.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace agendo::ui;
+
+namespace {
+
+constexpr int pageTimeout = 30000;
+
+class PreviewPageTest : public ::testing::Test {
+protected:
+    QTemporaryDir dataDir;
+    DefaultsStore defaults{dataDir.filePath("defaults.json")};
+    AppSettings settings{defaults};
+    preview_testing::TempRepo repo;
+
+    QVariant evaluate(PreviewController& preview, const QString& script)
+    {
+        std::optional<QVariant> result;
+        preview.webView()->page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, pageTimeout)) << qPrintable(script);
+        return result.value_or(QVariant());
+    }
+
+    bool waitUntilTrue(PreviewController& preview, const QString& condition)
+    {
+        return QTest::qWaitFor([&] { return evaluate(preview, condition).toBool(); }, pageTimeout);
+    }
+
+    void renderAndWait(PreviewController& preview, const QString& text)
+    {
+        QSignalSpy rendered(&preview, &PreviewController::rendered);
+        preview.render(text, std::nullopt);
+        ASSERT_TRUE(rendered.wait(pageTimeout));
+    }
+
+    void waitReady(PreviewController& preview)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, pageTimeout));
+    }
+
+    void openRepo(PreviewController& preview, const QString& noteFolder = {})
+    {
+        preview.setDocument({repo.root(), QUrl::fromLocalFile(repo.dir.path()).toString(), noteFolder});
+    }
+};
+
+const char* const fixture = R"(# Heading
+
+| a | b |
+|---|---|
+| 1 | 2 |
+
+- [ ] open task
+- [x] done task
+
+```mermaid
+graph TD; A-->B;
+```
+
+Inline $x^2$ math.
+
+![pic](img/pic.png)
+
+<script>window.scriptRan = true;</script>
+<img src="x" onerror="window.handlerRan = true">
+
+![secret](file:///etc/passwd)
+
+[passwords](file:///etc/passwd)
+)";
+
+}  // namespace
+
+TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetScheme)
+{
+    repo.write("notes/img/pic.png", preview_testing::pngBytes(5, 7));
+    PreviewController preview(settings);
+    preview.webView()->resize(800, 600);
+    preview.webView()->show();
+    openRepo(preview, "notes");
+    QSignalSpy diagrams(&preview, &PreviewController::diagramCount);
+    renderAndWait(preview, fixture);
+
+    EXPECT_EQ(evaluate(preview, "document.querySelector('h1').textContent").toString(), "Heading");
+    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('table td').length").toInt(), 2);
+    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('input.task')].map(b => b.dataset.taskLine + b.checked).join()")
+                  .toString(),
+              "6false,7true");
+    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('pre.mermaid svg').length").toInt(), 1);
+    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('.katex').length").toInt(), 1);
+    ASSERT_TRUE(diagrams.wait(pageTimeout) || !diagrams.isEmpty());
+    EXPECT_EQ(diagrams.last().at(0).toInt(), 1);
+
+    EXPECT_TRUE(waitUntilTrue(preview, "document.querySelector('img[alt=pic]').naturalWidth === 5"));
+    EXPECT_EQ(evaluate(preview, "document.querySelector('img[alt=pic]').src").toString(),
+              "nibbet-asset://local/notes/img/pic.png");
+
+    EXPECT_FALSE(evaluate(preview, "window.scriptRan === true || window.handlerRan === true").toBool());
+    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('script:not([src]), [src^=\"file:\"], [href^=\"file:\"]').length").toInt(), 0);
+}
+
+TEST_F(PreviewPageTest, OnlyTheNewestCallWaitingForThePageRuns)
+{
+    PreviewController preview(settings);
+    preview.render("# First", std::nullopt);
+    preview.render("# Second", std::nullopt);
+    QSignalSpy rendered(&preview, &PreviewController::rendered);
+    ASSERT_TRUE(rendered.wait(pageTimeout));
+    EXPECT_EQ(evaluate(preview, "document.getElementById('content').textContent").toString().trimmed(), "Second");
+
+    PreviewController scrolled(settings);
+    scrolled.render("# Dropped", std::nullopt);
+    scrolled.scrollToLine(3);
+    waitReady(scrolled);
+    // Script calls run in order: once this answers, the pending call has run.
+    EXPECT_EQ(evaluate(scrolled, "document.getElementById('content').textContent").toString(), "");
+}
+
+TEST_F(PreviewPageTest, RepoImageRequestsAreConfined)
+{
+    repo.write("pic.png", preview_testing::pngBytes());
+    repo.write("fake.png", "just text");
+    PreviewController preview(settings);
+    openRepo(preview);
+    QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
+    renderAndWait(preview, "![a](pic.png)\n\n<img alt=b src=\"nibbet-asset://local/pic.png?v=1\">\n\n![c](fake.png)\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() >= 2; }, pageTimeout));
+    EXPECT_TRUE(waitUntilTrue(preview, "document.querySelector('img[alt=a]').naturalWidth === 4"));
+    QStringList messages;
+    for (const auto& args : refused) messages << args.at(0).toString();
+    messages.sort();
+    EXPECT_EQ(messages, QStringList({"not an image: nibbet-asset://local/fake.png",
+                                     "outside the notes folder: nibbet-asset://local/pic.png?v=1"}));
+}
+
+TEST_F(PreviewPageTest, RemoteImagesAreCutOffAtTheSizeLimit)
+{
+    settings.setLoadRemoteImages(true);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    // A PNG header and then more than the limit of padding, sent as the client reads.
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            const qint64 size = ImageSchemeHandler::remoteSizeLimit + 1024 * 1024;
+            socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: ")
+                          + QByteArray::number(size) + "\r\n\r\n");
+            QByteArray body = preview_testing::pngBytes();
+            body.resize(size, '\0');
+            socket->write(body);
+        });
+    });
+    PreviewController preview(settings);
+    openRepo(preview);
+    QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
+    renderAndWait(preview, QStringLiteral("![big](http://127.0.0.1:%1/big.png)").arg(server.serverPort()));
+    ASSERT_TRUE(refused.wait(pageTimeout));
+    EXPECT_EQ(refused.first().at(0).toString(), "download failed: image larger than 20 MiB");
+}
+
+TEST_F(PreviewPageTest, AStoppedRemoteRequestGetsNoAnswer)
+{
+    settings.setLoadRemoteImages(true);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { held = server.nextPendingConnection(); });
+    PreviewController preview(settings);
+    openRepo(preview);
+    QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
+    renderAndWait(preview, QStringLiteral("![slow](http://127.0.0.1:%1/slow.png)").arg(server.serverPort()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held && held->bytesAvailable() > 0; }, pageTimeout));
+
+    // Reloading the page stops its image requests; the late answer is text, so any answer would be refused.
+    QSignalSpy loaded(preview.webView()->page(), &QWebEnginePage::loadFinished);
+    preview.webView()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(loaded.wait(pageTimeout));
+    // The stopped request's download is cancelled: its connection closes without an answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held->state() == QAbstractSocket::UnconnectedState; }, pageTimeout));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refused.isEmpty());
+}
