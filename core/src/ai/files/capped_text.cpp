@@ -1,0 +1,38 @@
+#include "ai/files/capped_text.h"
+
+#include "base/text.h"
+#include "base/utf8.h"
+
+#include <fmt/format.h>
+
+namespace agendo::ai {
+
+std::string_view cut_at_char(std::string_view text, std::size_t cap)
+{
+    if (text.size() <= cap) return text;
+    std::size_t end = cap;
+    // Back off continuation bytes to the start of the character that crosses the cap.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+void CappedText::append(std::string_view text)
+{
+    if (cut_) return;
+    const std::size_t room = cap_ - text_.size();
+    if (text.size() <= room) {
+        text_ += text;
+        return;
+    }
+    text_ += cut_at_char(text, room);
+    cut_ = true;
+}
+
+std::string CappedText::finish(std::string_view name)
+{
+    std::string out(text::trim(text_));
+    if (cut_) out += fmt::format("\n\n[Truncated: {} has more text; only the first 1 MB is shown.]", name);
+    return out;
+}
+
+}  // namespace agendo::ai
