@@ -2,6 +2,7 @@
 
 #include "ai/files/capped_text.h"
 #include "ai/files/limits.h"
+#include "base/text.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -30,8 +31,9 @@ std::string pdf_text(std::string_view bytes, std::string_view name)
         const std::unique_ptr<poppler::page> page(document->create_page(i));
         if (!page) continue;
         const poppler::byte_array text = page->text().to_utf8();
+        // Each page's text ends in a form feed; a line break between pages reads better.
         if (i > 0) out.append("\n");
-        out.append(std::string_view(text.data(), text.size()));
+        out.append(text::trim(std::string_view(text.data(), text.size())));
     }
     return out.finish(name);
 }
