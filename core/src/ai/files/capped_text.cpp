@@ -30,9 +30,13 @@ void CappedText::append(std::string_view text)
 
 std::string CappedText::finish(std::string_view name)
 {
-    std::string out(text::trim(text_));
-    if (cut_) out += fmt::format("\n\n[Truncated: {} has more text; only the first 1 MB is shown.]", name);
-    return out;
+    // Trimmed in place: a copy would double the peak for a full text.
+    const std::string_view trimmed = text::trim(text_);
+    const auto start = static_cast<std::size_t>(trimmed.data() - text_.data());
+    text_.resize(start + trimmed.size());
+    text_.erase(0, start);
+    if (cut_) text_ += fmt::format("\n\n[Truncated: {} has more text; only the first 1 MB is shown.]", name);
+    return std::move(text_);
 }
 
 }  // namespace agendo::ai

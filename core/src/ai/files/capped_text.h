@@ -9,7 +9,9 @@ namespace agendo::ai {
 
 class CappedText {
 public:
-    explicit CappedText(std::size_t cap) : cap_(cap) {}
+    // Room for the whole text and the notice is reserved at once: untouched
+    // pages cost no memory, and no regrowth ever holds two copies.
+    explicit CappedText(std::size_t cap) : cap_(cap) { text_.reserve(cap + notice_room); }
 
     void append(std::string_view text);
     bool full() const { return cut_; }
@@ -19,6 +21,8 @@ public:
     std::string finish(std::string_view name);
 
 private:
+    static constexpr std::size_t notice_room = 512;
+
     std::string text_;
     std::size_t cap_;
     bool cut_ = false;
