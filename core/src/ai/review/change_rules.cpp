@@ -99,9 +99,10 @@ std::optional<std::string> approval_change(const std::optional<std::string>& ori
         if (was == is) continue;
         // A new item may say outright that it isn't approved.
         if (!original && key == "approved" && is == "no") continue;
-        return fmt::format("Rejected: the change alters `{}`. Only people approve items; leave `approved` and "
-                           "`approved-on` exactly as they are.",
-                           key);
+        return fmt::format(
+            "Rejected: the change alters `{}`. Only people approve items; leave `approved` and "
+            "`approved-on` exactly as they are.",
+            key);
     }
     return std::nullopt;
 }
@@ -155,8 +156,9 @@ std::optional<std::string> check_change(const std::optional<std::string>& origin
     if (status_after && status_after != status_before) {
         const std::optional<std::size_t> position = status_index(*type, *status_after);
         if (position && position > status_index(*type, rules.status_limit)) {
-            return fmt::format("Rejected: this {} isn't approved for implementation, so its status can't move past `{}`.",
-                               type_word(*type), rules.status_limit);
+            return fmt::format(
+                "Rejected: this {} isn't approved for implementation, so its status can't move past `{}`.",
+                type_word(*type), rules.status_limit);
         }
     }
 
@@ -213,9 +215,10 @@ std::optional<std::string> check_accepted(const std::optional<std::string>& orig
     }
     const std::optional<std::string> problem = consistency_problem(result);
     if (problem && !(original && consistency_problem(*original))) {
-        return fmt::format("The accepted changes together leave the item out of step: {} Accept the matching changes "
-                           "too, or none of them.",
-                           *problem);
+        return fmt::format(
+            "The accepted changes together leave the item out of step: {} Accept the matching changes "
+            "too, or none of them.",
+            *problem);
     }
     return std::nullopt;
 }

@@ -87,7 +87,7 @@ std::optional<std::string> editing_refusal(const fs::path& root, const fs::path&
     }
     const bool directly_in_folder = rel.find('/', folder->size() + 1) == std::string::npos;
     if (directly_in_folder && is_one_of(name, {"agents.md", "claude.md", "readme.md", "index.md", "changelog.md",
-                                                "template.md", "_template.md"})) {
+                                               "template.md", "_template.md"})) {
         return fmt::format("{} isn't an item.", shown);
     }
     return std::nullopt;
@@ -107,8 +107,8 @@ fs::path resolve_in_repo(const fs::path& root, std::string_view path)
         return part != ".." && part != "/" && !part.has_root_name();
     });
     if (relative.is_absolute() || relative.has_root_path() || !plain) {
-        throw AgendoError::invalid(fmt::format("“{}” is outside the repo. Use a path relative to the repo root.",
-                                               utf8::lossy(p)));
+        throw AgendoError::invalid(
+            fmt::format("“{}” is outside the repo. Use a path relative to the repo root.", utf8::lossy(p)));
     }
 
     fs::path existing = root / relative;

@@ -17,9 +17,9 @@ std::string item(const std::string& front, const std::string& body = "# Item\n")
 
 const std::string unapproved_feature = item("type: feature\nstatus: proposed\nimplementation: none\napproved: no\n",
                                             "# Item\n- [ ] first\n- [ ] second\n");
-const std::string approved_feature = item(
-    "type: feature\nstatus: planned\nimplementation: none\napproved: yes\napproved-on: 2026-01-10\n",
-    "# Item\n- [ ] first\n");
+const std::string approved_feature =
+    item("type: feature\nstatus: planned\nimplementation: none\napproved: yes\napproved-on: 2026-01-10\n",
+         "# Item\n- [ ] first\n");
 const std::string unapproved_bug = item("type: bug\nstatus: open\nfix: none\nverified: no\n");
 const std::string unapproved_task = item("type: task\nstatus: todo\ndone: no\n");
 
@@ -42,8 +42,8 @@ const char* const checklist_text =
 
 std::string status_text(const char* type, const char* limit)
 {
-    return std::string("Rejected: this ") + type + " isn't approved for implementation, so its status can't move past `" +
-           limit + "`.";
+    return std::string("Rejected: this ") + type +
+           " isn't approved for implementation, so its status can't move past `" + limit + "`.";
 }
 
 std::string field_text(const char* type, const char* field, const char* value)
@@ -80,8 +80,8 @@ TEST(ChangeRules, CheckChange)
                            "implementation: done"),
                   "- [ ] first", "- [x] first"),
          std::nullopt},
-        {"approved: approved-on changed", approved_feature,
-         replaced(approved_feature, "2026-01-10", "2026-01-11"), approved_on_text},
+        {"approved: approved-on changed", approved_feature, replaced(approved_feature, "2026-01-10", "2026-01-11"),
+         approved_on_text},
         {"approved: revoked", approved_feature, replaced(approved_feature, "approved: yes", "approved: no"),
          approval_text},
         {"feature to planned", unapproved_feature, replaced(unapproved_feature, "proposed", "planned"), std::nullopt},
@@ -101,7 +101,8 @@ TEST(ChangeRules, CheckChange)
          status_text("task", "todo")},
         {"implementation to none", replaced(unapproved_feature, "implementation: none", "implementation: partial"),
          unapproved_feature, std::nullopt},
-        {"implementation to done", unapproved_feature, replaced(unapproved_feature, "implementation: none", "implementation: done"),
+        {"implementation to done", unapproved_feature,
+         replaced(unapproved_feature, "implementation: none", "implementation: done"),
          field_text("feature", "implementation", "done")},
         {"implementation removed", unapproved_feature, replaced(unapproved_feature, "implementation: none\n", ""),
          std::nullopt},
@@ -113,8 +114,7 @@ TEST(ChangeRules, CheckChange)
          field_text("task", "done", "yes")},
         {"box checked", unapproved_feature, replaced(unapproved_feature, "- [ ] second", "- [x] second"),
          checklist_text},
-        {"box added checked to a new item", std::nullopt, item("type: task\n", "- [x] done already\n"),
-         checklist_text},
+        {"box added checked to a new item", std::nullopt, item("type: task\n", "- [x] done already\n"), checklist_text},
         {"type only in the original", unapproved_task,
          replaced(replaced(unapproved_task, "type: task\n", ""), "todo", "done"), status_text("task", "todo")},
         {"no type", item("title: x\nstatus: todo\n"), item("title: x\nstatus: done\n"), std::nullopt},
@@ -126,8 +126,8 @@ TEST(ChangeRules, CheckChange)
 
 TEST(ChangeRules, YamlStrAndStatusIndex)
 {
-    const auto front = frontmatter::parse(
-        "---\na: Yes \nb: true\nc: 3\nd: [x, \"y z\"]\ne:\nf: {k: v}\ng: 1.50\n---\n");
+    const auto front =
+        frontmatter::parse("---\na: Yes \nb: true\nc: 3\nd: [x, \"y z\"]\ne:\nf: {k: v}\ng: 1.50\n---\n");
     EXPECT_EQ(staging::yaml_str(front, "a"), "yes");
     EXPECT_EQ(staging::yaml_str(front, "b"), "yes");
     EXPECT_EQ(staging::yaml_str(front, "c"), "3");
