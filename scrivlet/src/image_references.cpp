@@ -1,6 +1,7 @@
 #include <scrivlet/image_references.h>
 
 #include "code_spans.h"
+#include "img_tag.h"
 #include "percent_encoding.h"
 #include "unicode_regex.h"
 
@@ -57,7 +58,8 @@ QStringView slice(QStringView text, Range range) { return text.sliced(range.loca
 class InlineScan {
 public:
     InlineScan(QStringView text, Range range, std::vector<Match>& out)
-        : text_(text), start_(range.location), end_(range.end()), out_(out)
+        : text_(text), start_(range.location), end_(range.end()), out_(out),
+          tags_(text.sliced(range.location, range.length), html::ImgTagDialect::imageReferences)
     {
         for (qsizetype i = start_; i < end_;) {
             const qsizetype run = runLength(text_, i, end_, u'`');
@@ -96,13 +98,11 @@ public:
 
     std::optional<Match> imgTag(qsizetype p)
     {
-        static const Regex tag(u"\\G<img\\s[^>]*?\\bsrc\\s*=\\s*\"([^\"]*)\"[^>]*>", Regex::CaseInsensitive);
         static const Regex altAttribute(u"\\balt\\s*=\\s*\"([^\"]*)\"", Regex::CaseInsensitive);
-        const QStringView rest = text_.sliced(p, end_ - p);
-        const auto match = RegexMatcher(tag).matchAtStart(rest);
-        if (!match) return std::nullopt;
-        const Range src{p + match->group(1).location, match->group(1).length};
-        const Range whole{p, match->range().length};
+        const auto tag = tags_.tagAt(p - start_);
+        if (!tag) return std::nullopt;
+        const Range whole{start_ + tag->tag.location, tag->tag.length};
+        const Range src{start_ + tag->source.location, tag->source.length};
         const QStringView tagText = slice(text_, whole);
         QString alt;
         if (const auto altMatch = RegexMatcher(altAttribute).firstMatch(tagText)) alt = slice(tagText, altMatch->group(1)).toString();
@@ -196,6 +196,7 @@ public:
     qsizetype end_;
     std::vector<Match>& out_;
     BacktickRuns backtickRuns_;
+    html::ImgTagScanner tags_;
 };
 
 }  // namespace

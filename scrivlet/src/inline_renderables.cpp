@@ -2,6 +2,7 @@
 #include <scrivlet/inline_renderables.h>
 #include <scrivlet/note_text.h>
 
+#include "img_tag.h"
 #include "percent_encoding.h"
 #include "unicode_regex.h"
 #include "unicode_text.h"
@@ -114,7 +115,6 @@ private:
     void images(qsizetype i)
     {
         static const Regex markdownImage(u"!\\[([^\\]\\n]*)\\]\\(([^)\\n]+)\\)");
-        static const Regex tagImage(u"<img\\s[^>]*?src\\s*=\\s*[\"']([^\"']+)[\"'][^>]*>", Regex::CaseInsensitive);
         static const Regex altAttribute(u"\\balt\\s*=\\s*[\"']([^\"']*)[\"']", Regex::CaseInsensitive);
 
         const QStringView line = lineText(i);
@@ -132,12 +132,13 @@ private:
             if (!path.isEmpty()) found.push_back({match.range().location, {std::move(path), part(match.group(1)).toString()}});
         }
         RegexMatcher altMatcher(altAttribute);
-        for (const RegexMatch& match : RegexMatcher(tagImage).allMatches(s)) {
-            const QStringView src = part(match.group(1));
-            const auto alt = altMatcher.firstMatch(part(match.range()));
-            found.push_back({match.range().location,
+        html::ImgTagScanner tags(s, html::ImgTagDialect::inlineDisplay);
+        for (auto tag = tags.nextTag(0); tag; tag = tags.nextTag(tag->tag.end())) {
+            const QStringView src = part(tag->source);
+            const auto alt = altMatcher.firstMatch(part(tag->tag));
+            found.push_back({tag->tag.location,
                              {percent::decoded(src).value_or(src.toString()),
-                              alt ? part(match.range()).sliced(alt->group(1).location, alt->group(1).length).toString()
+                              alt ? part(tag->tag).sliced(alt->group(1).location, alt->group(1).length).toString()
                                   : QString()}});
         }
         std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
