@@ -1,6 +1,7 @@
 #include <scrivlet/image_naming.h>
 #include <scrivlet/link_finder.h>
 
+#include "link_scan.h"
 #include "percent_encoding.h"
 #include "unicode_regex.h"
 
@@ -8,21 +9,6 @@
 
 namespace scrivlet::LinkFinder {
 namespace {
-
-const Regex& markdownLinkRegex()
-{
-    // Group 1 "!" for an image; labels may hold one level of brackets, destinations one level
-    // of parentheses.
-    static const Regex regex(
-        u"(!?)\\[(?:[^\\[\\]\\n]|\\[[^\\]\\n]*\\])*\\]\\(([^()\\n]*(?:\\([^()\\n]*\\)[^()\\n]*)*)\\)");
-    return regex;
-}
-
-const Regex& autolinkRegex()
-{
-    static const Regex regex(u"<((?:https?|ftp)://[^>\\s]+|mailto:[^>\\s]+)>", Regex::CaseInsensitive);
-    return regex;
-}
 
 const Regex& bareURLRegex()
 {
@@ -34,17 +20,6 @@ const Regex& bareURLRegex()
 bool holds(Range range, qsizetype index) { return range.location <= index && index < range.end(); }
 
 QStringView slice(QStringView text, Range range) { return text.sliced(range.location, range.length); }
-
-// Matches of `regex` in order, up to the first that holds the index; the ones after it start
-// past the index and cannot hold it.
-std::optional<RegexMatch> matchHolding(const Regex& regex, QStringView text, qsizetype index)
-{
-    for (RegexMatch& match : RegexMatcher(regex).allMatches(text)) {
-        if (match.range().location > index) break;
-        if (holds(match.range(), index)) return std::move(match);
-    }
-    return std::nullopt;
-}
 
 // Trailing punctuation, and a ")" that no "(" of the URL opens, belong to the sentence.
 QStringView withoutTrailingPunctuation(QStringView url)
@@ -69,13 +44,10 @@ QStringView withoutTrailingPunctuation(QStringView url)
 
 std::optional<Link> link(QStringView text, qsizetype index)
 {
-    if (const auto match = matchHolding(markdownLinkRegex(), text, index)) {
-        return Link{ImageNaming::decodeMarkdownPath(slice(text, match->group(2))), match->range(),
-                    match->group(1).length > 0};
+    if (const auto match = markdownLinkHolding(text, index)) {
+        return Link{ImageNaming::decodeMarkdownPath(slice(text, match->destination)), match->range, match->isImage};
     }
-    if (const auto match = matchHolding(autolinkRegex(), text, index)) {
-        return Link{slice(text, match->group(1)).toString(), match->range(), false};
-    }
+    if (const auto match = autolinkHolding(text, index)) return Link{slice(text, match->target).toString(), match->range, false};
     for (const RegexMatch& match : RegexMatcher(bareURLRegex()).allMatches(text)) {
         if (match.range().location > index) break;
         const QStringView url = withoutTrailingPunctuation(slice(text, match.range()));

@@ -1,8 +1,15 @@
 #include <scrivlet/link_finder.h>
 
+#include <scrivlet/image_naming.h>
+
 #include "marked_text.h"
+#include "unicode_regex.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace scrivlet {
 namespace LinkFinder {
@@ -17,6 +24,66 @@ inline void PrintTo(const Link& link, std::ostream* os)
 namespace {
 
 using LinkFinder::Link;
+
+// The search as it was, all patterns: slow on a long line of "[", obviously right on a short one.
+std::optional<Link> referenceLink(QStringView text, qsizetype index)
+{
+    static const Regex markdownLink(
+        u"(!?)\\[(?:[^\\[\\]\\n]|\\[[^\\]\\n]*\\])*\\]\\(([^()\\n]*(?:\\([^()\\n]*\\)[^()\\n]*)*)\\)");
+    static const Regex autolink(u"<((?:https?|ftp)://[^>\\s]+|mailto:[^>\\s]+)>", Regex::CaseInsensitive);
+    static const Regex bareURL(u"(?<![\\w/@.])(?:(?:https?|ftp)://|www\\.|mailto:)[^\\s<>\"'`]+", Regex::CaseInsensitive);
+    auto holds = [&](Range r) { return r.location <= index && index < r.end(); };
+    auto holding = [&](const Regex& regex) -> std::optional<RegexMatch> {
+        for (RegexMatch& match : regex.allMatches(text)) {
+            if (match.range().location > index) break;
+            if (holds(match.range())) return std::move(match);
+        }
+        return std::nullopt;
+    };
+    auto slice = [&](Range r) { return text.sliced(r.location, r.length); };
+    if (const auto match = holding(markdownLink))
+        return Link{ImageNaming::decodeMarkdownPath(slice(match->group(2))), match->range(), match->group(1).length > 0};
+    if (const auto match = holding(autolink)) return Link{slice(match->group(1)).toString(), match->range(), false};
+    for (const RegexMatch& match : bareURL.allMatches(text)) {
+        if (match.range().location > index) break;
+        QStringView url = slice(match.range());
+        qsizetype opening = url.count(u'('), closing = url.count(u')');
+        while (!url.isEmpty()) {
+            if (QStringView(u".,;:!?*_~").contains(url.back())) {
+                url.chop(1);
+            } else if (url.back() == u')' && opening < closing) {
+                url.chop(1);
+                --closing;
+            } else {
+                break;
+            }
+        }
+        const Range range{match.range().location, url.size()};
+        if (url.isEmpty() || !holds(range)) continue;
+        QString target = url.toString();
+        if (url.startsWith(u"www.", Qt::CaseInsensitive)) target.prepend(u"https://"_qs);
+        return Link{target, range, false};
+    }
+    return std::nullopt;
+}
+
+TEST(LinkFinder, MatchesThePatternsOnGeneratedLines)
+{
+    const QStringList tokens = {
+        u"["_qs, u"]"_qs, u"("_qs, u")"_qs, u"!"_qs, u"\n"_qs, u"a"_qs, u" "_qs, u"<"_qs, u">"_qs, u"\t"_qs,
+        u"\u00A0"_qs, u"http://"_qs, u"HTTPS://"_qs, u"http\u017F://"_qs, u"mailto:"_qs, u"fTp://"_qs, u"www."_qs,
+        u"."_qs, u"\\"_qs, u"\""_qs, u"%20"_qs, u"\U0001F600"_qs, u"](x)"_qs, u"[a]"_qs,
+    };
+    std::mt19937 random(3200);
+    for (int round = 0; round < 20000; ++round) {
+        const int count = 1 + int(random() % 14);
+        QString text;
+        for (int i = 0; i < count; ++i) text += tokens[random() % tokens.size()];
+        for (qsizetype index = 0; index <= text.size(); ++index) {
+            ASSERT_EQ(LinkFinder::link(text, index), referenceLink(text, index)) << text.toStdString() << " @" << index;
+        }
+    }
+}
 
 TEST(LinkFinder, MarkdownLinkCoversItsWholeRange)
 {
