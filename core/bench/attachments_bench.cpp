@@ -2,10 +2,10 @@
 // 1,000 logs in ten sub-folders) whose README lists them all. "SyncInStep" is
 // the sync that runs on every save and changes nothing; "AddOne" copies one
 // file in and reconciles the whole list, as a drop on the editor does.
-#include "attachments.h"
-#include "frontmatter.h"
-#include "repo.h"
-#include "util.h"
+#include "repo/attachments/attachments.h"
+#include "markdown/frontmatter.h"
+#include "repo/repo.h"
+#include "base/files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // keys, a five-entry attachment list) over a body of checklist lines, as a long
 // task list grows; "LargeBlock" puts the whole MiB into the front matter (an
 // attachment list of about 14,000 entries), the YAML reader's worst day.
-#include "frontmatter.h"
-#include "frontmatter_text.h"
-#include "items.h"
+#include "markdown/frontmatter.h"
+#include "markdown/frontmatter_text.h"
+#include "repo/items/items.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 // Ids and titles come from a fixed SplitMix64 sequence, so every run sees the same corpus.
 #pragma once
 
-#include "classify.h"
-#include "instructions.h"
-#include "items.h"
+#include "model/classify.h"
+#include "repo/planning/instructions.h"
+#include "repo/items/items.h"
 
 #include <fmt/format.h>
 

@@ -3,8 +3,8 @@
 // fenced and diagram blocks, some non-ASCII text), the same text for both
 // benchmarks. BM_CmarkParse is cmark-gfm alone with the same extensions;
 // BM_HighlightMarkdown adds everything else highlight_markdown does.
-#include "highlight.h"
-#include "highlight_cmark.h"
+#include "markdown/highlight.h"
+#include "markdown/highlight_cmark.h"
 
 #include <benchmark/benchmark.h>
 

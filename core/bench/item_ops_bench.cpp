@@ -9,7 +9,7 @@
 //   ids (half with front matter, half a heading only), restored untimed before
 //   each iteration; every file gets an id and is written atomically (flushed).
 #include "generated_repo.h"
-#include "repo.h"
+#include "repo/repo.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 // Baseline: opening every item file and reading its first 4 KiB, timed
 // between the iterations of each benchmark; "x_baseline" is the ratio.
 #include "generated_repo.h"
-#include "repo.h"
+#include "repo/repo.h"
 
 #include <benchmark/benchmark.h>
 

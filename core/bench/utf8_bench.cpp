@@ -1,5 +1,5 @@
 // Corpus: 1 MiB of mixed ASCII, Latin-1 and emoji text, as item files carry.
-#include "utf8.h"
+#include "base/utf8.h"
 
 #include <benchmark/benchmark.h>
 

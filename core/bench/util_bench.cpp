@@ -1,6 +1,8 @@
 // Corpus: a 4 KiB item file written over and over in a temporary folder (the
 // flush to disk dominates), and a typical five-level item path for the path conversions.
-#include "util.h"
+#include "base/clock_random.h"
+#include "base/files.h"
+#include "base/paths.h"
 
 #include <benchmark/benchmark.h>
 

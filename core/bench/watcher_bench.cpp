@@ -1,6 +1,6 @@
 // Corpus: a temporary repo of 50 folders × 1,000 small Markdown files (50,000
 // files), as a large checkout leaves behind; and a tree of 5,000 folders for start.
-#include "watcher.h"
+#include "watcher/watcher.h"
 
 #include <benchmark/benchmark.h>
 

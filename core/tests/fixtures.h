@@ -1,7 +1,7 @@
 // Fixtures shared by the core's tests: temporary folders and caught errors.
 #pragma once
 
-#include "error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 

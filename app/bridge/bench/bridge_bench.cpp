@@ -8,7 +8,7 @@
 #include "agendo_core_wrappers.h"
 #include "bridge_testing_wrappers.h"
 #include "generated_repo.h"
-#include "repo.h"
+#include "repo/repo.h"
 
 #include <benchmark/benchmark.h>
 

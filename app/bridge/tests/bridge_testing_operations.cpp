@@ -1,6 +1,6 @@
 #include "bridge_testing_operations.h"
 
-#include "error.h"
+#include "base/error.h"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 #include "buffer_free_spy.h"
 
 #include "bridge/ffi_converters.h"
-#include "wire_bytes.h"
+#include "bridge/wire_bytes.h"
 
 #include <gtest/gtest.h>
 

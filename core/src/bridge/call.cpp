@@ -1,6 +1,6 @@
 #include "bridge/call.h"
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "agendo_core.h"
 #include "bridge/byte_buffer.h"
 #include "bridge/wire.h"
-#include "error.h"
+#include "base/error.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "bridge/wire.h"
 
 #include "bridge/byte_buffer.h"
-#include "utf8.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "agendo_core.h"
-#include "error.h"
+#include "base/error.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,0 +1,260 @@
+// Atomic replacement, whole and bounded reads, free names in a folder, and new
+// files and folders that never replace one.
+#include "base/files.h"
+
+#include "base/clock_random.h"
+#include "base/names.h"
+#include "base/paths.h"
+
+#include "base/error.h"
+#include "base/file_descriptor.h"
+#include "base/utf8.h"
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace agendo::util {
+namespace {
+
+constexpr std::string_view temporary_suffix = ".agendo-tmp";
+// Keeps ".<name>.<16 hex>.agendo-tmp" within the 255-byte limit of a file name.
+constexpr std::size_t max_name_in_temporary = 200;
+// O_EXCL turns a clash into EEXIST; with 64 random bits a second clash means something else is wrong.
+constexpr int temporary_attempts = 8;
+
+std::error_code last_error()
+{
+    return {errno, std::system_category()};
+}
+
+FileDescriptor open_for_reading(const fs::path& path)
+{
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return FileDescriptor(fd);
+}
+
+// Up to `limit` bytes, until end of file. The buffer starts at the file's size
+// (plus one byte to see the end) so a whole-file read needs a single allocation.
+// With `ends_at_size`, the file's size as `info` gives it ends the read
+// without a last read that returns nothing: for regular files read in bulk,
+// which the app replaces by renaming, so an open one never grows.
+std::error_code read_up_to(const FileDescriptor& file, const struct stat& info, std::size_t limit, std::string& out,
+                           bool ends_at_size = false)
+{
+    const std::size_t expected = info.st_size > 0 ? std::size_t(info.st_size) + 1 : 64 * 1024;
+    out.resize(std::min(limit, expected));
+    std::size_t filled = 0;
+    while (filled < limit && !(ends_at_size && info.st_size > 0 && filled == std::size_t(info.st_size))) {
+        if (filled == out.size()) out.resize(std::min(limit, std::max<std::size_t>(out.size() * 2, 64 * 1024)));
+        const ssize_t got = ::read(file.get(), out.data() + filled, out.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            out.clear();
+            return last_error();
+        }
+        if (got == 0) break;
+        filled += std::size_t(got);
+    }
+    out.resize(filled);
+    return {};
+}
+
+std::error_code read_up_to(const FileDescriptor& file, std::size_t limit, std::string& out)
+{
+    struct stat info {};
+    ::fstat(file.get(), &info);  // only sizes the buffer: a failure leaves st_size 0
+    return read_up_to(file, info, limit, out);
+}
+
+std::error_code write_all(const FileDescriptor& file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return {};
+}
+
+// The target's name as it appears in the temporary name; "file" when it has none usable.
+std::string name_for_temporary(const fs::path& target)
+{
+    const std::string name = target.filename().native();
+    if (name.empty() || name == "." || name == ".." || !utf8::is_valid(name)) return "file";
+    return name.substr(0, utf8::valid_prefix_length(std::string_view(name).substr(0, max_name_in_temporary)));
+}
+
+// A new, exclusively created temporary sibling of `target`, unique per write so
+// that two writers of one target never share (and mix) a temporary file.
+FileDescriptor create_temporary(const fs::path& target, fs::path& temporary)
+{
+    const fs::path folder = target.parent_path();
+    const std::string name = name_for_temporary(target);
+    for (int attempt = 1;; ++attempt) {
+        temporary = folder / fmt::format(".{}.{:016x}{}", name, unseeded_random_u64(), temporary_suffix);
+        // 0666 less the umask: the permissions any new file gets.
+        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.is_open()) return file;
+        if (errno != EEXIST || attempt == temporary_attempts) throw AgendoError::io(temporary, last_error());
+    }
+}
+
+// Makes the rename itself durable. The file is already in place when this runs,
+// and some file systems refuse to flush a folder, so a failure here changes nothing.
+void flush_folder(const fs::path& folder)
+{
+    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.is_open()) ::fsync(dir.get());
+}
+
+}  // namespace
+
+void write_atomic(const fs::path& path, std::string_view bytes)
+{
+    if (path.empty() || !path.has_relative_path()) {
+        throw AgendoError::invalid(fmt::format("{} has no parent folder", utf8::lossy(path.native())));
+    }
+    const fs::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code error;
+        fs::create_directories(parent, error);
+        if (error) throw AgendoError::io(parent, error);
+    }
+
+    fs::path temporary;
+    FileDescriptor file = create_temporary(path, temporary);
+
+    const auto fail = [&](const fs::path& shown, std::error_code error) {
+        ::unlink(temporary.c_str());
+        return AgendoError::io(shown, error);
+    };
+    if (const std::error_code error = write_all(file, bytes)) throw fail(temporary, error);
+    if (::fsync(file.get()) != 0 || !file.close()) throw fail(temporary, last_error());
+    if (::rename(temporary.c_str(), path.c_str()) != 0) throw fail(path, last_error());
+    flush_folder(parent);
+}
+
+std::string read(const fs::path& path)
+{
+    const FileDescriptor file = open_for_reading(path);
+    if (!file.is_open()) throw AgendoError::io(path, last_error());
+    std::string text;
+    if (const std::error_code error = read_up_to(file, text.max_size(), text)) throw AgendoError::io(path, error);
+    if (!utf8::is_valid(text)) throw AgendoError::io(path, std::make_error_code(std::errc::illegal_byte_sequence));
+    return text;
+}
+
+std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit)
+{
+    const FileDescriptor file = open_for_reading(path);
+    if (!file.is_open()) return std::nullopt;
+    std::string bytes;
+    if (read_up_to(file, limit, bytes)) return std::nullopt;
+    bytes.resize(utf8::valid_prefix_length(bytes));
+    return bytes;
+}
+
+std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, std::size_t limit)
+{
+    // O_NOFOLLOW turns a link in the last place into ELOOP, so only a link
+    // costs the look-up of its real path. O_NONBLOCK keeps a pipe from holding the open.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_NOFOLLOW);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP && real_path_inside(real_root, path)) {
+        do fd = ::open(path.c_str(), flags);
+        while (fd < 0 && errno == EINTR);
+    }
+    const FileDescriptor file(fd);
+    struct stat info;
+    if (!file.is_open() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string bytes;
+    if (read_up_to(file, info, limit, bytes, true)) return std::nullopt;
+    return bytes;
+}
+
+fs::path unique_path(const fs::path& dir, std::string_view name)
+{
+    // A dangling link counts as free, as stat() follows links.
+    const auto is_taken = [](const fs::path& candidate) {
+        struct stat info;
+        return ::stat(candidate.c_str(), &info) == 0;
+    };
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
+        if (!is_taken(candidate)) return candidate;
+    }
+}
+
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name)
+{
+    std::error_code error;
+    fs::path moved = move_to_free_name(from, dir, name, error);
+    if (error) throw AgendoError::io(moved, error);
+    return moved;
+}
+
+fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name, std::error_code& error)
+{
+    error.clear();
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
+        if (errno == EEXIST) continue;
+        // Some file systems can't rename without replacing; a hard link can't replace either.
+        if (errno == EINVAL || errno == ENOSYS) {
+            if (::link(from.c_str(), candidate.c_str()) == 0) {
+                ::unlink(from.c_str());
+                return candidate;
+            }
+            if (errno == EEXIST) continue;
+        }
+        error = last_error();
+        return candidate;
+    }
+}
+
+fs::path create_free_folder(const fs::path& dir, std::string_view name)
+{
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error) throw AgendoError::io(dir / name, error);
+    for (std::uint64_t n = 1;; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
+        if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
+    }
+}
+
+fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes)
+{
+    fs::path temporary;
+    FileDescriptor file = create_temporary(dir / name, temporary);
+    try {
+        if (const std::error_code error = write_all(file, bytes)) throw AgendoError::io(temporary, error);
+        if (::fsync(file.get()) != 0 || !file.close()) throw AgendoError::io(temporary, last_error());
+        fs::path target = move_to_free_name(temporary, dir, name);
+        flush_folder(dir);
+        return target;
+    } catch (const AgendoError&) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+}  // namespace agendo::util

@@ -1,0 +1,151 @@
+// Files entering and leaving the attachment folders of a base folder.
+#include "repo/attachments/attachments.h"
+
+#include "base/error.h"
+#include "base/file_descriptor.h"
+#include "base/utf8.h"
+#include "base/files.h"
+#include "base/names.h"
+#include "base/paths.h"
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace agendo::attachments {
+namespace {
+
+constexpr std::size_t copy_buffer_bytes = 256 * 1024;
+
+std::error_code last_error()
+{
+    return {errno, std::system_category()};
+}
+
+AgendoError copy_failed(const fs::path& source, std::error_code error)
+{
+    return {AgendoError::Kind::Io,
+            fmt::format("Copying {}: {}", utf8::lossy(source.native()), error.message())};
+}
+
+// The folder for a file named `name`, created when missing. A cloned repo may
+// carry an `images` link to anywhere; nothing is written through it.
+// The base folder itself (a spec's spec-assets) may not exist yet.
+fs::path folder_for(const fs::path& base, std::string_view name)
+{
+    const auto create = [](const fs::path& folder) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error) throw AgendoError::io(folder, error);
+    };
+    create(base);
+    const fs::path folder = util::resolve_inside(base, subdir_for(kind_for(name)));
+    create(folder);
+    return folder;
+}
+
+// Creates `name`, or its first free numbered name, in `folder` with O_EXCL, so
+// a file that appears meanwhile is never written over.
+FileDescriptor create_new(const fs::path& folder, std::string_view name, fs::path& created)
+{
+    for (std::uint64_t n = 1;; ++n) {
+        created = folder / util::numbered_name(name, n);
+        // 0666 less the umask: the permissions any new file gets.
+        FileDescriptor file(::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.is_open()) return file;
+        if (errno != EEXIST) throw AgendoError::io(created, last_error());
+    }
+}
+
+std::error_code copy_all(const FileDescriptor& from, const FileDescriptor& to)
+{
+    std::string buffer(copy_buffer_bytes, '\0');
+    for (;;) {
+        const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return last_error();
+        if (got == 0) return {};
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written = ::write(to.get(), buffer.data() + done, std::size_t(got - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0) return last_error();
+            done += written;
+        }
+    }
+}
+
+std::string source_name(const fs::path& source)
+{
+    const std::string name = source.filename().native();
+    return utf8::is_valid(name) ? name : "file";
+}
+
+}  // namespace
+
+std::string FolderStore::put(const fs::path& base, const fs::path& source, std::optional<std::string_view> name)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(source, error)) {
+        throw AgendoError::not_found(fmt::format("{} isn't a file", utf8::lossy(source.native())));
+    }
+    const std::string safe = util::safe_file_name(name ? *name : source_name(source));
+    const FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!from.is_open()) throw copy_failed(source, last_error());
+
+    fs::path target;
+    FileDescriptor to = create_new(folder_for(base, safe), safe, target);
+    error = copy_all(from, to);
+    if (!error && !to.close()) error = last_error();
+    if (error) {
+        ::unlink(target.c_str());  // our own partial copy: listing it would pass off a broken file
+        throw copy_failed(source, error);
+    }
+    return util::rel(base, target);
+}
+
+std::string FolderStore::write(const fs::path& base, std::string_view name, std::string_view bytes)
+{
+    const std::string safe = util::safe_file_name(name);
+    return util::rel(base, util::write_new(folder_for(base, safe), safe, bytes));
+}
+
+std::string in_attachment_folders(const fs::path& base, std::string_view file)
+{
+    std::string lexical = util::rel(base, util::resolve(base, file));
+    const std::string_view first = std::string_view(lexical).substr(0, lexical.find('/'));
+    if (first != "images" && first != "attachments") {
+        throw AgendoError::invalid(fmt::format("“{}” isn't in images/ or attachments/", file));
+    }
+    return lexical;
+}
+
+void FolderStore::remove(const fs::path& base, std::string_view file)
+{
+    const std::string lexical = in_attachment_folders(base, file);
+    // Only the folder is checked by its real path: unlinking never follows the
+    // last component, so a link out (or a dangling one) can itself be removed.
+    const std::size_t slash = lexical.rfind('/');
+    const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(lexical).substr(0, slash);
+    fs::path path;
+    try {
+        path = util::resolve_inside(base, folder) / lexical.substr(slash + 1);
+    } catch (const AgendoError& error) {
+        if (error.kind() != AgendoError::Kind::Invalid) throw;
+        throw AgendoError::invalid(fmt::format("“{}” isn't a path inside the repo", file));
+    }
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return;
+    if (::unlink(path.c_str()) != 0) throw AgendoError::io(path, last_error());
+}
+
+fs::path FolderStore::rename(const fs::path& path, std::string_view name)
+{
+    return util::move_to_free_name(path, path.parent_path(), name);
+}
+
+}  // namespace agendo::attachments

@@ -1,0 +1,175 @@
+// Item files: which files of an agendo folder are items, the text of a new
+// item, the checklist syntax, the rules that tie a status to its progress
+// fields and decide when an item is finished, and reading an item into an
+// `ItemSummary`. Everything works on in-memory text except discovery and id
+// collection, which walk folders and read file prefixes. Nothing here throws
+// for bad input: unreadable folders and files are skipped.
+#pragma once
+
+#include "markdown/frontmatter.h"
+#include "model/model.h"
+#include "repo/scan/scan.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace agendo::items {
+
+namespace fs = std::filesystem;
+
+// Discovery limits of the callers: listing items and collecting ids, and a folder's type counts.
+inline constexpr std::size_t listing_limit = 5000;
+inline constexpr std::size_t type_count_limit = 300;
+// Bytes of each item file read when collecting ids.
+inline constexpr std::size_t id_prefix_bytes = 16384;
+
+// --- New items -------------------------------------------------------------
+
+// The front-matter block of a new item, ending with an empty line.
+std::string new_front_matter(std::string_view id, ItemType type, std::string_view title, std::string_view today);
+// The body of a new item: "# <title>" and the type's sections.
+std::string item_template(ItemType type, std::string_view title);
+// "<id>-<slug of the title>", the folder of a new item.
+std::string item_dir_name(std::string_view id, std::string_view title);
+
+// --- Item files and names --------------------------------------------------
+
+// The first of README.md, readme.md, Readme.md, index.md, INDEX.md that is a
+// regular file in `folder` (symbolic links followed).
+std::optional<fs::path> item_file_in(const fs::path& folder);
+// `md` is what `item_file_in` finds in its parent folder.
+bool is_item_file_of_its_folder(const fs::path& md);
+// `md` is the item file of its own folder, and that folder isn't the agendo folder.
+bool is_folder_item(const fs::path& md, const fs::path& agendo_folder);
+// The same, with `is_item_file_of_its_folder(md)` already known.
+bool is_folder_item(const fs::path& md, const fs::path& agendo_folder, bool item_file_of_its_folder);
+// The item folder's name for its item file, else the file's own name; invalid
+// UTF-8 shown as U+FFFD.
+std::string display_name(const fs::path& md);
+// The same, with `is_item_file_of_its_folder(md)` already known.
+std::string display_name(const fs::path& md, bool item_file_of_its_folder);
+// The text of the first "# " line, without closing "#"s; none when it is empty.
+std::optional<std::string> first_heading(std::string_view text);
+// From `type`, else the id's prefix, else the name and body, else the folder kind.
+std::optional<ItemType> item_type(const frontmatter::FrontMatter& front, std::string_view name,
+                                  std::string_view body, FolderKind kind);
+// The kind of a folder holding items of these types; `fallback` when none is typed.
+FolderKind kind_of(const std::vector<std::optional<ItemType>>& types, FolderKind fallback);
+
+// --- Status, progress and approval -----------------------------------------
+
+inline std::optional<bool> parse_yes_no(const yaml::Node* value) { return frontmatter::yes_no(value); }
+bool valid_status(ItemType type, std::string_view status);  // exact, lower-case
+bool valid_priority(std::string_view priority);              // exact, lower-case
+
+struct Field {
+    std::string_view key;
+    std::string_view value;
+
+    bool operator==(const Field&) const = default;
+};
+// The progress keys a status implies, in the order they are written; the
+// status is compared exactly (lower case).
+std::vector<Field> progress_fields_for_status(ItemType type, std::string_view status);
+
+// Sets `status` and, for a known type, the progress keys it implies. `updated` is the caller's.
+std::string apply_status(std::string_view text, std::optional<ItemType> type, std::string_view status);
+// Approving sets approved: yes and approved-on: today; withdrawing sets
+// approved: no and removes approved-on.
+std::string apply_approval(std::string_view text, bool approved, std::string_view today);
+
+bool is_finished(const ItemSummary& item);
+// The finished rule on a parsed front matter; `status` as the caller read it (lower case).
+bool finished_in_front(ItemType type, const frontmatter::FrontMatter& front, std::string_view status);
+
+// Draws a fresh id of a type, e.g. from an `IdAllocator`.
+using IdSource = std::function<std::string(ItemType)>;
+
+// Adds the keys an item lacks (id, type, title, status, progress, approved,
+// created, updated) without changing a value that is there; replaces an id of
+// another type. None when the block is invalid, the type can't be told, or
+// nothing changes. `name` is the item's display name.
+std::optional<std::string> complete_front_matter(std::string_view text, std::string_view name, FolderKind kind,
+                                                 const IdSource& ids, std::string_view today);
+
+// --- Checklists ------------------------------------------------------------
+
+struct ChecklistBox {
+    bool checked = false;
+    std::string_view text;  // trimmed, never empty; a view into the body
+
+    bool operator==(const ChecklistBox&) const = default;
+};
+// "- [ ] x", "* [x] x", "3) [X] x" lines with text after the box, outside fenced code.
+std::vector<ChecklistBox> checklist_boxes(std::string_view body);
+
+struct ChecklistCounts {
+    std::uint32_t checked = 0;
+    std::uint32_t total = 0;
+
+    bool operator==(const ChecklistCounts&) const = default;
+};
+ChecklistCounts checklist_counts(std::string_view body);
+// Unchecked boxes; with `skip_dropped`, not those whose text says "dropped:" (any ASCII case).
+std::uint32_t open_boxes(std::string_view body, bool skip_dropped);
+
+// --- Discovery and reading -------------------------------------------------
+
+// Appends the item files of `folder` in walk order (names in byte order), at
+// most `limit` in `out`. Symbolic links are neither files nor folders here.
+// Grouping folders are opened while `depth` is below 2.
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out);
+// The same, taking the answers `probes` holds (none: probe every folder).
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out,
+          const scan::NestedProbes* probes);
+// The item files of an agendo folder, at most `limit`, sorted component by component.
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit);
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::NestedProbes* probes);
+
+// The `ItemSummary` of item file `md` of `agendo_folder`, read from `text`.
+ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
+                      std::string_view text);
+// The same, with `is_item_file_of_its_folder(md)` already known.
+ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
+                      std::string_view text, bool item_file_of_its_folder);
+// `is_item_file_of_its_folder` of a file just read as a regular file (symbolic
+// links followed): README.md, first of the names, needs no look-up then.
+bool read_file_is_item_file_of_its_folder(const fs::path& md);
+
+struct CollectedId {
+    std::string id;  // canonical
+    fs::path md_path;
+    std::optional<std::string> created;
+
+    bool operator==(const CollectedId&) const = default;
+};
+// Every id of the items of the agendo folders, in discovery order, duplicates
+// kept: the front-matter id, else an id at the start of the display name.
+std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders);
+std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
+                                     const scan::NestedProbes* probes);
+
+// Puts "../" in front of every relative inline link target, for a flat item
+// file moving into its own folder.
+std::string rebase_links_one_level_down(std::string_view text);
+
+}  // namespace agendo::items
+
+namespace agendo {
+
+// Offered to the user interface.
+bool item_is_approved(const ItemSummary& item);  // approved: yes; absent counts as no
+bool item_is_finished(const ItemSummary& item);
+// [checked, total] of the body's checklist.
+std::vector<std::uint32_t> checklist_progress(std::string_view text);
+// The status (trimmed, lower-cased) and its progress keys, for the type the front matter gives.
+std::string apply_status_in_text(std::string_view text, std::string_view status);
+std::string set_approved_in_text(std::string_view text, bool approved);
+
+}  // namespace agendo

@@ -1,0 +1,119 @@
+// AGENTS.md and CLAUDE.md: merging the managed block into the owners' text,
+// the version check, and writing a folder's three files.
+#include "repo/planning/instructions.h"
+
+#include "base/error.h"
+#include "base/text.h"
+#include "base/files.h"
+
+#include <charconv>
+
+namespace agendo::instructions {
+namespace {
+
+constexpr std::string_view notes_line =
+    "<!-- Add your team's own notes for agents below this line. The Agendo never changes them. -->";
+
+constexpr std::string_view default_claude_md =
+    "<!-- Written by the Agendo app. Claude Code loads the agendo rules from AGENTS.md. -->\n"
+    "@AGENTS.md\n";
+
+// A CRLF file counts its "\r\n" as the one line break, so no stray "\r" is left behind.
+std::string_view without_leading_line_break(std::string_view text)
+{
+    if (text.starts_with("\r\n")) return text.substr(2);
+    if (text.starts_with('\n')) return text.substr(1);
+    return text;
+}
+
+// The file's text; none when nothing is there. Anything else that stops the read
+// (a folder in its place, no permission, invalid UTF-8) throws Io, so that such
+// a file is reported rather than replaced.
+std::optional<std::string> read_if_present(const fs::path& path)
+{
+    std::error_code error;
+    if (!fs::exists(path, error) && !error) return std::nullopt;
+    return util::read(path);
+}
+
+std::optional<std::string> read_agents_md(const fs::path& folder)
+{
+    try {
+        return util::read(folder / agents_file_name);
+    } catch (const AgendoError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string agents_text(std::optional<std::string_view> existing, FolderKind kind)
+{
+    std::string block = managed_block(kind);
+    if (!existing) return block + "\n" + std::string(notes_line) + "\n";
+
+    const std::string_view text = *existing;
+    const std::size_t begin = text.find(begin_marker);
+    const std::size_t end = text.find(end_marker);
+    if (begin != std::string_view::npos && end != std::string_view::npos && begin < end) {
+        std::string out(text.substr(0, begin));
+        out += block;
+        out += without_leading_line_break(text.substr(end + end_marker.size()));
+        return out;
+    }
+    block += '\n';
+    block += text;
+    return block;
+}
+
+bool is_outdated_text(std::string_view agents_md)
+{
+    const std::size_t begin = agents_md.find(begin_marker);
+    if (begin == std::string_view::npos) return true;
+    std::string_view rest = text::trim(agents_md.substr(begin + begin_marker.size()));
+    if (!rest.starts_with('v')) return true;
+    rest.remove_prefix(1);
+
+    std::uint32_t version = 0;
+    const auto [digits_end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), version);
+    // from_chars stops at the first non-digit and reports too large a number.
+    if (error != std::errc() || digits_end == rest.data()) return true;
+    return version < format_version;
+}
+
+std::optional<std::string> claude_text(std::optional<std::string_view> existing)
+{
+    if (!existing) return std::string(default_claude_md);
+    if (existing->find("@AGENTS.md") != std::string_view::npos) return std::nullopt;
+    std::string out(default_claude_md);
+    out += '\n';
+    out += *existing;
+    return out;
+}
+
+bool has_instructions(const fs::path& folder)
+{
+    const auto text = read_agents_md(folder);
+    return text && text->find(begin_marker) != std::string::npos;
+}
+
+bool is_outdated(const fs::path& folder)
+{
+    const auto text = read_agents_md(folder);
+    return !text || is_outdated_text(*text);
+}
+
+void write(const fs::path& folder, FolderKind kind)
+{
+    util::write_atomic(folder / marker_file_name, marker_text(kind));
+
+    const fs::path agents_path = folder / agents_file_name;
+    const auto old_agents = read_if_present(agents_path);
+    const std::string new_agents = agents_text(old_agents, kind);
+    if (!old_agents || *old_agents != new_agents) util::write_atomic(agents_path, new_agents);
+
+    const fs::path claude_path = folder / claude_file_name;
+    if (const auto new_claude = claude_text(read_if_present(claude_path))) util::write_atomic(claude_path, *new_claude);
+}
+
+}  // namespace agendo::instructions

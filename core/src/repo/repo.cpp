@@ -1,0 +1,67 @@
+#include "repo/repo.h"
+
+#include "base/error.h"
+#include "base/utf8.h"
+#include "base/files.h"
+#include "base/paths.h"
+
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+
+namespace agendo {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<AgendoRepo> AgendoRepo::open(std::string_view root)
+{
+    const fs::path given(root);
+    std::error_code error;
+    if (!fs::is_directory(given, error)) {
+        throw AgendoError::not_found(fmt::format("{} isn't a folder.", utf8::lossy(root)));
+    }
+    fs::path canonical = fs::canonical(given, error);
+    if (error) throw AgendoError::io(root, error);
+    return std::shared_ptr<AgendoRepo>(new AgendoRepo(std::move(canonical)));
+}
+
+std::string AgendoRepo::root() const
+{
+    return utf8::lossy(root_.native());
+}
+
+std::string AgendoRepo::absolute(std::string_view rel_path) const
+{
+    return utf8::lossy(util::resolve(root_, rel_path).native());
+}
+
+std::string AgendoRepo::read_text(std::string_view md_path) const
+{
+    return util::read(util::resolve(root_, md_path));
+}
+
+void AgendoRepo::write_text(std::string_view md_path, std::string_view text) const
+{
+    util::write_atomic(util::resolve(root_, md_path), text);
+}
+
+bool AgendoRepo::is_git_repo() const
+{
+    std::error_code error;
+    return fs::exists(root_ / ".git", error);
+}
+
+std::optional<std::string> find_repo_root(std::string_view path)
+{
+    fs::path at(path);
+    while (!at.empty()) {
+        struct stat info;
+        if (::lstat((at / ".git").c_str(), &info) == 0) return utf8::lossy(at.native());
+        fs::path parent = at.parent_path();
+        if (parent == at) break;
+        at = std::move(parent);
+    }
+    return std::nullopt;
+}
+
+}  // namespace agendo

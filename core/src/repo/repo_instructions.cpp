@@ -1,0 +1,37 @@
+// AgendoRepo's operations on agent instruction files.
+#include "repo/repo.h"
+
+#include "base/error.h"
+#include "repo/planning/instructions.h"
+#include "base/utf8.h"
+#include "base/paths.h"
+
+#include <fmt/format.h>
+
+namespace agendo {
+
+void AgendoRepo::write_instructions(std::string_view folder) const
+{
+    const FolderNode node = folder_node(folder);
+    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
+    instructions::write(util::resolve(root_, folder), node.kind);
+}
+
+bool AgendoRepo::instructions_outdated(std::string_view folder) const
+{
+    try {
+        return instructions::is_outdated(util::resolve(root_, folder));
+    } catch (const AgendoError&) {
+        return false;
+    }
+}
+
+void AgendoRepo::ensure_instructions(const FolderNode& node) const
+{
+    const std::filesystem::path folder = util::resolve(root_, node.rel_path);
+    const auto marker = instructions::marker_kind(folder);
+    const bool current = node.has_instructions && marker && marker->kind == node.kind && !instructions::is_outdated(folder);
+    if (!current) instructions::write(folder, node.kind);
+}
+
+}  // namespace agendo

@@ -1,0 +1,113 @@
+// AgendoRepo's operations that rename items on disk: a new id (and folder
+// name), a move into another agendo folder, and a single file turned into an
+// item folder. Renames never replace what is at the target: a name taken,
+// even meanwhile, moves on to its first free numbered form.
+#include "repo/repo.h"
+
+#include "model/classify.h"
+#include "base/error.h"
+#include "markdown/frontmatter.h"
+#include "repo/items/id_allocator.h"
+#include "repo/items/items.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "base/clock_random.h"
+#include "base/files.h"
+#include "base/paths.h"
+
+#include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace agendo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Moves `from` into `dir` under `name` or its first free numbered form; Io names `from`.
+fs::path move_into(const fs::path& from, const fs::path& dir, std::string_view name)
+{
+    std::error_code error;
+    fs::path moved = util::move_to_free_name(from, dir, name, error);
+    if (error) throw AgendoError::io(from, error);
+    return moved;
+}
+
+bool same_folder(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    return a == b || fs::equivalent(a, b, error);
+}
+
+}  // namespace
+
+ItemSummary AgendoRepo::renumber(std::string_view md_path) const
+{
+    const fs::path md = util::resolve(root_, md_path);
+    const ItemSummary item = summary_at(md);
+    if (!item.item_type) throw AgendoError::invalid("The item's type isn't known, so it can't get an id.");
+    const std::string id = next_id(*item.item_type);
+    const std::string text = frontmatter::set_scalar(util::read(md), "id", id);
+    util::write_atomic(md, frontmatter::set_scalar(text, "updated", util::today()));
+
+    if (!item.item_dir) return summary_at(md);
+    const fs::path dir = util::resolve(root_, *item.item_dir);
+    const std::string name = dir.filename().native();
+    const std::string_view dir_name = utf8::is_valid(name) ? std::string_view(name) : std::string_view();
+    std::optional<std::string> old_id = item.id;
+    if (!old_id) {
+        if (auto named = classify::id_in_name(dir_name)) old_id = std::move(named->id);
+    }
+    if (!old_id || !text::ascii_upper(dir_name).starts_with(text::ascii_upper(*old_id))) return summary_at(md);
+    const std::string new_name = fmt::format("{}{}", id, dir_name.substr(old_id->size()));
+    return summary_at(move_into(dir, dir.parent_path(), new_name) / md.filename());
+}
+
+ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view folder) const
+{
+    const fs::path md = util::resolve(root_, md_path);
+    const ItemSummary item = summary_at(md);
+    const FolderNode node = folder_node(folder);
+    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
+    if (item.item_type && !folder_kind_accepts(node.kind, *item.item_type)) {
+        throw AgendoError::invalid(fmt::format("“{}” holds {} only; a {} can't go there.", utf8::lossy(folder),
+                                               to_text(node.kind), type_word(*item.item_type)));
+    }
+    // The item's own folder, however it is written ("bugs/", "./bugs", a link
+    // to it): moving there would only rename the item to a numbered name.
+    const fs::path destination = util::resolve(root_, folder);
+    if (same_folder(root_ / item.folder, destination)) return item;
+
+    if (!item.item_dir) return summary_at(move_into(md, destination, utf8::lossy(md.filename().native())));
+    const fs::path dir = util::resolve(root_, *item.item_dir);
+    return summary_at(move_into(dir, destination, utf8::lossy(dir.filename().native())) / md.filename());
+}
+
+ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
+{
+    const fs::path md = util::resolve(root_, md_path);
+    const FolderNode node = agendo_folder_of(md);
+    const fs::path folder = util::resolve(root_, node.rel_path);
+    if (items::is_folder_item(md, folder)) return summary_at(md);
+
+    std::string text = util::read(md);
+    IdAllocator ids = allocator();
+    const items::IdSource draw = [&ids](ItemType type) { return ids.next(type); };
+    if (auto completed = items::complete_front_matter(text, items::display_name(md), node.kind, draw, util::today())) {
+        text = std::move(*completed);
+    }
+    const ItemSummary item = items::summarize(root_, folder, node.kind, md, text);
+    if (!item.id) throw AgendoError::invalid("Set the item's type (feature or bug) before converting it.");
+
+    const auto block = frontmatter::find(text);
+    const std::size_t split = block ? block->end : 0;
+    const std::string converted = text.substr(0, split) + items::rebase_links_one_level_down(text.substr(split));
+    const fs::path readme = write_new_item(md.parent_path(), items::item_dir_name(*item.id, item.title), converted);
+    if (::unlink(md.c_str()) != 0) throw AgendoError::io(md, {errno, std::system_category()});
+    return summary_at(readme);
+}
+
+}  // namespace agendo

@@ -1,0 +1,145 @@
+// AgendoRepo's item lookups: one item, the list of one folder, every item of
+// the repo, an item by id, and the ids that several items carry.
+#include "repo/repo.h"
+
+#include "model/classify.h"
+#include "base/error.h"
+#include "repo/items/item_listing.h"
+#include "repo/items/items.h"
+#include "repo/scan/scan.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "base/files.h"
+#include "base/paths.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <unordered_set>
+
+namespace agendo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Calls `visit` with the items of each agendo folder in scan order, listed
+// in list order, until it returns false. An item belongs to the folder it is
+// listed under, and a path met before is left out.
+template <typename Visit>
+void for_each_folder(const fs::path& root, Visit visit)
+{
+    std::unordered_set<std::string> taken;
+    scan::NestedProbes probes;
+    for (scan::Detected& folder : scan::detect_folders(root, probes)) {
+        if (!folder.node.is_agendo) continue;
+        std::vector<ItemSummary> listed = listing::list_folder(root, root / folder.node.rel_path, folder, &probes);
+        std::erase_if(listed, [&](const ItemSummary& item) {
+            return item.folder != folder.node.rel_path || !taken.insert(item.md_path).second;
+        });
+        if (!visit(listed)) return;
+    }
+}
+
+}  // namespace
+
+ItemSummary AgendoRepo::item(std::string_view md_path) const
+{
+    return summary_at(util::resolve(root_, md_path));
+}
+
+ItemSummary AgendoRepo::summary_at(const fs::path& md) const
+{
+    const FolderNode folder = agendo_folder_of(md);
+    const std::string text = util::read(md);
+    return items::summarize(root_, root_ / folder.rel_path, folder.kind, md, text);
+}
+
+std::vector<ItemSummary> AgendoRepo::list_items(std::string_view folder) const
+{
+    fs::path path;
+    scan::Detected detected = detect_folder(folder, path);
+    return listing::list_folder(root_, path, detected);
+}
+
+std::vector<ItemSummary> AgendoRepo::items(std::string_view folder, ItemFilter filter) const
+{
+    std::vector<ItemSummary> listed = list_items(folder);
+    std::erase_if(listed, [&](const ItemSummary& item) { return !item_filter_keeps(filter, item); });
+    return listed;
+}
+
+std::vector<ItemSummary> AgendoRepo::all_items(ItemFilter filter) const
+{
+    std::vector<std::vector<ItemSummary>> by_folder;
+    std::size_t count = 0;
+    for_each_folder(root_, [&](std::vector<ItemSummary>& listed) {
+        std::erase_if(listed, [&](const ItemSummary& item) { return !item_filter_keeps(filter, item); });
+        count += listed.size();
+        by_folder.push_back(std::move(listed));
+        return true;
+    });
+    std::vector<ItemSummary> all;
+    all.reserve(count);
+    for (std::vector<ItemSummary>& listed : by_folder) std::move(listed.begin(), listed.end(), std::back_inserter(all));
+    return all;
+}
+
+std::optional<ItemSummary> AgendoRepo::find_item(std::string_view id) const
+{
+    const auto parsed = classify::parse_id(id);
+    const std::string key = parsed ? parsed->id : std::string(id);
+    std::optional<ItemSummary> found;
+    for_each_folder(root_, [&](std::vector<ItemSummary>& listed) {
+        const auto match = std::find_if(listed.begin(), listed.end(), [&](const ItemSummary& item) {
+            return item.id && text::iequals_ascii(*item.id, key);
+        });
+        if (match != listed.end()) found = std::move(*match);
+        return !found;
+    });
+    return found;
+}
+
+std::string AgendoRepo::resolve_item(std::string_view id_or_path) const
+{
+    if (id_or_path.ends_with(".md")) {
+        std::error_code error;
+        if (fs::is_regular_file(util::resolve(root_, id_or_path), error)) return std::string(id_or_path);
+    }
+    if (auto item = find_item(id_or_path)) return std::move(item->md_path);
+    throw AgendoError::not_found(fmt::format("No item has the id “{}”.", utf8::lossy(id_or_path)));
+}
+
+std::vector<DuplicateId> AgendoRepo::duplicate_ids() const
+{
+    std::vector<FolderNode> folders;
+    scan::NestedProbes probes;
+    for (scan::Detected& folder : scan::detect_folders(root_, probes)) folders.push_back(std::move(folder.node));
+    const std::vector<items::CollectedId> ids = items::collect_ids(root_, folders, &probes);
+
+    // By id, byte order; files whose paths the repo can't name as text are left out.
+    const std::size_t root_length = root_.native().size();
+    std::map<std::string_view, std::vector<const items::CollectedId*>> by_id;
+    for (const items::CollectedId& entry : ids) {
+        if (utf8::is_valid(std::string_view(entry.md_path.native()).substr(root_length))) by_id[entry.id].push_back(&entry);
+    }
+
+    std::vector<DuplicateId> duplicates;
+    for (auto& [id, entries] : by_id) {
+        if (entries.size() < 2) continue;
+        // A missing date counts as the oldest; paths compare component by component.
+        std::stable_sort(entries.begin(), entries.end(), [](const items::CollectedId* a, const items::CollectedId* b) {
+            const std::string_view a_created = a->created ? std::string_view(*a->created) : "0000";
+            const std::string_view b_created = b->created ? std::string_view(*b->created) : "0000";
+            return std::tie(a_created, a->md_path) < std::tie(b_created, b->md_path);
+        });
+        DuplicateId duplicate{std::string(id), {}};
+        for (const items::CollectedId* entry : entries) duplicate.md_paths.push_back(util::rel(root_, entry->md_path));
+        duplicates.push_back(std::move(duplicate));
+    }
+    return duplicates;
+}
+
+}  // namespace agendo

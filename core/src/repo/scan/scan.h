@@ -1,0 +1,112 @@
+// Repo scan and folder classification: which folders of the repo are agendo
+// folders, of what kind, and how many items of each type they hold. Only
+// reads; never writes and never reports an error: a folder that can't be
+// listed has no subfolders, no Markdown and no content, and a file that can't
+// be read counts as empty.
+//
+// The walk lists real folders only: a symbolic link to a folder is neither
+// listed nor opened, so no walk leaves the repo or goes round a loop. Folders
+// whose names aren't valid UTF-8 are left out, as no repo path can name them.
+// Files are read only when they are regular files inside the repo.
+#pragma once
+
+#include "model/model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace agendo::scan {
+
+namespace fs = std::filesystem;
+
+// Bytes of each item file read to tell its type for the counts.
+inline constexpr std::size_t type_prefix_bytes = 8192;
+
+struct TypeCounts {
+    std::uint32_t features = 0;
+    std::uint32_t bugs = 0;
+    std::uint32_t tasks = 0;
+    std::uint32_t unknown = 0;
+
+    void add(std::optional<ItemType> type);
+    bool operator==(const TypeCounts&) const = default;
+};
+
+// What an agendo folder says about its kind before its items are counted.
+struct KindHint {
+    FolderKind declared = FolderKind::Mixed;  // the marker's kind, else the name's, else Mixed
+    bool stays_mixed = false;                 // the marker declares mixed: the items don't matter
+};
+
+// A classified folder whose items aren't counted yet: an agendo folder has
+// counts of 0 and its declared kind until `settle` gives it the real ones.
+struct Detected {
+    FolderNode node;
+    KindHint hint;
+};
+
+// Whether subfolders of agendo folders are nested agendo folders, by path, as
+// a scan walk found them, so that item discovery in the same operation doesn't
+// probe each one again.
+using NestedProbes = std::unordered_map<std::string, bool>;
+
+// The repo's folders in display order (each parent before its children,
+// siblings by lower-cased name) and its spec files. `root` is canonical.
+RepoScan scan(const fs::path& root);
+
+// The folders of `scan`, in the same order, detected but not counted: for
+// callers that only need to know which folders are agendo folders, or that
+// count the items while reading them anyway.
+std::vector<Detected> detect_folders(const fs::path& root);
+// The same, keeping the walk's answers in `probes`.
+std::vector<Detected> detect_folders(const fs::path& root, NestedProbes& probes);
+
+// The node of one folder: by its marker, its name and documents, or item ids
+// in its content; an agendo folder's items counted and its kind settled.
+FolderNode classify_folder(const fs::path& root, const fs::path& folder, std::optional<std::string> parent,
+                           std::uint32_t depth);
+// `classify_folder` without the counting.
+Detected detect_folder(const fs::path& root, const fs::path& folder, std::optional<std::string> parent,
+                       std::uint32_t depth);
+// Gives an agendo folder its counts and the kind they decide.
+void settle(Detected& folder, const TypeCounts& counts);
+
+// The types of the folder's first 300 items, each read from its first 8 KiB
+// with nothing taken from the folder itself.
+TypeCounts count_types(const fs::path& root, const fs::path& folder);
+// The same, taking the answers `probes` holds (none: probe every folder).
+TypeCounts count_types(const fs::path& root, const fs::path& folder, const NestedProbes* probes);
+// The type `count_types` gives item file `md` whose text begins with `prefix`.
+std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix);
+// The same, with `items::is_item_file_of_its_folder(md)` already known.
+std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix, bool item_file_of_its_folder);
+// The same, reading the prefix; a file that can't be read counts as empty.
+std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& md);
+
+// A subfolder of an agendo folder that is an agendo folder of its own: it has
+// a marker, or its name suggests a kind, it holds no README.md and it looks
+// like documents. Item discovery doesn't descend into these.
+bool is_nested_agendo_dir(const fs::path& folder);
+// The same, answered from `probes` when they hold the folder.
+bool is_nested_agendo_dir(const fs::path& folder, const NestedProbes* probes);
+// `detect_folder` of a subfolder of an agendo folder that passes
+// `is_nested_agendo_dir`; none for any other, without looking at its content.
+std::optional<Detected> detect_nested(const fs::path& root, const fs::path& folder, std::string parent,
+                                      std::uint32_t depth);
+
+// The folder holds documents rather than code: no visible entries at all, or
+// no source-code file and some Markdown within two levels.
+bool looks_like_docs(const fs::path& folder);
+
+// A Markdown file lies in the folder or, while `level` is below 2, in one of
+// the first 50 of its subfolders, searched the same way. A symbolic link to a
+// folder is followed only while its real path stays inside `folder`.
+bool has_markdown(const fs::path& folder, unsigned level);
+
+}  // namespace agendo::scan

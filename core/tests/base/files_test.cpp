@@ -1,0 +1,192 @@
+#include "fixtures.h"
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace agendo;
+using agendo::test::caught;
+using agendo::test::slurp;
+using agendo::test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> leftovers(const fs::path& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path().filename().string().ends_with(".agendo-tmp")) found.push_back(entry.path());
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(WriteAtomic, CreatesMissingFoldersAndLeavesNoTemporary)
+{
+    const TempFolder temp;
+    const fs::path target = temp.path() / "a" / "b" / "c.md";
+    util::write_atomic(target, "first\n");
+    util::write_atomic(target, std::string("second\0bytes", 12));
+    EXPECT_EQ(slurp(target), std::string("second\0bytes", 12));
+    EXPECT_EQ(temp.names("a/b"), std::vector<std::string>{"c.md"});
+}
+
+TEST(WriteAtomic, NewFileGetsDefaultPermissions)
+{
+    const TempFolder temp;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const fs::path target = temp.put("x.md", "old");
+    fs::permissions(target, fs::perms::owner_all);
+    util::write_atomic(target, "new");
+    struct stat info;
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(WriteAtomic, LongNameStillFitsItsTemporary)
+{
+    const TempFolder temp;
+    const fs::path target = temp.path() / (std::string(250, 'n') + ".md");
+    util::write_atomic(target, "x");
+    EXPECT_EQ(slurp(target), "x");
+    EXPECT_TRUE(leftovers(temp.path()).empty());
+}
+
+TEST(WriteAtomic, FailuresNameThePathAndLeaveTheTargetAlone)
+{
+    const TempFolder temp;
+    // The target is a folder: the rename fails and its temporary goes.
+    const fs::path folder_target = temp.path() / "dir.md";
+    temp.put("dir.md/inside.md", "kept");
+    const AgendoError rename_failure = caught([&] { util::write_atomic(folder_target, "x"); });
+    EXPECT_EQ(rename_failure.kind(), AgendoError::Kind::Io);
+    EXPECT_TRUE(rename_failure.msg().starts_with(folder_target.string() + ": ")) << rename_failure.msg();
+    EXPECT_EQ(slurp(folder_target / "inside.md"), "kept");
+
+    // The parent is a file: the folder can't be made.
+    const fs::path blocker = temp.put("plain", "file");
+    const AgendoError parent_failure = caught([&] { util::write_atomic(blocker / "x.md", "x"); });
+    EXPECT_EQ(parent_failure.kind(), AgendoError::Kind::Io);
+    EXPECT_TRUE(parent_failure.msg().starts_with(blocker.string() + ": ")) << parent_failure.msg();
+    EXPECT_EQ(slurp(blocker), "file");
+
+    EXPECT_TRUE(leftovers(temp.path()).empty());
+    EXPECT_EQ(temp.names(), (std::vector<std::string>{"dir.md", "plain"}));
+}
+
+TEST(WriteAtomic, PathWithoutParentIsInvalid)
+{
+    for (const char* path : {"", "/"}) {
+        const AgendoError error = caught([&] { util::write_atomic(path, "x"); });
+        EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid);
+        EXPECT_EQ(error.msg(), std::string(path) + " has no parent folder");
+    }
+}
+
+TEST(WriteAtomic, ConcurrentWritersNeverPublishAMix)
+{
+    const TempFolder temp;
+    const fs::path target = temp.path() / "shared.md";
+    constexpr int writers = 4, writes_each = 6;
+    constexpr std::size_t size = 256 * 1024;
+    std::atomic<int> finished{0};
+    std::atomic<int> torn{0};
+    std::atomic<int> failed{0};
+
+    std::thread reader([&] {
+        while (finished.load() < writers) {
+            const std::string seen = slurp(target);
+            if (seen.empty()) continue;  // not written yet
+            if (seen.size() != size || seen.find_first_not_of(seen[0]) != std::string::npos) ++torn;
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            const std::string content(size, char('a' + w));
+            for (int i = 0; i < writes_each; ++i) {
+                try {
+                    util::write_atomic(target, content);
+                } catch (const AgendoError&) {
+                    ++failed;
+                }
+            }
+            ++finished;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    reader.join();
+
+    const std::string last = slurp(target);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
+    ASSERT_EQ(last.size(), size);
+    EXPECT_EQ(last.find_first_not_of(last[0]), std::string::npos);
+    EXPECT_EQ(temp.names(), std::vector<std::string>{"shared.md"});
+}
+
+TEST(Read, WholeFileOrIoError)
+{
+    const TempFolder temp;
+    const std::string big(3 * 1024 * 1024 + 7, 'z');  // beyond the first buffer
+    EXPECT_EQ(util::read(temp.put("big.md", big)), big);
+    EXPECT_EQ(util::read(temp.put("\xFF.md", "name isn't UTF-8")), "name isn't UTF-8");
+
+    for (const fs::path& bad : {temp.put("bad.md", "ok \xC3"), temp.path() / "missing.md", temp.path()}) {
+        const AgendoError error = caught([&] { util::read(bad); });
+        EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
+        EXPECT_TRUE(error.msg().starts_with(bad.string() + ": ")) << error.msg();
+    }
+}
+
+TEST(ReadPrefix, Table)
+{
+    const TempFolder temp;
+    const fs::path abe = temp.put("abe.md", "ab\xC3\xA9z");
+    const fs::path broken = temp.put("broken.md", "a\xFF" "bc");
+    const fs::path odd_name = temp.put("\xFE\xFF.md", "text");
+    const std::string big(2 * 1024 * 1024, 'q');
+    const fs::path large = temp.put("large.md", big);
+
+    struct Case { fs::path path; std::size_t limit; std::optional<std::string> expected; };
+    const Case cases[] = {
+        {abe, 4, "ab\xC3\xA9"},
+        {abe, 3, "ab"},                       // é cut by the limit is dropped
+        {abe, 0, ""},
+        {abe, 100, "ab\xC3\xA9z"},
+        {broken, 10, "a"},                    // everything from the first invalid byte goes
+        {odd_name, 2, "te"},
+        {large, 1048576, big.substr(0, 1048576)},
+        {temp.path() / "missing.md", 4, std::nullopt},
+        {temp.path(), 4, std::nullopt},       // a folder can't be read
+    };
+    for (const auto& c : cases) EXPECT_EQ(util::read_prefix(c.path, c.limit), c.expected) << c.path << " " << c.limit;
+}
+
+TEST(UniquePath, FirstFreeNumberedName)
+{
+    const TempFolder temp;
+    for (const char* taken : {"x.png", "x-2.png", ".env", "a.tar.gz", "README", "a.", "\xFF.md"}) temp.put(taken, "");
+    fs::create_symlink("nowhere", temp.path() / "dangling.md");
+
+    struct Case { const char* name; const char* expected; };
+    const Case cases[] = {
+        {"free.md", "free.md"},
+        {"x.png", "x-3.png"},
+        {".env", ".env-2"},
+        {"a.tar.gz", "a.tar-2.gz"},
+        {"README", "README-2"},
+        {"a.", "a-2."},
+        {"\xFF.md", "\xFF-2.md"},
+        {"dangling.md", "dangling.md"},  // a dangling link counts as free
+    };
+    for (const auto& c : cases) EXPECT_EQ(util::unique_path(temp.path(), c.name), temp.path() / c.expected) << c.name;
+}

@@ -1,0 +1,144 @@
+// Files entering and leaving the attachment folders: never over another file,
+// never through a link out of the base folder.
+#include "repo/attachments/attachments.h"
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace agendo;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has_temporary(const fs::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+        if (entry.path().filename().native().ends_with(".agendo-tmp")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(AttachmentStore, PutCopiesUnderAFreeSafeName)
+{
+    test::TempFolder repo;
+    const fs::path item = repo.path() / "item";
+    fs::create_directories(item);
+    const fs::path shot = repo.put("in/shot.png", "png bytes");
+    const fs::path pdf = repo.put("in/a b.pdf", "pdf");
+
+    EXPECT_EQ(attachments::FolderStore::put(item, shot, std::nullopt), "images/shot.png");
+    EXPECT_EQ(attachments::FolderStore::put(item, shot, std::nullopt), "images/shot-2.png");
+    EXPECT_EQ(attachments::FolderStore::put(item, pdf, std::nullopt), "attachments/a b.pdf");
+    EXPECT_EQ(attachments::FolderStore::put(item, pdf, "x/y:z.txt"), "attachments/x-y-z.txt");
+    EXPECT_EQ(attachments::FolderStore::put(item, pdf, "pic.PNG"), "images/pic.PNG");
+    EXPECT_EQ(test::slurp(item / "images/shot-2.png"), "png bytes");
+    EXPECT_EQ(test::slurp(item / "attachments/x-y-z.txt"), "pdf");
+}
+
+// A name that appears just before the copy, even as a dangling link, is never
+// written over or through: the copy takes the next free name.
+TEST(AttachmentStore, NewFilesNeverGoOverOrThroughAnExistingName)
+{
+    test::TempFolder repo;
+    const fs::path item = repo.path() / "item";
+    fs::create_directories(item / "images");
+    fs::create_symlink(repo.path() / "planted.png", item / "images" / "shot.png");
+    const fs::path shot = repo.put("in/shot.png", "new");
+
+    EXPECT_EQ(attachments::FolderStore::put(item, shot, std::nullopt), "images/shot-2.png");
+    EXPECT_EQ(attachments::FolderStore::write(item, "shot.png", "bytes"), "images/shot-3.png");
+    EXPECT_FALSE(fs::exists(repo.path() / "planted.png"));
+    EXPECT_EQ(test::slurp(item / "images/shot-3.png"), "bytes");
+    EXPECT_FALSE(has_temporary(item));
+}
+
+TEST(AttachmentStore, WriteLeavesOnlyTheFinishedFile)
+{
+    test::TempFolder item;
+    EXPECT_EQ(attachments::FolderStore::write(item.path(), "notes.txt", "one"), "attachments/notes.txt");
+    EXPECT_EQ(attachments::FolderStore::write(item.path(), "notes.txt", "two"), "attachments/notes-2.txt");
+    EXPECT_EQ(attachments::FolderStore::write(item.path(), "", ""), "attachments/file");
+    EXPECT_EQ(item.names("attachments"), (std::vector<std::string>{"file", "notes-2.txt", "notes.txt"}));
+    EXPECT_EQ(test::slurp(item.path() / "attachments/notes.txt"), "one");
+}
+
+TEST(AttachmentStore, RenameTakesTheNextFreeNameInTheSameFolder)
+{
+    test::TempFolder item;
+    const fs::path a = item.put("images/sub/a.png", "a");
+    item.put("images/sub/b.png", "b");
+    fs::create_symlink(item.path() / "nowhere", item.path() / "images/sub/c.png");
+
+    const fs::path b2 = attachments::FolderStore::rename(a, "b.png");
+    EXPECT_EQ(b2, item.path() / "images/sub/b-2.png");
+    EXPECT_EQ(attachments::FolderStore::rename(b2, "b-2.png"), item.path() / "images/sub/b-2-2.png");
+    EXPECT_EQ(attachments::FolderStore::rename(item.path() / "images/sub/b.png", "c.png"),
+              item.path() / "images/sub/c-2.png");
+    EXPECT_FALSE(fs::exists(item.path() / "images/sub/b.png"));
+    EXPECT_EQ(test::slurp(item.path() / "images/sub/c-2.png"), "b");
+}
+
+TEST(AttachmentStore, RemoveDeletesOnlyInsideTheAttachmentFolders)
+{
+    test::TempFolder repo;
+    const fs::path item = repo.path() / "item";
+    const fs::path secret = repo.put("secret.txt", "s");
+    repo.put("item/images/a.png", "a");
+    repo.put("item/attachments/keep.txt", "k");
+    fs::create_symlink(secret, item / "attachments" / "link.txt");
+
+    attachments::FolderStore::remove(item, "images/a.png");
+    attachments::FolderStore::remove(item, "images/gone.png");  // nothing there: done
+    attachments::FolderStore::remove(item, "./attachments//link.txt");  // the link goes, its target stays
+    EXPECT_FALSE(fs::exists(item / "images/a.png"));
+    EXPECT_FALSE(fs::is_symlink(item / "attachments/link.txt"));
+    EXPECT_EQ(test::slurp(secret), "s");
+    EXPECT_EQ(test::slurp(item / "attachments/keep.txt"), "k");
+}
+
+// Every refusal of the store, each before anything is written.
+TEST(AttachmentStore, RefusalsWriteNothing)
+{
+    test::TempFolder repo;
+    const fs::path item = repo.path() / "item";
+    fs::create_directories(item);
+    repo.put("item/notes.txt", "n");
+    const fs::path outside = repo.path() / "outside";
+    fs::create_directories(outside);
+    const fs::path source = repo.put("in/a.png", "a");
+    const fs::path linked_item = repo.path() / "linked";
+    repo.put("linked/images/x.png", "x");
+    fs::create_directory_symlink(outside, linked_item / "attachments");
+
+    using attachments::FolderStore;
+    using Kind = AgendoError::Kind;
+    const std::vector<test::Refusal> cases = {
+        {[&] { FolderStore::put(item, repo.path() / "in/missing.png", std::nullopt); }, Kind::NotFound,
+         (repo.path() / "in/missing.png").string() + " isn't a file"},
+        {[&] { FolderStore::put(item, repo.path() / "in", std::nullopt); }, Kind::NotFound,
+         (repo.path() / "in").string() + " isn't a file"},
+        {[&] { FolderStore::put(linked_item, source, "r.pdf"); }, Kind::Invalid,
+         "“attachments” isn't a path inside the repo"},
+        {[&] { FolderStore::write(linked_item, "r.pdf", "bytes"); }, Kind::Invalid,
+         "“attachments” isn't a path inside the repo"},
+        {[&] { FolderStore::remove(item, "notes.txt"); }, Kind::Invalid, "“notes.txt” isn't in images/ or attachments/"},
+        {[&] { FolderStore::remove(item, "imagesx/a.png"); }, Kind::Invalid,
+         "“imagesx/a.png” isn't in images/ or attachments/"},
+        {[&] { FolderStore::remove(item, "images/../notes.txt"); }, Kind::Invalid,
+         "“images/../notes.txt” isn't a path inside the repo"},
+        {[&] { FolderStore::remove(item, "/etc/hostname"); }, Kind::Invalid,
+         "“/etc/hostname” isn't a path inside the repo"},
+        {[&] { FolderStore::remove(linked_item, "attachments/o.txt"); }, Kind::Invalid,
+         "“attachments/o.txt” isn't a path inside the repo"},
+    };
+    repo.put("outside/o.txt", "o");
+    test::expect_refusals(cases);
+    EXPECT_EQ(repo.names("item"), (std::vector<std::string>{"notes.txt"}));
+    EXPECT_EQ(repo.names("outside"), (std::vector<std::string>{"o.txt"}));
+    EXPECT_EQ(repo.names("linked"), (std::vector<std::string>{"attachments", "images"}));
+}

@@ -1,0 +1,422 @@
+// Item operations of AgendoRepo on small fixture repos: refusals that write
+// nothing, new items, placement, renumbering, moves, conversion, setters,
+// approval and id completion.
+#include "repo/repo.h"
+
+#include "model/classify.h"
+#include "fixtures.h"
+#include "repo/planning/instructions.h"
+#include "repo/items/items.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+using namespace agendo;
+using test::caught;
+using test::slurp;
+using test::snapshot;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string item_text(std::string_view lines, std::string_view body = "")
+{
+    return "---\n" + std::string(lines) + "---\n" + std::string(body);
+}
+
+// A repo set up as Set Up leaves it, with an ordinary code folder and a few items.
+class ItemOps : public ::testing::Test {
+protected:
+    ItemOps()
+    {
+        marker(".plans", FolderKind::Mixed);
+        marker(".plans/features", FolderKind::Features);
+        marker(".plans/bugs", FolderKind::Bugs);
+        temp.put("src/main.cpp", "int main() {}\n");
+        temp.put("README.md", "# Repo\n");
+        temp.put(".plans/features/FEAT-brave-otter-7K2M-login/README.md",
+                 item_text("id: FEAT-brave-otter-7K2M\ntype: feature\ntitle: Login\nstatus: proposed\n"
+                           "implementation: none\napproved: no\n"));
+        temp.put(".plans/bugs/crash.md", item_text("id: BUG-0001\ntype: bug\ntitle: Crash\nstatus: open\n"));
+        temp.put(".plans/notes.md", "Some thoughts.\n");
+        repo = AgendoRepo::open(temp.path().string());
+    }
+
+    void marker(const fs::path& folder, FolderKind kind) const
+    {
+        temp.put(folder / ".agendo.toml", instructions::marker_text(kind));
+    }
+
+    static constexpr const char* login = ".plans/features/FEAT-brave-otter-7K2M-login/README.md";
+    static constexpr const char* crash = ".plans/bugs/crash.md";
+    static constexpr const char* notes = ".plans/notes.md";
+
+    test::ScopedEnv today{"AGENDO_TODAY", "2025-03-07"};
+    test::TempFolder temp;
+    std::shared_ptr<AgendoRepo> repo;
+};
+
+// Runs `call` on a fresh thread, where a seeded id sequence starts from its first draw.
+template <typename Call>
+auto on_fresh_thread(Call call)
+{
+    decltype(call()) result;
+    std::thread([&] { result = call(); }).join();
+    return result;
+}
+
+}  // namespace
+
+TEST_F(ItemOps, RefusalsWriteNothing)
+{
+    struct Case {
+        std::string name;
+        std::function<void()> call;
+        AgendoError::Kind kind;
+        std::string msg;
+    };
+    using K = AgendoError::Kind;
+    const AgendoRepo& r = *repo;
+    const std::vector<Case> cases = {
+        {"blank title", [&] { r.create_item(".plans/bugs", ItemType::Bug, " \t "); }, K::Invalid, "Give the item a title."},
+        {"ordinary folder", [&] { r.create_item("src", ItemType::Bug, "X"); }, K::Invalid, "“src” isn't a agendo folder."},
+        {"wrong kind", [&] { r.create_item(".plans/bugs/", ItemType::Feature, "X"); }, K::Invalid,
+         "“.plans/bugs/” is a bugs folder; it can't hold a feature."},
+        {"missing folder", [&] { r.create_item("nope", ItemType::Bug, "X"); }, K::NotFound,
+         "The folder “nope” doesn't exist."},
+        {"create outside", [&] { r.create_item("../elsewhere", ItemType::Bug, "X"); }, K::Invalid,
+         "“../elsewhere” isn't a path inside the repo"},
+        {"move to ordinary", [&] { r.move_item(login, "src"); }, K::Invalid, "“src” isn't a agendo folder."},
+        {"move wrong kind", [&] { r.move_item(login, ".plans/bugs"); }, K::Invalid,
+         "“.plans/bugs” holds bugs only; a feature can't go there."},
+        {"move outside", [&] { r.move_item("/etc/passwd.md", ".plans"); }, K::Invalid,
+         "“/etc/passwd.md” isn't a path inside the repo"},
+        {"move to outside", [&] { r.move_item(crash, "../.."); }, K::Invalid, "“../..” isn't a path inside the repo"},
+        {"renumber untyped", [&] { r.renumber(notes); }, K::Invalid, "The item's type isn't known, so it can't get an id."},
+        {"convert untyped", [&] { r.convert_to_folder(notes); }, K::Invalid,
+         "Set the item's type (feature or bug) before converting it."},
+        {"convert outside agendo", [&] { r.convert_to_folder("README.md"); }, K::NotFound,
+         "README.md isn't inside a agendo folder."},
+        {"status", [&] { r.set_status(login, "finished"); }, K::Invalid,
+         "“finished” isn't a feature status. Use one of: proposed, planned, in-progress, partial, done, dropped."},
+        {"bug status", [&] { r.set_status(crash, " Partial "); }, K::Invalid,
+         "“partial” isn't a bug status. Use one of: open, confirmed, in-progress, fixed, verified, wont-fix, duplicate."},
+        {"priority", [&] { r.set_priority(login, "urgent"); }, K::Invalid, "Use one of: low, medium, high, critical."},
+        {"priority outside agendo", [&] { r.set_priority("README.md", "high"); }, K::NotFound,
+         "README.md isn't inside a agendo folder."},
+        {"approve outside agendo", [&] { r.set_approved("README.md", true); }, K::NotFound,
+         "README.md isn't inside a agendo folder."},
+        {"progress key case", [&] { r.set_progress_field(login, "Implementation", "done"); }, K::Invalid,
+         "“done” isn't a valid value for Implementation."},
+        {"progress value", [&] { r.set_progress_field(crash, "fix", " Maybe"); }, K::Invalid,
+         "“maybe” isn't a valid value for fix."},
+        {"progress key", [&] { r.set_progress_field(crash, "status", "open"); }, K::Invalid,
+         "“open” isn't a valid value for status."},
+        {"unknown id", [&] { r.approve({"FEAT-calm-heron-2X9A"}); }, K::NotFound,
+         "No item has the id “FEAT-calm-heron-2X9A”."},
+        {"missing item", [&] { r.set_status(".plans/gone.md", "open"); }, K::Io, ""},
+        {"complete outside", [&] { r.complete_front_matter_in_text("../x.md", "# X\n"); }, K::Invalid,
+         "“../x.md” isn't a path inside the repo"},
+    };
+    const auto before = snapshot(temp.path());
+    for (const Case& c : cases) {
+        const AgendoError error = caught(c.call);
+        EXPECT_EQ(error.kind(), c.kind) << c.name << ": " << error.msg();
+        if (c.kind == K::Io) EXPECT_TRUE(error.msg().starts_with((temp.path() / ".plans/gone.md").string() + ": "));
+        else EXPECT_EQ(error.msg(), c.msg) << c.name;
+    }
+    EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+TEST_F(ItemOps, CreatesItemFolderWithNewItemText)
+{
+    const ItemSummary item = repo->create_item(".plans/bugs", ItemType::Bug, "  Crash: on save  ");
+    ASSERT_TRUE(item.id && item.item_dir);
+    EXPECT_TRUE(classify::parse_id(*item.id));
+    EXPECT_EQ(item.item_dir, ".plans/bugs/" + *item.id + "-crash-on-save");
+    EXPECT_EQ(item.md_path, *item.item_dir + "/README.md");
+    EXPECT_EQ(item.folder, ".plans/bugs");
+    EXPECT_EQ(item.title, "Crash: on save");
+    EXPECT_EQ(slurp(temp.path() / item.md_path),
+              items::new_front_matter(*item.id, ItemType::Bug, "Crash: on save", "2025-03-07") +
+                  items::item_template(ItemType::Bug, "Crash: on save"));
+    EXPECT_TRUE(fs::exists(temp.path() / ".plans/bugs/AGENTS.md"));
+
+    // Same title again: the id tells the folders apart. A long title's slug stops at 49 bytes.
+    const ItemSummary again = repo->create_item(".plans/bugs", ItemType::Bug, "Crash: on save");
+    EXPECT_NE(again.item_dir, item.item_dir);
+    const ItemSummary mixed = repo->create_item(".plans", ItemType::Task, std::string(100, 'a'));
+    EXPECT_EQ(fs::path(*mixed.item_dir).filename(), *mixed.id + "-" + std::string(48, 'a'));
+    EXPECT_EQ(mixed.folder, ".plans");
+}
+
+TEST_F(ItemOps, NewItemNeverTakesANameThatAppeared)
+{
+    const test::ScopedEnv seed("AGENDO_SCOUTRY_ID_SEED", "7");
+    const std::string id = on_fresh_thread([&] { return repo->next_id(ItemType::Feature); });
+    // A dangling link looks free to a name search, but mkdir can't take it.
+    const fs::path taken = temp.path() / ".plans/features" / (id + "-search");
+    fs::create_symlink("nowhere", taken);
+    const ItemSummary item = on_fresh_thread([&] { return repo->create_item(".plans/features", ItemType::Feature, "Search"); });
+    EXPECT_EQ(item.id, id);
+    EXPECT_EQ(item.item_dir, ".plans/features/" + id + "-search-2");
+    EXPECT_EQ(fs::read_symlink(taken), "nowhere");
+}
+
+TEST_F(ItemOps, IdsAreNewAndNextIdReservesNothing)
+{
+    const std::vector<std::string> ids = repo->all_ids_pub();
+    EXPECT_EQ(ids, (std::vector<std::string>{"BUG-0001", "FEAT-brave-otter-7K2M"}));
+    const std::string next = repo->next_id(ItemType::Task);
+    EXPECT_TRUE(next.starts_with("TASK-")) << next;
+    EXPECT_EQ(repo->all_ids_pub(), ids);
+}
+
+TEST(ItemPlacement, TargetDefaultAndSuggestedParent)
+{
+    const test::TempFolder temp;
+    const auto mark = [&](const fs::path& folder, FolderKind kind) {
+        temp.put(folder / ".agendo.toml", instructions::marker_text(kind));
+    };
+    mark(".plans", FolderKind::Mixed);
+    mark(".plans/features", FolderKind::Features);
+    mark(".plans/bugs", FolderKind::Bugs);
+    mark("work", FolderKind::Mixed);
+    const auto repo = AgendoRepo::open(temp.path().string());
+
+    EXPECT_EQ(repo->default_folder(), ".plans");
+    // .plans sorts its items into type folders, so a task finds no folder.
+    EXPECT_EQ(repo->target_folder(std::nullopt, ItemType::Task), std::nullopt);
+    EXPECT_EQ(repo->suggested_parent(std::string_view(".plans")), ".plans");
+    EXPECT_EQ(repo->target_folder(std::string_view(".plans"), ItemType::Feature), ".plans/features");
+    // Single-type folders in any scope come before the selected mixed folder.
+    EXPECT_EQ(repo->target_folder(std::string_view("work"), ItemType::Bug), ".plans/bugs");
+    EXPECT_EQ(repo->target_folder(std::string_view("work/x.md"), ItemType::Task), "work");
+    EXPECT_EQ(repo->suggested_parent(std::string_view("work/x.md")), "work");
+    EXPECT_EQ(repo->suggested_parent(std::nullopt), ".plans");
+}
+
+TEST(ItemPlacement, DefaultFolder)
+{
+    struct Case {
+        std::vector<std::string> folders;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{"Plans", ".plans"}, ".plans"},
+        {{"Plans", "docs"}, "Plans"},
+        {{"docs/.plans"}, "docs/.plans"},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const test::TempFolder temp;
+        temp.put("src/main.cpp", "int main() {}\n");
+        for (const std::string& folder : c.folders) {
+            temp.put(fs::path(folder) / ".agendo.toml", instructions::marker_text(FolderKind::Mixed));
+        }
+        const auto repo = AgendoRepo::open(temp.path().string());
+        EXPECT_EQ(repo->default_folder(), c.expected) << c.folders.size();
+        if (!c.expected) {
+            EXPECT_EQ(repo->suggested_parent(std::nullopt), std::nullopt);
+        }
+    }
+}
+
+TEST_F(ItemOps, RenumberRenamesFolderWhenItStartsWithTheId)
+{
+    const ItemSummary item = repo->renumber(login);
+    ASSERT_TRUE(item.id && item.item_dir);
+    EXPECT_NE(item.id, "FEAT-brave-otter-7K2M");
+    EXPECT_EQ(item.item_dir, ".plans/features/" + *item.id + "-login");
+    EXPECT_EQ(item.updated, "2025-03-07");
+    EXPECT_FALSE(fs::exists(temp.path() / ".plans/features/FEAT-brave-otter-7K2M-login"));
+
+    temp.put(".plans/features/login/README.md", item_text("id: FEAT-0003\ntype: feature\n"));
+    const ItemSummary kept = repo->renumber(".plans/features/login/README.md");
+    EXPECT_EQ(kept.item_dir, ".plans/features/login");
+    EXPECT_NE(kept.id, "FEAT-0003");
+
+    // A folder named after its id when the file has none; a single file keeps its name.
+    temp.put(".plans/bugs/bug-calm-heron-2x9a-freeze/README.md", "# Freeze\n");
+    const ItemSummary freeze = repo->renumber(".plans/bugs/bug-calm-heron-2x9a-freeze/README.md");
+    EXPECT_EQ(freeze.item_dir, ".plans/bugs/" + freeze.id.value_or("?") + "-freeze");
+    EXPECT_EQ(repo->renumber(crash).md_path, crash);
+}
+
+TEST_F(ItemOps, MoveIntoOwnFolderMovesNothing)
+{
+    for (const char* own : {".plans/bugs", ".plans/bugs/", "./.plans/bugs", ".plans//bugs/."}) {
+        const ItemSummary item = repo->move_item(crash, own);
+        EXPECT_EQ(item.md_path, crash) << own;
+    }
+    fs::create_directory_symlink(temp.path() / ".plans/bugs", temp.path() / ".plans/bug-link");
+    EXPECT_EQ(repo->move_item(crash, ".plans/bug-link").md_path, crash);
+    EXPECT_EQ(temp.names(".plans/bugs"), (std::vector<std::string>{".agendo.toml", "crash.md"}));
+}
+
+TEST_F(ItemOps, MoveTakesTheFirstFreeNameAndReplacesNothing)
+{
+    temp.put("archive/FEAT-brave-otter-7K2M-login/README.md", "# Someone else's\n");
+    marker("archive", FolderKind::Mixed);
+    const ItemSummary moved = repo->move_item(login, "archive");
+    EXPECT_EQ(moved.md_path, "archive/FEAT-brave-otter-7K2M-login-2/README.md");
+    EXPECT_EQ(moved.updated, std::nullopt);
+    EXPECT_EQ(slurp(temp.path() / "archive/FEAT-brave-otter-7K2M-login/README.md"), "# Someone else's\n");
+
+    // A dangling link at the target name is skipped, not replaced.
+    fs::create_symlink("nowhere", temp.path() / "archive/crash.md");
+    EXPECT_EQ(repo->move_item(crash, "archive").md_path, "archive/crash-2.md");
+    EXPECT_EQ(fs::read_symlink(temp.path() / "archive/crash.md"), "nowhere");
+
+    // An item of unknown type goes anywhere.
+    EXPECT_EQ(repo->move_item(notes, ".plans/bugs").md_path, ".plans/bugs/notes.md");
+}
+
+TEST_F(ItemOps, ConvertsSingleFileToItemFolder)
+{
+    temp.put(".plans/features/search.md",
+             item_text("type: feature\ntitle: Fast search\n", "See [spec](spec.md), ![s](images/s.png), [w](https://x.y).\n"));
+    const ItemSummary item = repo->convert_to_folder(".plans/features/search.md");
+    ASSERT_TRUE(item.id && item.item_dir);
+    EXPECT_EQ(item.item_dir, ".plans/features/" + *item.id + "-fast-search");
+    EXPECT_FALSE(fs::exists(temp.path() / ".plans/features/search.md"));
+    const std::string text = slurp(temp.path() / item.md_path);
+    EXPECT_TRUE(text.starts_with("---\ntype: feature\ntitle: Fast search\nid: " + *item.id + "\nstatus: proposed\n"))
+        << text;
+    EXPECT_TRUE(text.ends_with("---\nSee [spec](../spec.md), ![s](../images/s.png), [w](https://x.y).\n")) << text;
+
+    const auto before = snapshot(temp.path());
+    EXPECT_EQ(repo->convert_to_folder(item.md_path), item);
+    EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+TEST_F(ItemOps, SettersWriteTheFieldAndUpdated)
+{
+    ItemSummary item = repo->set_status(login, " Done ");
+    EXPECT_EQ(item.status, "done");
+    EXPECT_EQ(item.implementation, "done");
+    EXPECT_EQ(item.updated, "2025-03-07");
+
+    item = repo->set_priority(login, "HIGH");
+    EXPECT_EQ(item.priority, "high");
+    item = repo->set_progress_field(login, "done", " Yes");  // not checked against the type
+    EXPECT_EQ(item.done, true);
+    EXPECT_EQ(item.status, "done");
+
+    // An item of unknown type takes any status, and nothing else changes.
+    const std::string before = slurp(temp.path() / notes);
+    item = repo->set_status(notes, "whatever");
+    EXPECT_EQ(item.status, "whatever");
+    EXPECT_EQ(slurp(temp.path() / notes), "---\nstatus: whatever\nupdated: 2025-03-07\n---\n\n" + before);
+}
+
+TEST_F(ItemOps, ApproveStopsAtTheFirstFailureAndRevokeWithdraws)
+{
+    temp.put(".plans/bugs/freeze.md", item_text("id: BUG-0002\ntype: bug\ntitle: Freeze\n"));
+    const AgendoError error = caught([&] { repo->approve({"feat-brave-otter-7k2m", "BUG-0099", "BUG-0002"}); });
+    EXPECT_EQ(error.msg(), "No item has the id “BUG-0099”.");
+    EXPECT_EQ(repo->item(login).approved, true);
+    EXPECT_EQ(repo->item(login).approved_on, "2025-03-07");
+    EXPECT_EQ(repo->item(".plans/bugs/freeze.md").approved, std::nullopt);
+
+    const std::vector<ItemSummary> approved = repo->approve({"BUG-0002", crash});
+    ASSERT_EQ(approved.size(), 2u);
+    EXPECT_EQ(approved[1].md_path, crash);
+    EXPECT_EQ(approved[1].approved, true);
+
+    const std::vector<ItemSummary> revoked = repo->revoke({"FEAT-brave-otter-7K2M"});
+    ASSERT_EQ(revoked.size(), 1u);
+    EXPECT_EQ(revoked[0].approved, false);
+    EXPECT_EQ(revoked[0].approved_on, std::nullopt);
+    EXPECT_EQ(slurp(temp.path() / login).find("approved-on"), std::string::npos);
+}
+
+TEST_F(ItemOps, AssignMissingIdsCompletesEveryItemOnce)
+{
+    temp.put(".plans/features/a.md", "# Alpha\n");
+    temp.put(".plans/features/b.md", item_text("title: Beta\nstatus: done\n"));
+    temp.put(".plans/features/c.md", item_text("type: feature\nid: BUG-0005\n"));  // an id of another type is replaced
+    const std::vector<std::string> changed = repo->assign_missing_ids(".plans/features");
+    EXPECT_EQ(changed, (std::vector<std::string>{".plans/features/FEAT-brave-otter-7K2M-login/README.md",
+                                                 ".plans/features/a.md", ".plans/features/b.md",
+                                                 ".plans/features/c.md"}));
+    std::vector<std::string> ids = repo->all_ids_pub();
+    EXPECT_EQ(ids.size(), 5u);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    const ItemSummary beta = repo->item(".plans/features/b.md");
+    EXPECT_EQ(beta.implementation, "done");
+    EXPECT_EQ(beta.approved, true);
+    EXPECT_TRUE(beta.id && beta.id->starts_with("FEAT-"));
+
+    EXPECT_TRUE(repo->assign_missing_ids(".plans/features").empty());
+    EXPECT_TRUE(repo->assign_missing_ids("src").empty());
+}
+
+TEST_F(ItemOps, CompleteFrontMatterInTextWritesNothing)
+{
+    const auto before = snapshot(temp.path());
+    const auto text = repo->complete_front_matter_in_text(".plans/bugs/new.md", "# Hang\n");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->starts_with("---\nid: BUG-")) << *text;
+    EXPECT_NE(text->find("title: Hang\n"), std::string::npos);
+    EXPECT_EQ(repo->complete_front_matter_in_text(crash, *text), std::nullopt);
+    EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+TEST(CreateItemFor, SetsUpABareRepoFirstAndSaysSo)
+{
+    const test::TempFolder temp;
+    temp.put("src/main.cpp", "int main() {}\n");
+    const auto repo = AgendoRepo::open(temp.path().string());
+
+    const NewItemResult first = repo->create_item_for(ItemType::Bug, "Crash on start", std::string_view("src/"));
+    EXPECT_EQ(first.notice, "This repo had no .plans folder, so Set Up created spec.md and .plans/ first.");
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / "spec.md"));
+    for (const char* type_folder : {"features", "bugs", "tasks"}) {
+        EXPECT_TRUE(fs::is_regular_file(temp.path() / ".plans" / type_folder / ".agendo.toml")) << type_folder;
+    }
+    EXPECT_EQ(first.item.folder, ".plans/bugs");
+    ASSERT_TRUE(first.item.id);
+    EXPECT_TRUE(first.item.id->starts_with("BUG-"));
+
+    const NewItemResult second = repo->create_item_for(ItemType::Bug, "Crash on exit", std::string_view("src/main.cpp"));
+    EXPECT_EQ(second.notice, std::nullopt);
+    EXPECT_EQ(second.item.folder, ".plans/bugs");
+    EXPECT_NE(second.item.id, first.item.id);
+    EXPECT_EQ(repo->all_ids_pub().size(), 2u);
+
+    fs::remove_all(temp.path() / ".plans/tasks");
+    const NewItemResult task = repo->create_item_for(ItemType::Task, "Tidy", std::nullopt);
+    EXPECT_EQ(task.notice, std::nullopt);
+    EXPECT_EQ(task.item.folder, ".plans/tasks");
+    EXPECT_EQ(repo->folder(".plans/tasks").kind, FolderKind::Tasks);
+    EXPECT_TRUE(fs::is_regular_file(temp.path() / ".plans/tasks/AGENTS.md"));
+}
+
+TEST(CreateItemFor, MakesAMissingTypeFolder)
+{
+    const test::TempFolder temp;
+    temp.put("spec.md", "# Product\n");
+    temp.put("docs/bugs/BUG-0001.md", "---\nid: BUG-0001\ntype: bug\n---\n");
+    const auto repo = AgendoRepo::open(temp.path().string());
+
+    // Set Up runs (and finds nothing to do); .plans comes into being on the way, without a marker.
+    const NewItemResult feature = repo->create_item_for(ItemType::Feature, "Export", std::nullopt);
+    EXPECT_EQ(feature.notice, "This repo had no .plans folder, so Set Up created spec.md and .plans/ first.");
+    EXPECT_EQ(feature.item.folder, ".plans/features");
+    EXPECT_FALSE(fs::exists(temp.path() / ".plans/.agendo.toml"));
+    EXPECT_EQ(temp.names(".plans"), std::vector<std::string>{"features"});
+    EXPECT_EQ(slurp(temp.path() / "spec.md"), "# Product\n");
+}
+
+TEST(CreateItemFor, BlankTitleWritesNothing)
+{
+    const test::TempFolder temp;
+    const auto repo = AgendoRepo::open(temp.path().string());
+    const AgendoError error = caught([&] { repo->create_item_for(ItemType::Task, "  ", std::nullopt); });
+    EXPECT_EQ(error.msg(), "Give the item a title.");
+    EXPECT_TRUE(temp.names().empty());
+}

@@ -1,0 +1,481 @@
+#include "repo/planning/instructions.h"
+
+#include "base/error.h"
+#include "fixtures.h"
+#include "repo/repo.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+#include <string>
+
+using namespace agendo;
+using namespace agendo::instructions;
+using agendo::test::caught;
+using agendo::test::slurp;
+using agendo::test::TempFolder;
+
+namespace {
+
+// A fresh AGENTS.md of a bugs folder, as agents see it.
+constexpr std::string_view golden_bugs_agents_md = R"golden(<!-- agendo:begin v6 — written by the Agendo app; edits inside this block are replaced on upgrade -->
+# Agendo folder: rules for agents
+
+This folder holds **bug reports** only (`type: bug`, ids `BUG-…`). Feature specs and tasks belong in their own or a mixed agendo folder.
+
+Follow these rules exactly. When a rule and an item's own text disagree, the rule wins; ask the user if you are unsure.
+
+## 1. Layout
+
+- Every item is its own folder named `<ID>-<slug>`, for example `BUG-brave-otter-7K2M-login-crash/`.
+- The item's text is `README.md` in that folder. Never rename `README.md`.
+- Images go in the item's `images/` folder; every other file (Word, Excel, PowerPoint, PDF, Markdown, zip, text, logs) goes in its `attachments/` folder.
+- Link images from `README.md` with relative paths: `![Login screen](images/login.png)`. Link files the same way: `[crash log](attachments/crash.log)`.
+- `AGENTS.md`, `CLAUDE.md`, `README.md` and `.agendo.toml` at the top of this folder are not items. Do not edit `.agendo.toml`.
+- Older items may be single `.md` files directly in this folder. Treat them as items too; do not move them unless asked.
+
+## 2. Front matter
+
+Every item's `README.md` starts with YAML front matter. Keys, in this order:
+
+```yaml
+---
+id: BUG-brave-otter-7K2M   # required, unique in the whole repo, never changed once assigned
+type: bug               # required: feature | bug | task
+title: Login crashes on an empty password   # required; the first "# " heading repeats it
+status: open            # required, see section 4
+fix: none               # bugs: none | in-progress | fixed | wont-fix
+verified: no            # bugs: no | yes
+approved: no            # no | yes — set by people only, see section 4
+priority: medium        # low | medium | high | critical
+created: 2026-11-16     # YYYY-MM-DD, set once
+updated: 2026-11-16     # YYYY-MM-DD, set to today on every change you make
+attachments: []         # list of files, see section 5
+---
+```
+
+- Features have `implementation: none | partial | done` instead of `fix` and `verified`.
+- Tasks have `done: no | yes` instead of `fix` and `verified`.
+- Keep keys you don't know about exactly as they are.
+- Quote a value with double quotes when it contains `: `, starts with a special character, or looks like a number or `yes`/`no`.
+
+## 3. IDs
+
+- Format: the prefix `FEAT-`, `BUG-` or `TASK-`, two random lowercase words (an adjective, then an animal or other noun) and a four-character code, joined by `-`: `FEAT-sweet-salmon-46TF`, `BUG-brave-otter-7K2M`, `TASK-calm-heron-9XQ2`. Random names keep ids made on different branches from colliding.
+- The code is four characters from `23456789ABCDEFGHJKMNPQRSTUVWXYZ` and has at least one digit.
+- Older items have numbered ids (`FEAT-0007`, `BUG-0123`). They stay valid; never change them.
+- To create an item, make up a new id this way and check that no item in **any** agendo folder in the repo uses it (front matter `id:` values and item folder names). Do not number new items.
+- Never reuse or change an existing id. If you find two items with the same id, tell the user; the Agendo app gives the newer one a new id.
+- Refer to other items by id (`see BUG-brave-otter-7K2M`), not by path.
+
+## 4. Status and progress
+
+Feature `status` values, in order: `proposed`, `planned`, `in-progress`, `partial`, `done`, `dropped`.
+- `proposed`: written down, not agreed. `planned`: agreed, not started. `in-progress`: being worked on.
+- `partial`: some requirements are implemented and merged, others are not. `done`: every requirement and acceptance criterion is checked. `dropped`: will not be done (say why in the log).
+
+Bug `status` values, in order: `open`, `confirmed`, `in-progress`, `fixed`, `verified`, `wont-fix`, `duplicate`.
+- `open`: reported. `confirmed`: reproduced. `in-progress`: being fixed. `fixed`: the fix is implemented. `verified`: the steps to reproduce no longer fail. `wont-fix` / `duplicate`: closed without a fix (for `duplicate`, name the other id in the log).
+
+Task `status` values, in order: `todo`, `in-progress`, `done`, `dropped`.
+- `todo`: written down, not started. `in-progress`: being worked on. `done`: every step and "done when" box is checked. `dropped`: will not be done (say why in the log).
+
+**Approval.** Only items with `approved: yes` may be implemented. `approved` is set by people (in the Agendo app, which also writes `approved-on: <date>`); never set or change it yourself.
+- For an item that isn't approved, you may write or refine its text when asked (requirements, acceptance criteria, design notes), but do not write code for it, do not check its boxes, and do not move its status past `planned` (features), `confirmed` (bugs) or `todo` (tasks). Say that it needs approval instead.
+- If approval is withdrawn (`approved: no`) while work is under way, stop and tell the user.
+
+Implementation and fixes are recorded on their own, so "done" is never hidden behind another status:
+- Features: `implementation: none` (nothing built), `partial` (some requirements built), `done` (all built).
+- Bugs: `fix: none`, `in-progress`, `fixed` or `wont-fix`; and `verified: yes` only once the steps to reproduce no longer fail. A verified bug still says `fix: fixed`.
+- Tasks: `done: no` until every box is checked, then `done: yes`.
+- Status and these fields must agree: feature `partial` ↔ `implementation: partial`, `done` ↔ `implementation: done`; bug `fixed` ↔ `fix: fixed`, `verified: no`; bug `verified` ↔ `fix: fixed`, `verified: yes`; bug `wont-fix` ↔ `fix: wont-fix`; task `done` ↔ `done: yes`, any other task status ↔ `done: no`.
+
+Checklists are the source of truth for progress:
+- Each requirement, acceptance criterion, fix step and task step is one `- [ ]` line.
+- When you implement something, check its box (`- [x]`) **in the same change** as the code, and only when it is fully implemented and tested. Never check a box for partial work; split the line into smaller boxes instead.
+- Never delete an unchecked box to make an item look finished. If a requirement is dropped, keep it, leave it unchecked and add ` — dropped: <reason>` to the line.
+- After updating boxes, set `status`:
+  - Feature: no boxes checked → leave the status as it was (or `in-progress` if you started work); some checked → `partial` and `implementation: partial`; all checked → `done` and `implementation: done`.
+  - Bug: fix implemented → `fixed` and `fix: fixed`; verified with the steps to reproduce → `verified` and `verified: yes` (keep `fix: fixed`).
+  - Task: some checked → `in-progress`; all checked → `done` and `done: yes`.
+- Set `updated` to today's date.
+- Append one entry to `## Implementation log` (create the section at the end if it is missing):
+
+  ```markdown
+  ### 2026-11-16
+  - Implemented: <what, by checkbox text>
+  - Not done: <what is left, or "nothing">
+  - Files: <main files changed>
+  - Commit/PR: <hash or link, if known>
+  ```
+
+## 5. Attachments
+
+- Add a file by copying it into `images/` or `attachments/` and adding an entry to `attachments:` in the front matter:
+
+  ```yaml
+  attachments:
+    - file: attachments/crash.log   # path relative to the item folder
+      kind: log                     # image | word | excel | powerpoint | pdf | markdown | archive | text | log | other
+      size: 18233                   # bytes
+      added: 2026-11-16
+      description: Crash log from the first launch
+  ```
+
+- Never delete or overwrite an attachment unless the user asks. Read attachments for context when they help.
+
+## 6. Writing items
+
+- Keep the template's headings. Fill in the sections; don't leave placeholder comments in finished text.
+- Features need concrete, testable requirements and acceptance criteria, one per checkbox.
+- Bugs need numbered steps to reproduce, the expected result and the actual result.
+- Tasks need concrete steps and "done when" checks, one per checkbox.
+- Write so another agent could implement the item without asking questions. Spell out file names, inputs, outputs and edge cases.
+
+## 7. Specs
+
+- A `spec.md` at the top of the repo, or in a component folder such as `backend/spec.md`, describes the product or that component as a whole: goals, users, requirements and architecture. It has no front matter and no id, and it is not an item.
+- Read the nearest `spec.md` before writing or implementing an item. Items are the units of work; the spec is the big picture they fit into.
+- When an item changes something the spec describes, say so in the item's Design notes. Edit `spec.md` itself only when the user asks.
+<!-- agendo:end -->
+
+<!-- Add your team's own notes for agents below this line. The Agendo never changes them. -->
+)golden";
+
+constexpr std::string_view bugs_paragraph = "This folder holds **bug reports** only (`type: bug`, ids `BUG-…`). Feature specs and tasks belong in their own or a mixed agendo folder.";
+
+std::string golden_agents_md(std::string_view paragraph)
+{
+    std::string text(golden_bugs_agents_md);
+    text.replace(text.find(bugs_paragraph), bugs_paragraph.size(), paragraph);
+    return text;
+}
+
+// The managed block alone: the golden file up to its empty line and notes line.
+std::string golden_block(std::string_view paragraph)
+{
+    std::string text = golden_agents_md(paragraph);
+    return text.substr(0, text.find(end_marker) + end_marker.size() + 1);
+}
+
+// A file replaced atomically gets a new inode; one left alone keeps its own.
+ino_t inode(const fs::path& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+}  // namespace
+
+TEST(ManagedBlock, NewAgentsMdMatchesGoldenForEveryKind)
+{
+    const std::string mixed = "This folder can hold **feature specs** (`type: feature`, ids `FEAT-…`), **bug reports** (`type: bug`, ids `BUG-…`) and **tasks** (`type: task`, ids `TASK-…`: work that is neither a feature nor a bug).";
+    const struct {
+        FolderKind kind;
+        std::string paragraph;
+    } cases[] = {
+        {FolderKind::Features, "This folder holds **feature specs** only (`type: feature`, ids `FEAT-…`). Bug reports and tasks belong in their own or a mixed agendo folder."},
+        {FolderKind::Bugs, std::string(bugs_paragraph)},
+        {FolderKind::Tasks, "This folder holds **tasks** only (`type: task`, ids `TASK-…`): work that needs doing but is neither a feature nor a bug, such as upgrading a dependency or setting up CI. Features and bugs belong in their own or a mixed agendo folder."},
+        {FolderKind::Mixed, mixed},
+        {FolderKind::Other, mixed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(to_text(c.kind)));
+        EXPECT_EQ(kind_paragraph(c.kind), c.paragraph);
+        EXPECT_EQ(managed_block(c.kind), golden_block(c.paragraph));
+        EXPECT_EQ(agents_text(std::nullopt, c.kind), golden_agents_md(c.paragraph));
+    }
+}
+
+TEST(AgentsText, ReplacesOnlyTheBlockAndKeepsTheOwnersText)
+{
+    const std::string block = managed_block(FolderKind::Tasks);
+    const std::string old_block =
+        "<!-- agendo:begin v5 — written by the Agendo app -->\nold rules\n<!-- agendo:end -->\n";
+    const std::string above = "# Team notes\n\nKeep  two spaces\tand a tab.\n\n";
+    const std::string below = "\nNotes below — ü, no final line break";
+    const struct {
+        const char* name;
+        std::string existing;
+        std::string expected;
+    } cases[] = {
+        {"older block between notes", above + old_block + below, above + block + below},
+        {"current block rewritten in place", block + "\nmine\n", block + "\nmine\n"},
+        {"only one line break after the end marker is dropped", old_block + "\nx", block + "\nx"},
+        {"a CRLF line break after the end marker is one line break", "a\r\n" + old_block.substr(0, old_block.size() - 1) + "\r\nb\r\n",
+         "a\r\n" + block + "b\r\n"},
+        {"text right after the end marker", "<!-- agendo:begin v1 --><!-- agendo:end -->tail", block + "tail"},
+        {"only the first block is replaced", old_block + "mid\n" + old_block, block + "mid\n" + old_block},
+        {"no block: new block on top", "# Ours\n", block + "\n# Ours\n"},
+        {"empty file", "", block + "\n"},
+        {"end marker before begin marker", "<!-- agendo:end -->\n<!-- agendo:begin v5\n",
+         block + "\n<!-- agendo:end -->\n<!-- agendo:begin v5\n"},
+        {"begin marker without end", "<!-- agendo:begin v5\nhalf\n", block + "\n<!-- agendo:begin v5\nhalf\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(agents_text(c.existing, FolderKind::Tasks), c.expected);
+    }
+}
+
+TEST(AgentsText, OutdatedUnlessTheFirstBlockCarriesTheCurrentVersion)
+{
+    const struct {
+        std::string_view text;
+        bool outdated;
+    } cases[] = {
+        {"<!-- agendo:begin v5 — x -->", true},
+        {"<!-- agendo:begin v6 — x -->", false},
+        {"<!-- agendo:begin v7", false},
+        {"notes\n<!-- agendo:begin v12 -->", false},
+        {"<!-- agendo:begin \n\t v06", false},
+        {"<!-- agendo:begin -->", true},
+        {"<!-- agendo:begin v -->", true},
+        {"<!-- agendo:begin V6", true},
+        {"<!-- agendo:begin v-6", true},
+        {"<!-- agendo:begin v4294967296", true},
+        {"<!-- agendo:begin v4294967295", false},
+        {"<!-- agendo:begin", true},
+        {"no block at all", true},
+        {"", true},
+        {"<!-- agendo:begin v5 --> <!-- agendo:begin v6 -->", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(is_outdated_text(c.text), c.outdated);
+    }
+    EXPECT_FALSE(is_outdated_text(managed_block(FolderKind::Bugs)));
+}
+
+TEST(ClaudeText, PointsAtAgentsMdOnce)
+{
+    const std::string fresh =
+        "<!-- Written by the Agendo app. Claude Code loads the agendo rules from AGENTS.md. -->\n@AGENTS.md\n";
+    EXPECT_EQ(claude_text(std::nullopt), fresh);
+    EXPECT_EQ(claude_text("Our own rules.\nSee @AGENTS.md too.\n"), std::nullopt);
+    EXPECT_EQ(claude_text("Our own rules.\n"), fresh + "\nOur own rules.\n");
+    EXPECT_EQ(claude_text(""), fresh + "\n");
+}
+
+TEST(Marker, TextHasFourLinesAndReadsBack)
+{
+    EXPECT_EQ(marker_text(FolderKind::Bugs),
+              "# This folder is managed by the Agendo app. See AGENTS.md for the rules.\n"
+              "# kind: features | bugs | tasks | mixed\n"
+              "kind = \"bugs\"\n"
+              "format = 6\n");
+    for (const FolderKind kind : {FolderKind::Features, FolderKind::Bugs, FolderKind::Tasks, FolderKind::Mixed}) {
+        EXPECT_EQ(parse_marker(marker_text(kind)), Marker{kind}) << to_text(kind);
+    }
+    // "other" is written for a folder that isn't an agendo folder but declares no usable kind.
+    EXPECT_EQ(parse_marker(marker_text(FolderKind::Other)), Marker{});
+}
+
+TEST(Marker, ReadsTheFirstUsableKindLine)
+{
+    const struct {
+        std::string_view text;
+        std::optional<FolderKind> kind;
+    } cases[] = {
+        {"kind='tasks'\n", FolderKind::Tasks},
+        {"kind = TASKS", FolderKind::Tasks},
+        {"  kind\t=  \" bugs \"  \r\n", FolderKind::Bugs},
+        {"kind = \"'both'\"", FolderKind::Mixed},
+        {"kind = \"other\"\n", std::nullopt},
+        {"kind = \"bugs\" # declared by hand\n", std::nullopt},
+        {"kind = \"unknown\"\nkind = \"features\"\n", FolderKind::Features},
+        {"# kind = tasks\nkinds = bugs\nkind: bugs\n", std::nullopt},
+        {"kind = bugs = tasks", std::nullopt},
+        {"format = 6\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(parse_marker(c.text).kind, c.kind);
+    }
+}
+
+TEST(MarkerFile, MissingOrDamagedFileIsNoMarker)
+{
+    TempFolder folder;
+    EXPECT_EQ(marker_kind(folder.path()), std::nullopt);
+
+    folder.put(".agendo.toml", "kind = \"bugs\xff\"\n");
+    EXPECT_EQ(marker_kind(folder.path()), std::nullopt);
+
+    folder.put(".agendo.toml", "[garbage\n");
+    EXPECT_EQ(marker_kind(folder.path()), Marker{});
+
+    folder.put(".agendo.toml", marker_text(FolderKind::Tasks));
+    EXPECT_EQ(marker_kind(folder.path()), Marker{FolderKind::Tasks});
+}
+
+TEST(WriteInstructions, NewFolderGetsAllThreeFiles)
+{
+    TempFolder repo;
+    const fs::path folder = repo.path() / "bugs";
+    EXPECT_FALSE(has_instructions(folder));
+    EXPECT_TRUE(is_outdated(folder));
+
+    write(folder, FolderKind::Bugs);
+
+    const std::string marker = slurp(folder / ".agendo.toml");
+    EXPECT_TRUE(marker.ends_with("kind = \"bugs\"\nformat = 6\n")) << marker;
+    EXPECT_EQ(slurp(folder / "AGENTS.md"), golden_bugs_agents_md);
+    EXPECT_EQ(slurp(folder / "CLAUDE.md"), *claude_text(std::nullopt));
+    EXPECT_EQ(marker_kind(folder), Marker{FolderKind::Bugs});
+    EXPECT_TRUE(has_instructions(folder));
+    EXPECT_FALSE(is_outdated(folder));
+    EXPECT_EQ(repo.names("bugs"), (std::vector<std::string>{".agendo.toml", "AGENTS.md", "CLAUDE.md"})) << "no temporary file left";
+}
+
+TEST(WriteInstructions, SecondWriteLeavesAgentsAndClaudeAlone)
+{
+    TempFolder folder;
+    write(folder.path(), FolderKind::Features);
+    const auto agents = inode(folder.path() / "AGENTS.md");
+    const auto claude = inode(folder.path() / "CLAUDE.md");
+    const auto marker = inode(folder.path() / ".agendo.toml");
+    const std::string agents_text_before = slurp(folder.path() / "AGENTS.md");
+
+    write(folder.path(), FolderKind::Features);
+
+    EXPECT_EQ(inode(folder.path() / "AGENTS.md"), agents);
+    EXPECT_EQ(inode(folder.path() / "CLAUDE.md"), claude);
+    EXPECT_NE(inode(folder.path() / ".agendo.toml"), marker);
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), agents_text_before);
+}
+
+TEST(WriteInstructions, UpgradesAnOlderBlockAndKeepsTheOwnersFiles)
+{
+    TempFolder folder;
+    const std::string above = "# Our agents\r\nUse the staging server.\r\n\r\n";
+    const std::string below = "## Ours\nNever touch vendor/.\n";
+    folder.put("AGENTS.md",
+        above + "<!-- agendo:begin v5 — old -->\nold rules\n<!-- agendo:end -->\n" + below);
+    folder.put("CLAUDE.md", "Be brief.\n");
+    folder.put(".agendo.toml", "kind = \"tasks\"\nformat = 5\n");
+    EXPECT_TRUE(has_instructions(folder.path()));
+    EXPECT_TRUE(is_outdated(folder.path()));
+
+    write(folder.path(), FolderKind::Mixed);
+
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Mixed) + below);
+    EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
+    EXPECT_EQ(slurp(folder.path() / ".agendo.toml"), marker_text(FolderKind::Mixed));
+    EXPECT_FALSE(is_outdated(folder.path()));
+
+    // A later kind change swaps only the paragraph inside the block.
+    write(folder.path(), FolderKind::Features);
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Features) + below);
+    EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
+}
+
+TEST(WriteInstructions, ClaudeMdPointingAtAgentsMdIsLeftAlone)
+{
+    TempFolder folder;
+    folder.put("CLAUDE.md", "Rules: @AGENTS.md\n");
+    const auto claude = inode(folder.path() / "CLAUDE.md");
+
+    write(folder.path(), FolderKind::Tasks);
+
+    EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), "Rules: @AGENTS.md\n");
+    EXPECT_EQ(inode(folder.path() / "CLAUDE.md"), claude);
+}
+
+TEST(WriteInstructions, UnreadableAgentsMdIsReportedNotReplaced)
+{
+    TempFolder folder;
+    const std::string damaged = "notes \xff\xfe <!-- agendo:begin v6 -->\n";
+    folder.put("AGENTS.md", damaged);
+    EXPECT_FALSE(has_instructions(folder.path()));
+    EXPECT_TRUE(is_outdated(folder.path()));
+
+    const AgendoError error = caught([&] { write(folder.path(), FolderKind::Bugs); });
+    EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
+    EXPECT_TRUE(error.msg().starts_with((folder.path() / "AGENTS.md").string() + ": ")) << error.msg();
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), damaged);
+    EXPECT_FALSE(fs::exists(folder.path() / "CLAUDE.md"));
+    // The marker comes first and stays written.
+    EXPECT_EQ(marker_kind(folder.path()), Marker{FolderKind::Bugs});
+}
+
+TEST(WriteInstructions, WriteFailureIsIo)
+{
+    TempFolder folder;
+    fs::create_directory(folder.path() / "CLAUDE.md");
+    EXPECT_EQ(caught([&] { write(folder.path(), FolderKind::Bugs); }).kind(), AgendoError::Kind::Io);
+    EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), golden_bugs_agents_md);
+}
+
+TEST(RepoInstructions, OutdatedNeverFails)
+{
+    const TempFolder temp;
+    const auto repo = AgendoRepo::open(temp.path().string());
+    EXPECT_FALSE(repo->instructions_outdated("../elsewhere"));
+    EXPECT_FALSE(repo->instructions_outdated("/etc"));
+    EXPECT_TRUE(repo->instructions_outdated("missing"));
+
+    temp.put("bugs/AGENTS.md", "<!-- agendo:begin v5 -->\n<!-- agendo:end -->\n");
+    EXPECT_TRUE(repo->instructions_outdated("bugs"));
+    write(temp.path() / "bugs", FolderKind::Bugs);
+    EXPECT_FALSE(repo->instructions_outdated("./bugs/"));
+}
+
+TEST(RepoInstructions, EnsureRewritesOnlyWhatIsMissingStaleOrOfAnotherKind)
+{
+    const struct {
+        const char* name;
+        std::string marker;  // empty: no marker file
+        std::string_view agents_version;
+        bool node_has_instructions;
+        bool rewritten;
+    } cases[] = {
+        {"all current", marker_text(FolderKind::Bugs), "v6", true, false},
+        {"newer block", marker_text(FolderKind::Bugs), "v12", true, false},
+        {"node without instructions", marker_text(FolderKind::Bugs), "v6", false, true},
+        {"marker of another kind", marker_text(FolderKind::Features), "v6", true, true},
+        {"marker without a usable kind", "kind = \"other\"\n", "v6", true, true},
+        {"no marker", "", "v6", true, true},
+        {"older block", marker_text(FolderKind::Bugs), "v5", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder temp;
+        const auto repo = AgendoRepo::open(temp.path().string());
+        const std::string agents = "mine\n<!-- agendo:begin " + std::string(c.agents_version) + " -->\nold\n<!-- agendo:end -->\n";
+        temp.put("a/bugs/AGENTS.md", agents);
+        if (!c.marker.empty()) temp.put("a/bugs/.agendo.toml", c.marker);
+        const auto marker_inode = inode(temp.path() / "a/bugs/.agendo.toml");
+
+        FolderNode node{.rel_path = "a/bugs", .name = "bugs", .parent = "a", .depth = 1, .is_agendo = true,
+                        .kind = FolderKind::Bugs, .has_instructions = c.node_has_instructions, .detected_by = "marker"};
+        repo->ensure_instructions(node);
+
+        if (c.rewritten) {
+            EXPECT_EQ(slurp(temp.path() / "a/bugs/.agendo.toml"), marker_text(FolderKind::Bugs));
+            EXPECT_EQ(slurp(temp.path() / "a/bugs/AGENTS.md"), agents_text(agents, FolderKind::Bugs));
+            EXPECT_TRUE(fs::exists(temp.path() / "a/bugs/CLAUDE.md"));
+        } else {
+            EXPECT_EQ(inode(temp.path() / "a/bugs/.agendo.toml"), marker_inode);
+            EXPECT_EQ(slurp(temp.path() / "a/bugs/AGENTS.md"), agents);
+            EXPECT_FALSE(fs::exists(temp.path() / "a/bugs/CLAUDE.md"));
+        }
+    }
+}
+
+TEST(RepoInstructions, EnsureRefusesAPathOutsideTheRepo)
+{
+    const TempFolder temp;
+    const auto repo = AgendoRepo::open(temp.path().string());
+    FolderNode node;
+    node.rel_path = "../outside";
+    node.is_agendo = true;
+    node.kind = FolderKind::Tasks;
+    EXPECT_EQ(caught([&] { repo->ensure_instructions(node); }).kind(), AgendoError::Kind::Invalid);
+    EXPECT_FALSE(fs::exists(temp.path().parent_path() / "outside"));
+}
