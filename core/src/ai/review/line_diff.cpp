@@ -21,8 +21,8 @@ struct Candidates {
 };
 
 // Numbers each line by the first line equal to it (old lines first), in an
-// open-addressing table of line indexes: a fifth of the memory of a node-based
-// map, which mattered for the review of a rewritten 20,000-line file.
+// open-addressing table of line indexes: about 12 bytes a line where a
+// node-based map takes some 60, which counts when a review holds 40,000 lines.
 std::vector<std::uint32_t> line_numbers(std::span<const std::string_view> old_lines,
                                         std::span<const std::string_view> new_lines)
 {
