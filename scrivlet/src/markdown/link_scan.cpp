@@ -3,6 +3,7 @@
 #include "text/unicode_text.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace scrivlet::LinkFinder {
 namespace {
@@ -124,16 +125,11 @@ private:
     std::unordered_map<qsizetype, std::optional<qsizetype>> destinationEnds_;
 };
 
-bool startsWithCaseInsensitive(QStringView text, qsizetype at, QStringView ascii)
+bool startsWithIgnoringCase(QStringView text, qsizetype at, QStringView ascii)
 {
     if (at + ascii.size() > text.size()) return false;
     for (qsizetype i = 0; i < ascii.size(); ++i) {
-        const char16_t c = text[at + i].unicode();
-        const char16_t expected = ascii[i].unicode();
-        // Case-insensitive matching folds U+017F (long s) to "s" as well.
-        const bool same = c == expected || (expected >= u'a' && expected <= u'z' && c == expected - 0x20)
-                          || (expected == u's' && c == 0x17F);
-        if (!same) return false;
+        if (!text::matchesAsciiIgnoringCase(text[at + i].unicode(), ascii[i].unicode())) return false;
     }
     return true;
 }
@@ -142,7 +138,7 @@ bool startsWithCaseInsensitive(QStringView text, qsizetype at, QStringView ascii
 qsizetype autolinkScheme(QStringView text, qsizetype at)
 {
     for (QStringView scheme : {u"https://", u"http://", u"ftp://", u"mailto:"}) {
-        if (startsWithCaseInsensitive(text, at, scheme)) return scheme.size();
+        if (startsWithIgnoringCase(text, at, scheme)) return scheme.size();
     }
     return 0;
 }
