@@ -9,7 +9,7 @@ using namespace agendo::ui;
 TEST(ImageSchemes, FileForRefusesEverythingOutsideTheRepoAndForeignForms)
 {
     preview_testing::TempRepo repo;
-    repo.write("notes/pic.png", preview_testing::pngBytes());
+    repo.write("notes/pic.png", scrivlet::fixtures::png(4, 3));
     QTemporaryDir outside;
     QFile::link(outside.path(), repo.dir.filePath("escape"));
     const auto root = repo.root();

@@ -1,27 +1,16 @@
-// A temporary repo and a PNG writer for the preview tests.
+// A temporary repo for the preview tests; images come from the toolkit's fixtures.
 #pragma once
 
 #include <QByteArray>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
+
+#include "image_fixtures.h"
 
 #include <filesystem>
 
 namespace agendo::ui::preview_testing {
-
-inline QByteArray pngBytes(int width = 4, int height = 3)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct TempRepo {
     QTemporaryDir dir;

@@ -54,7 +54,7 @@ TEST_F(PreviewMessagesTest, MessageTable)
     QSignalSpy files(&preview, &PreviewController::repoFileOpenRequested);
     QSignalSpy errors(&preview, &PreviewController::scriptError);
     repo.write("notes/other.md", "# Other");
-    repo.write("notes/pic.png", preview_testing::pngBytes());
+    repo.write("notes/pic.png", scrivlet::fixtures::png(4, 3));
     preview.setDocument({repo.root(), {}, "notes"});
     preview.render("", std::nullopt);
 

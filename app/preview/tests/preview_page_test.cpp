@@ -89,7 +89,7 @@ Inline $x^2$ math.
 
 TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetScheme)
 {
-    repo.write("notes/img/pic.png", preview_testing::pngBytes(5, 7));
+    repo.write("notes/img/pic.png", scrivlet::fixtures::png(5, 7));
     PreviewController preview(settings);
     preview.webView()->resize(800, 600);
     preview.webView()->show();
@@ -134,7 +134,7 @@ TEST_F(PreviewPageTest, OnlyTheNewestCallWaitingForThePageRuns)
 
 TEST_F(PreviewPageTest, RepoImageRequestsAreConfined)
 {
-    repo.write("pic.png", preview_testing::pngBytes());
+    repo.write("pic.png", scrivlet::fixtures::png(4, 3));
     repo.write("fake.png", "just text");
     PreviewController preview(settings);
     openRepo(preview);
@@ -162,7 +162,7 @@ TEST_F(PreviewPageTest, RemoteImagesAreCutOffAtTheSizeLimit)
             const qint64 size = ImageSchemeHandler::remoteSizeLimit + 1024 * 1024;
             socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: ")
                           + QByteArray::number(size) + "\r\n\r\n");
-            QByteArray body = preview_testing::pngBytes();
+            QByteArray body = scrivlet::fixtures::png(4, 3);
             body.resize(size, '\0');
             socket->write(body);
         });
