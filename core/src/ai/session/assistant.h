@@ -65,6 +65,9 @@ public:
     // True as soon as no run is in progress; false when `timeout` passes first.
     bool wait_idle(std::chrono::milliseconds timeout);
 
+    // The shared part, for the core's own parts and their tests.
+    Inner& inner() { return *inner_; }
+
 private:
     Assistant(std::shared_ptr<Inner> inner, std::unique_ptr<Executor> runtime);
 

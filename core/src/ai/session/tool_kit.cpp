@@ -29,8 +29,11 @@ std::optional<std::uint64_t> u64(const nlohmann::json& args, std::string_view ke
 {
     if (!args.is_object()) return std::nullopt;
     const auto found = args.find(key);
-    if (found == args.end() || !found->is_number_unsigned()) return std::nullopt;
-    return found->get<std::uint64_t>();
+    if (found == args.end() || !found->is_number_integer()) return std::nullopt;
+    if (found->is_number_unsigned()) return found->get<std::uint64_t>();
+    const auto value = found->get<std::int64_t>();
+    if (value < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(value);
 }
 
 fs::path resolve(const ToolContext& context, std::string_view path)
