@@ -94,7 +94,9 @@ void Executor::work()
             task();
             lock.lock();
         } else if (!timers_.empty()) {
-            wake_.wait_until(lock, timers_.begin()->first);
+            // A copy: another worker may erase the entry while this one sleeps.
+            const auto deadline = timers_.begin()->first;
+            wake_.wait_until(lock, deadline);
         } else {
             wake_.wait(lock);
         }

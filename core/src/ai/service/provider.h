@@ -6,6 +6,12 @@
 //
 // A Provider is a cheap handle: copies share one HTTPS client (and its
 // connection pool) or one mock state. Safe to use from several threads.
+//
+// A run calls `chat` on one of its runtime's workers (ai/runtime/executor.h)
+// with the session's StopFlag; the callback sees each text piece on that
+// worker as it arrives, and the returned ChatResponse holds the whole turn:
+// text, tool calls in slot order, cost. `chat` blocks until the turn ends,
+// fails, or the flag is set, so Stop needs nothing more than `request_stop`.
 #pragma once
 
 #include "ai/records.h"
