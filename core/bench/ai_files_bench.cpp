@@ -12,6 +12,7 @@
 // alternated within one run; "x_git" is the ratio.
 #include "ai/files/extract.h"
 #include "ai/files/walker.h"
+#include "generated_repo.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -20,6 +21,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,24 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class TempDir {
-public:
-    explicit TempDir(const char* name)
-    {
-        std::string pattern = (fs::temp_directory_path() / fmt::format("agendo-{}-XXXXXX", name)).string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("can't create a temporary folder");
-        path_ = fs::canonical(pattern);
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using agendo::bench::BenchFolder;
 
 void write_workbook(const fs::path& path, bool with_text)
 {
@@ -77,7 +62,7 @@ long status_kib(const char* field)
 
 void extract_worksheet(benchmark::State& state, bool with_text)
 {
-    static TempDir dir("xlsx-bench");
+    static const BenchFolder dir("xlsx-bench");
     const fs::path book = dir.path() / (with_text ? "text.xlsx" : "empty.xlsx");
     if (!fs::exists(book)) write_workbook(book, with_text);
     long peak_growth_kib = 0;
@@ -102,29 +87,31 @@ BENCHMARK(BM_ExtractWorksheet64MiBText)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_ExtractWorksheet64MiBEmptyCells(benchmark::State& state) { extract_worksheet(state, false); }
 BENCHMARK(BM_ExtractWorksheet64MiBEmptyCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-const TempDir& ignore_tree()
+void write_ignore_tree(const fs::path& root)
 {
-    static const TempDir tree = [] {
-        TempDir dir("walk-bench");
-        const fs::path root = dir.path();
-        if (std::system(fmt::format("git init -q '{}'", root.string()).c_str()) != 0)
-            throw std::runtime_error("git init failed");
-        std::ofstream(root / ".gitignore") << "*.tmp\nbuild/\n/top-only.txt\n";
-        for (int d = 0; d < 100; ++d) {
-            const fs::path folder = root / fmt::format("mod{:02}", d) / "src";
-            fs::create_directories(folder);
-            std::ofstream(folder / ".gitignore") << "*.log\n!keep-*.log\n/generated-*\ncache/\n";
-            for (int f = 0; f < 99; ++f) {
-                const char* kinds[] = {"cpp", "h", "log", "tmp", "md", "txt"};
-                const std::string name = f % 17 == 0 ? fmt::format("keep-{}.log", f)
-                                         : f % 11 == 0 ? fmt::format("generated-{}.cpp", f)
-                                                       : fmt::format("file{}.{}", f, kinds[f % 6]);
-                std::ofstream(folder / name) << "x";
-            }
+    if (std::system(fmt::format("git init -q '{}'", root.string()).c_str()) != 0)
+        throw std::runtime_error("git init failed");
+    std::ofstream(root / ".gitignore") << "*.tmp\nbuild/\n/top-only.txt\n";
+    for (int d = 0; d < 100; ++d) {
+        const fs::path folder = root / fmt::format("mod{:02}", d) / "src";
+        fs::create_directories(folder);
+        std::ofstream(folder / ".gitignore") << "*.log\n!keep-*.log\n/generated-*\ncache/\n";
+        for (int f = 0; f < 99; ++f) {
+            const char* kinds[] = {"cpp", "h", "log", "tmp", "md", "txt"};
+            const std::string name = f % 17 == 0 ? fmt::format("keep-{}.log", f)
+                                     : f % 11 == 0 ? fmt::format("generated-{}.cpp", f)
+                                                   : fmt::format("file{}.{}", f, kinds[f % 6]);
+            std::ofstream(folder / name) << "x";
         }
-        return dir;
-    }();
-    return tree;
+    }
+}
+
+const fs::path& ignore_tree()
+{
+    static const BenchFolder tree("walk-bench");
+    static const bool written = (write_ignore_tree(tree.path()), true);
+    (void)written;
+    return tree.path();
 }
 
 std::size_t count_walk(const fs::path& root)
@@ -152,7 +139,7 @@ std::size_t count_git(const fs::path& root)
 
 void BM_WalkTenThousandFilesAgainstGit(benchmark::State& state)
 {
-    const fs::path root = ignore_tree().path();
+    const fs::path& root = ignore_tree();
     if (count_walk(root) != count_git(root)) state.SkipWithError("the walk and git disagree");
     double walk_seconds = 0, git_seconds = 0;
     std::size_t files = 0;

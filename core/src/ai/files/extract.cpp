@@ -83,8 +83,9 @@ Extracted zip_file(OpenedFile file, std::string_view name, std::string_view ext)
         if (ext == "docx") return {Text{docx_text(zip, name)}};
         if (ext == "pptx") return {Text{pptx_text(zip, name)}};
         return {Text{xlsx_text(zip, name)}};
+    } catch (const ZipTooLarge& refusal) {
+        return {Unsupported{refusal.msg()}};
     } catch (const AgendoError& error) {
-        if (error.msg().starts_with(name)) return {Unsupported{error.msg()}};
         if (ext == "zip") return {Unsupported{fmt::format("{} isn't a readable zip file: {}", name, error.msg())}};
         return {Unsupported{couldnt_read(name, error.msg())}};
     }

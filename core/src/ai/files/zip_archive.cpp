@@ -29,7 +29,7 @@ using extract::human_size;
 ZipArchive::ZipArchive(OpenedFile file, std::string_view name) : name_(name), budget_(limits::zip_read_budget)
 {
     if (file.size > limits::zip_file)
-        throw AgendoError::invalid(extract::too_large(name, file.size, limits::zip_file));
+        throw ZipTooLarge(extract::too_large(name, file.size, limits::zip_file));
     // The archive owns and closes the descriptor it is given.
     const int fd = ::dup(file.fd.get());
     if (fd < 0) throw AgendoError::invalid(std::error_code(errno, std::generic_category()).message());
@@ -46,7 +46,7 @@ ZipArchive::ZipArchive(OpenedFile file, std::string_view name) : name_(name), bu
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     if (count > static_cast<zip_int64_t>(limits::zip_entries)) {
         zip_discard(archive_);
-        throw AgendoError::invalid(fmt::format("{} holds {} files, too many for the assistant to read (the limit is {}).",
+        throw ZipTooLarge(fmt::format("{} holds {} files, too many for the assistant to read (the limit is {}).",
                                                name, count, limits::zip_entries));
     }
     std::uint64_t unpacked = 0;
@@ -56,7 +56,7 @@ ZipArchive::ZipArchive(OpenedFile file, std::string_view name) : name_(name), bu
     }
     if (unpacked > limits::zip_unpacked) {
         zip_discard(archive_);
-        throw AgendoError::invalid(fmt::format("{} unpacks to {}, too much for the assistant to read (the limit is {}).",
+        throw ZipTooLarge(fmt::format("{} unpacks to {}, too much for the assistant to read (the limit is {}).",
                                                name, human_size(unpacked), human_size(limits::zip_unpacked)));
     }
 }
@@ -108,7 +108,7 @@ std::optional<std::string> ZipArchive::read_whole(std::string_view entry, std::s
 void ZipArchive::spend(std::size_t bytes)
 {
     if (bytes > budget_)
-        throw AgendoError::invalid(fmt::format("{} unpacks to more than {}, too much for the assistant to read.", name_,
+        throw ZipTooLarge(fmt::format("{} unpacks to more than {}, too much for the assistant to read.", name_,
                                                human_size(limits::zip_read_budget)));
     budget_ -= bytes;
 }

@@ -6,6 +6,7 @@
 
 #include "ai/files/extracted.h"
 #include "ai/files/file_input.h"
+#include "base/error.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,10 +20,16 @@ struct zip_file;
 
 namespace agendo::ai {
 
+// A refusal by the limits, a whole sentence that names the archive.
+class ZipTooLarge : public AgendoError {
+public:
+    explicit ZipTooLarge(std::string msg) : AgendoError(Kind::Invalid, std::move(msg)) {}
+};
+
 class ZipArchive {
 public:
-    // Throws AgendoError (Invalid) with the archive's error text, or with a
-    // "too large" sentence naming `name` when the directory breaks a limit.
+    // Throws AgendoError (Invalid) with the archive's error text, or
+    // ZipTooLarge when the file or its directory breaks a limit.
     ZipArchive(OpenedFile file, std::string_view name);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
@@ -55,7 +62,7 @@ public:
     ~Entry();
 
     // Fills `buffer` with up to `size` bytes; 0 at the end or the cap. Throws
-    // AgendoError (Invalid) for a read error or a spent budget.
+    // AgendoError (Invalid) for a read error, ZipTooLarge for a spent budget.
     std::size_t read(char* buffer, std::size_t size);
 
 private:

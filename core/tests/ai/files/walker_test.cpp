@@ -167,6 +167,19 @@ TEST(Walker, NeverLeavesTheRepoThroughLinksAndSurvivesLoops)
               (std::set<std::string>{"in_dir/", "in_file", "real/", "real/file.txt", "real/loop_to_root/"}));
 }
 
+// .ignore files count too, outside git as well, and overrule the same folder's .gitignore.
+TEST(Walker, DotIgnoreOverrulesGitignore)
+{
+    const TempFolder repo;
+    repo.put(".gitignore", "*.md\n");
+    repo.put(".ignore", "!keep.md\nsecret/\n");
+    repo.put("keep.md", "");
+    repo.put("drop.md", "");
+    repo.put("secret/a.txt", "");
+    repo.put(".git/HEAD", "");
+    EXPECT_EQ(walked(repo.path(), repo.path(), false), (std::set<std::string>{".gitignore", ".ignore", "keep.md"}));
+}
+
 TEST(Walker, VisitorEndsTheWalk)
 {
     const TempFolder repo;
