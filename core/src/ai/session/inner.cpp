@@ -48,10 +48,4 @@ void Inner::emit_for(std::uint64_t generation, AssistantEvent event)
     listener_->on_event(std::move(event));
 }
 
-bool Inner::cancelled()
-{
-    std::lock_guard lock(state_mutex);
-    return stop_flag->stop_requested();
-}
-
 }  // namespace agendo::ai

@@ -50,8 +50,6 @@ public:
     // conversation records nothing, and of its events only Finished is delivered.
     void emit_for(std::uint64_t generation, AssistantEvent event);
 
-    // The current run's stop flag is set.
-    bool cancelled();
 
 private:
     const std::shared_ptr<AssistantListener> listener_;

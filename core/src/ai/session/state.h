@@ -4,7 +4,7 @@
 
 #include "ai/records.h"
 #include "ai/runtime/one_shot.h"
-#include "ai/session/staging.h"
+#include "ai/review/staging.h"
 #include "settings/settings.h"
 
 #include <nlohmann/json.hpp>

@@ -47,6 +47,12 @@ fs::path resolve(const ToolContext& context, std::string_view path)
 
 std::string rel_of(const ToolContext& context, const fs::path& path) { return util::rel(context.root, path); }
 
+const Staged* staged_at(const Staging& staging, const std::string& rel)
+{
+    const auto found = staging.entries().find(rel);
+    return found == staging.entries().end() ? nullptr : &found->second;
+}
+
 bool looks_binary(std::string_view bytes) { return bytes.substr(0, 8000).find('\0') != std::string_view::npos; }
 
 std::string decode(std::string bytes)

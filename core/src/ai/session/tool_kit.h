@@ -36,6 +36,8 @@ std::optional<std::uint64_t> u64(const nlohmann::json& args, std::string_view ke
 fs::path resolve(const ToolContext& context, std::string_view path);
 // The repo-relative path with "/" separators.
 std::string rel_of(const ToolContext& context, const fs::path& path);
+// The staged entry at `rel`; none when nothing is staged there.
+const Staged* staged_at(const Staging& staging, const std::string& rel);
 
 // A zero byte among the first 8000 bytes.
 bool looks_binary(std::string_view bytes);

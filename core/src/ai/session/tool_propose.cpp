@@ -8,7 +8,7 @@
 #include "model/model.h"
 #include "repo/items/id_allocator.h"
 #include "repo/items/items.h"
-#include "repo/planning/planning.h"
+#include "repo/planning.h"
 #include "repo/repo.h"
 
 #include <fmt/format.h>
@@ -22,7 +22,7 @@ std::string editable(const ToolContext& context, std::string_view path)
 {
     const auto file = resolve(context, path);
     const auto rel = rel_of(context, file);
-    if (const auto* staged = context.staging.find(rel); staged && staged->new_item) return rel;
+    if (const auto* staged = staged_at(context.staging, rel); staged && staged->new_item) return rel;
     const auto check = staging::check_editable(context.root, file);
     if (check.refusal) throw ToolFailure(*check.refusal);
     return rel;
@@ -56,7 +56,7 @@ ToolOutput write_file(ToolContext& context, const nlohmann::json& args)
 {
     const auto rel = editable(context, str(args, "path"));
     std::error_code error;
-    if (!context.staging.find(rel) && !fs::is_regular_file(context.root / rel, error)) {
+    if (!staged_at(context.staging, rel) && !fs::is_regular_file(context.root / rel, error)) {
         throw ToolFailure(fmt::format("“{}” doesn't exist. Use new_item to propose a new item.", rel));
     }
     propose(context, rel, str(args, "content"));

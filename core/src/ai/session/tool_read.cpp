@@ -64,7 +64,7 @@ ToolOutput read_file(const ToolContext& context, const nlohmann::json& args)
 
     const auto file = resolve(context, path);
     std::string text;
-    if (const auto* staged = context.staging.find(rel_of(context, file))) {
+    if (const auto* staged = staged_at(context.staging, rel_of(context, file))) {
         text = staged->proposed;
     } else {
         std::error_code error;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ai/records.h"
-#include "ai/session/staging.h"
+#include "ai/review/staging.h"
 
 #include <nlohmann/json.hpp>
 

@@ -69,7 +69,7 @@ TEST_F(ToolsTest, PathsThatLeaveTheRepoAreRefusedBeforeAnythingIsRead)
         EXPECT_EQ(run("search", {{"pattern", "secret"}, {"path", path}}), message);
     }
     EXPECT_EQ(run("search", {{"pattern", "secret"}}), "No matches.");
-    EXPECT_TRUE(staging.empty());
+    EXPECT_TRUE(staging.entries().empty());
 }
 
 TEST_F(ToolsTest, ListDir)
@@ -183,11 +183,11 @@ TEST_F(ToolsTest, ProposalsGoToTheStagingOnly)
               "Error: `old` appears 2 times in " + item + ". Include more surrounding text so it appears once.");
     EXPECT_EQ(run("edit_file", {{"path", item}, {"old", "aa"}, {"new", "b"}}),
               "Proposed the edit to " + item + ". It will be shown to the user for review when you finish.");
-    EXPECT_NE(staging.find(item)->proposed.find("Keep ba here."), std::string::npos);
-    EXPECT_EQ(staging.find(item)->original, std::string(item_text));
+    EXPECT_NE(staging.entries().at(item).proposed.find("Keep ba here."), std::string::npos);
+    EXPECT_EQ(staging.entries().at(item).original, std::string(item_text));
     EXPECT_TRUE(run("edit_file", {{"path", item}, {"old", "status: draft"}, {"new", "status: done"}})
                     .starts_with("Error: Rejected: "));
-    EXPECT_NE(staging.find(item)->proposed.find("status: draft"), std::string::npos);
+    EXPECT_NE(staging.entries().at(item).proposed.find("status: draft"), std::string::npos);
 
     EXPECT_EQ(run("new_item", {{"type", "epic"}, {"title", "x"}}),
               "Error: “epic” isn't an item type. Use feature, bug or task.");
@@ -196,8 +196,8 @@ TEST_F(ToolsTest, ProposalsGoToTheStagingOnly)
     const auto at = created.find(" at ");
     const auto path = created.substr(at + 4, created.find(". It will") - at - 4);
     EXPECT_TRUE(path.starts_with(".plans/bugs/BUG-")) << created;
-    EXPECT_TRUE(staging.find(path)->proposed.ends_with("\n# Crash on start\nBoom.\n"));
-    EXPECT_TRUE(run("write_file", {{"path", path}, {"content", staging.find(path)->proposed + "More.\n"}})
+    EXPECT_TRUE(staging.entries().at(path).proposed.ends_with("\n# Crash on start\nBoom.\n"));
+    EXPECT_TRUE(run("write_file", {{"path", path}, {"content", staging.entries().at(path).proposed + "More.\n"}})
                     .starts_with("Proposed new content for " + path));
     EXPECT_TRUE(run("new_item", {{"type", "task"}, {"title", "Sweep"}, {"body", "- [x] done already"}})
                     .starts_with("Error: Rejected: "));
