@@ -74,6 +74,16 @@ void chat(Run& run, const std::string& text)
     if (recorded) run.emit({AssistantEvent::Cost{total}});
 }
 
+// Whatever is staged, by this run or an earlier one, also after an error or a stop.
+void offer_review(Run& run)
+{
+    std::optional<Review> review;
+    run.with_state([&](State& state) {
+        if (!state.staging.is_empty()) review = state.staging.review(run.session().root);
+    });
+    if (review) run.emit({AssistantEvent::ReviewReady{std::move(*review)}});
+}
+
 }  // namespace
 
 void perform_run(Run& run, const RunAction& action)
@@ -90,6 +100,7 @@ void perform_run(Run& run, const RunAction& action)
     } catch (const std::exception& error) {
         run.emit({AssistantEvent::Error{ai_error(AiErrorKind::Other, error.what())}});
     }
+    offer_review(run);
     run.finish();
 }
 

@@ -82,7 +82,7 @@ private:
     std::map<std::size_t, Gate> gates_;
 };
 
-constexpr std::size_t started = 0, notice = 3, text_delta = 4, cost = 7, finished = 10;
+constexpr std::size_t started = 0, notice = 3, text_delta = 4, cost = 7, review_ready = 8, finished = 10;
 
 MockScript answers(std::vector<std::string> texts)
 {
@@ -170,9 +170,32 @@ TEST_F(AssistantTest, StopEndsTheRunAsStoppedAndTheNextRunIsNot)
     EXPECT_TRUE(std::get<AssistantEvent::Finished>(recorder->of_kind(finished)[0].first.value).stopped);
     EXPECT_EQ(recorder->of_kind(text_delta).size(), 1u);  // the rest of the stream is dropped
 
+    EXPECT_TRUE(recorder->of_kind(review_ready).empty());
+
     assistant->send("again");
     ASSERT_TRUE(recorder->wait_for(finished, 2));
     EXPECT_FALSE(std::get<AssistantEvent::Finished>(recorder->of_kind(finished)[1].first.value).stopped);
+}
+
+TEST_F(AssistantTest, StagedChangesAreOfferedAtTheEndOfAStoppedRun)
+{
+    folder.put("spec.md", "# Product\n");
+    auto assistant = make(answers({"a b"}));
+    {
+        std::lock_guard lock(assistant->inner().state_mutex);
+        ASSERT_EQ(assistant->inner().state.staging.propose(folder.path(), "spec.md", "# Product\n\nMore.\n"),
+                  std::nullopt);
+    }
+    recorder->arm(started);
+    assistant->send("go");
+    ASSERT_TRUE(recorder->wait_for(started));
+    assistant->stop();
+    recorder->release(started);
+    ASSERT_TRUE(recorder->wait_for(finished));
+    const auto reviews = recorder->of_kind(review_ready);
+    ASSERT_EQ(reviews.size(), 1u);
+    EXPECT_EQ(std::get<AssistantEvent::ReviewReady>(reviews[0].first.value).review.files.at(0).path, "spec.md");
+    EXPECT_TRUE(std::get<AssistantEvent::Finished>(recorder->events().back().first.value).stopped);
 }
 
 TEST_F(AssistantTest, AnswersReachOnlyPendingQuestions)
