@@ -98,6 +98,19 @@ protected:
         return Assistant::with_provider(folder.path().string(), Provider::mock(std::move(script)), recorder);
     }
 
+    // Sends `text` and returns once the run is held at its next event of `kind`.
+    void send_held_at(Assistant& assistant, std::size_t kind, std::string text)
+    {
+        recorder->arm(kind);
+        assistant.send(std::move(text));
+        ASSERT_TRUE(recorder->wait_for(kind, recorder->of_kind(kind).size() + 1));
+    }
+    // Whether the `nth` Finished (from 0) says the run was stopped.
+    bool stopped(std::size_t nth)
+    {
+        return std::get<AssistantEvent::Finished>(recorder->of_kind(finished).at(nth).first.value).stopped;
+    }
+
     test::ScopedEnv keyring{"AGENDO_SCOUTRY_KEYRING", "off"};
     test::TempFolder config;
     test::ScopedEnv config_dir{"AGENDO_SCOUTRY_CONFIG_DIR", config.path().string()};
@@ -124,9 +137,7 @@ TEST_F(AssistantTest, ChatRunStreamsIntoTheTranscript)
 TEST_F(AssistantTest, StartDuringARunGivesTheNoticeOnTheCallersThread)
 {
     auto assistant = make(answers({"one"}));
-    recorder->arm(started);
-    assistant->send("first");
-    ASSERT_TRUE(recorder->wait_for(started));
+    send_held_at(*assistant, started, "first");
     assistant->send("second");
     const auto notices = recorder->of_kind(notice);
     ASSERT_EQ(notices.size(), 1u);
@@ -161,20 +172,18 @@ TEST_F(AssistantTest, TwoThreadsStartingAtOnceGiveOneRun)
 TEST_F(AssistantTest, StopEndsTheRunAsStoppedAndTheNextRunIsNot)
 {
     auto assistant = make(answers({"a b c d", "fine"}));
-    recorder->arm(text_delta);
-    assistant->send("go");
-    ASSERT_TRUE(recorder->wait_for(text_delta));
+    send_held_at(*assistant, text_delta, "go");
     assistant->stop();
     recorder->release(text_delta);
     ASSERT_TRUE(recorder->wait_for(finished));
-    EXPECT_TRUE(std::get<AssistantEvent::Finished>(recorder->of_kind(finished)[0].first.value).stopped);
+    EXPECT_TRUE(stopped(0));
     EXPECT_EQ(recorder->of_kind(text_delta).size(), 1u);  // the rest of the stream is dropped
 
     EXPECT_TRUE(recorder->of_kind(review_ready).empty());
 
     assistant->send("again");
     ASSERT_TRUE(recorder->wait_for(finished, 2));
-    EXPECT_FALSE(std::get<AssistantEvent::Finished>(recorder->of_kind(finished)[1].first.value).stopped);
+    EXPECT_FALSE(stopped(1));
 }
 
 TEST_F(AssistantTest, StagedChangesAreOfferedAtTheEndOfAStoppedRun)
@@ -186,9 +195,7 @@ TEST_F(AssistantTest, StagedChangesAreOfferedAtTheEndOfAStoppedRun)
         ASSERT_EQ(assistant->inner().state.staging.propose(folder.path(), "spec.md", "# Product\n\nMore.\n"),
                   std::nullopt);
     }
-    recorder->arm(started);
-    assistant->send("go");
-    ASSERT_TRUE(recorder->wait_for(started));
+    send_held_at(*assistant, started, "go");
     assistant->stop();
     recorder->release(started);
     ASSERT_TRUE(recorder->wait_for(finished));
@@ -221,9 +228,7 @@ TEST_F(AssistantTest, NewConversationDuringARunLeavesTheNewOneAlone)
 {
     auto assistant = make(answers({"old answer", "new answer"}));
     assistant->set_context(".plans/x.md");
-    recorder->arm(text_delta);
-    assistant->send("old");
-    ASSERT_TRUE(recorder->wait_for(text_delta));
+    send_held_at(*assistant, text_delta, "old");
     assistant->new_conversation();
     EXPECT_FALSE(assistant->is_running());
     EXPECT_TRUE(assistant->transcript().empty());
@@ -231,7 +236,7 @@ TEST_F(AssistantTest, NewConversationDuringARunLeavesTheNewOneAlone)
 
     recorder->release(text_delta);
     ASSERT_TRUE(recorder->wait_for(finished));
-    EXPECT_TRUE(std::get<AssistantEvent::Finished>(recorder->of_kind(finished)[0].first.value).stopped);
+    EXPECT_TRUE(stopped(0));
     EXPECT_TRUE(assistant->transcript().empty());
     EXPECT_EQ(assistant->total_cost(), 0.0);
     EXPECT_TRUE(recorder->of_kind(cost).empty());
@@ -247,16 +252,12 @@ TEST_F(AssistantTest, NewConversationDuringARunLeavesTheNewOneAlone)
 TEST_F(AssistantTest, NewConversationDoesNotLetAStaleRunClearANewerRunsFlag)
 {
     auto assistant = make(answers({"old", "new"}));
-    recorder->arm(text_delta);
-    assistant->send("old");
-    ASSERT_TRUE(recorder->wait_for(text_delta));
+    send_held_at(*assistant, text_delta, "old");
     assistant->new_conversation();
-    recorder->arm(started);
-    assistant->send("new");  // held at its start on the second worker
-    ASSERT_TRUE(recorder->wait_for(started, 2));
+    send_held_at(*assistant, started, "new");
     recorder->release(text_delta);
     ASSERT_TRUE(recorder->wait_for(finished));
-    EXPECT_TRUE(std::get<AssistantEvent::Finished>(recorder->of_kind(finished)[0].first.value).stopped);
+    EXPECT_TRUE(stopped(0));
     EXPECT_TRUE(assistant->is_running());
     recorder->release(started);
     ASSERT_TRUE(recorder->wait_for(finished, 2));
