@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-using agendo::bench::BenchFolder;
+using BenchFolder = agendo::test::TempFolder;
 
 void write_workbook(const fs::path& path, bool with_text)
 {

@@ -41,7 +41,7 @@ void BM_SearchGeneratedRepoAgainstGitGrep(benchmark::State& state)
 {
     const fs::path& root = generated().root();
     const auto repo = agendo::AgendoRepo::open(root.string());
-    agendo::ai::Staging staging;
+    agendo::Staging staging;
     agendo::ai::tools::ToolContext context{std::nullopt, *repo, root, staging};
     const nlohmann::json args = {{"pattern", pattern}};
     double search_seconds = 0, git_seconds = 0;
