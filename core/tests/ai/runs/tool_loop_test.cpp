@@ -1,9 +1,8 @@
 // The tool loop against scripted turns: the call limit, stops, arguments
 // that aren't JSON, attachment contents, failures, and the mock service.
-#include "ai/runs/request_body.h"
+#include "ai/runs/mock_run.h"
 #include "ai/runs/tool_loop.h"
 #include "ai/service/ai_error.h"
-#include "ai/service/provider.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -219,41 +218,21 @@ TEST(ToolLoop, AFailedRequestEndsTheLoopWithTheContextHint)
 
 TEST(ToolLoop, RunsAgainstTheMockService)
 {
-    const Provider provider = Provider::mock(parse_mock_script(R"({"responses":[
+    test::MockRun mock{Provider::mock(parse_mock_script(R"({"responses":[
         {"text":"Let me look.","cost":0.25,"tool_calls":[{"name":"read_file","arguments":{"path":"a.md"}}]},
-        {"text":"All done.","cost":0.5}]})"));
-    const nlohmann::json tools = nlohmann::json::array({{{"type", "function"}, {"function", {{"name", "read_file"}}}}});
-    const std::string system = "Be brief.";
-    const std::optional<ModelInfo> model = ModelInfo{"mock/model", "Mock", 0, 0, 0, 0, false, false};
-    nlohmann::json history = nlohmann::json::array({{{"role", "user"}, {"content", "Check a.md"}}});
-    std::vector<AssistantEvent> events;
-    double total = 0;
-    StopFlag stop;
+        {"text":"All done.","cost":0.5}]})"))};
+    mock.tools = nlohmann::json::array({{{"type", "function"}, {"function", {{"name", "read_file"}}}}});
+    mock.history.push_back({{"role", "user"}, {"content", "Check a.md"}});
+    mock.tool = [](const ToolCall& call, const nlohmann::json& arguments) {
+        return ToolOutput{"contents of " + arguments["path"].get<std::string>() + " for " + call.id, {}};
+    };
 
-    const auto error = tool_loop({
-        .send_turn =
-            [&](const TextCallback& on_text) {
-                return provider.chat("mock", request_body({model, system, history, tools, false}), on_text, stop);
-            },
-        .record_turn =
-            [&](nlohmann::json message, double cost) {
-                history.push_back(std::move(message));
-                return total += cost;
-            },
-        .append = [&](nlohmann::json message) { history.push_back(std::move(message)); },
-        .summary = [](const std::string& name, const nlohmann::json&) { return "Reading with " + name; },
-        .run_tool = [](const ToolCall& call, const nlohmann::json& arguments) {
-            return ToolOutput{"contents of " + arguments["path"].get<std::string>() + " for " + call.id, {}};
-        },
-        .emit = [&](AssistantEvent event) { events.push_back(std::move(event)); },
-        .stop = stop,
-    });
-    EXPECT_EQ(error, std::nullopt);
-    const std::vector<std::string> requests = provider.recorded_requests();
+    EXPECT_EQ(mock.run(), std::nullopt);
+    const std::vector<std::string> requests = mock.provider.recorded_requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_THAT(requests[1], testing::HasSubstr(
                                  R"({"content":"contents of a.md for call_0_read_file","role":"tool","tool_call_id":"call_0_read_file"})"));
-    EXPECT_EQ(history.back().dump(), R"({"content":"All done.","role":"assistant"})");
-    EXPECT_EQ(events.back(), AssistantEvent{AssistantEvent::Cost{0.75}});
-    EXPECT_THAT(events, testing::Contains(AssistantEvent{AssistantEvent::ToolActivity{"Reading with read_file"}}));
+    EXPECT_EQ(mock.history.back().dump(), R"({"content":"All done.","role":"assistant"})");
+    EXPECT_EQ(mock.events.back(), AssistantEvent{AssistantEvent::Cost{0.75}});
+    EXPECT_THAT(mock.events, testing::Contains(AssistantEvent{AssistantEvent::ToolActivity{"Running read_file"}}));
 }
