@@ -76,7 +76,8 @@ if(strays)
   message(FATAL_ERROR "${LIBRARY} exports internal symbols:\n  ${text}")
 endif()
 
-foreach(required "scrivlet::LinkFinder::link(" "scrivlet::MarkdownTable::parse(" "scrivlet::LineDiff::hunks(")
+foreach(required "scrivlet::LinkFinder::link(" "scrivlet::MarkdownTable::parse(" "scrivlet::LineDiff::hunks("
+                 "scrivlet::writeFileAtomically(")
   set(found FALSE)
   foreach(name ${exported})
     string(FIND "${name}" "${required}" at)

@@ -12,7 +12,7 @@
 // compared along a diagonal) it stops, and the matches are those of the path to the furthest
 // point it reached; what lies beyond that point stays unmatched.
 //
-// Plain C++, without Qt or ICU: the core, which may not link Qt, diffs with it too.
+// Plain C++, without Qt or ICU, so that the core, which may not link Qt, can diff with it too.
 #pragma once
 
 #include <cstddef>

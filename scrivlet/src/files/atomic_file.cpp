@@ -1,4 +1,4 @@
-#include "files/atomic_file.h"
+#include <scrivlet/atomic_file.h>
 
 #include <QRandomGenerator>
 
@@ -112,18 +112,13 @@ void flushFolder(const fs::path& folder)
 
 }  // namespace
 
-void writeFileAtomically(const fs::path& target, std::string_view bytes)
+void writeFileAtomically(const fs::path& target, const QByteArray& data)
 {
+    const std::string_view bytes(data.constData(), std::size_t(data.size()));
     if (target.empty() || !target.has_relative_path()) {
         throw fs::filesystem_error("has no parent folder", target, std::make_error_code(std::errc::invalid_argument));
     }
     const fs::path parent = target.parent_path();
-    if (!parent.empty()) {
-        std::error_code error;
-        fs::create_directories(parent, error);
-        if (error) fail(parent, error);
-    }
-
     fs::path temporary;
     FileDescriptor file = createTemporary(target, temporary);
 

@@ -12,12 +12,7 @@ const ImgTagDialect ImgTagDialect::imageReferences{true, false, true};
 
 namespace {
 
-bool isLetter(QChar c, char16_t lower)
-{
-    const char16_t u = c.unicode();
-    // Case-insensitive matching folds U+017F (long s) to "s" as well.
-    return u == lower || u == lower - 0x20 || (lower == u's' && u == 0x17F);
-}
+bool isLetter(QChar c, char16_t lower) { return text::matchesAsciiIgnoringCase(c.unicode(), lower); }
 
 bool isWhiteSpace(QChar c) { return text::isRegexWhiteSpace(c.unicode()); }
 

@@ -1,8 +1,8 @@
 #include <scrivlet/image_store.h>
 
+#include <scrivlet/atomic_file.h>
 #include <scrivlet/image_naming.h>
 
-#include "files/atomic_file.h"
 #include "text/file_name_order.h"
 #include "text/unicode_text.h"
 
@@ -17,11 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path pathOf(const QString& name) { return fs::path(name.toStdString()); }
-
-void write(const fs::path& file, const QByteArray& data)
-{
-    writeFileAtomically(file, std::string_view(data.constData(), std::size_t(data.size())));
-}
 
 std::optional<QByteArray> readFile(const fs::path& path, qsizetype expectedSize)
 {
@@ -100,7 +95,7 @@ fs::path store(const PreparedImage& image, const fs::path& noteDirectory, QStrin
         if (!ImageIngest::isHashName(name)) throw ImageIngestError::invalid();
         const fs::path file = target / pathOf(name);
         // Equal names mean equal bytes: nothing to read or write.
-        if (!isTaken(file)) write(file, image.data);
+        if (!isTaken(file)) writeFileAtomically(file, image.data);
         return file;
     }
 
@@ -110,7 +105,7 @@ fs::path store(const PreparedImage& image, const fs::path& noteDirectory, QStrin
         wanted, [&](const QString& name) { return isTaken(target / pathOf(name)); },
         [&](const QString& name) { return holdsBytes(target / pathOf(name), image.data); });
     const fs::path file = target / pathOf(placement.name);
-    if (placement.kind == ImageNaming::Placement::Kind::Write) write(file, image.data);
+    if (placement.kind == ImageNaming::Placement::Kind::Write) writeFileAtomically(file, image.data);
     return file;
 }
 

@@ -3,6 +3,7 @@
 #include "text/unicode_text.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace scrivlet::LinkFinder {
 namespace {
@@ -57,9 +58,19 @@ public:
     }
 
 private:
-    static bool isLabelStop(QChar c) { return c == u'[' || c == u']' || c == u'\n'; }
+    using KnownEnds = std::unordered_map<qsizetype, std::optional<qsizetype>>;
+
+    // A label's brackets or a destination's parentheses: text up to `close`, where `open`
+    // starts a nested run up to the next `close`. A nested label may hold "[" itself.
+    struct Nesting {
+        char16_t open;
+        char16_t close;
+        bool nestedMayOpen;
+    };
+    static constexpr Nesting label{u'[', u']', true};
+    static constexpr Nesting destination{u'(', u')', false};
+
     static bool isBracketStop(QChar c) { return c == u']' || c == u'\n'; }
-    static bool isParenthesisStop(QChar c) { return c == u'(' || c == u')' || c == u'\n'; }
 
     // The "]" that ends the label opened at `open`. A "[" inside opens a nested label that runs
     // to the next "]", so every "[" of a run of them ends where the first one does, or at the
@@ -69,71 +80,54 @@ private:
         const qsizetype close = nextBracket_.from(open + 1);
         if (close >= text_.size() || text_[close] != u']') return std::nullopt;
         if (nextOpening_.from(open + 1) > close) return close;
-        return labelAfterNested(close + 1);
-    }
-
-    // The end of a label at `from`, just past a nested label's "]".
-    std::optional<qsizetype> labelAfterNested(qsizetype from)
-    {
-        std::vector<qsizetype> walked;
-        std::optional<qsizetype> end;
-        for (;;) {
-            if (const auto known = labelEnds_.find(from); known != labelEnds_.end()) {
-                end = known->second;
-                break;
-            }
-            walked.push_back(from);
-            const qsizetype stop = firstStop(text_, from, isLabelStop);
-            if (stop >= text_.size() || text_[stop] == u'\n') break;
-            if (text_[stop] == u']') {
-                end = stop;
-                break;
-            }
-            const qsizetype nestedEnd = firstStop(text_, stop + 1, isBracketStop);
-            if (nestedEnd >= text_.size() || text_[nestedEnd] == u'\n') break;
-            from = nestedEnd + 1;
-        }
-        for (qsizetype position : walked) labelEnds_[position] = end;
-        return end;
+        return runEnd(label, close + 1, labelEnds_);
     }
 
     // The ")" that ends a destination starting at `from`; one level of parentheses may nest.
-    std::optional<qsizetype> closingParenthesis(qsizetype from)
+    std::optional<qsizetype> closingParenthesis(qsizetype from) { return runEnd(destination, from, destinationEnds_); }
+
+    // The `close` that ends a run at `from`, on one line. Every position the walk passes on its
+    // way leads to the same end, so each is remembered in `known`.
+    std::optional<qsizetype> runEnd(const Nesting& nesting, qsizetype from, KnownEnds& known)
     {
-        if (const auto known = destinationEnds_.find(from); known != destinationEnds_.end()) return known->second;
+        const auto isStop = [&](QChar c) { return c == nesting.open || c == nesting.close || c == u'\n'; };
+        const auto isNestedStop = [&](QChar c) {
+            return c == nesting.close || c == u'\n' || (!nesting.nestedMayOpen && c == nesting.open);
+        };
+        std::vector<qsizetype> walked;
         std::optional<qsizetype> end;
-        for (qsizetype i = from;;) {
-            const qsizetype stop = firstStop(text_, i, isParenthesisStop);
+        for (;;) {
+            if (const auto found = known.find(from); found != known.end()) {
+                end = found->second;
+                break;
+            }
+            walked.push_back(from);
+            const qsizetype stop = firstStop(text_, from, isStop);
             if (stop >= text_.size() || text_[stop] == u'\n') break;
-            if (text_[stop] == u')') {
+            if (text_[stop] == nesting.close) {
                 end = stop;
                 break;
             }
-            const qsizetype nestedEnd = firstStop(text_, stop + 1, isParenthesisStop);
-            if (nestedEnd >= text_.size() || text_[nestedEnd] != u')') break;
-            i = nestedEnd + 1;
+            const qsizetype nestedEnd = firstStop(text_, stop + 1, isNestedStop);
+            if (nestedEnd >= text_.size() || text_[nestedEnd] != nesting.close) break;
+            from = nestedEnd + 1;
         }
-        destinationEnds_[from] = end;
+        for (qsizetype position : walked) known[position] = end;
         return end;
     }
 
     QStringView text_;
     ForwardSearch<bool (*)(QChar)> nextBracket_{text_, isBracketStop};
     ForwardSearch<bool (*)(QChar)> nextOpening_{text_, [](QChar c) { return c == u'['; }};
-    std::unordered_map<qsizetype, std::optional<qsizetype>> labelEnds_;
-    std::unordered_map<qsizetype, std::optional<qsizetype>> destinationEnds_;
+    KnownEnds labelEnds_;
+    KnownEnds destinationEnds_;
 };
 
-bool startsWithCaseInsensitive(QStringView text, qsizetype at, QStringView ascii)
+bool startsWithIgnoringCase(QStringView text, qsizetype at, QStringView ascii)
 {
     if (at + ascii.size() > text.size()) return false;
     for (qsizetype i = 0; i < ascii.size(); ++i) {
-        const char16_t c = text[at + i].unicode();
-        const char16_t expected = ascii[i].unicode();
-        // Case-insensitive matching folds U+017F (long s) to "s" as well.
-        const bool same = c == expected || (expected >= u'a' && expected <= u'z' && c == expected - 0x20)
-                          || (expected == u's' && c == 0x17F);
-        if (!same) return false;
+        if (!text::matchesAsciiIgnoringCase(text[at + i].unicode(), ascii[i].unicode())) return false;
     }
     return true;
 }
@@ -142,7 +136,7 @@ bool startsWithCaseInsensitive(QStringView text, qsizetype at, QStringView ascii
 qsizetype autolinkScheme(QStringView text, qsizetype at)
 {
     for (QStringView scheme : {u"https://", u"http://", u"ftp://", u"mailto:"}) {
-        if (startsWithCaseInsensitive(text, at, scheme)) return scheme.size();
+        if (startsWithIgnoringCase(text, at, scheme)) return scheme.size();
     }
     return 0;
 }

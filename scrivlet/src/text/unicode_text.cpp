@@ -55,6 +55,13 @@ bool isRegexWhiteSpace(char32_t c)
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
+bool matchesAsciiIgnoringCase(char16_t c, char16_t ascii)
+{
+    if (c == ascii) return true;
+    if (ascii < u'a' || ascii > u'z') return false;
+    return c == ascii - 0x20 || (ascii == u's' && c == 0x17F);
+}
+
 bool isLineBreak(char32_t c)
 {
     return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;

@@ -35,6 +35,9 @@ QString concat(const Parts&... parts)
 
 // What a regular expression's \s matches: the White_Space property (line breaks included).
 bool isRegexWhiteSpace(char32_t c);
+// Whether a case-insensitive regular expression matches `c` to the ASCII character `ascii`
+// (a lower-case letter or no letter): the upper-case letter too, and U+017F (long s) for "s".
+bool matchesAsciiIgnoringCase(char16_t c, char16_t ascii);
 
 // Trims white space (isWhiteSpace) at both ends.
 QStringView trimmed(QStringView s);

@@ -1,5 +1,5 @@
 // The core's atomic-write tests, held against the toolkit's copy of it.
-#include "files/atomic_file.h"
+#include <scrivlet/atomic_file.h>
 
 #include <QTemporaryDir>
 
@@ -71,11 +71,11 @@ fs::filesystem_error caught(const std::function<void()>& action)
     return fs::filesystem_error("nothing thrown", std::error_code());
 }
 
-TEST_F(AtomicFileTest, CreatesMissingFoldersAndLeavesNoTemporary)
+TEST_F(AtomicFileTest, ReplacesWholeAndLeavesNoTemporary)
 {
-    const fs::path target = root() / "a" / "b" / "c.md";
+    const fs::path target = put("a/b/c.md", "");
     writeFileAtomically(target, "first\n");
-    writeFileAtomically(target, std::string_view("second\0bytes", 12));
+    writeFileAtomically(target, QByteArray("second\0bytes", 12));
     EXPECT_EQ(slurp(target), std::string("second\0bytes", 12));
     EXPECT_EQ(names("a/b"), std::vector<std::string>{"c.md"});
 }
@@ -112,10 +112,13 @@ TEST_F(AtomicFileTest, FailuresNameThePathAndLeaveTheTargetAlone)
     EXPECT_EQ(renameFailure.code(), std::errc::is_a_directory);
     EXPECT_EQ(slurp(folderTarget / "inside.md"), "kept");
 
-    // The parent is a file: the folder can't be made.
+    // The parent is a file, or missing: the temporary can't be made.
     const fs::path blocker = put("plain", "file");
-    const fs::filesystem_error parentFailure = caught([&] { writeFileAtomically(blocker / "x.md", "x"); });
-    EXPECT_EQ(parentFailure.path1(), blocker);
+    for (const fs::path& target : {blocker / "x.md", root() / "missing" / "x.md"}) {
+        const fs::filesystem_error parentFailure = caught([&] { writeFileAtomically(target, "x"); });
+        EXPECT_EQ(parentFailure.path1().parent_path(), target.parent_path());
+        EXPECT_TRUE(parentFailure.path1().filename().string().starts_with(".x.md.")) << parentFailure.path1();
+    }
     EXPECT_EQ(slurp(blocker), "file");
 
     EXPECT_TRUE(leftovers().empty());
@@ -153,7 +156,7 @@ TEST_F(AtomicFileTest, ConcurrentWritersNeverPublishAMix)
             const std::string content(size, char('a' + w));
             for (int i = 0; i < writesEach; ++i) {
                 try {
-                    writeFileAtomically(target, content);
+                    writeFileAtomically(target, QByteArray::fromStdString(content));
                 } catch (const fs::filesystem_error&) {
                     ++failed;
                 }

@@ -1,6 +1,7 @@
 #include <scrivlet/image_store.h>
 
-#include "files/atomic_file.h"
+#include <scrivlet/atomic_file.h>
+
 #include "marked_text.h"
 
 #include <QTemporaryDir>
@@ -132,6 +133,7 @@ TEST_F(ImageStoreTest, FailsWithoutLeavingPartialFiles)
     fs::create_directories(assets() / "taken.png" / "inside");
     EXPECT_THROW(writeFileAtomically(assets() / "taken.png", "bytes"), fs::filesystem_error);
     EXPECT_EQ(entries(assets()), (std::vector<std::string>{"taken.png"}));
+    EXPECT_THROW(writeFileAtomically(note() / "missing" / "a.png", "bytes"), fs::filesystem_error);
 }
 
 }  // namespace
