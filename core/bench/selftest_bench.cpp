@@ -8,7 +8,7 @@ namespace {
 
 void BM_SelftestRun(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(agendo::selftest::run(std::nullopt, [](const agendo::SelftestStep&) {}));
+    for (auto _ : state) benchmark::DoNotOptimize(agendo::selftest::run(std::nullopt));
 }
 BENCHMARK(BM_SelftestRun)->Unit(benchmark::kMillisecond);
 

@@ -7,10 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -91,7 +88,7 @@ SelftestStep run_step(std::uint32_t number, const Step& step, Ctx& ctx)
 
 }  // namespace
 
-std::vector<SelftestStep> run(const std::optional<fs::path>& repo, const StepObserver& observer)
+std::vector<SelftestStep> run(const std::optional<fs::path>& repo)
 {
     const fs::path base = make_private_base();
     const RemoveOnExit remove_base(base);
@@ -113,47 +110,15 @@ std::vector<SelftestStep> run(const std::optional<fs::path>& repo, const StepObs
         ctx.repo = AgendoRepo::open(utf8::lossy(root.native()));
     } catch (const AgendoError& error) {
         results.push_back({1, "Open the repo", false, error.msg()});
-        observer(results.back());
         return results;
     }
     for (std::uint32_t number = 1; number <= steps.size(); ++number) {
         SelftestStep record = run_step(number, steps[number - 1], ctx);
         // The runner's own notes belong to the step that sets the repo up.
         if (number == 1 && record.passed) record.reason = setup_note;
-        observer(record);
         results.push_back(std::move(record));
     }
     return results;
-}
-
-std::string line(const SelftestStep& step)
-{
-    if (!step.passed) return fmt::format("FAIL {} {}: {}", step.number, step.name, step.reason);
-    if (!step.reason.empty()) return fmt::format("PASS {} {} ({})", step.number, step.name, step.reason);
-    return fmt::format("PASS {} {}", step.number, step.name);
-}
-
-bool all_passed(const std::vector<SelftestStep>& steps)
-{
-    for (const SelftestStep& step : steps) {
-        if (!step.passed) return false;
-    }
-    return true;
-}
-
-std::string verdict(const std::vector<SelftestStep>& steps)
-{
-    return all_passed(steps) ? "Self-test passed." : "Self-test FAILED.";
-}
-
-bool run_and_print(const std::optional<fs::path>& repo)
-{
-    const std::vector<SelftestStep> steps = run(repo, [](const SelftestStep& step) {
-        std::fputs((line(step) + "\n").c_str(), stdout);
-        std::fflush(stdout);
-    });
-    std::fputs((verdict(steps) + "\n").c_str(), stdout);
-    return all_passed(steps);
 }
 
 }  // namespace agendo::selftest
@@ -164,7 +129,7 @@ std::vector<SelftestStep> run_selftest(const std::optional<std::string>& repo)
 {
     std::optional<std::filesystem::path> path;
     if (repo) path = *repo;
-    return selftest::run(path, [](const SelftestStep&) {});
+    return selftest::run(path);
 }
 
 }  // namespace agendo

@@ -7,32 +7,18 @@
 #include "model/model.h"
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace agendo::selftest {
 
-using StepObserver = std::function<void(const SelftestStep&)>;
-
-// Runs the steps in `repo`, or in a fresh repo in a private temporary folder.
-// `observer` sees each record as its step ends. Removes every folder it made,
+// Runs the steps in `repo`, or in a fresh repo in a private temporary folder,
+// and returns one record per step in order. Removes every folder it made,
 // whatever the steps did; a given repo keeps what the steps changed in it, and
 // its existing files are never written over. A repo that can't be opened gives
 // the single step "Open the repo".
-std::vector<SelftestStep> run(const std::optional<std::filesystem::path>& repo, const StepObserver& observer);
-
-// "PASS <n> <name>", with a passed step's note in parentheses after it, or
-// "FAIL <n> <name>: <reason>".
-std::string line(const SelftestStep& step);
-
-// "Self-test passed." when every step passed (also for none), else "Self-test FAILED.".
-std::string verdict(const std::vector<SelftestStep>& steps);
-bool all_passed(const std::vector<SelftestStep>& steps);
-
-// Prints each step's line as it ends, then the verdict; true when every step passed.
-bool run_and_print(const std::optional<std::filesystem::path>& repo);
+std::vector<SelftestStep> run(const std::optional<std::filesystem::path>& repo);
 
 }  // namespace agendo::selftest
 
