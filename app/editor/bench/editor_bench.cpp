@@ -30,7 +30,8 @@ QString largeDocument()
         };
         QStringList lines;
         for (int i = 0; lines.size() < 25'000; ++i)
-            for (const char* line : pattern) lines << QString::fromUtf8(line).arg(i);
+            for (const char* line : pattern)
+                lines << QString::fromUtf8(line).replace(QLatin1String("%1"), QString::number(i));
         QString joined = lines.join(u'\n');
         joined += QString(1'000'000 - std::min<qsizetype>(joined.size(), 1'000'000), u' ');
         return joined;
