@@ -27,4 +27,20 @@ BridgeInternalError::BridgeInternalError(Kind kind, std::string panicMessage)
 {
 }
 
+std::string BridgeInternalError::plainText() const
+{
+    switch (kind_) {
+    case Kind::bufferOverflow: return "bufferOverflow";
+    case Kind::incompleteData: return "incompleteData";
+    case Kind::unexpectedOptionalTag: return "unexpectedOptionalTag";
+    case Kind::unexpectedEnumCase: return "unexpectedEnumCase";
+    case Kind::unexpectedNullPointer: return "unexpectedNullPointer";
+    case Kind::unexpectedCallStatusCode: return "unexpectedCallStatusCode";
+    case Kind::unexpectedCallError: return "unexpectedCallError";
+    case Kind::unexpectedStaleHandle: return "unexpectedStaleHandle";
+    case Kind::corePanic: break;
+    }
+    return description_;
+}
+
 }  // namespace agendo::ui

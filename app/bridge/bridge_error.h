@@ -27,6 +27,8 @@ public:
     Kind kind() const { return kind_; }
     // The description: the kind's fixed text, or a corePanic's message unchanged.
     const char* what() const noexcept override { return description_.c_str(); }
+    // The plain text form a callback reports to the core: the case's name, or a corePanic's message.
+    std::string plainText() const;
 
 private:
     Kind kind_;

@@ -21,7 +21,10 @@ InitializationResult verifyCore(const CoreContract& core)
 
 InitializationResult StartupCheck::result()
 {
-    std::call_once(once_, [this] { result_ = verifyCore(*core_); });
+    std::call_once(once_, [this] {
+        result_ = verifyCore(*core_);
+        if (result_ == InitializationResult::ok && core_->registerCallbacks) core_->registerCallbacks();
+    });
     return result_;
 }
 

@@ -5,13 +5,15 @@
 // before any entry point runs.
 #pragma once
 
+#include "agendo_core.h"
+
 #include <cstdint>
 #include <mutex>
 #include <span>
 
 namespace agendo::ui {
 
-inline constexpr std::uint32_t expectedContractVersion = 29;
+inline constexpr std::uint32_t expectedContractVersion = AGENDO_CORE_CONTRACT_VERSION;
 
 enum class InitializationResult : std::uint8_t { ok = 0, contractVersionMismatch = 1, checksumMismatch = 2 };
 
@@ -21,18 +23,21 @@ struct ChecksumCheck {
     std::uint16_t expected;
 };
 
-// What the check reads from a core.
+// What the check reads from a core, and how the application's callback
+// tables are registered with it once the check has passed.
 struct CoreContract {
     std::uint32_t (*contractVersion)();
     std::span<const ChecksumCheck> checksums;
+    void (*registerCallbacks)() = nullptr;
 };
 
 // Compares `core` with what this application was built for, stopping at the
 // first difference; no checksum is read when the version differs.
 InitializationResult verifyCore(const CoreContract& core);
 
-// Runs verifyCore once, on the first thread that asks; threads that ask
-// meanwhile wait for its result, later ones only read it.
+// Runs verifyCore once, on the first thread that asks, and registers the
+// callback tables when it passed; threads that ask meanwhile wait for its
+// result, later ones only read it.
 class StartupCheck {
 public:
     constexpr explicit StartupCheck(const CoreContract* core) : core_(core) {}

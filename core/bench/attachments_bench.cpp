@@ -6,10 +6,10 @@
 #include "markdown/frontmatter.h"
 #include "repo/repo.h"
 #include "base/files.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,16 +21,13 @@ namespace fs = std::filesystem;
 constexpr int files_per_kind = 1000;
 
 struct Fixture {
-    fs::path root;
-    fs::path item;
+    agendo::test::TempFolder folder{"attachments-bench"};
+    fs::path root = folder.path();
+    fs::path item = root / "features" / "FEAT-0001-big";
     std::string text;
 
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "agendo-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("can't create a temporary folder");
-        root = fs::canonical(pattern);
-        item = root / "features" / "FEAT-0001-big";
         for (int n = 0; n < files_per_kind; ++n) {
             write(item / "images" / ("shot-" + std::to_string(n) + ".png"), "png");
             write(item / "attachments" / ("run-" + std::to_string(n % 10)) / ("app-" + std::to_string(n) + ".log"), "log");
@@ -40,12 +37,6 @@ struct Fixture {
         text = agendo::attachments::sync(item, head, "2025-03-07").text;
         write(item / "README.md", text);
     }
-    ~Fixture()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
     static void write(const fs::path& file, std::string_view bytes)
     {
         fs::create_directories(file.parent_path());

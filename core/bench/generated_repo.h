@@ -4,16 +4,19 @@
 // items of about 1.8 KiB: new-item text plus a few checked boxes; 50 ids used
 // twice, as after merging two branches) and 2,000 ordinary code folders
 // src/modNN/pkgNN with two source files each, a spec.md and a README.md.
-// Ids and titles come from a fixed SplitMix64 sequence, so every run sees the same corpus.
+// Ids and titles come from a fixed SplitMix64 sequence, so every run sees the
+// same corpus. Every file is dated 1 May 2024.
 #pragma once
 
 #include "model/classify.h"
 #include "repo/planning/instructions.h"
 #include "repo/items/items.h"
+#include "support/temp_folder.h"
 
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,34 +35,16 @@ namespace agendo::bench {
 
 namespace fs = std::filesystem;
 
+// Writes `text` dated as in a checkout made well before the run: the repo's
+// cache doesn't keep what it reads from a file modified just now.
 inline void put(const fs::path& file, std::string_view text)
 {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    const timespec may_2024{1714521600, 0};
+    const timespec times[2] = {may_2024, may_2024};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
 }
-
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class BenchFolder {
-public:
-    explicit BenchFolder(std::string_view name)
-    {
-        std::string pattern = (fs::temp_directory_path() / fmt::format("agendo-{}-XXXXXX", name)).string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = fs::canonical(pattern);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 class GeneratedRepo {
 public:
@@ -155,7 +140,7 @@ private:
         }
     }
 
-    BenchFolder folder_;
+    test::TempFolder folder_;
     std::vector<fs::path> item_files_;
 };
 

@@ -1,10 +1,12 @@
 // Corpus: about 1 MiB of item-file Markdown (front matter, headings,
 // paragraphs with emphasis, links, code and ids, task lists, tables, quotes,
-// fenced and diagram blocks, some non-ASCII text), the same text for both
-// benchmarks. BM_CmarkParse is cmark-gfm alone with the same extensions;
-// BM_HighlightMarkdown adds everything else highlight_markdown does.
+// fenced and diagram blocks, some non-ASCII text), the same text for each
+// benchmark. BM_CmarkParse is cmark-gfm alone with the same extensions;
+// BM_HighlightMarkdown adds everything else highlight_markdown does, of which
+// BM_Utf16Offsets is the UTF-16 offset table.
 #include "markdown/highlight.h"
 #include "markdown/highlight_cmark.h"
+#include "markdown/utf16_offsets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,5 +56,20 @@ void BM_HighlightMarkdown(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_HighlightMarkdown)->Unit(benchmark::kMillisecond);
+
+// The UTF-16 offset table alone: built once, then looked up every 16 bytes
+// (about as often as the corpus has span ends).
+void BM_Utf16Offsets(benchmark::State& state)
+{
+    const std::string& text = corpus();
+    for (auto _ : state) {
+        const agendo::Utf16Offsets utf16(text, 64);
+        std::uint64_t sum = 0;
+        for (std::size_t offset = 0; offset <= text.size(); offset += 16) sum += utf16(offset);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_Utf16Offsets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

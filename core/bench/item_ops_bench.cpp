@@ -83,7 +83,7 @@ public:
     const agendo::AgendoRepo& repo() const { return *repo_; }
 
 private:
-    agendo::bench::BenchFolder folder_;
+    agendo::test::TempFolder folder_;
     std::shared_ptr<agendo::AgendoRepo> repo_;
     std::vector<std::string> texts_;
     std::vector<fs::path> paths_;

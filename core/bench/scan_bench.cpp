@@ -1,18 +1,23 @@
 // Corpus: the generated 10,000-item repo of generated_repo.h, made once per
-// run. The cache is warm.
+// run. The file system's cache is warm. "FreshRepo" benchmarks open the repo
+// anew for each run, so its cache of item files starts empty; the others keep
+// one repo, whose cache is filled by the first run.
 //
 // Baseline: opening every item file and reading its first 4 KiB, timed
 // between the iterations of each benchmark; "x_baseline" is the ratio.
 #include "generated_repo.h"
 #include "repo/repo.h"
+#include "base/files.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 class ScanRepo {
@@ -20,6 +25,7 @@ public:
     ScanRepo() : generated_("scan-bench"), repo_(agendo::AgendoRepo::open(generated_.root().string())) {}
 
     const agendo::AgendoRepo& repo() const { return *repo_; }
+    const std::vector<fs::path>& item_files() const { return generated_.item_files(); }
     std::size_t read_first_4_kib() const { return generated_.read_first_4_kib(); }
 
 private:
@@ -35,14 +41,18 @@ const ScanRepo& generated()
 
 // Runs `work` and the baseline alternately, each timed on its own, and
 // reports both means and their ratio, so that both see the same machine state.
-template <typename Work>
-void run_against_baseline(benchmark::State& state, Work work)
+// `prepare` runs untimed before each run of `work`.
+template <typename Work, typename Prepare>
+void run_against_baseline(benchmark::State& state, Work work, Prepare prepare)
 {
     const ScanRepo& repo = generated();
-    work(repo);  // warm the cache
+    work(repo);  // warm the caches
     double work_seconds = 0;
     double baseline_seconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
         auto start = Clock::now();
         work(repo);
         work_seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -57,23 +67,61 @@ void run_against_baseline(benchmark::State& state, Work work)
     state.counters["x_baseline"] = work_seconds / baseline_seconds;
 }
 
+template <typename Work>
+void run_against_baseline(benchmark::State& state, Work work)
+{
+    run_against_baseline(state, work, [] {});
+}
+
+// What the user interface does after each change: the tree, the open folder's list, the duplicate ids.
+void refresh(const agendo::AgendoRepo& repo)
+{
+    benchmark::DoNotOptimize(repo.scan());
+    benchmark::DoNotOptimize(repo.list_items("work-07"));
+    benchmark::DoNotOptimize(repo.duplicate_ids());
+}
+
+std::shared_ptr<agendo::AgendoRepo> fresh(const ScanRepo& generated)
+{
+    return agendo::AgendoRepo::open(generated.repo().root());
+}
+
 void BM_BaselineReadFirst4KiBOfEveryItem(benchmark::State& state)
 {
     run_against_baseline(state, [](const ScanRepo& repo) { benchmark::DoNotOptimize(repo.read_first_4_kib()); });
 }
 BENCHMARK(BM_BaselineReadFirst4KiBOfEveryItem)->Unit(benchmark::kMillisecond);
 
-// What the user interface does after each change: the tree, the open folder's list, the duplicate ids.
 void BM_ScanListOneFolderDuplicateIds(benchmark::State& state)
 {
-    run_against_baseline(state, [](const ScanRepo& generated) {
-        const agendo::AgendoRepo& repo = generated.repo();
-        benchmark::DoNotOptimize(repo.scan());
-        benchmark::DoNotOptimize(repo.list_items("work-07"));
-        benchmark::DoNotOptimize(repo.duplicate_ids());
-    });
+    run_against_baseline(state, [](const ScanRepo& generated) { refresh(generated.repo()); });
 }
 BENCHMARK(BM_ScanListOneFolderDuplicateIds)->Unit(benchmark::kMillisecond);
+
+void BM_ScanListOneFolderDuplicateIdsFreshRepo(benchmark::State& state)
+{
+    run_against_baseline(state, [](const ScanRepo& generated) { refresh(*fresh(generated)); });
+}
+BENCHMARK(BM_ScanListOneFolderDuplicateIdsFreshRepo)->Unit(benchmark::kMillisecond);
+
+// One item of the open folder rewritten before each refresh, as the user's edit.
+void BM_ScanListOneFolderDuplicateIdsOneItemChanged(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated();
+    const fs::path changed = generated_repo.item_files()[7 * agendo::bench::GeneratedRepo::items_per_folder];
+    const std::string original = agendo::util::read(changed);
+    bool edited = false;
+    run_against_baseline(
+        state, [](const ScanRepo& generated) { refresh(generated.repo()); },
+        [&] {
+            edited = !edited;
+            std::string text = original;
+            if (edited) text.back() = ' ';  // same size, another text
+            std::ofstream(changed, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+        });
+    std::ofstream(changed, std::ios::binary).write(original.data(), std::streamsize(original.size()));
+}
+BENCHMARK(BM_ScanListOneFolderDuplicateIdsOneItemChanged)->Unit(benchmark::kMillisecond);
 
 void BM_AllItemsOpen(benchmark::State& state)
 {
@@ -82,5 +130,13 @@ void BM_AllItemsOpen(benchmark::State& state)
     });
 }
 BENCHMARK(BM_AllItemsOpen)->Unit(benchmark::kMillisecond);
+
+void BM_AllItemsOpenFreshRepo(benchmark::State& state)
+{
+    run_against_baseline(state, [](const ScanRepo& generated) {
+        benchmark::DoNotOptimize(fresh(generated)->all_items(agendo::ItemFilter::Open));
+    });
+}
+BENCHMARK(BM_AllItemsOpenFreshRepo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include "base/clock_random.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,15 +16,10 @@ namespace fs = std::filesystem;
 
 void BM_WriteAtomic4KiB(benchmark::State& state)
 {
-    std::string pattern = (fs::temp_directory_path() / "agendo-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const fs::path target = fs::path(pattern) / "item.md";
+    const agendo::test::TempFolder folder("util-bench");
+    const fs::path target = folder.path() / "item.md";
     const std::string text(4096, 'x');
     for (auto _ : state) agendo::util::write_atomic(target, text);
-    fs::remove_all(pattern);
 }
 BENCHMARK(BM_WriteAtomic4KiB)->Unit(benchmark::kMicrosecond);
 

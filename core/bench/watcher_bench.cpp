@@ -1,5 +1,6 @@
 // Corpus: a temporary repo of 50 folders × 1,000 small Markdown files (50,000
 // files), as a large checkout leaves behind; and a tree of 5,000 folders for start.
+#include "support/temp_folder.h"
 #include "watcher/watcher.h"
 
 #include <benchmark/benchmark.h>
@@ -18,20 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class TempRepo {
-public:
-    TempRepo()
-    {
-        std::string pattern = (fs::temp_directory_path() / "agendo-watch-bench-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-    }
-    ~TempRepo() { fs::remove_all(root_); }
-    const fs::path& root() const { return root_; }
-
-private:
-    fs::path root_;
-};
 
 std::vector<std::string> make_files(const fs::path& root, int folders, int files_per_folder)
 {
@@ -89,11 +76,11 @@ public:
 // Manual time is the watcher thread's CPU time per 50,000-file burst.
 void BM_WatcherBurst(benchmark::State& state)
 {
-    TempRepo repo;
-    const auto paths = make_files(repo.root(), 50, 1000);
+    const agendo::test::TempFolder repo("watch-bench");
+    const auto paths = make_files(repo.path(), 50, 1000);
     write_all(paths);
     auto counter = std::make_shared<Counter>();
-    auto watcher = agendo::RepoWatcher::start(repo.root().string(), counter);
+    auto watcher = agendo::RepoWatcher::start(repo.path().string(), counter);
     write_all({paths.front()});
     counter->wait_past(0);
 
@@ -117,11 +104,11 @@ BENCHMARK(BM_WatcherBurst)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Start watches every folder before it returns.
 void BM_WatcherStart(benchmark::State& state)
 {
-    TempRepo repo;
+    const agendo::test::TempFolder repo("watch-bench");
     for (int a = 0; a < 50; ++a)
-        for (int b = 0; b < 100; ++b) fs::create_directories(repo.root() / std::to_string(a) / std::to_string(b));
+        for (int b = 0; b < 100; ++b) fs::create_directories(repo.path() / std::to_string(a) / std::to_string(b));
     auto counter = std::make_shared<Counter>();
-    for (auto _ : state) agendo::RepoWatcher::start(repo.root().string(), counter)->stop();
+    for (auto _ : state) agendo::RepoWatcher::start(repo.path().string(), counter)->stop();
     state.counters["folders"] = 5050;
 }
 BENCHMARK(BM_WatcherStart)->Unit(benchmark::kMillisecond);

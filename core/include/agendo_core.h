@@ -60,6 +60,66 @@ AGENDO_CORE_EXPORT void ffi_agendo_core_buffer_free(ByteBuffer buffer, CallStatu
 AGENDO_CORE_EXPORT ByteBuffer ffi_agendo_core_buffer_reserve(ByteBuffer buffer, uint64_t additional,
                                                              CallStatus* status);
 
+/* Futures of the asynchronous entry points, one set of four functions per
+ * result kind. poll arranges exactly one call of `callback` with `data` and a
+ * poll result (0 ready, 1 maybe ready); complete takes the result of a ready
+ * future under a CallStatus (code 3 when there is none); free releases the
+ * future, after which its handle must not be used. */
+typedef void (*FutureContinuationCallback)(uint64_t data, int8_t poll_result);
+
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_u8(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_u8(uint64_t handle);
+AGENDO_CORE_EXPORT uint8_t ffi_agendo_core_future_complete_u8(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_u8(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_i8(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_i8(uint64_t handle);
+AGENDO_CORE_EXPORT int8_t ffi_agendo_core_future_complete_i8(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_i8(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_u16(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_u16(uint64_t handle);
+AGENDO_CORE_EXPORT uint16_t ffi_agendo_core_future_complete_u16(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_u16(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_i16(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_i16(uint64_t handle);
+AGENDO_CORE_EXPORT int16_t ffi_agendo_core_future_complete_i16(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_i16(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_u32(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_u32(uint64_t handle);
+AGENDO_CORE_EXPORT uint32_t ffi_agendo_core_future_complete_u32(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_u32(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_i32(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_i32(uint64_t handle);
+AGENDO_CORE_EXPORT int32_t ffi_agendo_core_future_complete_i32(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_i32(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_u64(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_u64(uint64_t handle);
+AGENDO_CORE_EXPORT uint64_t ffi_agendo_core_future_complete_u64(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_u64(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_i64(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_i64(uint64_t handle);
+AGENDO_CORE_EXPORT int64_t ffi_agendo_core_future_complete_i64(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_i64(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_f32(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_f32(uint64_t handle);
+AGENDO_CORE_EXPORT float ffi_agendo_core_future_complete_f32(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_f32(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_f64(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_f64(uint64_t handle);
+AGENDO_CORE_EXPORT double ffi_agendo_core_future_complete_f64(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_f64(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_pointer(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_pointer(uint64_t handle);
+AGENDO_CORE_EXPORT void* ffi_agendo_core_future_complete_pointer(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_pointer(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_buffer(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_buffer(uint64_t handle);
+AGENDO_CORE_EXPORT ByteBuffer ffi_agendo_core_future_complete_buffer(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_buffer(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_poll_void(uint64_t handle, FutureContinuationCallback callback, uint64_t data);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_cancel_void(uint64_t handle);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_complete_void(uint64_t handle, CallStatus* status);
+AGENDO_CORE_EXPORT void ffi_agendo_core_future_free_void(uint64_t handle);
+
 /* The version of the call protocol itself; the application expects 29. */
 AGENDO_CORE_EXPORT uint32_t ffi_agendo_core_contract_version(void);
 

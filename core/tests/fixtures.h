@@ -1,7 +1,8 @@
-// Fixtures shared by the core's tests: temporary folders and caught errors.
+// Fixtures shared by the core's tests: temporary folders, environment scopes and caught errors.
 #pragma once
 
 #include "base/error.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,47 +18,6 @@
 #include <vector>
 
 namespace agendo::test {
-
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "agendo-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("can't create a temporary folder");
-        path_ = std::filesystem::canonical(pattern);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    const std::filesystem::path& path() const { return path_; }
-
-    // Writes `bytes` to `rel` inside the folder, creating its parents.
-    std::filesystem::path put(const std::filesystem::path& rel, std::string_view bytes) const
-    {
-        const std::filesystem::path file = path_ / rel;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        return file;
-    }
-
-    // Sorted names of the entries of `rel` inside the folder.
-    std::vector<std::string> names(const std::filesystem::path& rel = {}) const
-    {
-        std::vector<std::string> out;
-        for (const auto& entry : std::filesystem::directory_iterator(path_ / rel)) out.push_back(entry.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Sets or clears an environment variable for one scope.
 class ScopedEnv {

@@ -1,7 +1,7 @@
 """The core's half of the call interface: the C header shared by both halves,
 the exported entry points, and the wire form of every record and enum."""
 
-from bridgegen_definition import C_TYPE, CORE_TYPE, Enum, Error, Record
+from bridgegen_definition import C_TYPE, CORE_TYPE, Callback, Enum, Error, Record, camel
 
 
 def handle_functions(definition):
@@ -16,6 +16,11 @@ def c_header(definition):
     lines = [definition.banner().replace("//", "/*", 1).rstrip() + " */",
              f"#ifndef {guard}", f"#define {guard}", "", '#include "agendo_core.h"', "",
              "#ifdef __cplusplus", 'extern "C" {', "#endif", ""]
+    if definition.contract_version is not None:
+        lines += ["/* The version of the call protocol, compared by the application at start-up. */",
+                  f"#define AGENDO_CORE_CONTRACT_VERSION {definition.contract_version}u", ""]
+    for callback in definition.callbacks:
+        lines += vtable_declaration(callback)
     for part, _ in handle_functions(definition):
         lines.append(f"/* Handles of {part}: a clone carries one more reference, a free releases the one it carries. */")
         lines.append(f"AGENDO_CORE_EXPORT void* agendo_core_fn_clone_{part}(void* ptr, CallStatus* call_status);")
@@ -26,6 +31,46 @@ def c_header(definition):
         lines.append(f"AGENDO_CORE_EXPORT uint16_t {e.checksum_name()}(void);")
     lines += ["", "#ifdef __cplusplus", "}", "#endif", "", "#endif", ""]
     return "\n".join(lines)
+
+
+def vtable_declaration(callback):
+    """The table of C functions through which the core calls the application's listeners."""
+    name, method = callback.name, callback.methods[0]
+    arguments = "".join(f"{a.type.spell(C_TYPE)} {a.name}, " for a in method.args)
+    return [f"/* The application's {name} functions, registered once at start-up. */",
+            f"typedef struct VTableCallbackInterface{name} {{",
+            f"    void (*{camel(method.name)})(uint64_t handle, {arguments}void* outReturn, CallStatus* status);",
+            "    void (*callbackFree)(uint64_t handle);",
+            f"}} VTableCallbackInterface{name};",
+            f"AGENDO_CORE_EXPORT void agendo_core_fn_init_callback_vtable_{callback.c_part()}"
+            f"(const VTableCallbackInterface{name}* vtable);", ""]
+
+
+def proxy_name(callback):
+    return f"lift_callback_{callback.c_part()}"
+
+
+def callback_proxy(callback):
+    """The core's side of an application listener: calls go through the registered
+    table; releasing the last reference frees the application's handle."""
+    name, method = callback.name, callback.methods[0]
+    core_name = f"{callback.namespace}::{name}"
+    handler, table = f"CallbackHandler{name}", f"{callback.c_part()}_table"
+    parameters = ", ".join(f"{a.type.spell(CORE_TYPE)} {a.name}" for a in method.args)
+    lowered = "".join(f", bridge::lower_result<{a.type.spell(CORE_TYPE)}>({a.name})" for a in method.args)
+    return ["namespace {", "",
+            f"constinit bridge::ForeignPointerCell<VTableCallbackInterface{name}> {table};", "",
+            f"class {handler} final : public {core_name} {{", "public:",
+            f"    explicit {handler}(std::uint64_t handle) : handle_(handle) {{}}",
+            f"    ~{handler}() override {{ {table}.get_or_abort()->callbackFree(handle_); }}",
+            f"    void {method.name}({parameters}) override",
+            "    {",
+            f"        bridge::call_foreign({table}.get()->{camel(method.name)}, handle_{lowered});",
+            "    }", "", "private:", "    std::uint64_t handle_;", "};", "", "}  // namespace", "",
+            f"std::shared_ptr<{core_name}> bridge::{proxy_name(callback)}(std::uint64_t handle)", "{",
+            f"    return std::make_shared<{handler}>(handle);", "}", "",
+            f'extern "C" void agendo_core_fn_init_callback_vtable_{callback.c_part()}'
+            f"(const VTableCallbackInterface{name}* vtable)", "{", f"    {table}.set(vtable);", "}", ""]
 
 
 def core_call(e, arguments):
@@ -49,17 +94,26 @@ def core_argument(a):
 
 def entry_point_body(e):
     out = []
-    # The handle and every buffer are taken over before the first lift, so
-    # all are released whichever argument fails.
-    if e.kind == "method":
+    # The handle, every listener and every buffer are taken over before the
+    # first lift, so all are released whichever argument fails.
+    if e.kind == "method" and isinstance(e.owner, Callback):
+        out.append(f"auto self = bridge::ListenerCell<{e.owner.namespace}::{e.owner.name}>::take(ptr);")
+    elif e.kind == "method":
         out.append(f"auto self = bridge::Shared<{e.owner.namespace}::{e.owner.name}>::adopt(ptr);")
     for a in e.args:
         if a.type.is_object():
             out.append(f"auto {a.name}_value = {a.type.spell(CORE_TYPE)}::adopt({a.name});")
+        elif a.type.is_callback():
+            out.append(f"auto {a.name}_value = bridge::{proxy_name(a.type.declaration)}({a.name});")
         elif a.type.spell(C_TYPE) == "ByteBuffer":
             out.append(f"bridge::ArgBuffer {a.name}_buffer({a.name});")
+    # A null handle is refused only then, for the same reason.
+    # (A listener cell refuses a null handle as it is taken.)
+    owns_shared = e.kind == "method" and not isinstance(e.owner, Callback)
+    handles = (["self"] if owns_shared else []) + [f"{a.name}_value" for a in e.args if a.type.is_object()]
+    out += [f"bridge::refuse_null_handle({handle});" for handle in handles]
     for a in e.args:
-        if a.type.is_object():
+        if a.type.is_object() or a.type.is_callback():
             continue
         source = f"{a.name}_buffer" if a.type.spell(C_TYPE) == "ByteBuffer" else a.name
         out.append(f'auto {a.name}_value = bridge::lift_arg<{a.type.spell(CORE_TYPE)}>("{a.name}", {source});')
@@ -73,9 +127,30 @@ def entry_point_body(e):
     return out
 
 
+def async_body(e):
+    """Lifts the arguments now (a failure becomes the future's result) and hands
+    the future the call itself, which runs on the core's background runtime."""
+    out = [f"bridge::ArgBuffer {a.name}_buffer({a.name});" for a in e.args if a.type.spell(C_TYPE) == "ByteBuffer"]
+    policy = "AgendoError" if e.throws else "None"
+    out.append(f"return bridge::start_future<bridge::DeclaredError::{policy}>([&] {{")
+    for a in e.args:
+        source = f"{a.name}_buffer" if a.type.spell(C_TYPE) == "ByteBuffer" else a.name
+        out.append(f'    auto {a.name}_value = bridge::lift_arg<{a.type.spell(CORE_TYPE)}>("{a.name}", {source});')
+    captures = ", ".join(f"{a.name}_value = std::move({a.name}_value)" for a in e.args)
+    call = core_call(e, ", ".join(core_argument(a) for a in e.args))
+    result = f"bridge::lower_result<{e.result.spell(CORE_TYPE)}>({call})" if e.result else f"({call}, bridge::NoValue{{}})"
+    out += [f"    return [{captures}]() mutable {{ return {result}; }};", "});"]
+    return out
+
+
 def core_entry_points(definition):
     out = [definition.banner(), f'#include "{definition.file_name("wire.h")}"', "",
-           '#include "agendo_core.h"', '#include "bridge/call.h"', '#include "bridge/handles.h"', "",
+           '#include "agendo_core.h"', '#include "bridge/call.h"', '#include "bridge/handles.h"']
+    if definition.callbacks:
+        out.append('#include "bridge/callbacks.h"')
+    if any(e.is_async for e in definition.functions):
+        out.append('#include "bridge/future.h"')
+    out += ["",
            "#include <memory>", "", "namespace bridge = agendo::bridge;", ""]
     for part, kind in handle_functions(definition):
         out += [f'extern "C" void* agendo_core_fn_clone_{part}(void* ptr, CallStatus* call_status)', "{",
@@ -84,7 +159,14 @@ def core_entry_points(definition):
                 f'extern "C" void agendo_core_fn_free_{part}(void* ptr, CallStatus* call_status)', "{",
                 f"    bridge::call_with_status<bridge::DeclaredError::None>(call_status, [&] {{ {kind}::free(ptr); }});",
                 "}", ""]
+    for callback in definition.callbacks:
+        out += callback_proxy(callback)
     for e in definition.entry_points():
+        if e.is_async:
+            out += [f'extern "C" {e.c_result()} {e.c_name()}({e.c_parameters()})', "{"]
+            out += [f"    {line}" for line in async_body(e)]
+            out += ["}", "", f"extern \"C\" uint16_t {e.checksum_name()}(void) {{ return 0x{e.checksum:04X}; }}", ""]
+            continue
         policy = "AgendoError" if e.throws else "None"
         out.append(f'extern "C" {e.c_result()} {e.c_name()}({e.c_parameters()})')
         out.append("{")
@@ -103,7 +185,10 @@ def wire_header(definition, includes):
     out = [definition.banner(), "#pragma once", "", '#include "bridge/wire.h"']
     out += [f'#include "{d.file_name("wire.h")}"' for d in definition.imports]
     out += [f'#include "{header}"' for header in includes]
-    out += ["", "#include <string_view>", "", "namespace agendo::bridge {", ""]
+    out += ["", "#include <cstdint>", "#include <memory>", "#include <string_view>", "", "namespace agendo::bridge {", ""]
+    for callback in definition.callbacks:
+        out += [f"// A proxy of the application's listener under `handle`, which it frees when released.",
+                f"std::shared_ptr<{callback.namespace}::{callback.name}> {proxy_name(callback)}(std::uint64_t handle);", ""]
     for declaration in definition.types:
         name = core_name(declaration)
         if isinstance(declaration, Enum) and not declaration.has_fields():

@@ -25,12 +25,15 @@ COMPOUND = {
     "sequence": ("ByteBuffer", "std::vector<{inner}>", "QList<{inner}>", "FfiConverterSequence<{inner}>"),
     "value": ("ByteBuffer", "{ns}::{name}", "{name}", "FfiConverterType{name}"),
     "object": ("void*", "agendo::bridge::Shared<{ns}::{name}>", "std::shared_ptr<{name}>", "FfiConverterType{name}"),
+    # A listener of the application's, passed as its handle in the application's map.
+    "callback": ("uint64_t", "std::shared_ptr<{ns}::{name}>", "std::shared_ptr<{name}>", "FfiConverterType{name}"),
 }
 C_TYPE, CORE_TYPE, UI_TYPE, UI_CONVERTER = range(4)
 NAME = re.compile(r"[a-z][a-z0-9_]*$")
+VERSION = re.compile(r"[1-9][0-9]{0,8}$")
 TYPE_NAME = re.compile(r"[A-Z][A-Za-z0-9]*$")
 NAMESPACE = re.compile(r"[a-z_][a-z0-9_]*(::[a-z_][a-z0-9_]*)*$")
-TOKEN = re.compile(r"\s*(->|[A-Za-z_][A-Za-z0-9_]*(?:::[A-Za-z_][A-Za-z0-9_]*)*|[(){}<>:,])")
+TOKEN = re.compile(r"\s*(->|[A-Za-z_][A-Za-z0-9_]*(?:::[A-Za-z_][A-Za-z0-9_]*)*|[0-9]+|[(){}<>:,])")
 # Names the C entry points use for their own parameters.
 RESERVED_ARGUMENTS = {"ptr", "call_status"}
 
@@ -52,6 +55,9 @@ class Type:
     def is_object(self):
         return isinstance(self.declaration, Object)
 
+    def is_callback(self):
+        return isinstance(self.declaration, Callback)
+
     def is_scalar(self):
         return self.name in SCALARS or (isinstance(self.declaration, Enum) and not self.declaration.has_fields())
 
@@ -60,7 +66,7 @@ class Type:
             return BUILT_IN[self.name][form]
         if self.inner:
             return COMPOUND[self.name][form].format(inner=self.inner.spell(form))
-        kind = "object" if self.is_object() else "value"
+        kind = "object" if self.is_object() else "callback" if self.is_callback() else "value"
         return COMPOUND[kind][form].format(ns=self.declaration.namespace, name=self.name)
 
     def ui_parameter(self):
@@ -126,8 +132,10 @@ class Object:
 
 @dataclass
 class Callback:
+    """A listener interface of the core that the application implements."""
     name: str
     namespace: str
+    methods: list = field(default_factory=list)
 
     def c_part(self):
         return self.name.lower()
@@ -140,9 +148,11 @@ class EntryPoint:
     args: list
     result: "Type | None"
     throws: bool
-    owner: "Object | None" = None
+    owner: "Object | Callback | None" = None
     namespace: str = "agendo"  # of the core function a free function forwards to
     checksum: int = 0
+    # Returns a future handle at once; the result comes through the future functions.
+    is_async: bool = False
 
     def signature(self):
         args = ", ".join(f"{a.name}: {a.type.text()}" for a in self.args)
@@ -150,7 +160,7 @@ class EntryPoint:
         text = f"{self.kind} {owner}{self.name}({args})"
         if self.result:
             text += f" -> {self.result.text()}"
-        return text + (" throws" if self.throws else "")
+        return ("async " if self.is_async else "") + text + (" throws" if self.throws else "")
 
     def c_suffix(self):
         owner = f"{self.owner.c_part()}_" if self.owner else ""
@@ -163,20 +173,23 @@ class EntryPoint:
         return f"agendo_core_checksum_{self.c_suffix()}"
 
     def c_result(self):
+        if self.is_async:
+            return "uint64_t"
         if self.kind == "constructor":
             return "void*"
         return self.result.spell(C_TYPE) if self.result else "void"
 
     def c_parameters(self):
         handle = ["void* ptr"] if self.kind == "method" else []
-        return ", ".join(handle + [f"{a.type.spell(C_TYPE)} {a.name}" for a in self.args]
-                         + ["CallStatus* call_status"])
+        status = [] if self.is_async else ["CallStatus* call_status"]
+        return ", ".join(handle + [f"{a.type.spell(C_TYPE)} {a.name}" for a in self.args] + status) or "void"
 
 
 @dataclass
 class Definition:
     path: Path
     namespace: str = "agendo"
+    contract_version: "int | None" = None
     functions: list = field(default_factory=list)
     objects: list = field(default_factory=list)
     callbacks: list = field(default_factory=list)
@@ -198,6 +211,8 @@ class Definition:
         points = list(self.functions)
         for obj in self.objects:
             points += obj.constructors + obj.methods
+        for callback in self.callbacks:
+            points += callback.methods
         return points
 
     def errors(self):
@@ -314,14 +329,14 @@ def parse_arguments(tokens):
     return args
 
 
-def parse_entry(tokens, kind, namespace, owner=None):
+def parse_entry(tokens, kind, namespace, owner=None, is_async=False):
     name = tokens.name(NAME, "function name")
     args = parse_arguments(tokens)
     result = None
     if kind != "constructor" and tokens.accept("->"):
         result = parse_type(tokens)
     throws = tokens.accept("throws")
-    return EntryPoint(kind, name, args, result, throws, owner, namespace)
+    return EntryPoint(kind, name, args, result, throws, owner, namespace, is_async=is_async)
 
 
 def parse_cases(tokens, with_fields):
@@ -341,8 +356,15 @@ def parse_statement(tokens, definition):
     keyword = tokens.take(what="a declaration")
     if keyword == "namespace":
         definition.namespace = tokens.name(NAMESPACE, "namespace")
+    elif keyword == "contract_version":
+        if definition.contract_version is not None:
+            raise tokens.fail("the contract version is declared twice")
+        definition.contract_version = int(tokens.name(VERSION, "contract version"))
     elif keyword == "func":
         definition.functions.append(parse_entry(tokens, "func", definition.namespace))
+    elif keyword == "async":
+        tokens.take("func")
+        definition.functions.append(parse_entry(tokens, "func", definition.namespace, is_async=True))
     elif keyword == "object":
         obj = Object(tokens.name(TYPE_NAME, "object name"), definition.namespace)
         if tokens.accept("{"):
@@ -355,7 +377,17 @@ def parse_statement(tokens, definition):
                 (obj.constructors if member == "constructor" else obj.methods).append(entry)
         definition.objects.append(obj)
     elif keyword == "callback":
-        definition.callbacks.append(Callback(tokens.name(TYPE_NAME, "callback name"), definition.namespace))
+        callback = Callback(tokens.name(TYPE_NAME, "callback name"), definition.namespace)
+        tokens.take("{")
+        while not tokens.accept("}"):
+            tokens.take("method")
+            entry = parse_entry(tokens, "method", definition.namespace, callback)
+            if entry.result or entry.throws:
+                raise tokens.fail("a callback method returns nothing and throws nothing")
+            callback.methods.append(entry)
+        if len(callback.methods) != 1:
+            raise tokens.fail("a callback has exactly one method")
+        definition.callbacks.append(callback)
     elif keyword == "record":
         name = tokens.name(TYPE_NAME, "record name")
         canonical = tokens.accept("canonical_text")
@@ -375,14 +407,15 @@ def parse_statement(tokens, definition):
         raise tokens.fail(f"expected a declaration, found “{keyword}”")
 
 
-def resolve(type_, declarations, tokens):
-    """The same type with its declaration attached."""
+def resolve(type_, declarations, tokens, callbacks_allowed=False):
+    """The same type with its declaration attached. A callback stands only as
+    an argument of its own: it is passed as a handle, never inside a value."""
     if type_.inner:
         return Type(type_.name, resolve(type_.inner, declarations, tokens), line=type_.line)
     if type_.name in BUILT_IN:
         return type_
     declaration = declarations.get(type_.name)
-    if declaration is None or isinstance(declaration, (Callback, Error)):
+    if declaration is None or isinstance(declaration, Error) or (isinstance(declaration, Callback) and not callbacks_allowed):
         raise tokens.fail(f"“{type_.name}” isn't a declared record, enum or object", type_.line)
     return Type(type_.name, None, declaration, type_.line)
 
@@ -395,12 +428,12 @@ def resolve_all(definition, tokens):
                 raise tokens.fail(f"“{declaration.name}” is declared twice")
             declarations[declaration.name] = declaration
 
-    def fix(items):
+    def fix(items, callbacks_allowed=False):
         for item in items:
-            item.type = resolve(item.type, declarations, tokens)
+            item.type = resolve(item.type, declarations, tokens, callbacks_allowed)
 
     for entry in definition.entry_points():
-        fix(entry.args)
+        fix(entry.args, callbacks_allowed=not entry.is_async)
         if entry.result:
             entry.result = resolve(entry.result, declarations, tokens)
     for declaration in definition.types:

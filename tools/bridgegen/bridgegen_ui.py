@@ -4,7 +4,7 @@ every object, and a typed wrapper for every entry point."""
 
 import textwrap
 
-from bridgegen_definition import UI_CONVERTER, UI_TYPE, Enum, Error, Record, camel, lower_camel
+from bridgegen_definition import C_TYPE, UI_CONVERTER, UI_TYPE, Enum, Error, Record, camel, lower_camel
 
 
 def indent(lines, depth=1):
@@ -199,7 +199,40 @@ def function_body(e, lifted):
     return "return " + guarded(e, f"{lifted}::lift({call})" if lifted else call) + ";"
 
 
+# The future functions of each C result type.
+FUTURE_KINDS = {"ByteBuffer": "buffer", "int8_t": "i8", "uint32_t": "u32", "uint64_t": "u64", "int64_t": "i64",
+                "double": "f64", "void*": "pointer", "void": "void"}
+
+
+def future_kind(e):
+    return FUTURE_KINDS[e.result.spell(C_TYPE) if e.result else "void"]
+
+
+def async_result(e):
+    return f"QFuture<{ui_result(e)}>"
+
+
+def async_body(e):
+    """The driver on a pool thread: lower, start, poll, complete, lift, free."""
+    kind = future_kind(e)
+    captures = ", ".join(["="] if e.args else [])
+    lowered = ", ".join(f"{a.type.spell(UI_CONVERTER)}::lower({camel(a.name)})" for a in e.args)
+    lift = f"[](auto raw) {{ return {e.result.spell(UI_CONVERTER)}::lift(raw); }}" if e.result else "nullptr"
+    handler = "agendoErrorHandler" if e.throws else "nullptr"
+    return "\n".join([
+        f"return runOffMainThread([{captures}] {{",
+        "    return makeCoreCallAsync(",
+        f"        [&] {{ return {e.c_name()}({lowered}); }},",
+        f"        ffi_agendo_core_future_poll_{kind},",
+        f"        [](std::uint64_t future, CallStatus* status) {{ return ffi_agendo_core_future_complete_{kind}(future, status); }},",
+        f"        ffi_agendo_core_future_free_{kind}, {lift}, {handler});",
+        "});"])
+
+
 def function_source(e, qualified_name):
+    if e.is_async:
+        body = async_body(e)
+        return f"{async_result(e)} {qualified_name}({parameters(e)})\n{{\n{textwrap.indent(body, '    ')}\n}}\n"
     lifted = e.result.spell(UI_CONVERTER) if e.result else None
     body = function_body(e, lifted)
     return f"{ui_result(e)} {qualified_name}({parameters(e)})\n{{\n{textwrap.indent(body, '    ')}\n}}\n"
@@ -225,6 +258,64 @@ def object_declaration(obj):
             f"inline std::shared_ptr<{name}> {converter}_lift(void* handle) {{ return {converter}::lift(handle); }}",
             f"inline void* {converter}_lower(const std::shared_ptr<{name}>& value) {{ return {converter}::lower(value); }}",
             ""]
+    return out
+
+
+def callback_declaration(callback):
+    name, method = callback.name, callback.methods[0]
+    converter = f"FfiConverterType{name}"
+    return [f"// A listener the application implements; the core calls it on its own threads.",
+            f"class {name} {{", "public:", f"    virtual ~{name}() = default;",
+            f"    virtual void {camel(method.name)}({parameters(method)}) = 0;", "};", "",
+            f"// A listener made by the core and lent to the application; every call goes to the core.",
+            f"class {name}Impl : public CoreObject, public {name} {{", "public:",
+            f"    explicit {name}Impl(void* unsafeFromRawPointer);", f"    explicit {name}Impl(NoPointer noPointer);",
+            f"    void {camel(method.name)}({parameters(method)}) override;", "};", "",
+            f"// Lowering a listener lends it to the core under a new handle of the map.",
+            f"struct {converter} {{",
+            f"    static HandleMap<std::shared_ptr<{name}>>& handleMap();",
+            f"    static std::uint64_t lower(const std::shared_ptr<{name}>& value) {{ return handleMap().insert(value); }}",
+            f"    static std::shared_ptr<{name}> lift(void* handle) {{ return std::make_shared<{name}Impl>(handle); }}",
+            f"    static std::shared_ptr<{name}> read(ByteReader& reader);",
+            f"    static void write(const std::shared_ptr<{name}>& value, ByteWriter& writer);", "};",
+            f"inline std::uint64_t {converter}_lower(const std::shared_ptr<{name}>& value) {{ return {converter}::lower(value); }}",
+            f"inline std::shared_ptr<{name}> {converter}_lift(void* handle) {{ return {converter}::lift(handle); }}",
+            f"// Registers the table through which the core calls {name}s.",
+            f"void callbackInit{name}();", ""]
+
+
+def callback_source(callback):
+    name, method = callback.name, callback.methods[0]
+    converter, op = f"FfiConverterType{name}", camel(method.name)
+    c_args = "".join(f"{a.type.spell(C_TYPE)} {a.name}, " for a in method.args)
+    lifts = [f"auto {camel(a.name)}Value = {a.type.spell(UI_CONVERTER)}::lift({a.name});" for a in method.args]
+    call = f"listener->{op}({', '.join(camel(a.name) + 'Value' for a in method.args)});"
+    handles = f"{lower_camel(name)}Handles"
+    out = [f"HandleMap<std::shared_ptr<{name}>>& {converter}::handleMap()", "{",
+           "    // Never destroyed: the core may free a handle from its own thread at exit.",
+           f"    static auto* map = new HandleMap<std::shared_ptr<{name}>>;", "    return *map;", "}", "",
+           f"std::shared_ptr<{name}> {converter}::read(ByteReader& reader)", "{",
+           "    const auto handle = reader.readInt<std::uint64_t>();",
+           "    if (handle == 0) throw BridgeInternalError(BridgeInternalError::Kind::unexpectedNullPointer);",
+           "    return lift(reinterpret_cast<void*>(std::uintptr_t(handle)));", "}", "",
+           f"void {converter}::write(const std::shared_ptr<{name}>& value, ByteWriter& writer)", "{",
+           "    writer.writeInt(lower(value));", "}", "",
+           "namespace {", "",
+           f"void {lower_camel(name)}{method.name.title().replace('_', '')}(std::uint64_t handle, {c_args}void*, CallStatus* status)",
+           "{", "    runCallbackTableFunction(status, [&] {"]
+    out += [f"        {line}" for line in lifts]
+    out += [f"        const auto listener = {converter}::handleMap().get(handle);", f"        {call}", "    });", "}", "",
+            f"void {lower_camel(name)}Free(std::uint64_t handle)", "{",
+            f'    freeCallbackHandle({converter}::handleMap(), handle, "{name}");', "}", "",
+            f"constexpr VTableCallbackInterface{name} CallbackInterface{name}{{"
+            f"{lower_camel(name)}{method.name.title().replace('_', '')}, {lower_camel(name)}Free}};", "",
+            f"constexpr HandleFunctions {handles}{{agendo_core_fn_clone_{callback.c_part()}, "
+            f"agendo_core_fn_free_{callback.c_part()}}};", "", "}  // namespace", "",
+            f"void callbackInit{name}()", "{",
+            f"    agendo_core_fn_init_callback_vtable_{callback.c_part()}(&CallbackInterface{name});", "}", "",
+            f"{name}Impl::{name}Impl(void* unsafeFromRawPointer) : CoreObject({handles}, unsafeFromRawPointer) {{}}", "",
+            f"{name}Impl::{name}Impl(NoPointer noPointer) : CoreObject({handles}, noPointer) {{}}", "",
+            function_source(method, f"{name}Impl::{op}")]
     return out
 
 
@@ -256,12 +347,17 @@ def wrappers_header(definition, contract):
     out += [f'#include "{d.file_name("wrappers.h")}"' for d in definition.imports]
     if contract:
         out.append('#include "bridge/startup_check.h"')
-    out += ["", "#include <memory>", "", "namespace agendo::ui {", ""]
+    if definition.callbacks:
+        out.append('#include "bridge/handle_map.h"')
+    out += ["", "#include <QFuture>", "", "#include <cstdint>", "#include <memory>", "", "namespace agendo::ui {", ""]
+    for callback in definition.callbacks:
+        out += callback_declaration(callback)
     for obj in definition.objects:
         out += object_declaration(obj)
     for e in definition.functions:
         out.append(f"// {e.signature()}")
-        out.append(f"{ui_result(e)} {camel(e.name)}({parameters(e)});")
+        result = async_result(e) if e.is_async else ui_result(e)
+        out.append(f"{result} {camel(e.name)}({parameters(e)});")
     if contract:
         out += ["", "// What the start-up check expects of the core this application was built with.",
                 "extern const CoreContract linkedCoreContract;"]
@@ -272,7 +368,14 @@ def wrappers_header(definition, contract):
 def wrappers_source(definition, contract):
     out = [definition.banner(), f'#include "{definition.file_name("wrappers.h")}"', "",
            f'#include "{definition.file_name("entry_points.h")}"', '#include "bridge/agendo_error.h"',
-           '#include "bridge/core_call.h"', '#include "bridge/fatal.h"', "", "namespace agendo::ui {", ""]
+           '#include "bridge/core_call.h"', '#include "bridge/fatal.h"']
+    if definition.callbacks:
+        out.append('#include "bridge/callback_tables.h"')
+    if any(e.is_async for e in definition.functions):
+        out.append('#include "bridge/core_call_async.h"')
+    out += ["", "namespace agendo::ui {", ""]
+    for callback in definition.callbacks:
+        out += callback_source(callback)
     if definition.objects:
         out += ["namespace {", ""]
         out += [f"constexpr HandleFunctions {handles_name(o)}{{agendo_core_fn_clone_{o.c_part()}, "
@@ -285,7 +388,10 @@ def wrappers_source(definition, contract):
         out += ["namespace {", "", "constexpr ChecksumCheck checksums[] = {"]
         out += [f'    {{"{e.checksum_name()}", {e.checksum_name()}, 0x{e.checksum:04X}}},'
                 for e in definition.entry_points()]
-        out += ["};", "", "}  // namespace", "",
-                "constinit const CoreContract linkedCoreContract{ffi_agendo_core_contract_version, checksums};", ""]
+        out += ["};", "", "void registerCallbackTables()", "{"]
+        out += [f"    callbackInit{c.name}();" for c in definition.callbacks]
+        out += ["}", "", "}  // namespace", "",
+                "constinit const CoreContract linkedCoreContract{ffi_agendo_core_contract_version, checksums, "
+                "registerCallbackTables};", ""]
     out += ["}  // namespace agendo::ui", ""]
     return "\n".join(out)

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 namespace agendo::bridge_testing {
@@ -61,6 +63,32 @@ std::string testing_panic(std::string message)
 void testing_panic_without_text()
 {
     throw 42;
+}
+
+namespace {
+
+std::mutex gate_mutex;
+std::condition_variable gate_opened;
+bool gate_open = false;
+
+}  // namespace
+
+std::string testing_gated_echo(std::string text)
+{
+    std::unique_lock lock(gate_mutex);
+    gate_opened.wait(lock, [] { return gate_open; });
+    gate_open = false;
+    if (text == "fail") throw AgendoError(AgendoError::Kind::Invalid, "gated failure");
+    return text;
+}
+
+void testing_release_gate()
+{
+    {
+        std::lock_guard lock(gate_mutex);
+        gate_open = true;
+    }
+    gate_opened.notify_all();
 }
 
 Samples testing_echo_samples(Samples samples)

@@ -29,6 +29,8 @@ std::string testing_fail_undeclared(std::string message);
 std::string testing_panic(std::string message);
 // Throws an int.
 void testing_panic_without_text();
+std::string testing_gated_echo(std::string text);
+void testing_release_gate();
 
 struct Samples {
     std::vector<ItemSummary> item_summaries;

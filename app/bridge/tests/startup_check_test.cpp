@@ -36,11 +36,11 @@ constexpr ChecksumCheck matching[] = {{"a", checksum<0x1111>, 0x1111}, {"b", che
 constexpr ChecksumCheck firstDiffers[] = {{"a", checksum<0x1111>, 0x1112}, {"b", checksum<0x2222>, 0x2222}};
 constexpr ChecksumCheck lastDiffers[] = {{"a", checksum<0x1111>, 0x1111}, {"b", checksum<0x2222>, 0x2223}};
 
-constexpr CoreContract okCore{contractVersion<29>, matching};
-constexpr CoreContract olderCore{contractVersion<28>, matching};
-constexpr CoreContract newerCore{contractVersion<30>, matching};
-constexpr CoreContract firstChecksumDiffers{contractVersion<29>, firstDiffers};
-constexpr CoreContract lastChecksumDiffers{contractVersion<29>, lastDiffers};
+constexpr CoreContract okCore{contractVersion<expectedContractVersion>, matching};
+constexpr CoreContract olderCore{contractVersion<expectedContractVersion - 1>, matching};
+constexpr CoreContract newerCore{contractVersion<expectedContractVersion + 1>, matching};
+constexpr CoreContract firstChecksumDiffers{contractVersion<expectedContractVersion>, firstDiffers};
+constexpr CoreContract lastChecksumDiffers{contractVersion<expectedContractVersion>, lastDiffers};
 
 }  // namespace
 
@@ -54,8 +54,8 @@ TEST(BridgeStartupCheck, VersionFirstThenEachChecksumUntilTheFirstDifference)
     };
     const Case cases[] = {
         {"all match", okCore, InitializationResult::ok, 2},
-        {"version 28", olderCore, InitializationResult::contractVersionMismatch, 0},
-        {"version 30", newerCore, InitializationResult::contractVersionMismatch, 0},
+        {"an older version", olderCore, InitializationResult::contractVersionMismatch, 0},
+        {"a newer version", newerCore, InitializationResult::contractVersionMismatch, 0},
         {"first checksum differs", firstChecksumDiffers, InitializationResult::checksumMismatch, 1},
         {"last checksum differs", lastChecksumDiffers, InitializationResult::checksumMismatch, 2},
     };

@@ -113,6 +113,32 @@ FileDescriptor create_temporary(const fs::path& target, fs::path& temporary)
     }
 }
 
+// A temporary sibling of `target` holding `bytes`, flushed and closed; on
+// failure it is removed and Io names it.
+fs::path write_temporary(const fs::path& target, std::string_view bytes)
+{
+    fs::path temporary;
+    FileDescriptor file = create_temporary(target, temporary);
+    std::error_code error = write_all(file, bytes);
+    if (!error && (::fsync(file.get()) != 0 || !file.close())) error = last_error();
+    if (error) {
+        ::unlink(temporary.c_str());
+        throw AgendoError::io(temporary, error);
+    }
+    return temporary;
+}
+
+// Renames `from` to `to` unless `to` exists (EEXIST then, a dangling link too).
+std::error_code rename_without_replacing(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    // Some file systems can't rename without replacing; a hard link can't replace either.
+    if (errno != EINVAL && errno != ENOSYS) return last_error();
+    if (::link(from.c_str(), to.c_str()) != 0) return last_error();
+    ::unlink(from.c_str());
+    return {};
+}
+
 // Makes the rename itself durable. The file is already in place when this runs,
 // and some file systems refuse to flush a folder, so a failure here changes nothing.
 void flush_folder(const fs::path& folder)
@@ -125,6 +151,7 @@ void flush_folder(const fs::path& folder)
 
 void write_atomic(const fs::path& path, std::string_view bytes)
 {
+    refuse_nul(path.native());
     if (path.empty() || !path.has_relative_path()) {
         throw AgendoError::invalid(fmt::format("{} has no parent folder", utf8::lossy(path.native())));
     }
@@ -135,17 +162,27 @@ void write_atomic(const fs::path& path, std::string_view bytes)
         if (error) throw AgendoError::io(parent, error);
     }
 
-    fs::path temporary;
-    FileDescriptor file = create_temporary(path, temporary);
-
-    const auto fail = [&](const fs::path& shown, std::error_code error) {
+    const fs::path temporary = write_temporary(path, bytes);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::error_code error = last_error();
         ::unlink(temporary.c_str());
-        return AgendoError::io(shown, error);
-    };
-    if (const std::error_code error = write_all(file, bytes)) throw fail(temporary, error);
-    if (::fsync(file.get()) != 0 || !file.close()) throw fail(temporary, last_error());
-    if (::rename(temporary.c_str(), path.c_str()) != 0) throw fail(path, last_error());
+        throw AgendoError::io(path, error);
+    }
     flush_folder(parent);
+}
+
+bool write_exclusive(const fs::path& path, std::string_view bytes)
+{
+    refuse_nul(path.native());
+    const fs::path temporary = write_temporary(path, bytes);
+    const std::error_code error = rename_without_replacing(temporary, path);
+    if (error) {
+        ::unlink(temporary.c_str());
+        if (error == std::errc::file_exists) return false;
+        throw AgendoError::io(path, error);
+    }
+    flush_folder(path.parent_path());
+    return true;
 }
 
 std::string read(const fs::path& path)
@@ -188,17 +225,27 @@ std::optional<std::string> read_regular_inside(const fs::path& real_root, const 
     return bytes;
 }
 
+fs::path take_free_name(const fs::path& dir, std::string_view name,
+                        const std::function<bool(const fs::path&)>& take)
+{
+    refuse_nul(dir.native());
+    refuse_nul(name);
+    for (std::uint64_t n = 1; n <= max_free_name_tries; ++n) {
+        fs::path candidate = dir / numbered_name(name, n);
+        if (take(candidate)) return candidate;
+    }
+    throw AgendoError::already_exists(fmt::format("“{}” and its numbered names up to {} are all taken in {}.",
+                                                  utf8::lossy(name), max_free_name_tries,
+                                                  utf8::lossy(dir.native())));
+}
+
 fs::path unique_path(const fs::path& dir, std::string_view name)
 {
     // A dangling link counts as free, as stat() follows links.
-    const auto is_taken = [](const fs::path& candidate) {
+    return take_free_name(dir, name, [](const fs::path& candidate) {
         struct stat info;
-        return ::stat(candidate.c_str(), &info) == 0;
-    };
-    for (std::uint64_t n = 1;; ++n) {
-        fs::path candidate = dir / numbered_name(name, n);
-        if (!is_taken(candidate)) return candidate;
-    }
+        return ::stat(candidate.c_str(), &info) != 0;
+    });
 }
 
 fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name)
@@ -212,21 +259,14 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
 fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name, std::error_code& error)
 {
     error.clear();
-    for (std::uint64_t n = 1;; ++n) {
-        fs::path candidate = dir / numbered_name(name, n);
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
-        if (errno == EEXIST) continue;
-        // Some file systems can't rename without replacing; a hard link can't replace either.
-        if (errno == EINVAL || errno == ENOSYS) {
-            if (::link(from.c_str(), candidate.c_str()) == 0) {
-                ::unlink(from.c_str());
-                return candidate;
-            }
-            if (errno == EEXIST) continue;
+    return take_free_name(dir, name, [&](const fs::path& candidate) {
+        error = rename_without_replacing(from, candidate);
+        if (error == std::errc::file_exists) {
+            error.clear();
+            return false;
         }
-        error = last_error();
-        return candidate;
-    }
+        return true;
+    });
 }
 
 fs::path create_free_folder(const fs::path& dir, std::string_view name)
@@ -234,20 +274,17 @@ fs::path create_free_folder(const fs::path& dir, std::string_view name)
     std::error_code error;
     fs::create_directories(dir, error);
     if (error) throw AgendoError::io(dir / name, error);
-    for (std::uint64_t n = 1;; ++n) {
-        fs::path candidate = dir / numbered_name(name, n);
-        if (::mkdir(candidate.c_str(), 0777) == 0) return candidate;
+    return take_free_name(dir, name, [](const fs::path& candidate) {
+        if (::mkdir(candidate.c_str(), 0777) == 0) return true;
         if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
-    }
+        return false;
+    });
 }
 
 fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes)
 {
-    fs::path temporary;
-    FileDescriptor file = create_temporary(dir / name, temporary);
+    const fs::path temporary = write_temporary(dir / name, bytes);
     try {
-        if (const std::error_code error = write_all(file, bytes)) throw AgendoError::io(temporary, error);
-        if (::fsync(file.get()) != 0 || !file.close()) throw AgendoError::io(temporary, last_error());
         fs::path target = move_to_free_name(temporary, dir, name);
         flush_folder(dir);
         return target;

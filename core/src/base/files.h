@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,14 @@ namespace fs = std::filesystem;
 // Replaces `path` atomically: a unique hidden `.<name>.….agendo-tmp` sibling,
 // flushed, renamed over the target, then the folder flushed. On failure the
 // target is untouched and no temporary file remains. Creates missing parents.
+// Invalid for a path holding a NUL byte.
 void write_atomic(const fs::path& path, std::string_view bytes);
+
+// Writes `bytes` as the new file `path` in one step: a flushed temporary
+// sibling renamed into place without replacing, so a crash leaves either no
+// file or the whole of it (and perhaps a stray temporary, which no listing
+// reads). False, nothing left behind, when `path` exists; Io otherwise.
+bool write_exclusive(const fs::path& path, std::string_view bytes);
 
 // The whole file as UTF-8 text; throws Io when missing, unreadable or not UTF-8.
 std::string read(const fs::path& path);
@@ -24,7 +32,19 @@ std::string read(const fs::path& path);
 // character; none when the file can't be opened or read.
 std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit);
 
-// `name` in `dir`, or the first free "stem-N.ext" for N = 2, 3, …
+// How many names a free-name search tries: `name`, then "stem-2.ext" up to
+// this number. A folder that full is no user's doing, and without a bound a
+// name the system calls can't take (as one they cut short) would loop forever.
+constexpr std::uint64_t max_free_name_tries = 10'000;
+
+// Calls `take` with `name` in `dir`, then with its numbered forms, until it
+// returns true, and returns that path. `take` returns false for a name that
+// is taken and throws for other failures. AlreadyExists once all
+// `max_free_name_tries` are taken; Invalid when either argument holds NUL.
+fs::path take_free_name(const fs::path& dir, std::string_view name,
+                        const std::function<bool(const fs::path&)>& take);
+
+// `name` in `dir`, or the first free "stem-N.ext" for N = 2, 3, … (errors of `take_free_name`).
 fs::path unique_path(const fs::path& dir, std::string_view name);
 
 // Moves `from` to `name` in `dir`, or to its first free numbered name, never
@@ -36,7 +56,7 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
 
 // Makes the folder `name`, or its first free numbered name, in `dir` (and the
 // missing parents of `dir`), never taking a name that exists. Returns the new
-// folder; throws Io with the path it couldn't make.
+// folder; throws Io with the path it couldn't make, or the errors of `take_free_name`.
 fs::path create_free_folder(const fs::path& dir, std::string_view name);
 
 // Writes `bytes` as a new file named `name`, or its first free numbered name, in

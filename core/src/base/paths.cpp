@@ -60,6 +60,16 @@ fs::path deepest_existing(const fs::path& path)
 
 }  // namespace
 
+void refuse_nul(std::string_view text)
+{
+    if (text.find('\0') == std::string_view::npos) return;
+    std::string shown = utf8::lossy(text);
+    for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {
+        shown.replace(at, 1, "\\0");
+    }
+    throw AgendoError::invalid(fmt::format("“{}” can't be used as a path or name: it holds a NUL byte.", shown));
+}
+
 std::string rel(const fs::path& root, const fs::path& path)
 {
     const auto root_parts = components(root.native());
@@ -78,6 +88,7 @@ std::string rel(const fs::path& root, const fs::path& path)
 
 fs::path resolve(const fs::path& root, std::string_view rel_path)
 {
+    refuse_nul(rel_path);
     fs::path out = root;
     for (const std::string_view part : components(rel_path)) {
         if (part == "/" || part == "..") throw outside_repo(rel_path);

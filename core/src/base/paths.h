@@ -12,7 +12,12 @@ namespace fs = std::filesystem;
 // Repo-relative "/"-separated text of `path` under `root`, names as their bytes.
 std::string rel(const fs::path& root, const fs::path& path);
 
-// `root` joined with a repo-relative path; throws Invalid for ".." or an absolute path.
+// Throws Invalid when `text`, a path or name passed in, holds a NUL byte: the
+// system calls would see it cut short there and act on another file.
+void refuse_nul(std::string_view text);
+
+// `root` joined with a repo-relative path; throws Invalid for ".." or an
+// absolute path, and as `refuse_nul`.
 fs::path resolve(const fs::path& root, std::string_view rel_path);
 
 // As `resolve`, and also refuses a path whose real location (symbolic links

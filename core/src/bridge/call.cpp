@@ -1,4 +1,5 @@
 #include "bridge/call.h"
+#include "bridge/callbacks.h"
 
 #include "base/utf8.h"
 
@@ -57,6 +58,17 @@ ByteBuffer lower_string(std::string_view text)
     ByteBuffer buffer = allocate_buffer(text.size(), text.size());
     if (!text.empty()) std::memcpy(buffer.data, text.data(), text.size());
     return buffer;
+}
+
+void check_foreign_status(CallStatus& status)
+{
+    if (status.code == CALL_STATUS_SUCCESS) return;
+    if (status.code == CALL_STATUS_ERROR) throw std::runtime_error("Callback interface method returned unexpected error");
+    const ByteBuffer message = status.errorBuf;
+    std::string reason(reinterpret_cast<const char*>(message.data), message.data ? std::size_t(message.len) : 0);
+    buffer_free(message);
+    if (!utf8::is_valid(reason)) reason = "the message was unreadable: invalid UTF-8";
+    throw std::runtime_error("Callback interface failure: " + reason);
 }
 
 }  // namespace agendo::bridge

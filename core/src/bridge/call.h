@@ -21,7 +21,7 @@
 namespace agendo::bridge {
 
 // The version of the call protocol itself that the application checks at start-up.
-inline constexpr std::uint32_t contract_version = 29;
+inline constexpr std::uint32_t contract_version = AGENDO_CORE_CONTRACT_VERSION;
 
 enum class DeclaredError { None, AgendoError };
 

@@ -25,7 +25,7 @@
 
 namespace agendo::bridge {
 
-// The failure of a free given a null handle (a panic for the call status).
+// The failure of a free or a method given a null handle (a panic for the call status).
 [[noreturn]] inline void refuse_null_handle()
 {
     throw std::invalid_argument("assertion failed: !ptr.is_null()");
@@ -50,6 +50,9 @@ public:
     {
         if (slot_) release(slot_);
     }
+
+    // False for an adopted null handle, which owns nothing.
+    explicit operator bool() const noexcept { return slot_ != nullptr; }
 
     // Hands the reference over as a handle.
     void* into_handle() && { return std::exchange(slot_, nullptr); }
@@ -103,6 +106,12 @@ private:
     std::shared_ptr<T>* slot_;
 };
 
+template <class T>
+void refuse_null_handle(const Shared<T>& handle)
+{
+    if (!handle) refuse_null_handle();
+}
+
 // A constructor's or function's new object as a handle.
 template <class T>
 void* lower_object(std::shared_ptr<T> object)
@@ -126,6 +135,7 @@ struct ListenerCell {
     // The cell's reference; the cell itself is released first.
     static std::shared_ptr<I> take(void* handle)
     {
+        if (!handle) refuse_null_handle();
         auto* cell = static_cast<Cell*>(handle);
         std::shared_ptr<I> listener = std::move(*cell);
         delete cell;

@@ -140,9 +140,10 @@ struct Wire<std::vector<T>> {
     {
         const std::size_t count = reader.read_length();
         std::vector<T> values;
-        // Every element takes at least one byte, so a count beyond the bytes
-        // left fails in the loop and must not size the allocation.
-        values.reserve(std::min(count, reader.remaining()));
+        // A count beyond the bytes left fails in the loop and must not size the
+        // allocation: nor may the bytes left, as an element can take hundreds
+        // of bytes in memory for one on the wire.
+        values.reserve(std::min(count, reader.remaining() / sizeof(T)));
         for (std::size_t i = 0; i < count; ++i) values.push_back(Wire<T>::read(reader));
         return values;
     }

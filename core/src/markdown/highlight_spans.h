@@ -32,4 +32,7 @@ struct MarkdownSpans {
 // The spans of Markdown without front matter; offsets into `markdown`.
 MarkdownSpans markdown_spans(std::string_view markdown);
 
+// agendo::highlight_markdown with the block size of its UTF-16 offset table.
+std::vector<HighlightSpan> highlight_markdown(std::string_view text, std::size_t utf16_block_bytes);
+
 }  // namespace agendo::highlight_detail

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "repo/scan/item_headers.h"
 
 #include <fmt/format.h>
 
@@ -13,8 +14,11 @@ namespace agendo {
 
 namespace fs = std::filesystem;
 
+AgendoRepo::AgendoRepo(fs::path root) : root_(std::move(root)), headers_(std::make_shared<scan::ItemHeaders>()) {}
+
 std::shared_ptr<AgendoRepo> AgendoRepo::open(std::string_view root)
 {
+    util::refuse_nul(root);
     const fs::path given(root);
     std::error_code error;
     if (!fs::is_directory(given, error)) {
@@ -42,7 +46,7 @@ std::string AgendoRepo::read_text(std::string_view md_path) const
 
 void AgendoRepo::write_text(std::string_view md_path, std::string_view text) const
 {
-    util::write_atomic(util::resolve(root_, md_path), text);
+    util::write_atomic(util::resolve_inside(root_, md_path), text);
 }
 
 bool AgendoRepo::is_git_repo() const
@@ -53,6 +57,8 @@ bool AgendoRepo::is_git_repo() const
 
 std::optional<std::string> find_repo_root(std::string_view path)
 {
+    // No real path holds NUL, and the system calls would see a shorter one.
+    if (path.find('\0') != std::string_view::npos) return std::nullopt;
     fs::path at(path);
     while (!at.empty()) {
         struct stat info;

@@ -1,6 +1,7 @@
-// The core's handle on one repo: nothing but its canonical root. Every call reads
-// the disk anew and every write replaces a file atomically, so handles on the
-// same repo never disagree. Immutable, so any thread may call it without locks.
+// The core's handle on one repo: its canonical root and a cache of what its item
+// files say. Every call answers from the disk as it is, reading anew whatever
+// changed, and every write replaces a file atomically, so handles on the same
+// repo never disagree. Any thread may call it: the cache has its own lock.
 #pragma once
 
 #include "model/model.h"
@@ -16,6 +17,7 @@ namespace agendo {
 
 namespace scan {
 struct Detected;
+class ItemHeaders;
 }
 namespace items {
 struct CollectedId;
@@ -25,21 +27,24 @@ class IdAllocator;
 class AgendoRepo {
 public:
     // Throws NotFound "{} isn't a folder." when `root` names no folder, Io when it
-    // can't be canonicalised. Needs no .git and doesn't look inside.
+    // can't be canonicalised, Invalid when it holds a NUL byte. Needs no .git and doesn't look inside.
     static std::shared_ptr<AgendoRepo> open(std::string_view root);
 
     // The canonical root as text (invalid UTF-8 shown as U+FFFD).
     std::string root() const;
     const std::filesystem::path& root_path() const { return root_; }
 
-    // Repo-relative paths are refused with Invalid when absolute or holding "..".
+    // Repo-relative paths are refused with Invalid when absolute or holding "..",
+    // and every path or name argument when it holds a NUL byte. Operations that
+    // write also refuse (Invalid) a path whose real location leaves the repo,
+    // as a folder link to elsewhere: the walks never list what lies there.
     std::string absolute(std::string_view rel_path) const;
     std::string read_text(std::string_view md_path) const;
     void write_text(std::string_view md_path, std::string_view text) const;
 
     bool is_git_repo() const;
 
-    // Scan and lookups (scan.h). Every call reads the disk anew.
+    // Scan and lookups (scan.h). Every call sees the disk as it is.
     // The repo's folders, classified, and its spec files. Never fails.
     RepoScan scan() const;
     // The node of one folder, as `folder_node`.
@@ -267,7 +272,7 @@ public:
     FolderNode set_folder_kind(std::string_view folder, FolderKind kind) const;
 
 private:
-    explicit AgendoRepo(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit AgendoRepo(std::filesystem::path root);
 
     // Every item id of every agendo folder with its file and `created` date.
     std::vector<items::CollectedId> all_ids() const;
@@ -277,8 +282,8 @@ private:
     // The agendo folders of a full scan, kinds counted, in scan order.
     std::vector<FolderNode> agendo_folders() const;
     // Writes `text` as README.md of a new item folder named `dir_name`, or its
-    // first free numbered name, in `parent`; folder and file are taken
-    // exclusively before the text is written, so nothing that appears there
+    // first free numbered name, in `parent`; the folder is taken exclusively and
+    // the file published whole without replacing, so nothing that appears there
     // meanwhile is written over. Returns the file; Io when either can't be made.
     static std::filesystem::path write_new_item(const std::filesystem::path& parent, std::string_view dir_name,
                                                 std::string_view text);
@@ -290,6 +295,8 @@ private:
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
     const std::filesystem::path root_;
+    // Shared by the scan, the lists and the id collection.
+    const std::shared_ptr<scan::ItemHeaders> headers_;
 
     // Where an item's or a spec's attachment files live.
     struct AssetBase {

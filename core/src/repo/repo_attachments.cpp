@@ -6,7 +6,7 @@
 #include "repo/attachments/attachments.h"
 #include "base/error.h"
 #include "repo/items/items.h"
-#include "repo/planning/planning.h"
+#include "repo/planning.h"
 #include "repo/planning/planning_attachments.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -125,14 +125,11 @@ ImageTarget AgendoRepo::image_target(std::string_view md_path, std::string_view 
     if (error) throw AgendoError::io(images, error);
     // Unlike `util::unique_path`, a dangling link counts as taken: the caller
     // would write through it to wherever it points.
-    const std::string name = util::safe_file_name(file_name);
-    for (std::uint64_t n = 1;; ++n) {
-        const fs::path target = images / util::numbered_name(name, n);
+    const fs::path target = util::take_free_name(images, util::safe_file_name(file_name), [](const fs::path& candidate) {
         struct stat info;
-        if (::lstat(target.c_str(), &info) != 0 && errno == ENOENT) {
-            return {text_of(target), "images/" + text_of(target.filename())};
-        }
-    }
+        return ::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT;
+    });
+    return {text_of(target), "images/" + text_of(target.filename())};
 }
 
 // --- The list -----------------------------------------------------------------

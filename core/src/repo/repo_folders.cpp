@@ -76,7 +76,7 @@ FolderKind kind_to_declare(std::optional<FolderKind> asked, const scan::TypeCoun
 // An existing folder that isn't the repo root; else NotFound naming it as passed.
 fs::path existing_folder(const fs::path& root, std::string_view folder)
 {
-    const fs::path path = util::resolve(root, folder);
+    const fs::path path = util::resolve_inside(root, folder);
     std::error_code error;
     if (path == root || !fs::is_directory(path, error)) {
         throw AgendoError::not_found(fmt::format("The folder “{}” doesn't exist.", utf8::lossy(folder)));
@@ -94,7 +94,7 @@ FolderNode AgendoRepo::create_folder(std::optional<std::string_view> parent, std
         throw AgendoError::invalid_name(fmt::format("“{}” can't be used as a folder name.", utf8::lossy(name)));
     }
     const std::string rel = parent && !parent->empty() ? fmt::format("{}/{}", *parent, trimmed) : std::string(trimmed);
-    const fs::path folder = util::resolve(root_, rel);
+    const fs::path folder = util::resolve_inside(root_, rel);
 
     std::error_code error;
     if (fs::is_directory(folder, error)) {
@@ -148,7 +148,7 @@ FolderNode AgendoRepo::move_folder(std::string_view folder, std::optional<std::s
 {
     const fs::path source = existing_folder(root_, folder);
     const bool to_top = !new_parent || new_parent->empty();
-    const fs::path destination = to_top ? root_ : util::resolve(root_, *new_parent);
+    const fs::path destination = to_top ? root_ : util::resolve_inside(root_, *new_parent);
     std::error_code error;
     if (!fs::is_directory(destination, error)) throw AgendoError::not_found("The destination folder doesn't exist.");
 

@@ -14,7 +14,7 @@ void AgendoRepo::write_instructions(std::string_view folder) const
 {
     const FolderNode node = folder_node(folder);
     if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
-    instructions::write(util::resolve(root_, folder), node.kind);
+    instructions::write(util::resolve_inside(root_, folder), node.kind);
 }
 
 bool AgendoRepo::instructions_outdated(std::string_view folder) const
@@ -28,7 +28,7 @@ bool AgendoRepo::instructions_outdated(std::string_view folder) const
 
 void AgendoRepo::ensure_instructions(const FolderNode& node) const
 {
-    const std::filesystem::path folder = util::resolve(root_, node.rel_path);
+    const std::filesystem::path folder = util::resolve_inside(root_, node.rel_path);
     const auto marker = instructions::marker_kind(folder);
     const bool current = node.has_instructions && marker && marker->kind == node.kind && !instructions::is_outdated(folder);
     if (!current) instructions::write(folder, node.kind);

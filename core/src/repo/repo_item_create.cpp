@@ -4,10 +4,10 @@
 #include "repo/repo.h"
 
 #include "base/error.h"
-#include "base/file_descriptor.h"
 #include "repo/items/id_allocator.h"
 #include "repo/items/items.h"
-#include "repo/planning/planning.h"
+#include "repo/scan/discover.h"
+#include "repo/planning.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -17,10 +17,7 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <unordered_set>
 
 namespace agendo {
@@ -86,7 +83,7 @@ ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std:
     const std::string id = next_id(type);
     const std::string text =
         items::new_front_matter(id, type, trimmed, util::today()) + items::item_template(type, trimmed);
-    const fs::path md = write_new_item(util::resolve(root_, folder), items::item_dir_name(id, trimmed), text);
+    const fs::path md = write_new_item(util::resolve_inside(root_, folder), items::item_dir_name(id, trimmed), text);
     ensure_instructions(folder_node(folder));
     return summary_at(md);
 }
@@ -95,6 +92,8 @@ NewItemResult AgendoRepo::create_item_for(ItemType type, std::string_view title,
                                           std::optional<std::string_view> selection) const
 {
     if (text::trim(title).empty()) throw AgendoError::invalid("Give the item a title.");
+    // The lookup below takes such a selection for none; a new item must not land elsewhere.
+    if (selection) util::refuse_nul(*selection);
     NewItemTarget target = planning::target_for_new(root_, selection, type);
     std::optional<std::string> notice;
     if (target.needs_setup) {
@@ -112,22 +111,13 @@ NewItemResult AgendoRepo::create_item_for(ItemType type, std::string_view title,
 
 fs::path AgendoRepo::write_new_item(const fs::path& parent, std::string_view dir_name, std::string_view text)
 {
-    fs::path md;
+    // The file appears whole or not at all: an empty README.md left by a crash
+    // would list as an item with no id and no front matter.
     for (;;) {
-        md = util::create_free_folder(parent, dir_name) / item_file_name;
-        const FileDescriptor reserved(::open(md.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (reserved.is_open()) break;
-        if (errno != EEXIST) throw AgendoError::io(md, {errno, std::system_category()});
+        fs::path md = util::create_free_folder(parent, dir_name) / item_file_name;
+        if (util::write_exclusive(md, text)) return md;
         // Something wrote into the folder the moment it appeared: it is not ours to fill.
     }
-    try {
-        util::write_atomic(md, text);
-    } catch (const AgendoError&) {
-        std::error_code ignored;
-        fs::remove(md, ignored);  // the empty reservation; the folder stays, as made
-        throw;
-    }
-    return md;
 }
 
 NewItemTarget AgendoRepo::target_folder_for_new(std::optional<std::string_view> selection, ItemType type) const
@@ -183,14 +173,6 @@ std::optional<std::string> AgendoRepo::suggested_parent(std::optional<std::strin
         if (mixed != folders.end()) return scope;
     }
     return default_folder_among(folders);
-}
-
-std::vector<items::CollectedId> AgendoRepo::all_ids() const
-{
-    // Which folders are agendo folders is all the collection needs: no counting.
-    std::vector<FolderNode> folders;
-    for (scan::Detected& folder : scan::detect_folders(root_)) folders.push_back(std::move(folder.node));
-    return items::collect_ids(root_, folders);
 }
 
 std::vector<std::string> AgendoRepo::all_ids_pub() const

@@ -7,8 +7,9 @@
 #include "base/error.h"
 #include "markdown/frontmatter.h"
 #include "repo/items/id_allocator.h"
-#include "repo/items/item_listing.h"
 #include "repo/items/items.h"
+#include "repo/scan/discover.h"
+#include "repo/scan/item_listing.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/clock_random.h"
@@ -61,7 +62,7 @@ void edit_item(const fs::path& md, Edit edit)
 
 ItemSummary AgendoRepo::set_status(std::string_view md_path, std::string_view status) const
 {
-    const fs::path md = util::resolve(root_, md_path);
+    const fs::path md = util::resolve_inside(root_, md_path);
     const ItemSummary item = summary_at(md);
     const std::string value = lowered(status);
     if (item.item_type && !items::valid_status(*item.item_type, value)) {
@@ -75,7 +76,7 @@ ItemSummary AgendoRepo::set_status(std::string_view md_path, std::string_view st
 
 ItemSummary AgendoRepo::set_priority(std::string_view md_path, std::string_view priority) const
 {
-    const fs::path md = util::resolve(root_, md_path);
+    const fs::path md = util::resolve_inside(root_, md_path);
     const std::string value = lowered(priority);
     if (!items::valid_priority(value)) {
         throw AgendoError::invalid(fmt::format("Use one of: {}.", fmt::join(priorities(), ", ")));
@@ -88,7 +89,7 @@ ItemSummary AgendoRepo::set_priority(std::string_view md_path, std::string_view 
 
 ItemSummary AgendoRepo::set_approved(std::string_view md_path, bool approved) const
 {
-    const fs::path md = util::resolve(root_, md_path);
+    const fs::path md = util::resolve_inside(root_, md_path);
     agendo_folder_of(md);
     const std::string today = util::today();
     edit_item(md, [&](std::string_view text) { return items::apply_approval(text, approved, today); });
@@ -97,7 +98,7 @@ ItemSummary AgendoRepo::set_approved(std::string_view md_path, bool approved) co
 
 ItemSummary AgendoRepo::set_progress_field(std::string_view md_path, std::string_view key, std::string_view value) const
 {
-    const fs::path md = util::resolve(root_, md_path);
+    const fs::path md = util::resolve_inside(root_, md_path);
     const std::string lower = lowered(value);
     const auto known = std::find_if(progress_keys.begin(), progress_keys.end(),
                                     [&](const ProgressKey& progress) { return progress.key == key; });
@@ -130,7 +131,7 @@ std::vector<std::string> AgendoRepo::assign_missing_ids(std::string_view folder)
 {
     const FolderNode node = folder_node(folder);
     if (!node.is_agendo) return {};
-    const fs::path path = util::resolve(root_, folder);
+    const fs::path path = util::resolve_inside(root_, folder);
     IdAllocator ids = allocator();
     const items::IdSource draw = [&ids](ItemType type) { return ids.next(type); };
     const std::string today = util::today();

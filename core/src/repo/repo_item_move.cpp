@@ -46,7 +46,7 @@ bool same_folder(const fs::path& a, const fs::path& b)
 
 ItemSummary AgendoRepo::renumber(std::string_view md_path) const
 {
-    const fs::path md = util::resolve(root_, md_path);
+    const fs::path md = util::resolve_inside(root_, md_path);
     const ItemSummary item = summary_at(md);
     if (!item.item_type) throw AgendoError::invalid("The item's type isn't known, so it can't get an id.");
     const std::string id = next_id(*item.item_type);
@@ -54,7 +54,7 @@ ItemSummary AgendoRepo::renumber(std::string_view md_path) const
     util::write_atomic(md, frontmatter::set_scalar(text, "updated", util::today()));
 
     if (!item.item_dir) return summary_at(md);
-    const fs::path dir = util::resolve(root_, *item.item_dir);
+    const fs::path dir = util::resolve_inside(root_, *item.item_dir);
     const std::string name = dir.filename().native();
     const std::string_view dir_name = utf8::is_valid(name) ? std::string_view(name) : std::string_view();
     std::optional<std::string> old_id = item.id;
@@ -68,7 +68,7 @@ ItemSummary AgendoRepo::renumber(std::string_view md_path) const
 
 ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view folder) const
 {
-    const fs::path md = util::resolve(root_, md_path);
+    const fs::path md = util::resolve_inside(root_, md_path);
     const ItemSummary item = summary_at(md);
     const FolderNode node = folder_node(folder);
     if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
@@ -78,19 +78,19 @@ ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view fol
     }
     // The item's own folder, however it is written ("bugs/", "./bugs", a link
     // to it): moving there would only rename the item to a numbered name.
-    const fs::path destination = util::resolve(root_, folder);
+    const fs::path destination = util::resolve_inside(root_, folder);
     if (same_folder(root_ / item.folder, destination)) return item;
 
     if (!item.item_dir) return summary_at(move_into(md, destination, utf8::lossy(md.filename().native())));
-    const fs::path dir = util::resolve(root_, *item.item_dir);
+    const fs::path dir = util::resolve_inside(root_, *item.item_dir);
     return summary_at(move_into(dir, destination, utf8::lossy(dir.filename().native())) / md.filename());
 }
 
 ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
 {
-    const fs::path md = util::resolve(root_, md_path);
+    const fs::path md = util::resolve_inside(root_, md_path);
     const FolderNode node = agendo_folder_of(md);
-    const fs::path folder = util::resolve(root_, node.rel_path);
+    const fs::path folder = util::resolve_inside(root_, node.rel_path);
     if (items::is_folder_item(md, folder)) return summary_at(md);
 
     std::string text = util::read(md);

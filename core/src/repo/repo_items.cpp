@@ -4,8 +4,10 @@
 
 #include "model/classify.h"
 #include "base/error.h"
-#include "repo/items/item_listing.h"
 #include "repo/items/items.h"
+#include "repo/scan/discover.h"
+#include "repo/scan/item_headers.h"
+#include "repo/scan/item_listing.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -29,13 +31,14 @@ namespace {
 // in list order, until it returns false. An item belongs to the folder it is
 // listed under, and a path met before is left out.
 template <typename Visit>
-void for_each_folder(const fs::path& root, Visit visit)
+void for_each_folder(const fs::path& root, scan::ItemHeaders& headers, Visit visit)
 {
     std::unordered_set<std::string> taken;
-    scan::NestedProbes probes;
-    for (scan::Detected& folder : scan::detect_folders(root, probes)) {
+    scan::WalkContext context;
+    context.headers = &headers;
+    for (scan::Detected& folder : scan::detect_folders(root, &context)) {
         if (!folder.node.is_agendo) continue;
-        std::vector<ItemSummary> listed = listing::list_folder(root, root / folder.node.rel_path, folder, &probes);
+        std::vector<ItemSummary> listed = listing::list_folder(root, root / folder.node.rel_path, folder, &context);
         std::erase_if(listed, [&](const ItemSummary& item) {
             return item.folder != folder.node.rel_path || !taken.insert(item.md_path).second;
         });
@@ -61,7 +64,9 @@ std::vector<ItemSummary> AgendoRepo::list_items(std::string_view folder) const
 {
     fs::path path;
     scan::Detected detected = detect_folder(folder, path);
-    return listing::list_folder(root_, path, detected);
+    scan::WalkContext context;
+    context.headers = headers_.get();
+    return listing::list_folder(root_, path, detected, &context);
 }
 
 std::vector<ItemSummary> AgendoRepo::items(std::string_view folder, ItemFilter filter) const
@@ -75,12 +80,15 @@ std::vector<ItemSummary> AgendoRepo::all_items(ItemFilter filter) const
 {
     std::vector<std::vector<ItemSummary>> by_folder;
     std::size_t count = 0;
-    for_each_folder(root_, [&](std::vector<ItemSummary>& listed) {
+    // Every listed item is asked for: what isn't was moved or deleted.
+    const std::uint64_t walk = headers_->begin_walk();
+    for_each_folder(root_, *headers_, [&](std::vector<ItemSummary>& listed) {
         std::erase_if(listed, [&](const ItemSummary& item) { return !item_filter_keeps(filter, item); });
         count += listed.size();
         by_folder.push_back(std::move(listed));
         return true;
     });
+    headers_->forget_unseen(walk);
     std::vector<ItemSummary> all;
     all.reserve(count);
     for (std::vector<ItemSummary>& listed : by_folder) std::move(listed.begin(), listed.end(), std::back_inserter(all));
@@ -92,7 +100,7 @@ std::optional<ItemSummary> AgendoRepo::find_item(std::string_view id) const
     const auto parsed = classify::parse_id(id);
     const std::string key = parsed ? parsed->id : std::string(id);
     std::optional<ItemSummary> found;
-    for_each_folder(root_, [&](std::vector<ItemSummary>& listed) {
+    for_each_folder(root_, *headers_, [&](std::vector<ItemSummary>& listed) {
         const auto match = std::find_if(listed.begin(), listed.end(), [&](const ItemSummary& item) {
             return item.id && text::iequals_ascii(*item.id, key);
         });
@@ -112,12 +120,22 @@ std::string AgendoRepo::resolve_item(std::string_view id_or_path) const
     throw AgendoError::not_found(fmt::format("No item has the id “{}”.", utf8::lossy(id_or_path)));
 }
 
+std::vector<items::CollectedId> AgendoRepo::all_ids() const
+{
+    // Which folders are agendo folders is all the collection needs: no counting.
+    scan::WalkContext context;
+    context.headers = headers_.get();
+    std::vector<FolderNode> folders;
+    for (scan::Detected& folder : scan::detect_folders(root_, &context)) folders.push_back(std::move(folder.node));
+    return items::collect_ids(root_, folders, &context);
+}
+
 std::vector<DuplicateId> AgendoRepo::duplicate_ids() const
 {
-    std::vector<FolderNode> folders;
-    scan::NestedProbes probes;
-    for (scan::Detected& folder : scan::detect_folders(root_, probes)) folders.push_back(std::move(folder.node));
-    const std::vector<items::CollectedId> ids = items::collect_ids(root_, folders, &probes);
+    // Every listed item is asked for: what isn't was moved or deleted.
+    const std::uint64_t walk = headers_->begin_walk();
+    const std::vector<items::CollectedId> ids = all_ids();
+    headers_->forget_unseen(walk);
 
     // By id, byte order; files whose paths the repo can't name as text are left out.
     const std::size_t root_length = root_.native().size();

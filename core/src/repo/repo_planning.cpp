@@ -2,7 +2,7 @@
 #include "repo/repo.h"
 
 #include "base/error.h"
-#include "repo/planning/planning.h"
+#include "repo/planning.h"
 #include "repo/scan/scan.h"
 #include "repo/planning/spec.h"
 #include "base/utf8.h"
@@ -53,7 +53,7 @@ TargetDir existing_dir(const fs::path& root, std::optional<std::string_view> dir
 {
     TargetDir target;
     target.given = trim_slashes(dir);
-    target.path = util::resolve(root, target.given);
+    target.path = util::resolve_inside(root, target.given);
     std::error_code error;
     if (!fs::is_directory(target.path, error)) {
         throw AgendoError::not_found(fmt::format("The folder “{}” doesn't exist.", utf8::lossy(target.given)));
@@ -172,8 +172,9 @@ FolderNode AgendoRepo::migrate_plans_folder(std::optional<std::string_view> dir)
     const std::string_view given = trim_slashes(dir);
     const std::string legacy = child(given, "plans");
     const std::string target = child(given, ".plans");
-    const fs::path legacy_path = util::resolve(root_, legacy);
-    const fs::path target_path = util::resolve(root_, target);
+    const fs::path legacy_path = util::resolve_inside(root_, legacy);
+    // The target is a name the rename takes, never follows: only its folder is checked by its real path.
+    const fs::path target_path = util::resolve_inside(root_, given) / ".plans";
 
     std::error_code error;
     if (!fs::is_directory(legacy_path, error) || !is_agendo_folder(util::rel(root_, legacy_path), detected_folders(root_))) {

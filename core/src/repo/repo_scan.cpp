@@ -5,6 +5,7 @@
 
 #include "model/classify.h"
 #include "base/error.h"
+#include "repo/scan/item_headers.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -32,7 +33,7 @@ bool lies_below(const fs::path& root, const fs::path& path)
 
 RepoScan AgendoRepo::scan() const
 {
-    return scan::scan(root_);
+    return scan::scan(root_, headers_.get());
 }
 
 FolderNode AgendoRepo::folder(std::string_view rel_path) const

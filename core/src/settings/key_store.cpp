@@ -63,7 +63,8 @@ std::optional<std::string> KeyringEntry::password() const
     gchar* found = secret_password_lookup_sync(schema(), nullptr, &raw_error, "service", service, "account", account,
                                                nullptr);
     ErrorPtr error(raw_error);
-    if (error || !found) return std::nullopt;
+    if (error) throw KeyringError(error->message);
+    if (!found) return std::nullopt;
     std::string password(found);
     secret_password_free(found);
     return password;
@@ -73,8 +74,13 @@ void KeyringEntry::set_password(const std::string& password) const
 {
     // With two items under these attributes (another tool's beside ours) a
     // lookup returns either: keep exactly one. Should the store fail, the
-    // previous key goes back.
-    const std::optional<std::string> previous = this->password();
+    // previous key goes back. A keyring that can't be read may still take a
+    // new key (a store can prompt to unlock it), so a failed read keeps none.
+    std::optional<std::string> previous;
+    try {
+        previous = this->password();
+    } catch (const KeyringError&) {
+    }
     delete_password();
     try {
         store(password);

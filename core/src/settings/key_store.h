@@ -25,7 +25,8 @@ public:
     // None when the keyring is turned off or there is no session bus to reach it.
     static std::optional<KeyringEntry> open();
 
-    // The stored password; none when there is none or the keyring fails.
+    // The stored password; none when there is none. Throws KeyringError when
+    // the keyring can't answer (locked, no Secret Service on the bus).
     std::optional<std::string> password() const;
     // Creates the item or replaces its password. Throws KeyringError.
     void set_password(const std::string& password) const;

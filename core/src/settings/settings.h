@@ -87,6 +87,9 @@ std::optional<std::pair<std::string, KeySource>> api_key();
 void save_api_key(std::string_view key);
 // Removes the stored key; nothing to remove is no error. Never touches the environment.
 void delete_api_key();
+// Where the key comes from, never the key. Never fails: a keyring that can't
+// be read is passed over for the environment, and without a key there the
+// description says "Couldn't read the keyring: {}" instead of "No key".
 KeyStatus api_key_status();
 
 }  // namespace settings

@@ -46,19 +46,38 @@ std::string last_four(std::string_view key)
     return std::string(key.substr(start));
 }
 
+struct KeyLookup {
+    std::optional<std::pair<std::string, KeySource>> key;
+    // Set when the keyring failed, as opposed to holding no key.
+    std::optional<std::string> keyring_error;
+};
+
+KeyLookup look_up_key()
+{
+    KeyLookup found;
+    if (const auto entry = key_store::KeyringEntry::open()) {
+        try {
+            if (const auto stored = entry->password()) {
+                if (auto key = usable(*stored)) {
+                    found.key = std::pair{std::move(*key), KeySource::SecretStore};
+                    return found;
+                }
+            }
+        } catch (const key_store::KeyringError& error) {
+            found.keyring_error = error.what();
+        }
+    }
+    if (const char* value = std::getenv(key_variable)) {
+        if (auto key = usable(value)) found.key = std::pair{std::move(*key), KeySource::Environment};
+    }
+    return found;
+}
+
 }  // namespace
 
 std::optional<std::pair<std::string, KeySource>> api_key()
 {
-    if (const auto entry = key_store::KeyringEntry::open()) {
-        if (const auto stored = entry->password()) {
-            if (auto key = usable(*stored)) return std::pair{std::move(*key), KeySource::SecretStore};
-        }
-    }
-    if (const char* value = std::getenv(key_variable)) {
-        if (auto key = usable(value)) return std::pair{std::move(*key), KeySource::Environment};
-    }
-    return std::nullopt;
+    return look_up_key().key;
 }
 
 void save_api_key(std::string_view key)
@@ -92,9 +111,13 @@ void delete_api_key()
 
 KeyStatus api_key_status()
 {
-    const auto found = api_key();
-    if (!found) return {false, "", KeySource::None, "No key"};
-    const auto& [key, source] = *found;
+    const KeyLookup found = look_up_key();
+    // "No key" would send the user to paste a key that may well be stored.
+    if (!found.key && found.keyring_error) {
+        return {false, "", KeySource::None, fmt::format("Couldn't read the keyring: {}", *found.keyring_error)};
+    }
+    if (!found.key) return {false, "", KeySource::None, "No key"};
+    const auto& [key, source] = *found.key;
     const std::string description = source == KeySource::SecretStore
                                         ? "Stored in the keyring"
                                         : fmt::format("Read from the {} environment variable", key_variable);

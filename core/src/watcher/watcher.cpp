@@ -6,6 +6,8 @@
 #include "watcher/watcher_batch.h"
 #include "watcher/watcher_tree.h"
 
+#include <fmt/format.h>
+
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -80,16 +82,39 @@ public:
             const auto deadline = batch_.deadline();
             if (poll(fds, 2, deadline ? milliseconds_until(*deadline) : -1) < 0) {
                 if (errno == EINTR) continue;
-                return;
+                return give_up(fmt::format("waiting for events failed: {}", last_error().message()));
             }
             if (fds[0].revents != 0) return;  // stopped: pending paths are dropped
-            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                return give_up(fmt::format("the event queue failed (poll flags {:#x})", unsigned(fds[1].revents)));
+            }
             if ((fds[1].revents & POLLIN) && read_events() && stopped_within(read_pause)) return;
-            if (auto paths = batch_.take_due(Clock::now())) listener_->changed(std::move(*paths));
+            if (auto paths = batch_.take_due(Clock::now())) deliver(std::move(*paths));
         }
     }
 
 private:
+    // The listener runs application code: whatever it throws ends only that
+    // delivery, never the thread or (escaping it) the process.
+    void deliver(std::vector<std::string> paths)
+    {
+        try {
+            listener_->changed(std::move(paths));
+        } catch (const std::exception& failure) {
+            fmt::print(stderr, "agendo: a repo change listener failed: {}\n", failure.what());
+        } catch (...) {
+            fmt::print(stderr, "agendo: a repo change listener failed\n");
+        }
+    }
+
+    // The watch can't go on: the listener is told that anything may have
+    // changed, so that what it shows is at least rescanned once.
+    void give_up(const std::string& why)
+    {
+        fmt::print(stderr, "agendo: the repo watcher stopped: {}\n", why);
+        deliver({""});
+    }
+
     // One read per wake-up, so a stop is seen between reads even under a flood
     // of events. True when the read took everything queued (room for one more
     // event was left).

@@ -9,8 +9,16 @@
 // A batch is delivered once no event has arrived for the quiet period (300 ms).
 // The empty path stands for the root itself and is also how the watcher says
 // "anything may have changed": it is reported when the kernel's event queue
-// overflowed (the watches are then rebuilt from a fresh walk) and when the
-// kernel's watch limit left folders unwatched. A listener that gets it rescans.
+// overflowed (the watches are then rebuilt from a fresh walk), when the
+// kernel's watch limit left folders unwatched, and as the last delivery when
+// the watch fails for good (with one line on standard error). A listener that
+// gets it rescans.
+//
+// The rule the listener keeps: `stop` waits for a delivery under way, so a
+// listener must never wait for the thread that may call `stop` (the UI
+// thread): no blocking queued call into it, no lock it may hold while it
+// stops a watcher. Post the paths and return. In exchange, nothing is
+// delivered once `stop` has returned.
 #pragma once
 
 #include <chrono>
@@ -27,7 +35,8 @@ public:
     virtual ~RepoChangeListener() = default;
     // Called on the watcher's thread with the paths changed since the last call,
     // in order of first appearance, each once. Must return promptly and must not
-    // wait for a thread that may be calling `RepoWatcher::stop`.
+    // wait for a thread that may be calling `RepoWatcher::stop`. An exception
+    // it throws is logged to standard error and ends only that delivery.
     virtual void changed(std::vector<std::string> paths) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 #include "base/files.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -189,4 +190,43 @@ TEST(UniquePath, FirstFreeNumberedName)
         {"dangling.md", "dangling.md"},  // a dangling link counts as free
     };
     for (const auto& c : cases) EXPECT_EQ(util::unique_path(temp.path(), c.name), temp.path() / c.expected) << c.name;
+}
+
+TEST(FreeNames, EverySearchIsBoundedAndRefusesNul)
+{
+    const TempFolder temp;
+    std::uint64_t tries = 0;
+    const AgendoError full = test::caught([&] {
+        util::take_free_name(temp.path(), "x.md", [&](const fs::path&) { return ++tries, false; });
+    });
+    EXPECT_EQ(full.kind(), AgendoError::Kind::AlreadyExists);
+    EXPECT_EQ(full.msg(), fmt::format("“x.md” and its numbered names up to 10000 are all taken in {}.", temp.path().string()));
+    EXPECT_EQ(tries, util::max_free_name_tries);
+
+    // The system calls see "<dir>/" for each of these names, which always exists: unbounded, they never returned.
+    using namespace std::string_literals;
+    const fs::path item = temp.put("item.md", "keep");
+    const std::vector<std::function<void()>> calls = {
+        [&] { util::unique_path(temp.path(), "\0/x"s); },
+        [&] { util::create_free_folder(temp.path(), "\0/x"s); },
+        [&] { util::move_to_free_name(item, temp.path(), "\0x"s); },
+        [&] { util::write_new(temp.path(), "a\0b"s, "bytes"); },
+        [&] { util::write_atomic(temp.path() / "item.md\0.bak"s, "lost"); },
+        [&] { util::write_exclusive(temp.path() / "item.md\0.new"s, "lost"); },
+    };
+    for (const auto& call : calls) EXPECT_EQ(test::caught(call).kind(), AgendoError::Kind::Invalid);
+    EXPECT_EQ(temp.names(), std::vector<std::string>{"item.md"});
+    EXPECT_EQ(test::slurp(item), "keep");
+}
+
+TEST(WriteExclusive, PublishesWholeOrNotAtAll)
+{
+    const TempFolder temp;
+    const fs::path path = temp.path() / "README.md";
+    EXPECT_TRUE(util::write_exclusive(path, "first"));
+    EXPECT_FALSE(util::write_exclusive(path, "second"));
+    fs::create_symlink("nowhere", temp.path() / "dangling.md");
+    EXPECT_FALSE(util::write_exclusive(temp.path() / "dangling.md", "through the link"));
+    EXPECT_EQ(test::slurp(path), "first");
+    EXPECT_EQ(temp.names(), (std::vector<std::string>{"README.md", "dangling.md"}));
 }

@@ -110,7 +110,7 @@ TEST(BridgeBuffers, AllocAndReserve)
 
 TEST(BridgeEntryPoints, ContractVersionAndCoreVersion)
 {
-    EXPECT_EQ(ffi_agendo_core_contract_version(), 29u);
+    EXPECT_EQ(ffi_agendo_core_contract_version(), AGENDO_CORE_CONTRACT_VERSION);
     CallStatus status{};
     const ByteBuffer version = agendo_core_fn_func_core_version(&status);
     EXPECT_EQ(status.code, 0);

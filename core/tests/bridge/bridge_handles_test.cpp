@@ -90,6 +90,27 @@ TEST(BridgeHandles, FreeRefusesNullAndReleasesNothing)
     }
 }
 
+// A method dereferenced a null handle; it now fails as a free does, and the
+// argument buffers it was given are still released (the sanitizer build sees a leak).
+TEST(BridgeHandles, MethodsRefuseNull)
+{
+    const std::string path = "a.md";
+    CallStatus status{};
+    const ByteBuffer argument = ffi_agendo_core_buffer_from_bytes(
+        {int32_t(path.size()), reinterpret_cast<const uint8_t*>(path.data())}, &status);
+    ASSERT_EQ(status.code, 0);
+    const ByteBuffer text = agendo_core_fn_method_agendorepo_read_text(nullptr, argument, &status);
+    EXPECT_EQ(status.code, CALL_STATUS_UNEXPECTED_ERROR);
+    EXPECT_EQ(take_message(status), "assertion failed: !ptr.is_null()");
+    EXPECT_EQ(text.data, nullptr);
+
+    status = {};
+    const ByteBuffer root = agendo_core_fn_method_agendorepo_root(nullptr, &status);
+    EXPECT_EQ(status.code, CALL_STATUS_UNEXPECTED_ERROR);
+    EXPECT_EQ(take_message(status), "assertion failed: !ptr.is_null()");
+    EXPECT_EQ(root.data, nullptr);
+}
+
 TEST(BridgeHandles, ConcurrentClonesAndFreesKeepTheCount)
 {
     const test::TempFolder folder;

@@ -2,8 +2,11 @@
 #include "fixtures.h"
 #include "markdown/frontmatter.h"
 #include "markdown/frontmatter_text.h"
+#include "utf16_reference.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace agendo;
 using frontmatter::Block;
@@ -204,6 +207,27 @@ TEST(UpdatedDateEdit, ReplacesTheLineWithoutItsLineEnd)
     EXPECT_EQ(edit->replacement, "updated: 2024-06-01");
 
     EXPECT_EQ(updated_date_edit(bom + "---\nupdated: 2020-01-01\n---\n")->utf16_start, 5u);
+}
+
+TEST(UpdatedDateEdit, Utf16OffsetsOfGeneratedBlocks)
+{
+    // The block's length and the edited line's place must be the slow
+    // reference's, whatever characters come before them.
+    const test::ScopedEnv today("AGENDO_TODAY", "2024-06-01");
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 300; ++round) {
+        const std::string before = "---\ntitle: \"" + test::mixed_text(random, random() % 40, true) + "\"\n";
+        const std::string line = "updated: 2020-01-01 # " + test::mixed_text(random, random() % 8, true);
+        if (line.find('\n') != std::string::npos) continue;
+        const std::string block = before + line + "\n---\n";
+        const std::string text = block + test::mixed_text(random, random() % 8);
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_EQ(parse_front_matter(text).utf16_length, test::utf16_reference_length(block));
+        const auto edit = updated_date_edit(text);
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->utf16_start, test::utf16_reference_length(before));
+        EXPECT_EQ(edit->utf16_length, test::utf16_reference_length(line));
+    }
 }
 
 TEST(UpdatedDateEdit, NothingToDo)

@@ -1,5 +1,7 @@
 #include "markdown/highlight.h"
 #include "markdown/highlight_spans.h"
+#include "markdown/span_kind_name.h"
+#include "utf16_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +13,12 @@ using namespace agendo;
 
 namespace {
 
-std::string_view kind_name(SpanKind kind)
-{
-    static constexpr std::string_view names[] = {
-        "FrontMatter", "Heading1",  "Heading2", "Heading3",   "Emphasis",      "Strong",      "Strikethrough",
-        "InlineCode",  "CodeBlock", "DiagramBlock", "Link",   "Image",         "ListMarker",  "TaskUnchecked",
-        "TaskChecked", "BlockQuote", "Rule",    "Html",       "ItemId",        "TableRow"};
-    return names[static_cast<int>(kind)];
-}
-
 // "Kind start-end covered text", byte offsets, one per span in result order.
 std::vector<std::string> describe(std::string_view text)
 {
     std::vector<std::string> lines;
     for (const HighlightSpan& span : highlight_markdown(text)) {
-        lines.push_back(std::string(kind_name(span.kind)) + " " + std::to_string(span.start) + "-" +
+        lines.push_back(std::string(test::kind_name(span.kind)) + " " + std::to_string(span.start) + "-" +
                         std::to_string(span.end) + " " + std::string(text.substr(span.start, span.end - span.start)));
     }
     return lines;
@@ -253,6 +246,27 @@ TEST(HighlightMarkdown, Utf16Offsets)
     EXPECT_EQ(front[0], (HighlightSpan{0, 17, 0, 16, SpanKind::FrontMatter}));
 }
 
+TEST(HighlightMarkdown, Utf16OffsetsAfterACharacterAcrossABlockBoundary)
+{
+    // The offset table once counted the two halves of such a character as two
+    // U+FFFD, so every later span drifted one unit to the right per split.
+    struct Case {
+        std::string text;
+        HighlightSpan span;
+    };
+    std::string chinese;
+    for (int i = 0; i < 200; ++i) chinese += "\xE4\xB8\xAD";
+    const Case cases[] = {
+        {std::string(63, 'a') + "\xC3\xA9 *em*", {66, 70, 65, 69, SpanKind::Emphasis}},
+        {chinese + " **bold**", {601, 609, 201, 209, SpanKind::Strong}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<HighlightSpan> spans = highlight_markdown(c.text);
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(spans[0], c.span);
+    }
+}
+
 TEST(HighlightMarkdown, OddBytesAreOrdinaryCharacters)
 {
     // cmark would store a NUL as three bytes; the offsets after it stay exact.
@@ -286,22 +300,31 @@ TEST(HighlightMarkdown, PathologicalInputsFinish)
 TEST(HighlightMarkdown, GeneratedDocumentsPlaceEveryInline)
 {
     // Random mixes of Markdown pieces: every paragraph, heading and cell must
-    // be matched with its source, and every span must cover its own syntax.
+    // be matched with its source, and every span must cover its own syntax,
+    // with the UTF-16 offsets of the slow reference.
     const std::vector<std::string> pieces = {
         "*", "**", "_", "~", "~~", "`", "``", "[", "]", "(", ")", "![", "<", ">", "\\", "&amp;", "&#35;", " ", "  ",
         "\t", "\n", "\r\n", "\n\n", "a", "word", "FEAT-0001", "\xC3\xA9", "\xF0\x9F\x98\x80", "- ", "1. ", "> ", "# ",
         "---", "```", "~~~", "    ", "|", " | ", "|---|", "[ ] ", "[x] ", "<span>", "http://x.y", "<http://a.b>",
         "\"t\"", "[r]: /u\n", "[r]", "\\|", "===", "!", "\r", std::string(1, '\0'), "  - ", "> > ", "   > ",
-        "\t- ", "1) ", "Foo\n===\n", "&nbsp;", "\n  ", "- [ ] ", "a\\\n"};
+        "\t- ", "1) ", "Foo\n===\n", "&nbsp;", "\n  ", "- [ ] ", "a\\\n", "\xE4\xB8\xAD", std::string(61, 'a')};
     std::mt19937 random(20240501);
     for (int document = 0; document < 3000; ++document) {
         std::string text;
         for (std::size_t count = random() % 40; count > 0; --count) text += pieces[random() % pieces.size()];
         ASSERT_TRUE(all_inlines_placed(text)) << text;
-        for (const HighlightSpan& span : highlight_markdown(text)) {
+        const std::vector<HighlightSpan> spans = highlight_markdown(text);
+        // Other block sizes of the UTF-16 table move its boundaries, not its results.
+        for (const std::size_t block : {1, 2, 3, 5, 7}) {
+            ASSERT_EQ(highlight_detail::highlight_markdown(text, block), spans) << "block " << block << ": " << text;
+        }
+        for (const HighlightSpan& span : spans) {
             const std::string_view covered = std::string_view(text).substr(span.start, span.end - span.start);
             ASSERT_LE(span.start, span.end);
             ASSERT_LE(span.end, text.size());
+            ASSERT_EQ(span.utf16_start, test::utf16_reference_length(std::string_view(text).substr(0, span.start)))
+                << text;
+            ASSERT_EQ(span.utf16_end, test::utf16_reference_length(std::string_view(text).substr(0, span.end))) << text;
             switch (span.kind) {
             case SpanKind::Emphasis:
             case SpanKind::Strong:

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -128,6 +133,101 @@ TEST_F(ItemOps, RefusalsWriteNothing)
         else EXPECT_EQ(error.msg(), c.msg) << c.name;
     }
     EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+// A NUL byte cut these paths short on their way to the system calls: the
+// write replaced the item itself, and the free-name loops never returned.
+TEST_F(ItemOps, NulBytesInPathsAreRefusedAndWriteNothing)
+{
+    using namespace std::string_literals;
+    const AgendoRepo& r = *repo;
+    const std::vector<std::function<void()>> calls = {
+        [&] { r.write_text(login + "\0.bak"s, "lost"); },
+        [&] { r.create_item("\0/features"s, ItemType::Feature, "X"); },
+        [&] { r.create_item_for(ItemType::Feature, "status", "\0fix"s); },
+        [&] { r.move_item(login, "\0x/features"s); },
+        [&] { r.set_status(crash + "\0"s, "fixed"); },
+        [&] { r.create_folder(".plans\0"s, "x", std::nullopt); },
+        [&] { AgendoRepo::open(temp.path().string() + "\0/elsewhere"s); },
+    };
+    const auto before = snapshot(temp.path());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const AgendoError error = caught(calls[i]);
+        EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid) << i << ": " << error.msg();
+        EXPECT_TRUE(error.msg().ends_with("can't be used as a path or name: it holds a NUL byte.")) << error.msg();
+    }
+    EXPECT_EQ(snapshot(temp.path()), before);
+    EXPECT_EQ(caught(calls[0]).msg(), "“" + std::string(login) + "\\0.bak” can't be used as a path or name: it holds a NUL byte.");
+}
+
+// Writers refused what the attachment operations refuse: a folder link that
+// leaves the repo. They followed it and wrote there.
+TEST_F(ItemOps, WritersRefuseFolderLinksThatLeaveTheRepo)
+{
+    const test::TempFolder elsewhere;
+    elsewhere.put(".agendo.toml", instructions::marker_text(FolderKind::Bugs));
+    elsewhere.put("crash.md", item_text("id: BUG-0002\ntype: bug\ntitle: Far\nstatus: open\n"));
+    fs::create_symlink(elsewhere.path(), temp.path() / ".plans/bugs/linked");
+    const AgendoRepo& r = *repo;
+    const std::vector<std::function<void()>> calls = {
+        [&] { r.set_status(".plans/bugs/linked/crash.md", "fixed"); },
+        [&] { r.set_priority(".plans/bugs/linked/crash.md", "high"); },
+        [&] { r.set_approved(".plans/bugs/linked/crash.md", true); },
+        [&] { r.set_progress_field(".plans/bugs/linked/crash.md", "fix", "done"); },
+        [&] { r.renumber(".plans/bugs/linked/crash.md"); },
+        [&] { r.write_text(".plans/bugs/linked/crash.md", "lost"); },
+        [&] { r.write_text(".plans/bugs/linked/new.md", "lost"); },
+        [&] { r.create_folder(".plans/bugs/linked", "sub", std::nullopt); },
+        [&] { r.create_item(".plans/bugs/linked", ItemType::Bug, "Far away"); },
+        [&] { r.move_item(crash, ".plans/bugs/linked"); },
+        [&] { r.set_folder_kind(".plans/bugs/linked", FolderKind::Mixed); },
+        [&] { r.write_instructions(".plans/bugs/linked"); },
+        [&] { r.assign_missing_ids(".plans/bugs/linked"); },
+    };
+    const auto before = snapshot(elsewhere.path());
+    const auto inside = snapshot(temp.path());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const AgendoError error = caught(calls[i]);
+        EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid) << i << ": " << error.msg();
+        EXPECT_TRUE(error.msg().ends_with("isn't a path inside the repo")) << i << ": " << error.msg();
+    }
+    EXPECT_EQ(snapshot(elsewhere.path()), before);
+    EXPECT_EQ(snapshot(temp.path()), inside);
+}
+
+// A crash between making the item's file and filling it left an empty
+// README.md, listed as an item without id or front matter. The child here is
+// killed (SIGXFSZ) at its first byte written, the worst moment for a create.
+TEST_F(ItemOps, ACrashDuringCreateLeavesNoEmptyItem)
+{
+    const std::vector<ItemSummary> listed = repo->list_items(".plans/bugs");
+    const std::vector<std::string> ids = repo->all_ids_pub();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit no_bytes{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &no_bytes);
+        repo->create_item(".plans/bugs", ItemType::Bug, "Interrupted");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+
+    std::vector<fs::path> item_files;
+    for (const auto& entry : fs::recursive_directory_iterator(temp.path() / ".plans/bugs")) {
+        if (entry.path().filename() == "README.md") item_files.push_back(entry.path());
+    }
+    EXPECT_TRUE(item_files.empty()) << item_files.front();
+
+    // What a kill leaves, a temporary file with the whole text in it, is no item either.
+    const std::vector<std::string> names = temp.names(".plans/bugs");
+    const auto made = std::find_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with("-interrupted"); });
+    ASSERT_NE(made, names.end());
+    temp.put(fs::path(".plans/bugs") / *made / ".README.md.0123456789abcdef.agendo-tmp", item_text("id: BUG-0003\ntype: bug\ntitle: Half\n"));
+    temp.put(".plans/bugs/.crash.md.0123456789abcdef.agendo-tmp", item_text("id: BUG-0004\ntype: bug\n"));
+    EXPECT_EQ(repo->list_items(".plans/bugs").size(), listed.size());
+    EXPECT_EQ(repo->all_ids_pub(), ids);
 }
 
 TEST_F(ItemOps, CreatesItemFolderWithNewItemText)

@@ -213,6 +213,21 @@ TEST_F(SettingsTest, WithTheKeyringOffTheEnvironmentIsTheOnlySource)
     EXPECT_NE(std::getenv("OPENROUTER_API_KEY"), nullptr);
 }
 
+// A keyring that can't be reached was reported as "No key".
+TEST_F(SettingsTest, AKeyringFailureIsReportedAsSuch)
+{
+    const ScopedEnv keyring_on("AGENDO_SCOUTRY_KEYRING", std::nullopt);
+    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (config.path() / "no-bus").string());
+    const KeyStatus status = settings::api_key_status();
+    EXPECT_FALSE(status.present);
+    EXPECT_EQ(status.source, KeySource::None);
+    EXPECT_THAT(status.description, testing::StartsWith("Couldn't read the keyring: "));
+    EXPECT_GT(status.description.size(), std::string_view("Couldn't read the keyring: ").size());
+
+    const ScopedEnv key("OPENROUTER_API_KEY", "sk-or-v1-abcd1234");
+    EXPECT_EQ(settings::api_key_status().source, KeySource::Environment);
+}
+
 TEST_F(SettingsTest, EnvironmentKeysWithControlCharactersAreRefused)
 {
     struct Case {

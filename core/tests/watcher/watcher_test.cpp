@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto patience = 10s;
+// Tests that expect several file operations in one batch give them this long
+// to finish: on a loaded two-core machine they can take longer than 300 ms.
+constexpr auto burst_quiet = 1500ms;
 
 // Collects batches on the watcher thread; the test waits for them with a deadline.
 class Recorder : public RepoChangeListener {
@@ -61,7 +64,7 @@ private:
 
 class RepoWatcherTest : public testing::Test {
 protected:
-    std::shared_ptr<RepoWatcher> start(std::chrono::milliseconds quiet = RepoWatcher::default_quiet_period)
+    std::shared_ptr<RepoWatcher> start(std::chrono::milliseconds quiet = burst_quiet)
     {
         return RepoWatcher::start(repo.path().string(), recorder, quiet);
     }
@@ -232,6 +235,26 @@ TEST_F(RepoWatcherTest, ListenerMayReleaseTheLastReference)
     ASSERT_EQ(delivered.wait_for(patience), std::future_status::ready);
     // The thread ends and lets go of the listener.
     EXPECT_EQ(gone.wait_for(patience), std::future_status::ready);
+}
+
+TEST_F(RepoWatcherTest, AListenerThatThrowsLosesOnlyThatDelivery)
+{
+    struct Throwing : Recorder {
+        void changed(std::vector<std::string> paths) override
+        {
+            const bool first = count() == 0;
+            Recorder::changed(std::move(paths));
+            if (first) throw std::runtime_error("boom");
+        }
+    };
+    auto throwing = std::make_shared<Throwing>();
+    auto watcher = RepoWatcher::start(repo.path().string(), throwing, burst_quiet);
+    testing::internal::CaptureStderr();
+    repo.put("a.md", "x");
+    EXPECT_THAT(throwing->batch(0), ElementsAre("a.md"));
+    repo.put("b.md", "x");
+    EXPECT_THAT(throwing->batch(1), ElementsAre("b.md"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "agendo: a repo change listener failed: boom\n");
 }
 
 TEST_F(RepoWatcherTest, StartOnAMissingFolderFails)

@@ -53,13 +53,15 @@ fs::path folder_for(const fs::path& base, std::string_view name)
 // a file that appears meanwhile is never written over.
 FileDescriptor create_new(const fs::path& folder, std::string_view name, fs::path& created)
 {
-    for (std::uint64_t n = 1;; ++n) {
-        created = folder / util::numbered_name(name, n);
+    int fd = -1;
+    created = util::take_free_name(folder, name, [&](const fs::path& candidate) {
         // 0666 less the umask: the permissions any new file gets.
-        FileDescriptor file(::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.is_open()) return file;
-        if (errno != EEXIST) throw AgendoError::io(created, last_error());
-    }
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return true;
+        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
+        return false;
+    });
+    return FileDescriptor(fd);
 }
 
 std::error_code copy_all(const FileDescriptor& from, const FileDescriptor& to)
@@ -89,6 +91,7 @@ std::string source_name(const fs::path& source)
 
 std::string FolderStore::put(const fs::path& base, const fs::path& source, std::optional<std::string_view> name)
 {
+    util::refuse_nul(source.native());
     std::error_code error;
     if (!fs::is_regular_file(source, error)) {
         throw AgendoError::not_found(fmt::format("{} isn't a file", utf8::lossy(source.native())));

@@ -1,15 +1,17 @@
-// Item files: which files of an agendo folder are items, the text of a new
-// item, the checklist syntax, the rules that tie a status to its progress
-// fields and decide when an item is finished, and reading an item into an
-// `ItemSummary`. Everything works on in-memory text except discovery and id
-// collection, which walk folders and read file prefixes. Nothing here throws
-// for bad input: unreadable folders and files are skipped.
+// Item files: which files are items, the text of a new item, the checklist
+// syntax, the rules that tie a status to its progress fields and decide when
+// an item is finished, and reading an item into an `ItemSummary`. All of it
+// works on in-memory text but the look-ups of a folder's item file; finding
+// the item files of a folder is discovery's (repo/scan/discover.h). Nothing
+// here throws for bad input.
 #pragma once
 
 #include "markdown/frontmatter.h"
 #include "model/model.h"
-#include "repo/scan/scan.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,17 +47,40 @@ std::string item_dir_name(std::string_view id, std::string_view title);
 std::optional<fs::path> item_file_in(const fs::path& folder);
 // `md` is what `item_file_in` finds in its parent folder.
 bool is_item_file_of_its_folder(const fs::path& md);
-// `md` is the item file of its own folder, and that folder isn't the agendo folder.
-bool is_folder_item(const fs::path& md, const fs::path& agendo_folder);
-// The same, with `is_item_file_of_its_folder(md)` already known.
-bool is_folder_item(const fs::path& md, const fs::path& agendo_folder, bool item_file_of_its_folder);
+// `is_item_file_of_its_folder` of a file just read as a regular file (symbolic
+// links followed): README.md, first of the names, needs no look-up then.
+bool read_file_is_item_file_of_its_folder(const fs::path& md);
+
+// The names a folder's own item file may have, in the order they are looked for.
+inline constexpr std::array<std::string_view, 5> item_file_names = {"README.md", "readme.md", "Readme.md", "index.md",
+                                                                    "INDEX.md"};
+
+// An item file and whether it is its folder's own item file, asked once and
+// passed on: a walk knows it from where it found the file.
+struct ItemFile {
+    fs::path md;
+    bool own_folder_file = false;
+    // The file's own status (a link's, not its target's) as the walk that
+    // found it saw it; none: whoever needs it asks the disk.
+    std::optional<struct stat> status;
+
+    // Looks the answer up with `is_item_file_of_its_folder`.
+    ItemFile(fs::path md);  // NOLINT(google-explicit-constructor): a path is an item file asked about
+    ItemFile(fs::path md, bool own_folder_file, std::optional<struct stat> status = std::nullopt)
+        : md(std::move(md)), own_folder_file(own_folder_file), status(status)
+    {
+    }
+};
+
+// The item file of its own folder, and that folder isn't the agendo folder.
+bool is_folder_item(const ItemFile& file, const fs::path& agendo_folder);
 // The item folder's name for its item file, else the file's own name; invalid
 // UTF-8 shown as U+FFFD.
-std::string display_name(const fs::path& md);
-// The same, with `is_item_file_of_its_folder(md)` already known.
-std::string display_name(const fs::path& md, bool item_file_of_its_folder);
+std::string display_name(const ItemFile& file);
 // The text of the first "# " line, without closing "#"s; none when it is empty.
 std::optional<std::string> first_heading(std::string_view text);
+// The type a folder of this kind gives items that tell none themselves.
+std::optional<ItemType> type_of_kind(FolderKind kind);
 // From `type`, else the id's prefix, else the name and body, else the folder kind.
 std::optional<ItemType> item_type(const frontmatter::FrontMatter& front, std::string_view name,
                                   std::string_view body, FolderKind kind);
@@ -119,41 +144,24 @@ ChecklistCounts checklist_counts(std::string_view body);
 // Unchecked boxes; with `skip_dropped`, not those whose text says "dropped:" (any ASCII case).
 std::uint32_t open_boxes(std::string_view body, bool skip_dropped);
 
-// --- Discovery and reading -------------------------------------------------
+// --- Reading ---------------------------------------------------------------
 
-// Appends the item files of `folder` in walk order (names in byte order), at
-// most `limit` in `out`. Symbolic links are neither files nor folders here.
-// Grouping folders are opened while `depth` is below 2.
-void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out);
-// The same, taking the answers `probes` holds (none: probe every folder).
-void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<fs::path>& out,
-          const scan::NestedProbes* probes);
-// The item files of an agendo folder, at most `limit`, sorted component by component.
-std::vector<fs::path> discover(const fs::path& folder, std::size_t limit);
-std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::NestedProbes* probes);
-
-// The `ItemSummary` of item file `md` of `agendo_folder`, read from `text`.
-ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
+// The `ItemSummary` of item file `file` of `agendo_folder`, read from `text`.
+ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const ItemFile& file,
                       std::string_view text);
-// The same, with `is_item_file_of_its_folder(md)` already known.
-ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
-                      std::string_view text, bool item_file_of_its_folder);
-// `is_item_file_of_its_folder` of a file just read as a regular file (symbolic
-// links followed): README.md, first of the names, needs no look-up then.
-bool read_file_is_item_file_of_its_folder(const fs::path& md);
 
-struct CollectedId {
-    std::string id;  // canonical
-    fs::path md_path;
-    std::optional<std::string> created;
-
-    bool operator==(const CollectedId&) const = default;
+// `summarize` in its two steps, for callers that keep what a file's text says
+// apart from where the file lies. The text's part: no paths, the type as an
+// Other folder gives it, attachments counted only when the front matter lists them.
+struct ItemText {
+    ItemSummary summary;
+    bool lists_attachments = false;
 };
-// Every id of the items of the agendo folders, in discovery order, duplicates
-// kept: the front-matter id, else an id at the start of the display name.
-std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders);
-std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
-                                     const scan::NestedProbes* probes);
+ItemText read_item_text(const ItemFile& file, std::string_view text);
+// The place's part: the paths, the folder kind's type for an item that tells
+// none, and an unlisted folder item's attachments counted on disk.
+ItemSummary place_item(ItemText text, const fs::path& root, const fs::path& agendo_folder, FolderKind kind,
+                       const ItemFile& file);
 
 // Puts "../" in front of every relative inline link target, for a flat item
 // file moving into its own folder.

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 namespace agendo::items {
-namespace {
 
 std::optional<ItemType> type_of_kind(FolderKind kind)
 {
@@ -22,6 +21,8 @@ std::optional<ItemType> type_of_kind(FolderKind kind)
     }
     return std::nullopt;
 }
+
+namespace {
 
 // The progress keys an item must have: those its status implies, then the
 // type's other progress keys with their defaults.

@@ -23,29 +23,18 @@ std::uint32_t count(std::size_t n) { return static_cast<std::uint32_t>(std::min<
 
 }  // namespace
 
-ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
-                      std::string_view text)
-{
-    // One look-up of the folder's item file serves both the name and the folder test.
-    return summarize(root, agendo_folder, kind, md, text, is_item_file_of_its_folder(md));
-}
-
-ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const fs::path& md,
-                      std::string_view text, bool item_file_of_its_folder)
+ItemText read_item_text(const ItemFile& file, std::string_view text)
 {
     const frontmatter::FrontMatter front = frontmatter::parse(text);
     const std::string_view body = frontmatter::body(text);
-    const std::string name = display_name(md, item_file_of_its_folder);
-    const bool folder_item = is_folder_item(md, agendo_folder, item_file_of_its_folder);
+    const std::string name = display_name(file);
 
-    ItemSummary item;
-    item.md_path = util::rel(root, md);
-    if (folder_item) item.item_dir = util::rel(root, md.parent_path());
-    item.folder = util::rel(root, agendo_folder);
+    ItemText read;
+    ItemSummary& item = read.summary;
     if (const auto written = front.str("id")) {
         if (auto id = classify::parse_id(*written)) item.id = std::move(id->id);
     }
-    item.item_type = item_type(front, name, body, kind);
+    item.item_type = item_type(front, name, body, FolderKind::Other);
     item.title = front.str("title").value_or("");
     if (item.title.empty()) item.title = first_heading(body).value_or(std::string(util::split_extension(name).stem));
     item.status = lower(front.str("status"));
@@ -57,8 +46,8 @@ ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, Folde
     item.done_count = checklist.checked;
     item.task_count = checklist.total;
     const yaml::Node* listed = front.get("attachments");
-    if (listed && listed->kind == yaml::Node::Kind::Sequence) item.attachment_count = count(listed->items.size());
-    else if (folder_item) item.attachment_count = count(attachments::files_on_disk(md.parent_path()).size());
+    read.lists_attachments = listed && listed->kind == yaml::Node::Kind::Sequence;
+    if (read.lists_attachments) item.attachment_count = count(listed->items.size());
 
     item.has_front_matter = front.present;
     item.implementation = lower(front.str("implementation"));
@@ -67,7 +56,28 @@ ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, Folde
     item.done = parse_yes_no(front.get("done"));
     item.approved = parse_yes_no(front.get("approved"));
     item.approved_on = front.str("approved-on");
+    return read;
+}
+
+ItemSummary place_item(ItemText text, const fs::path& root, const fs::path& agendo_folder, FolderKind kind,
+                       const ItemFile& file)
+{
+    ItemSummary item = std::move(text.summary);
+    const bool folder_item = is_folder_item(file, agendo_folder);
+    item.md_path = util::rel(root, file.md);
+    if (folder_item) item.item_dir = util::rel(root, file.md.parent_path());
+    item.folder = util::rel(root, agendo_folder);
+    if (!item.item_type) item.item_type = type_of_kind(kind);
+    if (!text.lists_attachments && folder_item) {
+        item.attachment_count = count(attachments::files_on_disk(file.md.parent_path()).size());
+    }
     return item;
+}
+
+ItemSummary summarize(const fs::path& root, const fs::path& agendo_folder, FolderKind kind, const ItemFile& file,
+                      std::string_view text)
+{
+    return place_item(read_item_text(file, text), root, agendo_folder, kind, file);
 }
 
 }  // namespace agendo::items

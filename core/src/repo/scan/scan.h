@@ -11,6 +11,9 @@
 #pragma once
 
 #include "model/model.h"
+#include "repo/items/items.h"
+#include "repo/scan/item_headers.h"
+#include "repo/scan/walk_context.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,15 +21,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace agendo::scan {
 
 namespace fs = std::filesystem;
-
-// Bytes of each item file read to tell its type for the counts.
-inline constexpr std::size_t type_prefix_bytes = 8192;
 
 struct TypeCounts {
     std::uint32_t features = 0;
@@ -51,21 +50,16 @@ struct Detected {
     KindHint hint;
 };
 
-// Whether subfolders of agendo folders are nested agendo folders, by path, as
-// a scan walk found them, so that item discovery in the same operation doesn't
-// probe each one again.
-using NestedProbes = std::unordered_map<std::string, bool>;
-
 // The repo's folders in display order (each parent before its children,
 // siblings by lower-cased name) and its spec files. `root` is canonical.
-RepoScan scan(const fs::path& root);
+// `headers`, when given, keeps what the item files say for the next call.
+RepoScan scan(const fs::path& root, ItemHeaders* headers = nullptr);
 
 // The folders of `scan`, in the same order, detected but not counted: for
 // callers that only need to know which folders are agendo folders, or that
-// count the items while reading them anyway.
-std::vector<Detected> detect_folders(const fs::path& root);
-// The same, keeping the walk's answers in `probes`.
-std::vector<Detected> detect_folders(const fs::path& root, NestedProbes& probes);
+// count the items while reading them anyway. `context`, when given, keeps
+// the walk's answers for the rest of the call.
+std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context = nullptr);
 
 // The node of one folder: by its marker, its name and documents, or item ids
 // in its content; an agendo folder's items counted and its kind settled.
@@ -78,23 +72,16 @@ Detected detect_folder(const fs::path& root, const fs::path& folder, std::option
 void settle(Detected& folder, const TypeCounts& counts);
 
 // The types of the folder's first 300 items, each read from its first 8 KiB
-// with nothing taken from the folder itself.
-TypeCounts count_types(const fs::path& root, const fs::path& folder);
-// The same, taking the answers `probes` holds (none: probe every folder).
-TypeCounts count_types(const fs::path& root, const fs::path& folder, const NestedProbes* probes);
-// The type `count_types` gives item file `md` whose text begins with `prefix`.
-std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix);
-// The same, with `items::is_item_file_of_its_folder(md)` already known.
-std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix, bool item_file_of_its_folder);
-// The same, reading the prefix; a file that can't be read counts as empty.
-std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& md);
+// with nothing taken from the folder itself; `context` as for `detect_folders`.
+TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext* context = nullptr);
+// The type `count_types` gives item file `file` whose text begins with `prefix`.
+std::optional<ItemType> counted_type(const items::ItemFile& file, std::string_view prefix);
 
 // A subfolder of an agendo folder that is an agendo folder of its own: it has
 // a marker, or its name suggests a kind, it holds no README.md and it looks
 // like documents. Item discovery doesn't descend into these.
-bool is_nested_agendo_dir(const fs::path& folder);
-// The same, answered from `probes` when they hold the folder.
-bool is_nested_agendo_dir(const fs::path& folder, const NestedProbes* probes);
+// `context`, when given, answers for the folders its walk probed.
+bool is_nested_agendo_dir(const fs::path& folder, const WalkContext* context = nullptr);
 // `detect_folder` of a subfolder of an agendo folder that passes
 // `is_nested_agendo_dir`; none for any other, without looking at its content.
 std::optional<Detected> detect_nested(const fs::path& root, const fs::path& folder, std::string parent,

@@ -7,6 +7,7 @@
 #include "markdown/frontmatter.h"
 #include "repo/planning/instructions.h"
 #include "repo/items/items.h"
+#include "repo/scan/discover.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/files.h"
@@ -146,17 +147,14 @@ std::optional<Detected> detect_nested(const fs::path& root, const fs::path& fold
     return agendo(node_of(root, folder, std::move(parent), depth, signs), signs, signs.marker ? "marker" : "name");
 }
 
-bool is_nested_agendo_dir(const fs::path& folder)
+bool is_nested_agendo_dir(const fs::path& folder, const WalkContext* context)
 {
-    return is_nested(folder, signs_of(folder));
-}
-
-bool is_nested_agendo_dir(const fs::path& folder, const NestedProbes* probes)
-{
-    if (probes) {
-        if (const auto known = probes->find(folder.native()); known != probes->end()) return known->second;
+    if (context) {
+        if (const auto known = context->nested.find(folder.native()); known != context->nested.end()) {
+            return known->second;
+        }
     }
-    return is_nested_agendo_dir(folder);
+    return is_nested(folder, signs_of(folder));
 }
 
 void settle(Detected& folder, const TypeCounts& counts)
@@ -179,36 +177,19 @@ FolderNode classify_folder(const fs::path& root, const fs::path& folder, std::op
     return std::move(detected.node);
 }
 
-std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix)
+std::optional<ItemType> counted_type(const items::ItemFile& file, std::string_view prefix)
 {
-    return counted_type(md, prefix, items::is_item_file_of_its_folder(md));
+    return items::item_type(frontmatter::parse(prefix), items::display_name(file), frontmatter::body(prefix),
+                            FolderKind::Other);
 }
 
-std::optional<ItemType> counted_type(const fs::path& md, std::string_view prefix, bool item_file_of_its_folder)
+TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext* context)
 {
-    return items::item_type(frontmatter::parse(prefix), items::display_name(md, item_file_of_its_folder),
-                            frontmatter::body(prefix), FolderKind::Other);
-}
-
-std::optional<ItemType> read_counted_type(const fs::path& root, const fs::path& md)
-{
-    std::optional<std::string> read = util::read_regular_inside(root, md, type_prefix_bytes);
-    const bool item_file = read ? items::read_file_is_item_file_of_its_folder(md) : items::is_item_file_of_its_folder(md);
-    std::string prefix = std::move(read).value_or("");
-    prefix.resize(utf8::valid_prefix_length(prefix));
-    return counted_type(md, prefix, item_file);
-}
-
-TypeCounts count_types(const fs::path& root, const fs::path& folder)
-{
-    return count_types(root, folder, nullptr);
-}
-
-TypeCounts count_types(const fs::path& root, const fs::path& folder, const NestedProbes* probes)
-{
+    std::vector<items::ItemFile> files;
+    items::walk(folder, 0, true, items::type_count_limit, files, context);
     TypeCounts counts;
-    for (const fs::path& md : items::discover(folder, items::type_count_limit, probes)) {
-        counts.add(read_counted_type(root, md));
+    for (const auto& header : headers_of(context ? context->headers : nullptr, root, files)) {
+        counts.add(header->counted_type);
     }
     return counts;
 }

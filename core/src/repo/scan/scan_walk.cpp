@@ -2,7 +2,11 @@
 // nested in agendo folders down to depth 6, each parent before its children.
 #include "repo/scan/scan.h"
 
+#include "model/classify.h"
+#include "repo/planning/instructions.h"
 #include "repo/planning/spec.h"
+#include "repo/scan/discover.h"
+#include "repo/scan/open_folder.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/names.h"
@@ -27,17 +31,12 @@ struct Subfolder {
 // The real folders inside `folder` that a scan may list, sorted by lower-cased
 // name (equal ones by their bytes, so the order never depends on the file
 // system). Links, ignored folders and names that aren't valid UTF-8 are left out.
-std::vector<Subfolder> subfolders_of(const fs::path& folder)
+std::vector<Subfolder> subfolders_of(OpenFolder& open, const fs::path& folder)
 {
     std::vector<Subfolder> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        // The entry's own type comes with the listing: no look-up per entry.
-        std::error_code type_error;
-        if (it->is_symlink(type_error) || !it->is_directory(type_error)) continue;
-        std::string name = it->path().filename().native();
-        if (!utf8::is_valid(name) || util::is_ignored_dir(name)) continue;
-        found.push_back({it->path(), text::unicode_lower(name), std::move(name)});
+    for (OpenFolder::Entry& entry : open.entries()) {
+        if (entry.type != DT_DIR || !utf8::is_valid(entry.name) || util::is_ignored_dir(entry.name)) continue;
+        found.push_back({folder / entry.name, text::unicode_lower(entry.name), std::move(entry.name)});
     }
     std::sort(found.begin(), found.end(), [](const Subfolder& a, const Subfolder& b) {
         return std::tie(a.sort_key, a.name) < std::tie(b.sort_key, b.name);
@@ -45,57 +44,80 @@ std::vector<Subfolder> subfolders_of(const fs::path& folder)
     return found;
 }
 
+// Without a marker and a name that suggests a kind no folder is nested: most
+// subfolders of an agendo folder are item folders, told apart by one probe.
+bool may_be_nested(const OpenFolder& open, const Subfolder& subfolder)
+{
+    struct stat info;
+    return open.status(subfolder.name + "/" + std::string(instructions::marker_file_name), false, info) ||
+           classify::kind_from_name(subfolder.name);
+}
+
 void walk_nested(const fs::path& root, const fs::path& folder, const std::string& parent, std::uint32_t depth,
-                 std::vector<Detected>& out, NestedProbes* probes)
+                 std::vector<Detected>& out, WalkContext* context)
 {
     if (depth >= nested_depth_end) return;
-    for (const Subfolder& subfolder : subfolders_of(folder)) {
-        std::optional<Detected> nested = detect_nested(root, subfolder.path, parent, depth);
-        if (probes) probes->emplace(subfolder.path.native(), nested.has_value());
+    OpenFolder open(folder);
+    for (const Subfolder& subfolder : subfolders_of(open, folder)) {
+        std::optional<Detected> nested;
+        if (may_be_nested(open, subfolder)) nested = detect_nested(root, subfolder.path, parent, depth);
+        if (context) context->nested.emplace(subfolder.path.native(), nested.has_value());
         if (!nested) continue;
         const std::string rel_path = nested->node.rel_path;
         out.push_back(std::move(*nested));
-        walk_nested(root, subfolder.path, rel_path, depth + 1, out, probes);
+        walk_nested(root, subfolder.path, rel_path, depth + 1, out, context);
     }
 }
 
 void walk(const fs::path& root, const fs::path& folder, const std::optional<std::string>& parent, std::uint32_t depth,
-          std::vector<Detected>& out, NestedProbes* probes)
+          std::vector<Detected>& out, WalkContext* context)
 {
-    for (const Subfolder& subfolder : subfolders_of(folder)) {
+    OpenFolder open(folder);
+    for (const Subfolder& subfolder : subfolders_of(open, folder)) {
         out.push_back(detect_folder(root, subfolder.path, parent, depth));
         const std::string rel_path = out.back().node.rel_path;
-        if (out.back().node.is_agendo) walk_nested(root, subfolder.path, rel_path, depth + 1, out, probes);
-        else if (depth < ordinary_depth_limit) walk(root, subfolder.path, rel_path, depth + 1, out, probes);
+        if (out.back().node.is_agendo) walk_nested(root, subfolder.path, rel_path, depth + 1, out, context);
+        else if (depth < ordinary_depth_limit) walk(root, subfolder.path, rel_path, depth + 1, out, context);
     }
-}
-
-std::vector<Detected> detect_all(const fs::path& root, NestedProbes* probes)
-{
-    std::vector<Detected> folders;
-    walk(root, root, std::nullopt, 0, folders, probes);
-    return folders;
 }
 
 }  // namespace
 
-std::vector<Detected> detect_folders(const fs::path& root)
+std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
 {
-    return detect_all(root, nullptr);
+    std::vector<Detected> folders;
+    walk(root, root, std::nullopt, 0, folders, context);
+    return folders;
 }
 
-std::vector<Detected> detect_folders(const fs::path& root, NestedProbes& probes)
-{
-    return detect_all(root, &probes);
-}
-
-RepoScan scan(const fs::path& root)
+RepoScan scan(const fs::path& root, ItemHeaders* headers)
 {
     RepoScan result;
     result.root = utf8::lossy(root.native());
-    NestedProbes probes;
-    for (Detected& detected : detect_folders(root, probes)) {
-        if (detected.node.is_agendo) settle(detected, count_types(root, root / detected.node.rel_path, &probes));
+    WalkContext context;
+    context.headers = headers;
+    std::vector<Detected> folders = detect_folders(root, &context);
+
+    // The counted items of every agendo folder read in one pass, so that the
+    // reading threads start once.
+    std::vector<items::ItemFile> files;
+    std::vector<std::size_t> ends;
+    for (const Detected& folder : folders) {
+        if (folder.node.is_agendo) {
+            items::walk(root / folder.node.rel_path, 0, true, items::type_count_limit, files, &context);
+        }
+        ends.push_back(files.size());
+    }
+    const auto read = headers_of(headers, root, files);
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        Detected& detected = folders[i];
+        if (detected.node.is_agendo) {
+            TypeCounts counts;
+            for (std::size_t at = begin; at < ends[i]; ++at) counts.add(read[at]->counted_type);
+            settle(detected, counts);
+        }
+        begin = ends[i];
         result.folders.push_back(std::move(detected.node));
     }
     result.specs = spec::collect(root, result.folders);

@@ -1,5 +1,6 @@
 // Item discovery, item files and names, and id collection on small fixture trees.
 #include "repo/items/items.h"
+#include "repo/scan/discover.h"
 
 #include "fixtures.h"
 

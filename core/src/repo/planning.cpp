@@ -1,5 +1,5 @@
 // Telling spec files from items, and the new-item rule.
-#include "repo/planning/planning.h"
+#include "repo/planning.h"
 
 #include "base/error.h"
 #include "repo/scan/scan.h"

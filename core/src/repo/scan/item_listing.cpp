@@ -1,9 +1,11 @@
-// Listing one folder's items. Each item file is read once: the summary, the
-// folder's type counts and the sort keys all come from that one read.
-#include "repo/items/item_listing.h"
+// Listing one folder's items. Each item file is read once, or not at all
+// while the repo's cache holds it: the summary, the folder's type counts and
+// the sort keys all come from that one read.
+#include "repo/scan/item_listing.h"
 
 #include "model/classify.h"
 #include "repo/items/items.h"
+#include "repo/scan/discover.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/files.h"
@@ -14,24 +16,6 @@
 
 namespace agendo::listing {
 namespace {
-
-// The start of a text as `util::read_prefix` would read it from the file.
-std::string_view type_prefix(std::string_view text)
-{
-    const std::string_view bytes = text.substr(0, scan::type_prefix_bytes);
-    return bytes.substr(0, utf8::valid_prefix_length(bytes));
-}
-
-// The type a folder of this kind gives items that tell none themselves.
-std::optional<ItemType> type_of_kind(FolderKind kind)
-{
-    switch (kind) {
-    case FolderKind::Features: return ItemType::Feature;
-    case FolderKind::Bugs: return ItemType::Bug;
-    case FolderKind::Tasks: return ItemType::Task;
-    default: return std::nullopt;
-    }
-}
 
 struct SortKey {
     std::optional<classify::ParsedId> id;
@@ -85,15 +69,17 @@ void sort_items(std::vector<ItemSummary>& items)
 }
 
 std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected,
-                                     const scan::NestedProbes* probes)
+                                     scan::WalkContext* context)
 {
     // Walk order decides which items the type counts look at (the first 300,
     // as `scan::count_types` takes them); the list itself goes by path.
-    std::vector<fs::path> walked;
-    items::walk(folder, 0, true, items::listing_limit, walked, probes);
+    std::vector<items::ItemFile> walked;
+    items::walk(folder, 0, true, items::listing_limit, walked, context);
+    const auto headers = scan::headers_of(context ? context->headers : nullptr, root, walked);
     std::vector<std::size_t> by_path(walked.size());
     std::iota(by_path.begin(), by_path.end(), std::size_t(0));
-    std::sort(by_path.begin(), by_path.end(), [&](std::size_t a, std::size_t b) { return walked[a] < walked[b]; });
+    std::sort(by_path.begin(), by_path.end(),
+              [&](std::size_t a, std::size_t b) { return walked[a].md < walked[b].md; });
 
     const bool counting = detected.node.is_agendo;
     scan::TypeCounts counts;
@@ -101,28 +87,18 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     std::vector<ItemSummary> listed;
     listed.reserve(walked.size());
     for (const std::size_t index : by_path) {
-        const fs::path& md = walked[index];
-        const bool counted = counting && index < items::type_count_limit;
-        const bool nameable = utf8::is_valid(std::string_view(md.native()).substr(root_length));
-        std::optional<std::string> text;
-        if (nameable || counted) text = read_inside(root, md);
-        if (!text) {
-            if (counted) counts.add(scan::read_counted_type(root, md));
-            continue;
-        }
-        // Summarised as if the folder told no type: that is the type the counts
+        const scan::ItemHeader& header = *headers[index];
+        if (counting && index < items::type_count_limit) counts.add(header.counted_type);
+        const bool nameable = utf8::is_valid(std::string_view(walked[index].md.native()).substr(root_length));
+        // Placed as if the folder told no type: that is the type the counts
         // want, and the folder's own type is filled in once the kind is settled.
-        const bool item_file = items::read_file_is_item_file_of_its_folder(md);
-        ItemSummary item = items::summarize(root, folder, FolderKind::Other, md, *text, item_file);
-        if (counted) {
-            counts.add(text->size() <= scan::type_prefix_bytes ? item.item_type
-                                                               : scan::counted_type(md, type_prefix(*text), item_file));
+        if (nameable && header.text) {
+            listed.push_back(items::place_item(*header.text, root, folder, FolderKind::Other, walked[index]));
         }
-        if (nameable) listed.push_back(std::move(item));
     }
 
     if (counting) scan::settle(detected, counts);
-    if (const auto folder_type = type_of_kind(detected.node.kind)) {
+    if (const auto folder_type = items::type_of_kind(detected.node.kind)) {
         for (ItemSummary& item : listed) {
             if (!item.item_type) item.item_type = folder_type;
         }

@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 // most 5,000 item files. Files that can't be read as UTF-8 text, that lead
 // out of the repo, or whose paths aren't valid UTF-8 are left out. An agendo
 // folder gets its counts and kind from the same reads (`scan::settle`), and
-// they decide the type of items that tell none themselves. `probes`, when
-// given, answer which subfolders are nested agendo folders.
+// they decide the type of items that tell none themselves. `context`, when
+// given, answers which subfolders are nested agendo folders and keeps what the
+// item files say.
 std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folder, scan::Detected& detected,
-                                     const scan::NestedProbes* probes = nullptr);
+                                     scan::WalkContext* context = nullptr);
 
 // The whole text of item file `md` when it is a regular file inside `root`
 // (a canonical path) and reads as UTF-8; none otherwise.

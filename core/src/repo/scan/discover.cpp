@@ -1,0 +1,94 @@
+// Finding the item files of an agendo folder and the ids they carry.
+#include "repo/scan/discover.h"
+
+#include "model/classify.h"
+#include "repo/scan/item_headers.h"
+#include "repo/scan/open_folder.h"
+#include "repo/scan/scan.h"
+#include "base/text.h"
+#include "base/names.h"
+
+#include <algorithm>
+
+namespace agendo::items {
+namespace {
+
+bool is_skipped_dir(const fs::path& dir, const std::string& name, const scan::WalkContext* context)
+{
+    const std::string lower = text::ascii_lower(name);
+    return util::is_ignored_dir(name) || lower == "images" || lower == "assets" || lower == "attachments" ||
+           name.starts_with('_') || scan::is_nested_agendo_dir(dir, context);
+}
+
+bool is_item_file_name(const std::string& name, bool top_level)
+{
+    const std::string extension = text::ascii_lower(util::split_extension(name).extension);
+    if ((extension != ".md" && extension != ".markdown") || name.starts_with('.')) return false;
+    const std::string lower = text::ascii_lower(name);
+    if (lower == "agents.md" || lower == "claude.md") return false;
+    return !top_level || (lower != "readme.md" && lower != "index.md" && lower != "changelog.md" &&
+                          lower != "template.md" && lower != "_template.md");
+}
+
+}  // namespace
+
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
+          const scan::WalkContext* context)
+{
+    scan::OpenFolder open(folder);
+    for (const scan::OpenFolder::Entry& entry : open.entries()) {
+        if (out.size() >= limit) return;
+        if (entry.type == DT_DIR) {
+            const fs::path subfolder = folder / entry.name;
+            if (is_skipped_dir(subfolder, entry.name, context)) continue;
+            // What `item_file_in` finds is its folder's item file by definition;
+            // any file met in a folder without one is not.
+            if (auto item_file = open.item_file_of(entry.name, subfolder)) out.push_back(std::move(*item_file));
+            else if (depth < 2) walk(subfolder, depth + 1, false, limit, out, context);
+        } else if (entry.type == DT_REG && is_item_file_name(entry.name, top_level)) {
+            struct stat info;
+            if (open.status(entry.name, false, info)) out.push_back({folder / entry.name, false, info});
+            else out.push_back({folder / entry.name, false});
+        }
+    }
+}
+
+std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, const scan::WalkContext* context)
+{
+    std::vector<ItemFile> found;
+    walk(folder, 0, true, limit, found, context);
+    // Path comparison goes component by component.
+    std::sort(found.begin(), found.end(), [](const ItemFile& a, const ItemFile& b) { return a.md < b.md; });
+    return found;
+}
+
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::WalkContext* context)
+{
+    std::vector<fs::path> paths;
+    for (ItemFile& file : discover_files(folder, limit, context)) paths.push_back(std::move(file.md));
+    return paths;
+}
+
+std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
+                                     scan::WalkContext* context)
+{
+    std::vector<ItemFile> files;
+    for (const FolderNode& folder : folders) {
+        if (!folder.is_agendo) continue;
+        std::vector<ItemFile> found = discover_files(root / folder.rel_path, listing_limit, context);
+        std::move(found.begin(), found.end(), std::back_inserter(files));
+    }
+    const auto headers = scan::headers_of(context ? context->headers : nullptr, root, files);
+    std::vector<CollectedId> ids;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const scan::ItemHeader& header = *headers[i];
+        if (header.id) {
+            ids.push_back({*header.id, std::move(files[i].md), header.created});
+        } else if (auto named = classify::id_in_name(display_name(files[i]))) {
+            ids.push_back({std::move(named->id), std::move(files[i].md), std::nullopt});
+        }
+    }
+    return ids;
+}
+
+}  // namespace agendo::items

@@ -1,0 +1,44 @@
+// Item discovery: the item files of an agendo folder, and the ids they carry.
+// The walk never follows a symbolic link and goes at most two grouping
+// folders deep, so its cost is bounded by the limit and the depth, not by the
+// repo. Unreadable folders and files are skipped; nothing here throws.
+#pragma once
+
+#include "model/model.h"
+#include "repo/items/items.h"
+#include "repo/scan/walk_context.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace agendo::items {
+
+// Appends the item files of `folder` in walk order (names in byte order), at
+// most `limit` in `out`. Symbolic links are neither files nor folders here.
+// Grouping folders are opened while `depth` is below 2. `context` answers which
+// subfolders are nested agendo folders when it knows (none: each is probed).
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
+          const scan::WalkContext* context = nullptr);
+// The item files of an agendo folder, at most `limit`, sorted component by component.
+std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit,
+                                     const scan::WalkContext* context = nullptr);
+// Their paths.
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::WalkContext* context = nullptr);
+
+struct CollectedId {
+    std::string id;  // canonical
+    fs::path md_path;
+    std::optional<std::string> created;
+
+    bool operator==(const CollectedId&) const = default;
+};
+// Every id of the items of the agendo folders, in discovery order, duplicates
+// kept: the front-matter id, else an id at the start of the display name.
+std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
+                                     scan::WalkContext* context = nullptr);
+
+}  // namespace agendo::items

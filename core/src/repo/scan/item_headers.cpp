@@ -1,0 +1,128 @@
+// Reading item files once for the scan, the lists and the ids, and keeping
+// what they say while their files stay as they were.
+#include "repo/scan/item_headers.h"
+
+#include "markdown/frontmatter.h"
+#include "model/classify.h"
+#include "repo/scan/parallel.h"
+#include "repo/scan/scan.h"
+#include "base/utf8.h"
+#include "base/files.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+namespace agendo::scan {
+namespace {
+
+// A file modified this close to being read may change again under the same
+// times on a file system whose clock is coarse.
+constexpr std::int64_t settle_ns = 2'000'000'000;
+
+std::int64_t nanoseconds(const timespec& time)
+{
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The start of `bytes` as `util::read_prefix` would read it from the file.
+std::string_view valid_prefix(std::string_view bytes, std::size_t limit)
+{
+    bytes = bytes.substr(0, limit);
+    return bytes.substr(0, utf8::valid_prefix_length(bytes));
+}
+
+}  // namespace
+
+ItemHeader read_header(const fs::path& root, const items::ItemFile& file)
+{
+    const std::optional<std::string> bytes = util::read_regular_inside(root, file.md, std::string().max_size());
+    const std::string_view all = bytes ? std::string_view(*bytes) : std::string_view();
+    ItemHeader header;
+    if (bytes && utf8::is_valid(all)) header.text = items::read_item_text(file, all);
+    if (header.text && all.size() <= type_prefix_bytes) {
+        // Both prefixes are the whole text: its one reading answers for them.
+        const ItemSummary& summary = header.text->summary;
+        header.counted_type = summary.item_type;
+        if (summary.id) {
+            header.id = summary.id;
+            header.created = summary.created;
+        }
+        return header;
+    }
+    header.counted_type = counted_type(file, valid_prefix(all, type_prefix_bytes));
+    const frontmatter::FrontMatter front = frontmatter::parse(valid_prefix(all, items::id_prefix_bytes));
+    if (const auto written = front.str("id")) {
+        if (auto id = classify::parse_id(*written)) {
+            header.id = std::move(id->id);
+            header.created = front.str("created");
+        }
+    }
+    return header;
+}
+
+std::vector<std::shared_ptr<const ItemHeader>> headers_of(ItemHeaders* headers, const fs::path& root,
+                                                          const std::vector<items::ItemFile>& files)
+{
+    std::vector<std::shared_ptr<const ItemHeader>> read(files.size());
+    parallel_for(files.size(), [&](std::size_t i) {
+        read[i] = headers ? headers->get(root, files[i]) : std::make_shared<const ItemHeader>(read_header(root, files[i]));
+    });
+    return read;
+}
+
+std::shared_ptr<const ItemHeader> ItemHeaders::get(const fs::path& root, const items::ItemFile& file)
+{
+    // Links are read anew each time: their target's times aren't theirs.
+    struct stat info;
+    if (file.status) info = *file.status;
+    else if (::lstat(file.md.c_str(), &info) != 0) return std::make_shared<const ItemHeader>(read_header(root, file));
+    if (!S_ISREG(info.st_mode)) {
+        return std::make_shared<const ItemHeader>(read_header(root, file));
+    }
+    const Stamp stamp{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+                      nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto kept = entries_.find(file.md.native()); kept != entries_.end()) {
+            Entry& entry = kept->second;
+            if (entry.stamp == stamp && entry.own_folder_file == file.own_folder_file) {
+                entry.seen = walk_;
+                return entry.header;
+            }
+        }
+    }
+
+    // Stamped before reading: a change during the read makes the next call read again.
+    auto header = std::make_shared<const ItemHeader>(read_header(root, file));
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (nanoseconds(now) - stamp.modified_ns < settle_ns) return header;
+
+    const std::lock_guard lock(mutex_);
+    if (entries_.size() >= max_entries) {
+        std::erase_if(entries_, [&](const auto& entry) { return entry.second.seen != walk_; });
+    }
+    if (entries_.size() < max_entries) entries_[file.md.native()] = {stamp, file.own_folder_file, header, walk_};
+    return header;
+}
+
+std::uint64_t ItemHeaders::begin_walk()
+{
+    const std::lock_guard lock(mutex_);
+    return ++walk_;
+}
+
+void ItemHeaders::forget_unseen(std::uint64_t walk)
+{
+    const std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const auto& entry) { return entry.second.seen < walk; });
+}
+
+std::size_t ItemHeaders::size() const
+{
+    const std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+}  // namespace agendo::scan

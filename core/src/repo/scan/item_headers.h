@@ -1,0 +1,89 @@
+// What item files say, read once and kept by the repo: the summary the list
+// shows, the type the folder counts take and the id collected for new items.
+// An entry is used only while the file keeps its device, inode, size,
+// modification and status-change times (nanoseconds). As with git's index, a
+// file read within two seconds of its modification time isn't kept: a file
+// system with a coarse clock could change it again under the same times.
+// Thread-safe; bounded by `max_entries`.
+#pragma once
+
+#include "model/model.h"
+#include "repo/items/items.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace agendo::scan {
+
+namespace fs = std::filesystem;
+
+// Bytes of each item file read to tell its type for the counts.
+inline constexpr std::size_t type_prefix_bytes = 8192;
+
+// What one item file's bytes say, as each reader takes them.
+struct ItemHeader {
+    // What the listing reads from the whole file; none when it isn't UTF-8 text.
+    std::optional<items::ItemText> text;
+    // The type the first 8 KiB give, for the folder counts.
+    std::optional<ItemType> counted_type;
+    // The id the first 16 KiB give (canonical), with `created` beside it.
+    std::optional<std::string> id;
+    std::optional<std::string> created;
+};
+
+// Reads `file` as the readers do; a file that can't be read, or isn't a
+// regular file inside `root` (canonical), reads as empty.
+ItemHeader read_header(const fs::path& root, const items::ItemFile& file);
+
+class ItemHeaders;
+
+// The headers of `files`, in their order, read on a few threads; through
+// `headers` when given, so that unchanged files aren't read again.
+std::vector<std::shared_ptr<const ItemHeader>> headers_of(ItemHeaders* headers, const fs::path& root,
+                                                          const std::vector<items::ItemFile>& files);
+
+class ItemHeaders {
+public:
+    // 100,000 entries take about 60 MB.
+    static constexpr std::size_t max_entries = 100000;
+
+    // The header of `file`: the kept one while the file is unchanged, else read anew.
+    std::shared_ptr<const ItemHeader> get(const fs::path& root, const items::ItemFile& file);
+
+    // Starts a walk that visits every listed item; `forget_unseen` then drops
+    // the entries it didn't ask for: their files are gone or moved.
+    std::uint64_t begin_walk();
+    void forget_unseen(std::uint64_t walk);
+
+    std::size_t size() const;
+
+private:
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modified_ns = 0;
+        std::int64_t changed_ns = 0;
+
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        Stamp stamp;
+        bool own_folder_file = false;  // the display name the text was read with depends on it
+        std::shared_ptr<const ItemHeader> header;
+        std::uint64_t seen = 0;
+    };
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::uint64_t walk_ = 0;
+};
+
+}  // namespace agendo::scan
