@@ -17,11 +17,15 @@ std::unique_ptr<Workspace> Workspace::open(const QString& root, WorkspaceContext
 {
     std::unique_ptr<Workspace> workspace(new Workspace(AgendoRepo::open(root), context));
     workspace->refresh();
+    workspace->watcher_.start();
     return workspace;
 }
 
 Workspace::Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context)
-    : repo_(std::move(repo)), context_(context), rootPath_(repo_->root())
+    : repo_(std::move(repo)),
+      context_(context),
+      rootPath_(repo_->root()),
+      watcher_(rootPath_, this, [this] { repoChanged(); })
 {
     setItemFilter(repoFilter(rootPath_));
     connect(&context_.settings, &AppSettings::showOtherFoldersChanged, this, &Workspace::visibleFoldersChanged);
@@ -69,9 +73,26 @@ QList<ItemSummary> Workspace::statusFilteredItems() const
     return kept;
 }
 
-QList<ItemSummary> Workspace::filteredItems() const
+void Workspace::updateFilteredItems()
 {
-    return filterItemsByText(statusFilteredItems(), filterText_, rootPath_.toStdString());
+    const quint64 generation = ++filterGeneration_;
+    QList<ItemSummary> candidates = statusFilteredItems();
+    if (itemFilterQuery(filterText_).isEmpty()) {
+        appliedFilterGeneration_ = generation;
+        filteredItems_ = std::move(candidates);
+        emit filteredItemsChanged();
+        return;
+    }
+    QThreadPool::globalInstance()->start([self = QPointer<Workspace>(this), candidates = std::move(candidates),
+                                          query = filterText_, root = rootPath_.toStdString(), generation] {
+        QList<ItemSummary> kept = filterItemsByText(candidates, query, root);
+        postToMainThread(self, [kept = std::move(kept), generation](Workspace& workspace) {
+            if (generation != workspace.filterGeneration_) return;
+            workspace.appliedFilterGeneration_ = generation;
+            workspace.filteredItems_ = kept;
+            emit workspace.filteredItemsChanged();
+        });
+    });
 }
 
 bool Workspace::isSpec(const QString& mdPath) const
@@ -124,6 +145,7 @@ void Workspace::setFilterText(const QString& text)
     if (text == filterText_) return;
     filterText_ = text;
     emit filterTextChanged();
+    updateFilteredItems();
 }
 
 void Workspace::setItemFilter(ItemFilter filter)
@@ -136,6 +158,7 @@ void Workspace::setItemFilter(ItemFilter filter)
         // The filter still applies to this window.
     }
     emit itemFilterChanged();
+    updateFilteredItems();
 }
 
 void Workspace::bumpAttachmentsVersion()
@@ -147,6 +170,11 @@ void Workspace::bumpAttachmentsVersion()
 void Workspace::repoChanged()
 {
     refresh();
+}
+
+void Workspace::stopWatching()
+{
+    watcher_.stop();
 }
 
 void Workspace::refresh()
@@ -242,6 +270,7 @@ void Workspace::setItems(QList<ItemSummary> items)
     if (items == items_) return;
     items_ = std::move(items);
     emit itemsChanged();
+    updateFilteredItems();
 }
 
 void Workspace::report(const AgendoError& error)

@@ -7,6 +7,7 @@
 #include "agendo_core_types.h"
 #include "bridge/agendo_error.h"
 #include "model/repo_reading.h"
+#include "model/repo_watcher_handle.h"
 
 #include <QList>
 #include <QObject>
@@ -64,8 +65,12 @@ public:
     // Every agendo folder with its ancestors, or every folder when other folders are shown.
     QList<FolderNode> visibleFolders() const;
     QList<ItemSummary> statusFilteredItems() const;
-    // Reads the files of the items whose title, id and status don't match.
-    QList<ItemSummary> filteredItems() const;
+    // `statusFilteredItems` filtered by `filterText`. With a query, the files of
+    // the items whose title, id and status don't match are read: 10,000 item
+    // files take about 400 ms, so that runs on a worker and the list follows
+    // a change of the items or the filters once it is done.
+    const QList<ItemSummary>& filteredItems() const { return filteredItems_; }
+    bool isFiltering() const { return filterGeneration_ != appliedFilterGeneration_; }
     bool isSpec(const QString& mdPath) const;
     bool isFolderItem(const QString& mdPath) const;
 
@@ -83,6 +88,8 @@ public:
     void loadItems();
     // A repo change notice, on the main thread.
     void repoChanged();
+    // Change notices stop; the window is closing.
+    void stopWatching();
 
     // Shows a failed repository action to the user.
     void report(const AgendoError& error);
@@ -105,6 +112,8 @@ signals:
     void refreshed();
     // A read of the selected folder's items has been applied.
     void itemsLoaded();
+    // A new `filteredItems` is in place (possibly equal to the old one).
+    void filteredItemsChanged();
 
 private:
     Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context);
@@ -115,6 +124,7 @@ private:
     void selectFolder(const std::optional<QString>& relPath, const std::optional<FolderItems>& prefetched);
     void applyItems(const FolderItems& read);
     void setItems(QList<ItemSummary> items);
+    void updateFilteredItems();
     void showError(const QString& message);
 
     std::shared_ptr<AgendoRepo> repo_;
@@ -131,11 +141,15 @@ private:
     int attachmentsVersion_ = 0;
     QString lastError_;
 
+    RepoWatcherHandle watcher_;
     bool refreshRunning_ = false;
     bool refreshAgain_ = false;
     // Counts the decisions about which items to show: only a read that no
     // later decision has overtaken is applied.
     quint64 itemsGeneration_ = 0;
+    QList<ItemSummary> filteredItems_;
+    quint64 filterGeneration_ = 0;
+    quint64 appliedFilterGeneration_ = 0;
 };
 
 }  // namespace agendo::ui

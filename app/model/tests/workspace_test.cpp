@@ -116,6 +116,16 @@ TEST(Workspace, NoticesDuringARefreshAreFoldedIntoOneMore)
     EXPECT_EQ(workspace->items().size(), 3);
 }
 
+TEST(Workspace, AChangeOnDiskIsPickedUpThroughTheWatcher)
+{
+    WorkspaceFixture fixture;
+    auto workspace = fixture.open();
+    QSignalSpy items(workspace.get(), &Workspace::itemsChanged);
+    fixture.repoFolder().put("plans/FEAT-0003.md", itemText("FEAT-0003", "feature", "Print"));
+    while (items.isEmpty()) ASSERT_TRUE(items.wait(10'000));
+    EXPECT_EQ(workspace->items().size(), 3);
+}
+
 TEST(Workspace, SelectingAnOrdinaryFolderEmptiesTheItems)
 {
     WorkspaceFixture fixture;
@@ -161,6 +171,7 @@ TEST(Workspace, TheTextAndStatusFilters)
     for (const auto& c : cases) {
         workspace->setItemFilter(c.status);
         workspace->setFilterText(c.text);
+        if (workspace->isFiltering()) ASSERT_TRUE(waitFor(*workspace, &Workspace::filteredItemsChanged));
         EXPECT_EQ(pathsOf(workspace->filteredItems()), c.expected) << c.text.toStdString();
     }
 }
