@@ -1,6 +1,6 @@
 #include "model/defaults_store.h"
 
-#include "atomic_file.h"
+#include <scrivlet/atomic_file.h>
 #include "model/app_paths.h"
 #include "model/json_values.h"
 

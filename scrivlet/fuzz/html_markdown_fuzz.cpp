@@ -8,8 +8,8 @@
 #include <scrivlet/html_markdown.h>
 #include <scrivlet/html_table_parser.h>
 
-#include "html_tokenizer.h"
-#include "unicode_regex.h"
+#include "html/html_tokenizer.h"
+#include "text/unicode_regex.h"
 
 #include <QString>
 

@@ -1,9 +1,11 @@
 // The future of an asynchronous entry point driven by hand through the core's
 // future functions, with a call that waits on a gate the test opens, and by
-// the application's driver.
+// the application's driver; the two real asynchronous calls against the
+// scripted mock service.
 #include "bridge/agendo_error.h"
 #include "bridge_testing_entry_points.h"
 #include "bridge_testing_wrappers.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +147,29 @@ TEST_F(BridgeFutures, TheDriverReturnsTheValueOrThrowsTheDeclaredError)
     } catch (const AgendoError& error) {
         EXPECT_EQ(error.msg(), "gated failure");
     }
+}
+
+TEST(BridgeAsyncCalls, KeyTestAndModelListComeFromTheMockService)
+{
+    agendo::test::TempFolder folder;
+    folder.put("mock.json", R"({"models":{"data":[]},"key":{"label":"team","limit_remaining":null,"usage":2}})");
+    agendo::test::ScopedEnv mock("AGENDO_SCOUTRY_AI_MOCK", (folder.path() / "mock.json").string());
+    agendo::test::ScopedEnv config("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().string());
+
+    const KeyInfo key = testApiKey(QString("sk-test")).result();
+    EXPECT_EQ(key.label, "team");
+    EXPECT_EQ(key.limitRemaining, std::nullopt);
+    EXPECT_EQ(key.usage, 2.0);
+    EXPECT_TRUE(fetchModelList().result().isEmpty());
+}
+
+TEST(BridgeAsyncCalls, AFailedCallThrowsTheCoresError)
+{
+    agendo::test::TempFolder folder;
+    folder.put("mock.json", R"({"key":{"label":"team","usage":0}})");
+    agendo::test::ScopedEnv mock("AGENDO_SCOUTRY_AI_MOCK", (folder.path() / "mock.json").string());
+    agendo::test::ScopedEnv config("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().string());
+
+    auto models = fetchModelList();
+    EXPECT_THROW(models.waitForFinished(), AgendoError);
 }

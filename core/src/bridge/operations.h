@@ -4,6 +4,7 @@
 
 #include "ai/listener.h"
 #include "ai/records.h"
+#include "ai/service/model_list.h"
 #include "repo/attachments/attachments.h"
 #include "markdown/frontmatter_text.h"
 #include "markdown/highlight.h"

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 // A closed range of line indexes: first...last, both included.
@@ -54,3 +56,5 @@ struct BlockScanner {
 };
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

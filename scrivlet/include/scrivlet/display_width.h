@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::DisplayWidth {
 
 // The columns of one character: one extended grapheme cluster, given as its UTF-16 units.
@@ -16,3 +18,5 @@ qsizetype of(QStringView text);
 bool isWide(char32_t scalar);
 
 }  // namespace scrivlet::DisplayWidth
+
+#pragma GCC visibility pop

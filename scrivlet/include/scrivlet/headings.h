@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::MarkdownEditing {
 
 struct Heading {
@@ -32,3 +34,5 @@ QString plainHeading(QStringView text);
 QString tableOfContents(QStringView text);
 
 }  // namespace scrivlet::MarkdownEditing
+
+#pragma GCC visibility pop

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::HTMLMarkdown {
 
 struct Image {
@@ -55,3 +57,5 @@ struct DataURL {
 std::optional<DataURL> decodeDataURL(QStringView address);
 
 }  // namespace scrivlet::HTMLMarkdown
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::HTMLTableParser {
 
 // Every "<tr>…</tr>" after the first "<table" (several tables give one list), each as its
@@ -16,3 +18,5 @@ namespace scrivlet::HTMLTableParser {
 std::optional<std::vector<std::vector<QString>>> rows(QStringView html);
 
 }  // namespace scrivlet::HTMLTableParser
+
+#pragma GCC visibility pop

@@ -16,6 +16,8 @@
 #include <exception>
 #include <optional>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 // The toolkit's image error; message() is shown to the user unchanged.
@@ -117,3 +119,5 @@ bool isHashName(QStringView name);
 }  // namespace ImageIngest
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 // How a path with spaces or parentheses is written as a Markdown link destination.
@@ -75,3 +77,5 @@ QString decodeMarkdownPath(QStringView destination);
 
 }  // namespace ImageNaming
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

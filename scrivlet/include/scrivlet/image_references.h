@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 namespace ImageReference {
@@ -54,3 +56,5 @@ QString removingReferences(QStringView path, QStringView text);
 
 }  // namespace ImageReferenceScanner
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

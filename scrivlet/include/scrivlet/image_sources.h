@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 namespace ImageSources {
@@ -44,3 +46,5 @@ QString encoded(QStringView path);
 }  // namespace PreviewImagePath
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <optional>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 namespace ImageFolder {
@@ -58,3 +60,5 @@ std::optional<std::filesystem::path> identicalFile(const QByteArray& data, const
 }  // namespace ImageStore
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

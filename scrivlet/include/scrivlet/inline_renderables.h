@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 struct InlineRenderable {
@@ -54,3 +56,5 @@ std::vector<InlineRenderable> find(QStringView text, const BlockScanner& scan);
 
 }  // namespace InlineRenderables
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

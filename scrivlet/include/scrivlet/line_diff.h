@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 // A maximal run of unmatched lines between two matched ones (or the start or end of the texts).
@@ -87,3 +89,5 @@ Stat stat(QStringView original, QStringView modified);
 
 }  // namespace LineDiff
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::LinkFinder {
 
 struct Link {
@@ -29,3 +31,5 @@ std::optional<Link> link(QStringView text, qsizetype index);
 std::optional<QUrl> externalURL(QStringView target);
 
 }  // namespace scrivlet::LinkFinder
+
+#pragma GCC visibility pop

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::MarkdownEditing {
 
 enum class LineStyle { Bullet, Numbered, Task, Quote };
@@ -67,3 +69,5 @@ std::optional<TextEdit> listContinuation(QStringView text, qsizetype caret);
 bool isListLine(QStringView line);
 
 }  // namespace scrivlet::MarkdownEditing
+
+#pragma GCC visibility pop

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 enum class TableAlignment { None, Left, Center, Right };
@@ -124,3 +126,5 @@ struct MarkdownTable {
 };
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::NoteText {
 
 // One entry per line of the block scan in each list.
@@ -40,3 +42,5 @@ QStringList words(QStringView text);
 bool containsCJK(QStringView text);
 
 }  // namespace scrivlet::NoteText
+
+#pragma GCC visibility pop

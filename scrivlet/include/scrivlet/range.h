@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 struct Range {
@@ -16,3 +18,5 @@ struct Range {
 };
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 struct SlashCommand {
@@ -43,3 +45,5 @@ std::vector<SlashCommand> filter(QStringView query, bool onFirstLine);
 
 }  // namespace SlashCommandCatalog
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

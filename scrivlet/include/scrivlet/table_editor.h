@@ -17,6 +17,8 @@
 #include <optional>
 #include <utility>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 struct TableCommand {
@@ -109,3 +111,5 @@ std::pair<qsizetype, qsizetype> cellAt(QStringView line, qsizetype column, qsize
 
 }  // namespace TableEditor
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

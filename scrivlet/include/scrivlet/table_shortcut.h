@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet::TableShortcut {
 
 struct Limits {
@@ -40,3 +42,5 @@ MarkdownTable table(const Spec& spec, qsizetype editorWidth);
 qsizetype cellWidth(qsizetype columns, qsizetype editorWidth, qsizetype indent);
 
 }  // namespace scrivlet::TableShortcut
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 struct TextEdit {
@@ -17,3 +19,5 @@ struct TextEdit {
 };
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 struct TextStats {
@@ -21,3 +23,5 @@ struct TextStats {
 };
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace scrivlet {
 
 struct WikiLink {
@@ -55,3 +57,5 @@ private:
 };
 
 }  // namespace scrivlet
+
+#pragma GCC visibility pop
