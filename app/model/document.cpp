@@ -1,12 +1,13 @@
 #include "model/document.h"
 
 #include "agendo_core_wrappers.h"
-#include "atomic_file.h"
 #include "model/app_settings.h"
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
 #include "model/file_index.h"
 #include "model/workspace.h"
+
+#include <scrivlet/atomic_file.h>
 
 #include <QByteArray>
 #include <QStringDecoder>
