@@ -1,15 +1,8 @@
 #include "ai/session/state.h"
 
-#include "base/text.h"
-
 #include <type_traits>
 
 namespace agendo::ai {
-
-std::string setting_key(const AiSettings& settings)
-{
-    return settings.is_auto() ? "auto" : std::string(text::trim(settings.model));
-}
 
 void record_in_transcript(std::vector<TranscriptEntry>& transcript, const AssistantEvent& event)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ai/records.h"
+#include "ai/runs/model_choice.h"
 #include "ai/runtime/one_shot.h"
 #include "ai/review/staging.h"
 #include "settings/settings.h"
@@ -37,9 +38,6 @@ struct State {
     // tell that the history it would write to is gone.
     std::uint64_t generation = 0;
 };
-
-// "auto" or the trimmed model id of the AI settings.
-std::string setting_key(const AiSettings& settings);
 
 // Adds what `event` shows to the transcript: notices, tool lines, errors and
 // the streamed answer text, which joins the reply's "assistant" entry.
