@@ -20,6 +20,12 @@ HandleMap<Continuation>& continuationHandleMap()
 
 }  // namespace
 
+QThreadPool& asyncCallPool()
+{
+    static auto* pool = new QThreadPool;
+    return *pool;
+}
+
 extern "C" void futureContinuationCallback(std::uint64_t data, std::int8_t pollResult)
 {
     std::optional<Continuation> continuation = continuationHandleMap().tryRemove(data);

@@ -52,7 +52,11 @@ auto makeCoreCallAsync(Start&& start, FuturePollFunction poll, Complete&& comple
     }
 }
 
-// Runs `body` on the global thread pool; its value or exception ends up in the QFuture.
+// The pool the drivers wait on: never destroyed, and unlike Qt's global pool
+// not tied to the life of a QCoreApplication.
+QThreadPool& asyncCallPool();
+
+// Runs `body` on the pool; its value or exception ends up in the QFuture.
 template <class Body>
 auto runOffMainThread(Body body) -> QFuture<std::invoke_result_t<Body&>>
 {
@@ -61,7 +65,7 @@ auto runOffMainThread(Body body) -> QFuture<std::invoke_result_t<Body&>>
     auto promise = std::make_shared<QPromise<Value>>();
     QFuture<Value> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)]() mutable {
+    asyncCallPool().start([promise, body = std::move(body)]() mutable {
         try {
             if constexpr (std::is_void_v<Value>) {
                 body();

@@ -1,23 +1,8 @@
 #include "model/dialogs.h"
 
+#include "model/blank_trim.h"
+
 namespace agendo::ui {
-namespace {
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QString trimmedOfBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start))) ++start;
-    while (end > start && isBlank(text.at(end - 1))) --end;
-    return text.mid(start, end - start);
-}
-
-}  // namespace
 
 std::optional<QString> promptText(Dialogs& dialogs, const TextPrompt& prompt, bool allowEmpty)
 {

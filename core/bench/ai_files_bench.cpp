@@ -13,6 +13,7 @@
 #include "ai/files/extract.h"
 #include "ai/files/walker.h"
 #include "generated_repo.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-using agendo::bench::BenchFolder;
+using agendo::test::TempFolder;
 
 void write_workbook(const fs::path& path, bool with_text)
 {
@@ -62,7 +63,7 @@ long status_kib(const char* field)
 
 void extract_worksheet(benchmark::State& state, bool with_text)
 {
-    static const BenchFolder dir("xlsx-bench");
+    static const TempFolder dir("xlsx-bench");
     const fs::path book = dir.path() / (with_text ? "text.xlsx" : "empty.xlsx");
     if (!fs::exists(book)) write_workbook(book, with_text);
     long peak_growth_kib = 0;
@@ -108,7 +109,7 @@ void write_ignore_tree(const fs::path& root)
 
 const fs::path& ignore_tree()
 {
-    static const BenchFolder tree("walk-bench");
+    static const TempFolder tree("walk-bench");
     static const bool written = (write_ignore_tree(tree.path()), true);
     (void)written;
     return tree.path();

@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "repo/planning/planning_attachments.h"
 #include "repo/repo.h"
+#include "selftest/runner.h"
 #include "settings/settings.h"
 #include "base/clock_random.h"
 #include "base/files.h"

@@ -173,7 +173,7 @@ struct SelftestStep {
     std::uint32_t number = 0;
     std::string name;
     bool passed = false;
-    std::string reason;  // empty when it passed
+    std::string reason;  // why it failed; for a passed step, a note or empty
 
     bool operator==(const SelftestStep&) const = default;
 };

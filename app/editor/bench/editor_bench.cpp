@@ -1,0 +1,141 @@
+// Editing, highlighting, opening and scrolling in the editor, offscreen, on a generated Markdown
+// document of about 1 MB in 25,000 lines (headings, prose with emphasis and links, lists, task
+// items, tables, fenced code, quotes) and on an empty document.
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <benchmark/benchmark.h>
+
+namespace agendo::ui {
+namespace {
+
+QString largeDocument()
+{
+    static const QString text = [] {
+        const char* pattern[] = {
+            "## Section heading number %1",
+            "Prose with **bold**, *italic*, `code` and a [link](https://example.org/%1) in it.",
+            "- a list item with a FEAT-%1 reference",
+            "- [x] a finished task item",
+            "| cell %1 | another cell | third |",
+            "```python",
+            "print(%1)",
+            "```",
+            "> quoted line %1 with $x+1$",
+            "",
+        };
+        QStringList lines;
+        for (int i = 0; lines.size() < 25'000; ++i)
+            for (const char* line : pattern)
+                lines << QString::fromUtf8(line).replace(QLatin1String("%1"), QString::number(i));
+        QString joined = lines.join(u'\n');
+        joined += QString(1'000'000 - std::min<qsizetype>(joined.size(), 1'000'000), u' ');
+        return joined;
+    }();
+    return text;
+}
+
+QString documentFor(const benchmark::State& state)
+{
+    return state.range(0) ? largeDocument() : QString();
+}
+
+struct ShownEditor {
+    std::unique_ptr<EditorController> controller;
+    explicit ShownEditor(const QString& text)
+        : controller(std::make_unique<EditorController>(text, EventLoopClock::instance()))
+    {
+        MarkdownTextView& view = controller->textView();
+        view.resize(900, 700);
+        view.show();
+        controller->scrollToLine(12'000, true, true);
+        QCoreApplication::processEvents();
+    }
+    // The start of a prose line on screen (pattern line 1), or 0 in an empty document.
+    qsizetype proseLine() const
+    {
+        if (controller->scan().lineStarts.size() < 2) return 0;
+        return 12'001;
+    }
+};
+
+void BM_TypeLetterMidLine(benchmark::State& state)
+{
+    ShownEditor editor(documentFor(state));
+    qsizetype at = editor.controller->lineRange(editor.proseLine()).location + (state.range(0) ? 10 : 0);
+    bool insert = true;
+    for (auto _ : state) {
+        if (insert)
+            editor.controller->apply({{at, 0}, QStringLiteral("a"), {at + 1, 0}});
+        else
+            editor.controller->apply({{at, 1}, QString(), {at, 0}});
+        insert = !insert;
+    }
+}
+BENCHMARK(BM_TypeLetterMidLine)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_ReturnInList(benchmark::State& state)
+{
+    ShownEditor editor(documentFor(state));
+    qsizetype line = state.range(0) ? editor.proseLine() + 1 : 0;
+    scrivlet::Range item = editor.controller->lineRange(line);
+    qsizetype at = item.location + std::max<qsizetype>(item.length - 1, 0);
+    for (auto _ : state) {
+        editor.controller->apply({{at, 0}, QStringLiteral("\n- "), {at + 3, 0}});
+        state.PauseTiming();
+        editor.controller->apply({{at, 3}, QString(), {at, 0}});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReturnInList)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_HighlightViewport(benchmark::State& state)
+{
+    ShownEditor editor(documentFor(state));
+    for (auto _ : state) editor.controller->rehighlight();
+}
+BENCHMARK(BM_HighlightViewport)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenToFirstPaint(benchmark::State& state)
+{
+    QString text = documentFor(state);
+    for (auto _ : state) {
+        EditorController controller(text, EventLoopClock::instance());
+        MarkdownTextView& view = controller.textView();
+        view.resize(900, 700);
+        view.show();
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_OpenToFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollOnePage(benchmark::State& state)
+{
+    ShownEditor editor(documentFor(state));
+    QScrollBar* bar = editor.controller->textView().verticalScrollBar();
+    int direction = 1;
+    for (auto _ : state) {
+        if (bar->value() + bar->pageStep() > bar->maximum() || bar->value() - bar->pageStep() < 0) direction = -direction;
+        bar->setValue(bar->value() + direction * bar->pageStep());
+        editor.controller->highlightVisible();
+        editor.controller->textView().viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ScrollOnePage)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace agendo::ui
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

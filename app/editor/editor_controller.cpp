@@ -1,0 +1,439 @@
+#include "editor/editor_controller.h"
+
+#include "editor/line_number_ruler.h"
+#include "editor/markdown_text_view.h"
+#include "model/main_thread.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace agendo::ui {
+
+namespace {
+
+using scrivlet::LineSpan;
+using scrivlet::Range;
+
+constexpr auto scrollPause = std::chrono::milliseconds(40);
+// Above this many UTF-16 units the status waits longer, above the second it counts off the main thread.
+constexpr qsizetype slowStatusLength = 200'000;
+constexpr qsizetype backgroundStatsLength = 300'000;
+
+bool holdsStructuralCharacter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'`' || c == u'~' || c == u'-' || c == u'.' ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+
+// Where a block lies after an edit that moved the lines below `first` by `diff`.
+qsizetype shifted(qsizetype line, qsizetype first, qsizetype diff)
+{
+    return line > first ? line + diff : line;
+}
+
+struct Structure {
+    std::vector<LineSpan> codeBlocks;
+    std::optional<LineSpan> frontMatter;
+    qsizetype lineCount = 0;
+};
+
+bool sameStructure(const Structure& old, const scrivlet::BlockScanner& now, qsizetype first, qsizetype diff)
+{
+    if (old.codeBlocks.size() != now.codeBlocks.size()) return false;
+    if (old.frontMatter.has_value() != now.frontMatter.has_value()) return false;
+    if (old.frontMatter && shifted(old.frontMatter->last, first, diff) != now.frontMatter->last) return false;
+    for (std::size_t i = 0; i < old.codeBlocks.size(); ++i) {
+        if (shifted(old.codeBlocks[i].first, first, diff) != now.codeBlocks[i].first) return false;
+        if (shifted(old.codeBlocks[i].last, first, diff) != now.codeBlocks[i].last) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+EditorController::EditorController(const QString& text, TimerClock& clock,
+                                   std::unique_ptr<SyntaxHighlighter> highlighter, QObject* parent)
+    : QObject(parent),
+      highlighter_(highlighter ? std::move(highlighter) : std::make_unique<SyntaxHighlighter>()),
+      status_(std::make_unique<EditorStatus>(clock)),
+      textView_(new MarkdownTextView(*this)),
+      scrollHighlightTimer_(clock.createTimer([this] { highlightVisible(); })),
+      statusTimer_(clock.createTimer([this] { updateStatus(); }))
+{
+    textView_->setPlainText(text);
+    textView_->moveCursor(QTextCursor::Start);
+    highlighter_->setPalette(HighlightPalette::forPalette(textView_->palette()));
+    setBaseFont(highlighter_->baseFont());
+    // The document's text, not `text`: it drops carriage returns and may differ.
+    rescan();
+    editNeedsRescan_ = false;
+
+    QTextDocument* document = textView_->document();
+    connect(document, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (!quiet_) didProcessEditing({position, added}, added - removed);
+    });
+    connect(textView_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!quiet_) textDidChange();
+    });
+    connect(document, &QTextDocument::undoCommandAdded, this, [this] {
+        int steps = textView_->document()->availableUndoSteps();
+        actionNames_.erase(actionNames_.lower_bound(steps), actionNames_.end());
+        actionNames_[steps] = applyingActionName_;
+    });
+    connect(textView_, &QPlainTextEdit::cursorPositionChanged, this, [this] { scheduleStatusUpdate(true); });
+    connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
+    connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { scrollHighlightTimer_->start(scrollPause); });
+    connect(textView_, &MarkdownTextView::paletteChanged, this, [this] {
+        highlighter_->setPalette(HighlightPalette::forPalette(textView_->palette()));
+        rehighlight();
+    });
+
+    highlightVisible();
+    updateStatus();
+}
+
+EditorController::~EditorController()
+{
+    // The view may have been put into a window that deletes it first.
+    delete textView_.data();
+}
+
+qsizetype EditorController::textLength() const
+{
+    return textView_->document()->characterCount() - 1;
+}
+
+QString EditorController::lineText(qsizetype line) const
+{
+    return textView_->document()->findBlockByNumber(int(line)).text();
+}
+
+void EditorController::apply(const scrivlet::TextEdit& edit, const QString& actionName)
+{
+    if (textView_->isReadOnly()) {
+        QApplication::beep();
+        return;
+    }
+    qsizetype length = textLength();
+    qsizetype start = std::clamp<qsizetype>(edit.range.location, 0, length);
+    qsizetype end = std::clamp<qsizetype>(edit.range.end(), start, length);
+    willChangeText({start, end - start}, edit.replacement);
+
+    applyingActionName_ = actionName;
+    QTextCursor cursor(textView_->document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    cursor.insertText(edit.replacement);
+    cursor.endEditBlock();
+    applyingActionName_.clear();
+
+    qsizetype newLength = textLength();
+    qsizetype location = std::min(edit.selection.location, newLength);
+    qsizetype selected = std::max<qsizetype>(std::min(edit.selection.length, newLength - location), 0);
+    QTextCursor selection(textView_->document());
+    selection.setPosition(int(location));
+    selection.setPosition(int(location + selected), QTextCursor::KeepAnchor);
+    textView_->setTextCursor(selection);
+    textView_->ensureCursorVisible();
+}
+
+void EditorController::replaceAllText(const QString& text, bool undoable)
+{
+    qsizetype caret = textView_->textCursor().position();
+    if (undoable) {
+        apply({{0, textLength()}, text, {std::min<qsizetype>(caret, text.size()), 0}});
+        return;
+    }
+    QTextDocument* document = textView_->document();
+    quiet_ = true;
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    document->setUndoRedoEnabled(true);
+    actionNames_.clear();
+    QTextCursor placed(document);
+    placed.setPosition(int(std::min<qsizetype>(caret, textLength())));
+    textView_->setTextCursor(placed);
+    quiet_ = false;
+
+    pending_ = {};
+    changeAnnounced_ = false;
+    editNeedsRescan_ = false;
+    rescan();
+    highlightedLines_.clear();
+    highlightVisible();
+    updateStatus();
+}
+
+QString EditorController::undoActionName() const
+{
+    auto found = actionNames_.find(textView_->document()->availableUndoSteps());
+    return found == actionNames_.end() ? QString() : found->second;
+}
+
+QString EditorController::redoActionName() const
+{
+    auto found = actionNames_.upper_bound(textView_->document()->availableUndoSteps());
+    return found == actionNames_.end() ? QString() : found->second;
+}
+
+void EditorController::setBaseFont(const QFont& font)
+{
+    highlighter_->setBaseFont(font);
+    textView_->setFont(font);
+    rehighlight();
+}
+
+void EditorController::setSoftWrap(bool on)
+{
+    textView_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void EditorController::setLineNumbersVisible(bool on)
+{
+    textView_->setLineNumbersVisible(on);
+}
+
+Range EditorController::lineRange(qsizetype line) const
+{
+    qsizetype count = qsizetype(scan_.lineStarts.size());
+    if (line < 0 || line >= count) return {textLength(), 0};
+    qsizetype start = scan_.lineStarts[line];
+    qsizetype end = line + 1 < count ? scan_.lineStarts[line + 1] : textLength();
+    return {start, end - start};
+}
+
+Range EditorController::lineRangeChars(LineSpan lines) const
+{
+    qsizetype count = qsizetype(scan_.lineStarts.size());
+    qsizetype start = scan_.lineStarts[lines.first];
+    qsizetype end = lines.last + 1 < count ? scan_.lineStarts[lines.last + 1] : textLength();
+    // Lines other than the last end in a line feed, which is left out.
+    if (end > start && lines.last + 1 < count) --end;
+    return {start, end - start};
+}
+
+EditorController::LinesAround EditorController::linesAround(qsizetype line, qsizetype radius) const
+{
+    qsizetype first = std::max<qsizetype>(line - radius, 0);
+    qsizetype last = std::min<qsizetype>(line + radius, qsizetype(scan_.lineStarts.size()) - 1);
+    LinesAround around;
+    if (last < first) return around;
+    around.offset = first;
+    for (QTextBlock block = textView_->document()->findBlockByNumber(int(first));
+         block.isValid() && block.blockNumber() <= last; block = block.next())
+        around.lines.append(block.text());
+    return around;
+}
+
+void EditorController::scrollToLine(qsizetype line, bool alignTop, bool select)
+{
+    if (scan_.lineStarts.empty()) return;
+    line = std::clamp<qsizetype>(line, 0, qsizetype(scan_.lineStarts.size()) - 1);
+    QTextBlock block = textView_->document()->findBlockByNumber(int(line));
+    if (select) {
+        QTextCursor cursor(block);
+        textView_->setTextCursor(cursor);
+    }
+    // The plain-text layout scrolls by rows: the scroll value is the row at the top.
+    if (alignTop)
+        textView_->verticalScrollBar()->setValue(block.firstLineNumber());
+    else
+        textView_->ensureCursorVisible();
+    highlightVisible();
+}
+
+std::optional<qsizetype> EditorController::characterIndexAtVisibleY(qreal y) const
+{
+    QTextCursor cursor = textView_->cursorForPosition(QPoint(4, int(std::max<qreal>(y, 1))));
+    if (cursor.isNull()) return std::nullopt;
+    return std::min<qsizetype>(cursor.position(), textLength());
+}
+
+QRect EditorController::rectForCharacterAt(qsizetype index) const
+{
+    QTextCursor cursor(textView_->document());
+    cursor.setPosition(int(std::clamp<qsizetype>(index, 0, textLength())));
+    return textView_->cursorRect(cursor);
+}
+
+bool EditorController::isInInlineCode(qsizetype index) const
+{
+    if (scan_.lineStarts.empty()) return false;
+    qsizetype line = scan_.line(index);
+    qsizetype start = scan_.lineStarts[line];
+    if (start >= index) return false;
+    QString text = lineText(line).left(index - start);
+    return text.count(u'`') % 2 == 1;
+}
+
+std::optional<LineSpan> EditorController::visibleLineRange() const
+{
+    qsizetype count = qsizetype(scan_.lineStarts.size());
+    if (count == 0) return std::nullopt;
+    if (!textView_->isVisible()) return LineSpan{0, std::min<qsizetype>(count - 1, 80)};
+    QTextBlock top = textView_->firstVisibleLine();
+    QTextBlock bottom = top;
+    qreal height = textView_->viewport()->height();
+    for (QTextBlock block = top; block.isValid() && textView_->lineTop(block) <= height; block = block.next())
+        bottom = block;
+    qsizetype first = top.blockNumber();
+    qsizetype last = std::max(first, qsizetype(bottom.blockNumber()));
+    return LineSpan{std::max<qsizetype>(first - 20, 0), std::min<qsizetype>(last + 40, count - 1)};
+}
+
+void EditorController::highlightLines(LineSpan lines)
+{
+    quiet_ = true;
+    highlighter_->highlight(*textView_->document(), scan_, lines);
+    quiet_ = false;
+}
+
+void EditorController::highlightVisible()
+{
+    std::optional<LineSpan> visible = visibleLineRange();
+    if (!visible) return;
+    bool any = false;
+    qsizetype line = visible->first;
+    while (line <= visible->last) {
+        if (highlightedLines_.contains(line)) {
+            ++line;
+            continue;
+        }
+        qsizetype runEnd = line;
+        while (runEnd + 1 <= visible->last && !highlightedLines_.contains(runEnd + 1)) ++runEnd;
+        highlightLines({line, runEnd});
+        for (qsizetype l = line; l <= runEnd; ++l) highlightedLines_.insert(highlightedLines_.end(), l);
+        any = true;
+        line = runEnd + 1;
+    }
+    if (any) markRulerDirty();
+}
+
+void EditorController::rehighlight()
+{
+    highlightedLines_.clear();
+    highlightVisible();
+}
+
+void EditorController::willChangeText(Range range, const std::optional<QString>& replacement)
+{
+    qsizetype length = textLength();
+    QString removed;
+    if (range.length > 0 && range.location >= 0 && range.location < length) {
+        QTextCursor cursor(textView_->document());
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(std::min(range.end(), length)), QTextCursor::KeepAnchor);
+        removed = cursor.selectedText();
+    }
+    bool structural = !replacement || holdsStructuralCharacter(removed) || holdsStructuralCharacter(*replacement);
+    if (!structural && !scan_.lineStarts.empty()) {
+        QString line = lineText(scan_.line(std::min(std::max<qsizetype>(length - 1, 0), range.location)));
+        structural = !line.isEmpty() && (line[0] == u'-' || line[0] == u'`' || line[0] == u'~' || line[0] == u' ');
+    }
+    editNeedsRescan_ = editNeedsRescan_ || structural;
+    changeAnnounced_ = true;
+    pendingEditLocation_ = range.location;
+}
+
+void EditorController::didProcessEditing(Range edited, qsizetype delta)
+{
+    pending_.add(edited, delta);
+}
+
+void EditorController::rescan()
+{
+    scan_ = scrivlet::BlockScanner::scan(textView_->document()->toPlainText());
+}
+
+void EditorController::textDidChange()
+{
+    Structure old{scan_.codeBlocks, scan_.frontMatter, qsizetype(scan_.lineStarts.size())};
+    if (editNeedsRescan_ || !changeAnnounced_ || scan_.lineStarts.empty()) {
+        rescan();
+    } else {
+        scan_.applyInLineEdit(pendingEditLocation_, pending_.delta);
+    }
+    editNeedsRescan_ = false;
+    changeAnnounced_ = false;
+    Range pending = pending_.range.value_or(Range{});
+    pending_ = {};
+
+    qsizetype length = textLength();
+    qsizetype lineCount = qsizetype(scan_.lineStarts.size());
+    qsizetype first = scan_.line(std::min(std::max<qsizetype>(length - 1, 0), pending.location));
+    qsizetype last = scan_.line(std::min(length, pending.end()));
+    qsizetype diff = lineCount - old.lineCount;
+
+    if (sameStructure(old, scan_, first, diff)) {
+        if (diff != 0) {
+            std::set<qsizetype> moved;
+            for (qsizetype line : highlightedLines_) {
+                qsizetype target = line > first ? line + diff : line;
+                if (target > first || line <= first) moved.insert(moved.end(), target);
+            }
+            highlightedLines_ = std::move(moved);
+        }
+    } else {
+        highlightedLines_.clear();
+        highlightVisible();
+    }
+
+    qsizetype from = std::max<qsizetype>(first - 1, 0);
+    qsizetype to = std::min(last + 1, lineCount - 1);
+    if (to >= from) {
+        highlightLines({from, to});
+        for (qsizetype line = from; line <= to; ++line) highlightedLines_.insert(line);
+    }
+
+    emit textEdited();
+    markRulerDirty();
+    scheduleStatusUpdate(false);
+}
+
+void EditorController::markRulerDirty()
+{
+    if (LineNumberRuler* ruler = textView_->lineNumberRuler(); ruler && ruler->isVisible()) ruler->update();
+}
+
+void EditorController::scheduleStatusUpdate(bool quick)
+{
+    using std::chrono::milliseconds;
+    milliseconds delay = textLength() > slowStatusLength ? milliseconds(400) : milliseconds(quick ? 30 : 120);
+    statusTimer_->start(delay);
+}
+
+void EditorController::updateStatus()
+{
+    QTextCursor cursor = textView_->textCursor();
+    qsizetype start = cursor.selectionStart();
+    qsizetype selected = cursor.selectionEnd() - start;
+    qsizetype line = scan_.lineStarts.empty() ? 0 : scan_.line(start);
+    qsizetype lineStart = scan_.lineStarts.empty() ? 0 : scan_.lineStarts[line];
+    status_->setCaret(line + 1, start - lineStart + 1, selected > 0);
+
+    QString counted = selected > 0 ? cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n')
+                                   : textView_->document()->toPlainText();
+    std::uint64_t generation = status_->beginStatsComputation();
+    if (counted.size() <= backgroundStatsLength) {
+        status_->publishStats(generation, scrivlet::TextStats::compute(counted));
+        return;
+    }
+    QPointer<EditorStatus> status = status_.get();
+    QThreadPool::globalInstance()->start([status, generation, counted = std::move(counted)] {
+        scrivlet::TextStats stats = scrivlet::TextStats::compute(counted);
+        postToMainThread(status, [generation, stats](EditorStatus& target) { target.publishStats(generation, stats); });
+    });
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,119 @@
+// The controller of one document's Markdown editor. It owns the text view, the highlighter and
+// the status model, and every change to the editor's text passes through it: edits applied as
+// one named undo step, the whole text replaced after a reload, and typing. After each change it
+// brings its block scan up to date and re-highlights only what the change can have restyled;
+// lines that scroll into view are highlighted when they arrive.
+#pragma once
+
+#include "editor/editor_status.h"
+#include "editor/pending_edit.h"
+#include "editor/syntax_highlighter.h"
+#include "model/timer_clock.h"
+
+#include <scrivlet/block_scanner.h>
+#include <scrivlet/text_edit.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace agendo::ui {
+
+class MarkdownTextView;
+
+class EditorController : public QObject {
+    Q_OBJECT
+public:
+    // `highlighter` defaults to a SyntaxHighlighter; `clock` drives the scroll and status timers.
+    EditorController(const QString& text, TimerClock& clock,
+                     std::unique_ptr<SyntaxHighlighter> highlighter = nullptr, QObject* parent = nullptr);
+    ~EditorController() override;
+
+    MarkdownTextView& textView() const { return *textView_; }
+    SyntaxHighlighter& highlighter() const { return *highlighter_; }
+    EditorStatus& status() const { return *status_; }
+    const scrivlet::BlockScanner& scan() const { return scan_; }
+    const std::set<qsizetype>& highlightedLines() const { return highlightedLines_; }
+
+    // Applies the edit as one undo step named `actionName` (none when empty), then selects the
+    // edit's selection clamped to the new text. A read-only view only beeps.
+    void apply(const scrivlet::TextEdit& edit, const QString& actionName = {});
+    // Replaces the whole text keeping the caret where it was (or at the new end). Not undoable:
+    // the undo history is cleared as well.
+    void replaceAllText(const QString& text, bool undoable);
+    // The names of the steps undo and redo would take back; empty when unnamed or none.
+    QString undoActionName() const;
+    QString redoActionName() const;
+
+    void setBaseFont(const QFont& font);
+    void setSoftWrap(bool on);
+    void setLineNumbersVisible(bool on);
+
+    // UTF-16 range of the line with its line break; an empty range at the end for other indexes.
+    scrivlet::Range lineRange(qsizetype line) const;
+    // From the first line's start to the last line's end, its final line feed left out.
+    scrivlet::Range lineRangeChars(scrivlet::LineSpan lines) const;
+    struct LinesAround {
+        QStringList lines;
+        qsizetype offset = 0;
+    };
+    LinesAround linesAround(qsizetype line, qsizetype radius) const;
+    void scrollToLine(qsizetype line, bool alignTop, bool select);
+    std::optional<qsizetype> characterIndexAtVisibleY(qreal y) const;
+    QRect rectForCharacterAt(qsizetype index) const;
+    // An odd number of backticks between the line start and `index`.
+    bool isInInlineCode(qsizetype index) const;
+
+    // The visible lines with 20 lines of margin above and 40 below; 0...80 while not shown.
+    std::optional<scrivlet::LineSpan> visibleLineRange() const;
+    // Highlights the visible lines that are not highlighted yet.
+    void highlightVisible();
+    // Drops all highlighting and highlights the visible lines again (palette or font change).
+    void rehighlight();
+
+    // The three stages of a text change. The view and apply() announce a change before it
+    // happens; the document reports each processed edit; the pass after the change consumes them.
+    // An edit that was not announced counts as structural.
+    void willChangeText(scrivlet::Range range, const std::optional<QString>& replacement);
+    void didProcessEditing(scrivlet::Range edited, qsizetype delta);
+    void textDidChange();
+
+    void scheduleStatusUpdate(bool quick);
+    void updateStatus();
+
+signals:
+    // After the text-change pass: the document marks itself dirty on it.
+    void textEdited();
+
+private:
+    qsizetype textLength() const;
+    QString lineText(qsizetype line) const;
+    void highlightLines(scrivlet::LineSpan lines);
+    void rescan();
+    void markRulerDirty();
+
+    std::unique_ptr<SyntaxHighlighter> highlighter_;
+    std::unique_ptr<EditorStatus> status_;
+    QPointer<MarkdownTextView> textView_;
+    scrivlet::BlockScanner scan_;
+    std::set<qsizetype> highlightedLines_;
+    PendingEdit pending_;
+    bool editNeedsRescan_ = true;
+    bool changeAnnounced_ = false;
+    qsizetype pendingEditLocation_ = 0;
+    // Set while the controller changes the document in ways the pipeline must not see.
+    bool quiet_ = false;
+    QString applyingActionName_;
+    // The document's count of undo commands after each step → the step's action name (empty when
+    // unnamed). A step may hold several commands, so the count jumps between steps.
+    std::map<int, QString> actionNames_;
+    std::unique_ptr<ClockTimer> scrollHighlightTimer_;
+    std::unique_ptr<ClockTimer> statusTimer_;
+};
+
+}  // namespace agendo::ui

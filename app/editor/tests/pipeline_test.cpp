@@ -1,0 +1,167 @@
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+#include "editor/pending_edit.h"
+#include "testing/manual_clock.h"
+
+#include <QSignalBlocker>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace agendo::ui {
+namespace {
+
+using scrivlet::LineSpan;
+using scrivlet::Range;
+
+class RecordingHighlighter : public SyntaxHighlighter {
+public:
+    std::vector<LineSpan>* calls = nullptr;
+    void highlight(QTextDocument& document, const scrivlet::BlockScanner& scan, LineSpan lines) override
+    {
+        calls->push_back(lines);
+        SyntaxHighlighter::highlight(document, scan, lines);
+    }
+};
+
+QString paragraphs(int lines)
+{
+    QStringList text;
+    for (int i = 0; i < lines; ++i) text << QStringLiteral("Line %1 of plain prose").arg(i);
+    return text.join(u'\n');
+}
+
+std::set<qsizetype> linesFromTo(qsizetype first, qsizetype last)
+{
+    std::set<qsizetype> lines;
+    for (qsizetype line = first; line <= last; ++line) lines.insert(line);
+    return lines;
+}
+
+struct Editor {
+    ManualClock clock;
+    std::vector<LineSpan> calls;
+    std::unique_ptr<EditorController> controller;
+
+    explicit Editor(const QString& text)
+    {
+        auto highlighter = std::make_unique<RecordingHighlighter>();
+        highlighter->calls = &calls;
+        controller = std::make_unique<EditorController>(text, clock, std::move(highlighter));
+        calls.clear();
+    }
+    ~Editor() { controller.reset(); }
+
+    void placeCaret(int line, int column)
+    {
+        QTextCursor cursor(controller->textView().document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+        controller->textView().setTextCursor(cursor);
+    }
+};
+
+TEST(TextChangePipeline, HiddenEditorHighlightsTheFirst81Lines)
+{
+    Editor editor(paragraphs(300));
+    EXPECT_EQ(editor.controller->highlightedLines(), linesFromTo(0, 80));
+}
+
+TEST(TextChangePipeline, ALetterMidParagraphRehighlightsItsLineAndNeighboursOnly)
+{
+    Editor editor(paragraphs(300));
+    editor.placeCaret(40, 5);
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_A);
+    EXPECT_EQ(editor.calls, (std::vector<LineSpan>{{39, 41}}));
+    EXPECT_EQ(editor.controller->highlightedLines(), linesFromTo(0, 80));
+    EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
+}
+
+TEST(TextChangePipeline, ALetterOnAListLineRescans)
+{
+    Editor editor(QStringLiteral("- item\n- next"));
+    editor.placeCaret(0, 6);
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_S);
+    EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
+}
+
+TEST(TextChangePipeline, ReturnShiftsTheHighlightedLinesBelow)
+{
+    Editor editor(paragraphs(300));
+    editor.placeCaret(40, 5);
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_Return);
+    EXPECT_EQ(editor.calls, (std::vector<LineSpan>{{39, 42}}));
+    EXPECT_EQ(editor.controller->highlightedLines(), linesFromTo(0, 81));
+    EXPECT_EQ(editor.controller->scan().lineStarts.size(), 301u);
+}
+
+TEST(TextChangePipeline, ClosingAFenceDropsAllAndRehighlightsTheVisibleLines)
+{
+    Editor editor(QStringLiteral("```\n") + paragraphs(200));
+    editor.controller->apply({{editor.controller->lineRange(10).location, 0}, QStringLiteral("```\n"), {}});
+    ASSERT_EQ(editor.controller->scan().codeBlocks.size(), 1u);
+    EXPECT_EQ(editor.controller->scan().codeBlocks[0].last, 10);
+    EXPECT_EQ(editor.calls, (std::vector<LineSpan>{{0, 80}, {9, 12}}));
+    EXPECT_EQ(editor.controller->highlightedLines(), linesFromTo(0, 80));
+}
+
+TEST(TextChangePipeline, TwoStorageEditsBeforeOnePassMerge)
+{
+    Editor editor(paragraphs(300));
+    QTextDocument& document = *editor.controller->textView().document();
+    qsizetype first = editor.controller->lineRange(20).location + 3;
+    qsizetype second = editor.controller->lineRange(30).location + 3;
+    editor.controller->willChangeText({first, 0}, std::nullopt);
+    {
+        QSignalBlocker quiet(&document);
+        QTextCursor cursor(&document);
+        cursor.setPosition(int(second));
+        cursor.insertText(QStringLiteral("yy"));
+        editor.controller->didProcessEditing({second, 2}, 2);
+        cursor.setPosition(int(first));
+        cursor.insertText(QStringLiteral("x"));
+        editor.controller->didProcessEditing({first, 1}, 1);
+    }
+    editor.controller->textDidChange();
+    EXPECT_EQ(editor.calls, (std::vector<LineSpan>{{19, 31}}));
+}
+
+TEST(TextChangePipeline, PendingEditMergesInPostEditOffsets)
+{
+    struct Case {
+        Range earlier;
+        qsizetype earlierDelta;
+        Range later;
+        qsizetype laterDelta;
+        Range merged;
+    };
+    const Case cases[] = {
+        // The later edit before the earlier one moves it.
+        {{30, 2}, 2, {10, 1}, 1, {10, 23}},
+        // The later edit after it leaves it where it was.
+        {{10, 1}, 1, {30, 2}, 2, {10, 22}},
+        // A deletion before the earlier edit pulls it back.
+        {{30, 2}, 2, {10, 0}, -5, {10, 17}},
+        {{10, 3}, 3, {10, 0}, -3, {10, 0}},
+    };
+    for (const Case& c : cases) {
+        PendingEdit pending;
+        pending.add(c.earlier, c.earlierDelta);
+        pending.add(c.later, c.laterDelta);
+        EXPECT_EQ(pending.range, c.merged) << c.earlier.location << "," << c.later.location;
+        EXPECT_EQ(pending.delta, c.earlierDelta + c.laterDelta);
+    }
+}
+
+TEST(TextChangePipeline, UnannouncedChangesRescan)
+{
+    Editor editor(QStringLiteral("a\n```\ncode\n```\nb"));
+    editor.controller->apply({{0, 0}, QStringLiteral("x"), {1, 0}});
+    editor.controller->textView().undo();
+    EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
+}
+
+}  // namespace
+}  // namespace agendo::ui

@@ -1,0 +1,142 @@
+// Corpus: the generated 10,000-item repo of core/bench/generated_repo.h (20
+// agendo folders of 500 items), made once per run; the file system's cache is
+// warm. The workspace reads the repo on a worker thread; "main_ms" is the time
+// the main thread spends handling events for one refresh (every event timed in
+// QCoreApplication::notify), which is what a watcher notice costs the window.
+#include "agendo_core_wrappers.h"
+#include "generated_repo.h"
+#include "model/app_settings.h"
+#include "model/item_text_filter.h"
+#include "model/repo_reading.h"
+#include "model/workspace.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_dialogs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace agendo::ui {
+namespace {
+
+class TimedApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        busyNanoseconds += timer.nsecsElapsed();
+        return handled;
+    }
+
+    qint64 busyNanoseconds = 0;
+};
+
+TimedApplication& application()
+{
+    return *static_cast<TimedApplication*>(QCoreApplication::instance());
+}
+
+const bench::GeneratedRepo& generated()
+{
+    static const bench::GeneratedRepo repo("model-bench");
+    return repo;
+}
+
+std::shared_ptr<AgendoRepo> openGenerated()
+{
+    return AgendoRepo::open(QString::fromStdString(generated().root().string()));
+}
+
+// The workspace's seams over a throw-away defaults file and settings folder.
+struct Seams {
+    QTemporaryDir folder;
+    std::unique_ptr<DefaultsStore> store = std::make_unique<DefaultsStore>(folder.filePath("defaults.json"));
+    AppSettings settings{*store};
+    ScriptedDialogs dialogs;
+    ManualClock clock;
+};
+
+void waitForRefresh(Workspace& workspace)
+{
+    QEventLoop loop;
+    QObject::connect(&workspace, &Workspace::refreshed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The worker's part of a refresh: scan, instruction check, the selected
+// folder's 500 items, duplicate ids.
+void BM_RepoSnapshot(benchmark::State& state)
+{
+    const auto repo = openGenerated();
+    for (auto _ : state) benchmark::DoNotOptimize(readRepoSnapshot(*repo, QString("work-07")));
+}
+BENCHMARK(BM_RepoSnapshot)->Unit(benchmark::kMillisecond);
+
+// Item load: one agendo folder of 500 items.
+void BM_FolderItems(benchmark::State& state)
+{
+    const auto repo = openGenerated();
+    for (auto _ : state) benchmark::DoNotOptimize(readFolderItems(*repo, "work-07"));
+}
+BENCHMARK(BM_FolderItems)->Unit(benchmark::kMillisecond);
+
+// A watcher notice that changed nothing: wall time to the applied refresh,
+// and the main thread's share of it.
+void BM_WorkspaceRefresh(benchmark::State& state)
+{
+    Seams seams;
+    qputenv("AGENDO_SCOUTRY_CONFIG_DIR", seams.folder.path().toUtf8());
+    auto workspace = Workspace::open(QString::fromStdString(generated().root().string()),
+                                     {seams.settings, seams.dialogs, seams.clock});
+    workspace->stopWatching();
+    waitForRefresh(*workspace);
+    qint64 mainNanoseconds = 0;
+    for (auto _ : state) {
+        const qint64 before = application().busyNanoseconds;
+        workspace->repoChanged();
+        waitForRefresh(*workspace);
+        mainNanoseconds += application().busyNanoseconds - before;
+    }
+    state.counters["main_ms"] = double(mainNanoseconds) / double(state.iterations()) / 1e6;
+    state.counters["items"] = double(workspace->items().size());
+}
+BENCHMARK(BM_WorkspaceRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sidebar filter with a query only the item bodies contain, so every one
+// of the 10,000 files is read.
+void BM_FilterBodyOnly(benchmark::State& state)
+{
+    const auto repo = openGenerated();
+    const QList<ItemSummary> items = repo->allItems(ItemFilter::all);
+    QList<ItemSummary> kept;
+    for (auto _ : state) {
+        kept = filterItemsByText(items, "third step", generated().root());
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["items"] = double(items.size());
+    state.counters["kept"] = double(kept.size());
+}
+BENCHMARK(BM_FilterBodyOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace agendo::ui
+
+int main(int argc, char** argv)
+{
+    qputenv("AGENDO_SCOUTRY_KEYRING", "off");
+    agendo::ui::TimedApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "model/document.h"
+
+#include "agendo_core_wrappers.h"
+#include "model/app_settings.h"
+#include "model/blank_trim.h"
+#include "model/dialogs.h"
+#include "model/file_index.h"
+#include "model/workspace.h"
+
+#include <scrivlet/atomic_file.h>
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+namespace agendo::ui {
+namespace {
+
+QString quoted(const QString& path)
+{
+    return QStringLiteral("\u201C%1\u201D").arg(path);
+}
+
+std::optional<QString> firstLevelOneHeading(QStringView body)
+{
+    for (QStringView line : body.tokenize(u'\n', Qt::SkipEmptyParts)) {
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.startsWith(u"# ")) return trimmedOfBlanks(line.mid(2));
+    }
+    return std::nullopt;
+}
+
+// Percent escapes decoded, or nothing when they do not spell UTF-8.
+std::optional<QString> percentDecoded(const QString& text)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return decoded;
+}
+
+}  // namespace
+
+Document::Document(Workspace& workspace, QString path, DiskText loaded)
+    : workspace_(&workspace),
+      path_(std::move(path)),
+      text_(loaded.text),
+      savedText_(std::move(loaded.text)),
+      lossyDecode_(loaded.lossy),
+      info_(parseFrontMatter(savedText_)),
+      title_(title(savedText_, path_)),
+      diskStamp_(readFileStamp(fileOnDisk())),
+      dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
+      autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
+      infoRefresh_(workspace.clock(), infoDelay, [this] { refreshInfo(); })
+{
+    updateProgress();
+}
+
+std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& path)
+{
+    const std::filesystem::path file = workspace.absolutePath(path);
+    std::optional<DiskText> loaded = readDiskText(file);
+    if (!loaded) {
+        throw AgendoError(AgendoError::Kind::Io, QStringLiteral("Couldn't read %1.").arg(quoted(path)));
+    }
+    return std::make_unique<Document>(workspace, path, std::move(*loaded));
+}
+
+QString Document::title(const QString& text, const QString& path)
+{
+    const FrontMatterInfo info = parseFrontMatter(text);
+    if (info.title && !info.title->isEmpty()) return *info.title;
+    const qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
+    if (std::optional<QString> heading = firstLevelOneHeading(QStringView(text).mid(bodyStart))) return *heading;
+    const QStringList components = path.split(u'/');
+    const QString& name = components.last();
+    if (name.compare(u"readme.md", Qt::CaseInsensitive) == 0) {
+        return components.size() > 1 ? components[components.size() - 2] : QString();
+    }
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+QString Document::displayName() const
+{
+    return info_.id ? QStringLiteral("%1 %2").arg(*info_.id, title_) : title_;
+}
+
+QString Document::filePath() const
+{
+    return workspace_ ? QString::fromStdString(workspace_->absolutePath(path_).string()) : path_;
+}
+
+std::filesystem::path Document::fileOnDisk() const
+{
+    return workspace_ ? workspace_->absolutePath(path_) : std::filesystem::path(path_.toStdString());
+}
+
+void Document::setText(const QString& text)
+{
+    text_ = text;
+    setDirty(true);
+    dirtyCheck_.schedule();
+    autosave_.schedule();
+    infoRefresh_.schedule();
+    emit textChanged();
+}
+
+void Document::setDirty(bool dirty)
+{
+    if (isDirty_ == dirty) return;
+    isDirty_ = dirty;
+    emit dirtyChanged(dirty);
+}
+
+void Document::checkDirty()
+{
+    if (text_.size() < dirtyCheckLimit && text_ == savedText_) setDirty(false);
+}
+
+void Document::refreshInfo()
+{
+    FrontMatterInfo info = parseFrontMatter(text_);
+    if (info != info_) {
+        info_ = std::move(info);
+        emit infoChanged();
+    }
+    QString newTitle = title(text_, path_);
+    if (newTitle != title_) {
+        title_ = std::move(newTitle);
+        emit titleChanged();
+    }
+    updateProgress();
+}
+
+void Document::updateProgress()
+{
+    const QList<std::uint32_t> counts = checklistProgress(text_);
+    const ChecklistProgress progress{int(counts.value(0)), int(counts.value(1))};
+    if (progress == progress_) return;
+    progress_ = progress;
+    emit progressChanged();
+}
+
+bool Document::save()
+{
+    autosave_.cancel();
+    if (text_ == savedText_) {
+        setDirty(false);
+        return true;
+    }
+    if (lossyDecode_ && !confirmLossySave()) return false;
+    applyUpdatedDate();
+    if (checkDisk() == DiskCheck::loadedFromDisk) return true;
+
+    const std::filesystem::path file = fileOnDisk();
+    try {
+        std::filesystem::create_directories(file.parent_path());
+        scrivlet::writeFileAtomically(file, text_.toUtf8());
+    } catch (const std::filesystem::filesystem_error& error) {
+        showSaveError(QString::fromStdString(error.code().message()));
+        return false;
+    }
+    savedText_ = text_;
+    lossyDecode_ = false;
+    diskStamp_ = readFileStamp(file);
+    setDirty(false);
+    refreshInfo();
+    emit saved();
+    return true;
+}
+
+bool Document::confirmLossySave()
+{
+    if (!workspace_) return false;
+    Alert alert;
+    alert.message = QStringLiteral("%1 isn't valid UTF-8").arg(quoted(path_));
+    alert.informativeText = QStringLiteral(
+        "Some of its bytes could not be read as text and show as replacement characters. "
+        "Saving writes the text as shown here, and those bytes are lost.");
+    alert.buttons = {QStringLiteral("Don't Save"), QStringLiteral("Save Anyway")};
+    alert.destructiveButton = 1;
+    if (workspace_->dialogs().runAlert(alert) != 1) return false;
+    lossyDecode_ = false;
+    return true;
+}
+
+void Document::applyUpdatedDate()
+{
+    if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
+    const std::optional<FrontMatterEdit> edit = updatedDateEdit(text_);
+    if (!edit) return;
+    text_.replace(edit->utf16Start, edit->utf16Length, edit->replacement);
+    emit textReplaced();
+}
+
+// Any change of the file's date or size since it was last read or written
+// here is a possible change; only a different text asks the user.
+Document::DiskCheck Document::checkDisk()
+{
+    if (!workspace_) return DiskCheck::keepMine;
+    const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
+    if (!stamp || stamp == diskStamp_) return DiskCheck::keepMine;
+    const std::optional<DiskText> disk = readDiskText(fileOnDisk());
+    if (!disk || disk->text == savedText_) return DiskCheck::keepMine;
+
+    Alert alert;
+    alert.message = QStringLiteral("%1 changed on disk").arg(quoted(path_));
+    alert.informativeText = QStringLiteral(
+        "Another app (or git) changed this file while it was open here. Keep your version, or load the version on disk?");
+    alert.buttons = {QStringLiteral("Keep Mine"), QStringLiteral("Load from Disk")};
+    if (workspace_->dialogs().runAlert(alert) != 1) return DiskCheck::keepMine;
+    reload(*disk);
+    return DiskCheck::loadedFromDisk;
+}
+
+void Document::showSaveError(const QString& reason)
+{
+    if (!workspace_) return;
+    Alert alert;
+    alert.message = QStringLiteral("Couldn't save %1: %2").arg(quoted(path_), reason);
+    alert.buttons = {QStringLiteral("OK")};
+    workspace_->dialogs().runAlert(alert);
+}
+
+void Document::reload(const DiskText& text)
+{
+    savedText_ = text.text;
+    text_ = text.text;
+    lossyDecode_ = text.lossy;
+    setDirty(false);
+    diskStamp_ = readFileStamp(fileOnDisk());
+    refreshInfo();
+    emit textReplaced();
+    emit textChanged();
+}
+
+bool Document::reloadIfChangedOnDisk()
+{
+    const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
+    if (!stamp || stamp == diskStamp_) return false;
+    const std::optional<DiskText> disk = readDiskText(fileOnDisk());
+    if (!disk) return false;
+    if (disk->text == savedText_) {
+        diskStamp_ = stamp;
+        return false;
+    }
+    if (isDirty_) return false;
+    reload(*disk);
+    return true;
+}
+
+void Document::relocate(const QString& newPath)
+{
+    path_ = newPath;
+    diskStamp_ = readFileStamp(fileOnDisk());
+    emit pathChanged();
+}
+
+std::optional<QString> Document::resolve(const QString& link) const
+{
+    QString target = trimmedOfBlanks(link);
+    if (target.startsWith(u'<') && target.endsWith(u'>') && target.size() >= 2) target = target.mid(1, target.size() - 2);
+    target = percentDecoded(target).value_or(target);
+    if (target.isEmpty() || target.contains(u"://") || !workspace_) return std::nullopt;
+
+    const QString fileFolder = QString::fromStdString(fileOnDisk().parent_path().string());
+    const QString candidate =
+        FileIndex::standardizedPath(target.startsWith(u'/') ? target : fileFolder + u'/' + target);
+    const QString root = FileIndex::canonicalPath(workspace_->rootPath());
+    const QString real = FileIndex::canonicalPath(candidate);
+    if (real == root || real.startsWith(root + u'/')) return candidate;
+    return std::nullopt;
+}
+
+ImageDestination Document::imageDestination() const
+{
+    if (!workspace_) throw AgendoError(AgendoError::Kind::Invalid, QStringLiteral("No repo is open."));
+    const bool isSpec = workspace_->isSpec(path_);
+    if (isSpec || workspace_->isFolderItem(path_)) return ImageDestination{workspace_->repo(), path_, isSpec};
+    throw AgendoError(AgendoError::Kind::Invalid,
+                      QStringLiteral("Images need an item folder. Use Item \u203A Convert to Item Folder first."));
+}
+
+}  // namespace agendo::ui

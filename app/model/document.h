@@ -1,0 +1,130 @@
+// One Markdown file of the repo open in a tab: its text, the last saved text,
+// the dirty state with its timers (dirty re-check, autosave, info refresh),
+// saving with the disk-change check, reloading, following a move, resolving
+// relative links and naming where its images go. Main thread only; the file is
+// read and written directly, the core is asked only for front-matter facts.
+#pragma once
+
+#include "agendo_core_types.h"
+#include "model/debouncer.h"
+#include "model/disk_file.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace agendo::ui {
+
+class AgendoRepo;
+class Workspace;
+
+struct ChecklistProgress {
+    int done = 0;
+    int total = 0;
+    bool operator==(const ChecklistProgress&) const = default;
+};
+
+// Where images pasted or dropped into a document are stored.
+struct ImageDestination {
+    std::shared_ptr<AgendoRepo> repo;
+    QString mdPath;
+    bool isSpec = false;
+};
+
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds dirtyCheckDelay{400};
+    static constexpr std::chrono::milliseconds autosaveDelay{1000};
+    static constexpr std::chrono::milliseconds infoDelay{300};
+    // Longer texts are not compared after each pause: they stay dirty until saved.
+    static constexpr qsizetype dirtyCheckLimit = 2'000'000;
+
+    // `path` is repo-relative; `loaded` is the file as the workspace read it.
+    Document(Workspace& workspace, QString path, DiskText loaded);
+    // Reads `path` of the workspace's repo; throws AgendoError (Io) when it can't.
+    static std::unique_ptr<Document> open(Workspace& workspace, const QString& path);
+
+    // The title rule: the front matter's title, else the body's first "# "
+    // heading, else the file name ("README.md" takes its folder's name).
+    static QString title(const QString& text, const QString& path);
+
+    const QUuid& id() const { return id_; }
+    const QString& path() const { return path_; }
+    const QString& title() const { return title_; }
+    const FrontMatterInfo& info() const { return info_; }
+    ChecklistProgress progress() const { return progress_; }
+    const QString& text() const { return text_; }
+    const QString& savedText() const { return savedText_; }
+    bool isDirty() const { return isDirty_; }
+    // The front-matter id, a blank and the title; the title alone without an id.
+    QString displayName() const;
+    // Absolute path of the file; `path` alone once the workspace is gone.
+    QString filePath() const;
+
+    // The editor's change: stores the text, marks the document dirty and
+    // re-arms the dirty re-check, the autosave and the info refresh.
+    void setText(const QString& text);
+
+    // True when saved, already clean, or replaced by the disk version at the
+    // user's choice; false when refused or failed (the user was told).
+    bool save();
+    // The given text becomes the text and the saved state.
+    void reload(const DiskText& text);
+    // Reloads when the file changed on disk and nothing here is unsaved.
+    bool reloadIfChangedOnDisk();
+    // The file now lives at `newPath` (moved or renamed elsewhere).
+    void relocate(const QString& newPath);
+    // A link written in this document → an absolute path inside the repo, or nothing.
+    std::optional<QString> resolve(const QString& link) const;
+    // Throws AgendoError (Invalid) when the document has no place for images.
+    ImageDestination imageDestination() const;
+
+signals:
+    void pathChanged();
+    void titleChanged();
+    void infoChanged();
+    void progressChanged();
+    void dirtyChanged(bool dirty);
+    // The document replaced its text itself (reload, the "updated:" date edit).
+    void textReplaced();
+    // After every change of the text, by the editor or by a reload.
+    void textChanged();
+    void saved();
+
+private:
+    std::filesystem::path fileOnDisk() const;
+    void setDirty(bool dirty);
+    void refreshInfo();
+    void updateProgress();
+    void checkDirty();
+    void applyUpdatedDate();
+    bool confirmLossySave();
+    enum class DiskCheck { keepMine, loadedFromDisk };
+    DiskCheck checkDisk();
+    void showSaveError(const QString& reason);
+
+    QPointer<Workspace> workspace_;
+    QUuid id_ = QUuid::createUuid();
+    QString path_;
+    QString text_;
+    QString savedText_;
+    bool isDirty_ = false;
+    // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
+    bool lossyDecode_ = false;
+    FrontMatterInfo info_;
+    QString title_;
+    ChecklistProgress progress_;
+    std::optional<FileStamp> diskStamp_;
+    Debouncer dirtyCheck_;
+    Debouncer autosave_;
+    Debouncer infoRefresh_;
+};
+
+}  // namespace agendo::ui

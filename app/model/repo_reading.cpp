@@ -1,0 +1,63 @@
+#include "model/repo_reading.h"
+
+#include "agendo_core_wrappers.h"
+
+#include <algorithm>
+
+namespace agendo::ui {
+
+FolderItems readFolderItems(AgendoRepo& repo, const QString& folder)
+{
+    FolderItems result{folder, {}, std::nullopt};
+    try {
+        result.items = repo.listItems(folder);
+    } catch (const AgendoError& error) {
+        result.error = error;
+    }
+    return result;
+}
+
+const FolderNode* findFolder(const QList<FolderNode>& folders, const std::optional<QString>& relPath)
+{
+    if (!relPath) return nullptr;
+    const auto found = std::find_if(folders.begin(), folders.end(),
+                                    [&](const FolderNode& folder) { return folder.relPath == *relPath; });
+    return found == folders.end() ? nullptr : &*found;
+}
+
+std::optional<QString> folderToSelect(const std::optional<QString>& current, const QList<FolderNode>& folders,
+                                      const std::optional<QString>& defaultFolder)
+{
+    if (findFolder(folders, current)) return current;
+    if (defaultFolder) return defaultFolder;
+    const auto agendo = std::find_if(folders.begin(), folders.end(), [](const FolderNode& f) { return f.isAgendo; });
+    if (agendo != folders.end()) return agendo->relPath;
+    return std::nullopt;
+}
+
+RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection)
+{
+    RepoSnapshot snapshot;
+    snapshot.scan = repo.scan();
+    bool wroteInstructions = false;
+    for (const FolderNode& folder : snapshot.scan.folders) {
+        if (!folder.isAgendo || !repo.instructionsOutdated(folder.relPath)) continue;
+        try {
+            repo.writeInstructions(folder.relPath);
+            wroteInstructions = true;
+        } catch (const AgendoError&) {
+            // Tried again on the next refresh.
+        }
+    }
+    // Otherwise the folders would show their old instruction state until the next notice.
+    if (wroteInstructions) snapshot.scan = repo.scan();
+    const bool selectionStays = findFolder(snapshot.scan.folders, selection) != nullptr;
+    snapshot.selection =
+        folderToSelect(selection, snapshot.scan.folders, selectionStays ? std::nullopt : repo.defaultFolder());
+    const FolderNode* selected = findFolder(snapshot.scan.folders, snapshot.selection);
+    if (selected && selected->isAgendo) snapshot.items = readFolderItems(repo, selected->relPath);
+    snapshot.duplicates = repo.duplicateIds();
+    return snapshot;
+}
+
+}  // namespace agendo::ui

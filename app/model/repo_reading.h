@@ -1,0 +1,50 @@
+// The whole-repo reads of a workspace refresh, made on a worker thread so that
+// the main thread never waits on them. Each function is a plain read of the
+// repo (plus the instruction files that are out of date) and may run on any
+// thread: the core's repo handle is immutable.
+#pragma once
+
+#include "agendo_core_types.h"
+#include "bridge/agendo_error.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace agendo::ui {
+
+class AgendoRepo;
+
+struct FolderItems {
+    QString folder;
+    QList<ItemSummary> items;
+    // Set when listing failed; `items` is then empty.
+    std::optional<AgendoError> error;
+};
+
+// The items of one agendo folder.
+FolderItems readFolderItems(AgendoRepo& repo, const QString& folder);
+
+// The folder a refresh selects: `current` when the scan still has it (agendo
+// or not), else the repo's default folder, else the first agendo folder.
+std::optional<QString> folderToSelect(const std::optional<QString>& current, const QList<FolderNode>& folders,
+                                      const std::optional<QString>& defaultFolder);
+
+const FolderNode* findFolder(const QList<FolderNode>& folders, const std::optional<QString>& relPath);
+
+struct RepoSnapshot {
+    RepoScan scan;
+    QList<DuplicateId> duplicates;
+    std::optional<QString> selection;
+    // The items of `selection` when it is an agendo folder.
+    std::optional<FolderItems> items;
+};
+
+// Scans the repo, rewrites out-of-date instruction files (a failure leaves the
+// folder to the next refresh), and reads the items of the folder a refresh
+// starting from `selection` ends up selecting.
+RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection);
+
+}  // namespace agendo::ui

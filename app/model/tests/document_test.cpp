@@ -1,0 +1,230 @@
+#include "model/document.h"
+#include "workspace_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <utime.h>
+
+namespace agendo::ui::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr qsizetype keepMine = 0;
+constexpr qsizetype loadFromDisk = 1;
+
+// Sets a file's modification date `offset` from the date it has.
+void shiftModified(const fs::path& file, std::chrono::nanoseconds offset)
+{
+    fs::last_write_time(file, fs::last_write_time(file) + offset);
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    fs::path file(const char* rel) const { return fixture.repoFolder().path() / rel; }
+    std::unique_ptr<Document> open(const QString& path) { return Document::open(*workspace, path); }
+
+    WorkspaceFixture fixture;
+    std::unique_ptr<Workspace> workspace = fixture.open();
+};
+
+TEST(DocumentTitle, Rules)
+{
+    const struct {
+        const char* text;
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"---\ntitle: Given\n---\n# Heading\n", "a.md", "Given"},
+        {"---\ntitle: \"\"\n---\n\n# Plan\n", "a.md", "Plan"},
+        {"\n#  Spaced \t\r\nmore", "a.md", "Spaced"},
+        {"## Plan\n", "notes/ideas.md", "ideas"},
+        {"  # Indented\n", "notes/ideas.md", "ideas"},
+        {"", "items/BUG-1/README.md", "BUG-1"},
+        {"", "readme.MD", ""},
+        {"", "Makefile", "Makefile"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Document::title(c.text, c.path), c.title) << c.text;
+}
+
+TEST_F(DocumentTest, AutosavesOneSecondAfterTheLastChange)
+{
+    auto document = open("plans/FEAT-0001.md");
+    const QString text = document->text() + "More.\n";
+    document->setText(text + "x");
+    fixture.clock().advance(600ms);
+    document->setText(text);
+    fixture.clock().advance(999ms);
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_NE(QString::fromStdString(agendo::test::slurp(file("plans/FEAT-0001.md"))), document->text());
+    fixture.clock().advance(1ms);
+    EXPECT_FALSE(document->isDirty());
+    EXPECT_EQ(QString::fromStdString(agendo::test::slurp(file("plans/FEAT-0001.md"))), document->text());
+}
+
+TEST_F(DocumentTest, UndoingEveryChangeMakesItCleanAtTheReCheck)
+{
+    auto document = open("docs/notes.md");
+    const QString original = document->text();
+    document->setText(original + "x");
+    document->setText(original);
+    fixture.clock().advance(399ms);
+    EXPECT_TRUE(document->isDirty());
+    fixture.clock().advance(1ms);
+    EXPECT_FALSE(document->isDirty());
+}
+
+TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
+{
+    auto document = open("plans/FEAT-0001.md");
+    document->setText(document->text() + "- [x] done\n- [ ] not yet\n");
+    ASSERT_TRUE(document->save());
+    const std::string saved = agendo::test::slurp(file("plans/FEAT-0001.md"));
+    EXPECT_NE(saved.find("updated: 2025-03-04\n"), std::string::npos);
+    EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+}
+
+TEST_F(DocumentTest, AnExternalChangeAnsweredKeepMineOverwritesIt)
+{
+    auto document = open("docs/notes.md");
+    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+    document->setText("# Mine\n");
+    fixture.dialogs().answerAlert(keepMine);
+    ASSERT_TRUE(document->save());
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    const Alert& alert = fixture.dialogs().shownAlerts().front();
+    EXPECT_EQ(alert.message, "\u201Cdocs/notes.md\u201D changed on disk");
+    EXPECT_EQ(alert.buttons, QStringList({"Keep Mine", "Load from Disk"}));
+    EXPECT_EQ(agendo::test::slurp(file("docs/notes.md")), "# Mine\n");
+}
+
+TEST_F(DocumentTest, AnExternalChangeAnsweredLoadFromDiskReloadsIt)
+{
+    auto document = open("docs/notes.md");
+    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+    document->setText("# Mine\n");
+    fixture.dialogs().answerAlert(loadFromDisk);
+    EXPECT_TRUE(document->save());
+    EXPECT_EQ(document->text(), "# Theirs\n");
+    EXPECT_FALSE(document->isDirty());
+    EXPECT_EQ(document->title(), "Theirs");
+    EXPECT_EQ(agendo::test::slurp(file("docs/notes.md")), "# Theirs\n");
+}
+
+// Writes that a date-only check within half a second would miss.
+TEST_F(DocumentTest, ExternalWritesAreDetectedWhateverTheirDate)
+{
+    const std::chrono::nanoseconds shifts[] = {200ms, -1h, 0ns};
+    for (const auto shift : shifts) {
+        auto document = open("docs/notes.md");
+        document->setText("# Saved here\n");
+        ASSERT_TRUE(document->save());
+        const fs::file_time_type savedAt = fs::last_write_time(file("docs/notes.md"));
+        // Another writer, same size when the date is kept.
+        fixture.repoFolder().put("docs/notes.md", shift == 0ns ? "# Saved THERE\n" : "# Theirs\n");
+        fs::last_write_time(file("docs/notes.md"), savedAt);
+        if (shift != 0ns) shiftModified(file("docs/notes.md"), shift);
+
+        document->setText("# Mine\n");
+        fixture.dialogs().answerAlert(loadFromDisk);
+        EXPECT_TRUE(document->save());
+        EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u) << "shift " << shift.count();
+        EXPECT_EQ(document->text(), QString::fromStdString(agendo::test::slurp(file("docs/notes.md"))));
+    }
+}
+
+TEST_F(DocumentTest, AFileTouchedWithoutChangeSavesWithoutAsking)
+{
+    auto document = open("docs/notes.md");
+    shiftModified(file("docs/notes.md"), 5s);
+    document->setText("# Mine\n");
+    EXPECT_TRUE(document->save());
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+    EXPECT_EQ(agendo::test::slurp(file("docs/notes.md")), "# Mine\n");
+}
+
+TEST_F(DocumentTest, AFileThatIsNotUtf8IsRewrittenOnlyWhenTheUserAgrees)
+{
+    const std::string latin1 = "# Caf\xe9\n";
+    fixture.repoFolder().put("docs/latin1.md", latin1);
+    auto document = open("docs/latin1.md");
+    document->setText(document->text() + "More.\n");
+
+    fixture.dialogs().answerAlert(0);  // "Don't Save"
+    EXPECT_FALSE(document->save());
+    EXPECT_EQ(agendo::test::slurp(file("docs/latin1.md")), latin1);
+    EXPECT_TRUE(document->isDirty());
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(fixture.dialogs().shownAlerts().front().message, "\u201Cdocs/latin1.md\u201D isn't valid UTF-8");
+
+    // The autosave asks too.
+    fixture.dialogs().answerAlert(1);  // "Save Anyway"
+    document->setText(document->text() + "x");
+    fixture.clock().advance(1s);
+    EXPECT_EQ(agendo::test::slurp(file("docs/latin1.md")), "# Caf\uFFFD\nMore.\nx");
+    // Once agreed, later saves don't ask again.
+    document->setText("# Plain\n");
+    EXPECT_TRUE(document->save());
+    EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 2);
+}
+
+TEST_F(DocumentTest, ReloadIfChangedOnDisk)
+{
+    auto document = open("docs/notes.md");
+    EXPECT_FALSE(document->reloadIfChangedOnDisk());
+    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+    document->setText("# Mine\n");
+    EXPECT_FALSE(document->reloadIfChangedOnDisk());
+    EXPECT_EQ(document->text(), "# Mine\n");
+
+    auto clean = open("docs/notes.md");
+    fixture.repoFolder().put("docs/notes.md", "# Newer\n");
+    EXPECT_TRUE(clean->reloadIfChangedOnDisk());
+    EXPECT_EQ(clean->text(), "# Newer\n");
+}
+
+TEST_F(DocumentTest, ResolvesLinksInsideTheRepoOnly)
+{
+    fixture.repoFolder().put("a/spec.md", "# Spec\n");
+    fixture.repoFolder().put("a/b/item.md", "# Item\n");
+    fixture.repoFolder().put("a/b/my file.md", "# Spaced\n");
+    agendo::test::TempFolder outside;
+    outside.put("secret.md", "# Secret\n");
+    fs::create_directory_symlink(outside.path(), file("a/b/out"));
+    auto document = open("a/b/item.md");
+    const QString root = fixture.root();
+    const struct {
+        const char* link;
+        std::optional<QString> resolved;
+    } cases[] = {
+        {" <../spec.md> ", root + "/a/spec.md"},
+        {"my%20file.md", root + "/a/b/my file.md"},
+        {"../../../outside.md", std::nullopt},
+        {"https://example.com/x.md", std::nullopt},
+        {"", std::nullopt},
+        {"out/secret.md", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(document->resolve(c.link), c.resolved) << c.link;
+    EXPECT_EQ(document->resolve(root + "/spec.md"), root + "/spec.md");
+}
+
+TEST_F(DocumentTest, ImagesNeedASpecOrAnItemFolder)
+{
+    fixture.repoFolder().put("plans/FEAT-0009-pictures/README.md", itemText("FEAT-0009", "feature", "Pictures"));
+    workspace->refresh();
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    EXPECT_TRUE(open("spec.md")->imageDestination().isSpec);
+    EXPECT_EQ(open("plans/FEAT-0009-pictures/README.md")->imageDestination().mdPath,
+              "plans/FEAT-0009-pictures/README.md");
+    try {
+        open("plans/FEAT-0001.md")->imageDestination();
+        FAIL() << "a single-file item took images";
+    } catch (const AgendoError& error) {
+        EXPECT_EQ(error.msg(), "Images need an item folder. Use Item \u203A Convert to Item Folder first.");
+    }
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

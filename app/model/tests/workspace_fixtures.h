@@ -1,0 +1,85 @@
+// Fixtures of the workspace and document tests: a small repo in a temporary
+// folder, the seams scripted, and the workspace opened over it.
+#pragma once
+
+#include "agendo_core_wrappers.h"
+#include "model/app_settings.h"
+#include "model/workspace.h"
+#include "model_fixtures.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_dialogs.h"
+
+#include <QSignalSpy>
+
+#include <fmt/format.h>
+
+namespace agendo::ui::test {
+
+using agendo::test::ScopedEnv;
+
+inline std::string itemText(std::string_view id, std::string_view type, std::string_view title,
+                            std::string_view status = "open")
+{
+    return fmt::format("---\nid: {}\ntype: {}\ntitle: {}\nstatus: {}\nupdated: 2024-01-01\n---\n\n# {}\n", id, type,
+                       title, status, title);
+}
+
+inline std::string markerText(std::string_view kind)
+{
+    return fmt::format("kind = \"{}\"\nformat = 1\n", kind);
+}
+
+// Waits for `signal` of `object` to be emitted once more.
+template <class Object, class Signal>
+bool waitFor(Object& object, Signal signal)
+{
+    QSignalSpy spy(&object, signal);
+    return spy.wait(10'000);
+}
+
+// The repo: agendo folders `plans` (two features: one open, one done; the done
+// one says "zebra" only in its body) and `work/bugs` (one bug), an ordinary
+// folder `docs` with notes, and a spec.md at the top.
+class WorkspaceFixture {
+public:
+    WorkspaceFixture()
+    {
+        repo_.put("plans/.agendo.toml", markerText("features"));
+        repo_.put("plans/FEAT-0001.md", itemText("FEAT-0001", "feature", "Search box"));
+        repo_.put("plans/FEAT-0002.md", itemText("FEAT-0002", "feature", "Export", "done") + "\nA zebra crossing.\n");
+        repo_.put("work/bugs/.agendo.toml", markerText("bugs"));
+        repo_.put("work/bugs/BUG-0001.md", itemText("BUG-0001", "bug", "Crash on start"));
+        repo_.put("docs/notes.md", "# Notes\n");
+        repo_.put("spec.md", "# The product\n");
+    }
+
+    const TempFolder& repoFolder() const { return repo_; }
+    QString root() const { return qPath(repo_.path()); }
+    AppSettings& settings() { return settings_; }
+    ScriptedDialogs& dialogs() { return dialogs_; }
+    ManualClock& clock() { return clock_; }
+    WorkspaceContext context() { return {settings_, dialogs_, clock_}; }
+
+    // The workspace over the repo, with its first refresh applied.
+    std::unique_ptr<Workspace> open()
+    {
+        auto workspace = Workspace::open(root(), context());
+        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
+        EXPECT_TRUE(refreshed.wait(10'000));
+        return workspace;
+    }
+
+private:
+    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
+    TempFolder config_;
+    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
+    ScopedEnv today_{"AGENDO_TODAY", "2025-03-04"};
+    TempFolder repo_;
+    DefaultsFile defaults_;
+    std::unique_ptr<DefaultsStore> store_ = defaults_.open();
+    AppSettings settings_{*store_};
+    ScriptedDialogs dialogs_;
+    ManualClock clock_;
+};
+
+}  // namespace agendo::ui::test

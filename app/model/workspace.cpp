@@ -1,0 +1,299 @@
+#include "model/workspace.h"
+
+#include "agendo_core_wrappers.h"
+#include "model/app_settings.h"
+#include "model/dialogs.h"
+#include "model/item_text_filter.h"
+#include "model/main_thread.h"
+
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace agendo::ui {
+
+std::unique_ptr<Workspace> Workspace::open(const QString& root, WorkspaceContext context)
+{
+    std::unique_ptr<Workspace> workspace(new Workspace(AgendoRepo::open(root), context));
+    workspace->refresh();
+    workspace->watcher_.start();
+    return workspace;
+}
+
+Workspace::Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context)
+    : repo_(std::move(repo)),
+      context_(context),
+      rootPath_(repo_->root()),
+      watcher_(rootPath_, this, [this] { repoChanged(); })
+{
+    setItemFilter(repoFilter(rootPath_));
+    connect(&context_.settings, &AppSettings::showOtherFoldersChanged, this, &Workspace::visibleFoldersChanged);
+}
+
+std::filesystem::path Workspace::absolutePath(const QString& relPath) const
+{
+    return std::filesystem::path(rootPath_.toStdString()) / relPath.toStdString();
+}
+
+const FolderNode* Workspace::folder(const std::optional<QString>& relPath) const
+{
+    return findFolder(folders_, relPath);
+}
+
+QList<FolderNode> Workspace::agendoFolders() const
+{
+    QList<FolderNode> agendo;
+    std::copy_if(folders_.begin(), folders_.end(), std::back_inserter(agendo),
+                 [](const FolderNode& folder) { return folder.isAgendo; });
+    return agendo;
+}
+
+QList<FolderNode> Workspace::visibleFolders() const
+{
+    if (context_.settings.showOtherFolders()) return folders_;
+    QSet<QString> shown;
+    for (const FolderNode& agendo : agendoFolders()) {
+        shown.insert(agendo.relPath);
+        for (const FolderNode* up = folder(agendo.parent); up; up = folder(up->parent)) shown.insert(up->relPath);
+    }
+    QList<FolderNode> visible;
+    std::copy_if(folders_.begin(), folders_.end(), std::back_inserter(visible),
+                 [&](const FolderNode& folder) { return shown.contains(folder.relPath); });
+    return visible;
+}
+
+QList<ItemSummary> Workspace::statusFilteredItems() const
+{
+    if (itemFilter_ == ItemFilter::all) return items_;
+    const bool finished = itemFilter_ == ItemFilter::done;
+    QList<ItemSummary> kept;
+    std::copy_if(items_.begin(), items_.end(), std::back_inserter(kept),
+                 [&](const ItemSummary& item) { return itemIsFinished(item) == finished; });
+    return kept;
+}
+
+void Workspace::updateFilteredItems()
+{
+    const quint64 generation = ++filterGeneration_;
+    QList<ItemSummary> candidates = statusFilteredItems();
+    if (itemFilterQuery(filterText_).isEmpty()) {
+        appliedFilterGeneration_ = generation;
+        filteredItems_ = std::move(candidates);
+        emit filteredItemsChanged();
+        return;
+    }
+    QThreadPool::globalInstance()->start([self = QPointer<Workspace>(this), candidates = std::move(candidates),
+                                          query = filterText_, root = rootPath_.toStdString(), generation] {
+        QList<ItemSummary> kept = filterItemsByText(candidates, query, root);
+        postToMainThread(self, [kept = std::move(kept), generation](Workspace& workspace) {
+            if (generation != workspace.filterGeneration_) return;
+            workspace.appliedFilterGeneration_ = generation;
+            workspace.filteredItems_ = kept;
+            emit workspace.filteredItemsChanged();
+        });
+    });
+}
+
+bool Workspace::isSpec(const QString& mdPath) const
+{
+    return std::any_of(specs_.begin(), specs_.end(), [&](const SpecFile& spec) { return spec.mdPath == mdPath; });
+}
+
+bool Workspace::isFolderItem(const QString& mdPath) const
+{
+    try {
+        return repo_->item(mdPath).itemDir.has_value();
+    } catch (const AgendoError&) {
+        return false;
+    }
+}
+
+void Workspace::setSelectedFolder(const std::optional<QString>& relPath)
+{
+    selectFolder(relPath, std::nullopt);
+}
+
+// Missing ids are not assigned here yet: that comes with the item operations.
+void Workspace::selectFolder(const std::optional<QString>& relPath, const std::optional<FolderItems>& prefetched)
+{
+    if (relPath == selectedFolder_) return;
+    selectedFolder_ = relPath;
+    emit selectedFolderChanged();
+    setSelectedItemPaths({});
+    const FolderNode* selected = folder(selectedFolder_);
+    if (!selected || !selected->isAgendo) {
+        ++itemsGeneration_;
+        setItems({});
+    } else if (prefetched && prefetched->folder == selected->relPath) {
+        ++itemsGeneration_;
+        applyItems(*prefetched);
+    } else {
+        loadItems();
+    }
+}
+
+void Workspace::setSelectedItemPaths(const QSet<QString>& paths)
+{
+    if (paths == selectedItemPaths_) return;
+    selectedItemPaths_ = paths;
+    emit selectedItemPathsChanged();
+}
+
+void Workspace::setFilterText(const QString& text)
+{
+    if (text == filterText_) return;
+    filterText_ = text;
+    emit filterTextChanged();
+    updateFilteredItems();
+}
+
+void Workspace::setItemFilter(ItemFilter filter)
+{
+    if (filter == itemFilter_) return;
+    itemFilter_ = filter;
+    try {
+        setRepoFilter(rootPath_, filter);
+    } catch (const AgendoError&) {
+        // The filter still applies to this window.
+    }
+    emit itemFilterChanged();
+    updateFilteredItems();
+}
+
+void Workspace::bumpAttachmentsVersion()
+{
+    ++attachmentsVersion_;
+    emit attachmentsVersionChanged();
+}
+
+void Workspace::repoChanged()
+{
+    refresh();
+}
+
+void Workspace::stopWatching()
+{
+    watcher_.stop();
+}
+
+void Workspace::refresh()
+{
+    if (refreshRunning_) {
+        refreshAgain_ = true;
+        return;
+    }
+    startRefresh();
+}
+
+void Workspace::startRefresh()
+{
+    refreshRunning_ = true;
+    const std::optional<QString> selection = selectedFolder_;
+    const quint64 generation = ++itemsGeneration_;
+    QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation] {
+        RepoSnapshot snapshot = readRepoSnapshot(*repo, selection);
+        postToMainThread(self, [snapshot = std::move(snapshot), selection, generation](Workspace& workspace) {
+            workspace.applyRefresh(snapshot, selection, generation);
+        });
+    });
+}
+
+void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
+                             quint64 itemsGenerationAtStart)
+{
+    if (snapshot.scan.folders != folders_) {
+        folders_ = snapshot.scan.folders;
+        emit foldersChanged();
+        emit visibleFoldersChanged();
+    }
+    if (snapshot.scan.specs != specs_) {
+        specs_ = snapshot.scan.specs;
+        emit specsChanged();
+    }
+    const bool itemsAreNewest = itemsGeneration_ == itemsGenerationAtStart;
+    if (selectedFolder_ != selectionAtStart) {
+        // The user moved the selection meanwhile: the snapshot's choice is stale.
+        if (folder(selectedFolder_)) loadItems();
+        else refreshAgain_ = true;
+    } else if (selectedFolder_ == snapshot.selection) {
+        if (!snapshot.items) setItems({});
+        else if (itemsAreNewest) applyItems(*snapshot.items);
+        else loadItems();
+    } else {
+        selectFolder(snapshot.selection, itemsAreNewest ? snapshot.items : std::nullopt);
+    }
+    if (snapshot.duplicates != duplicates_) {
+        duplicates_ = snapshot.duplicates;
+        emit duplicatesChanged();
+    }
+    refreshRunning_ = false;
+    emit refreshed();
+    if (refreshAgain_) {
+        refreshAgain_ = false;
+        startRefresh();
+    }
+}
+
+void Workspace::loadItems()
+{
+    const quint64 generation = ++itemsGeneration_;
+    const FolderNode* selected = folder(selectedFolder_);
+    if (!selected || !selected->isAgendo) {
+        setItems({});
+        emit itemsLoaded();
+        return;
+    }
+    QThreadPool::globalInstance()->start(
+        [repo = repo_, self = QPointer<Workspace>(this), folder = selected->relPath, generation] {
+            FolderItems read = readFolderItems(*repo, folder);
+            postToMainThread(self, [read = std::move(read), generation](Workspace& workspace) {
+                if (generation == workspace.itemsGeneration_ && read.folder == workspace.selectedFolder_) {
+                    workspace.applyItems(read);
+                }
+            });
+        });
+}
+
+void Workspace::applyItems(const FolderItems& read)
+{
+    setItems(read.items);
+    if (read.error) report(*read.error);
+    QSet<QString> listed;
+    for (const ItemSummary& item : items_) listed.insert(item.mdPath);
+    if (!listed.contains(selectedItemPaths_)) setSelectedItemPaths(selectedItemPaths_ & listed);
+    emit itemsLoaded();
+}
+
+void Workspace::setItems(QList<ItemSummary> items)
+{
+    if (items == items_) return;
+    items_ = std::move(items);
+    emit itemsChanged();
+    updateFilteredItems();
+}
+
+void Workspace::report(const AgendoError& error)
+{
+    showError(error.msg());
+}
+
+void Workspace::report(const std::exception& error)
+{
+    showError(QString::fromUtf8(error.what()));
+}
+
+void Workspace::showError(const QString& message)
+{
+    lastError_ = message;
+    emit lastErrorChanged();
+}
+
+void Workspace::dismissError()
+{
+    if (lastError_.isEmpty()) return;
+    lastError_.clear();
+    emit lastErrorChanged();
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,173 @@
+#include "ai/session/assistant.h"
+
+#include "ai/service/ai_error.h"
+#include "ai/session/run.h"
+#include "base/error.h"
+#include "settings/settings.h"
+
+#include <fmt/format.h>
+
+#include <map>
+
+namespace agendo::ai {
+
+namespace {
+
+constexpr std::string_view still_working = "The assistant is still working. Stop it first, or wait for it to finish.";
+
+}  // namespace
+
+Assistant::Assistant(std::shared_ptr<Inner> inner, std::unique_ptr<Executor> runtime)
+    : inner_(std::move(inner)), runtime_(std::move(runtime))
+{
+}
+
+Assistant::~Assistant() { stop(); }
+
+std::shared_ptr<Assistant> Assistant::create(std::string_view repo_root, std::shared_ptr<AssistantListener> listener)
+{
+    std::optional<Provider> provider;
+    try {
+        provider = Provider::from_env();
+    } catch (const AiError& error) {
+        throw AgendoError::invalid(error.info().message);
+    }
+    return with_provider(repo_root, std::move(*provider), std::move(listener));
+}
+
+std::shared_ptr<Assistant> Assistant::with_provider(std::string_view repo_root, Provider provider,
+                                                    std::shared_ptr<AssistantListener> listener)
+{
+    auto repo = AgendoRepo::open(repo_root);
+    std::unique_ptr<Executor> runtime;
+    try {
+        runtime = std::make_unique<Executor>("agendo-assist");
+    } catch (const std::exception& error) {
+        throw AgendoError::invalid(fmt::format("Couldn't start the assistant: {}", error.what()));
+    }
+    auto inner = std::make_shared<Inner>(std::move(repo), std::move(provider), std::move(listener),
+                                         settings::load_ai_settings());
+    return std::shared_ptr<Assistant>(new Assistant(std::move(inner), std::move(runtime)));
+}
+
+std::pair<std::shared_ptr<Assistant>, EventReceiver> Assistant::with_channel(std::string_view repo_root)
+{
+    auto queue = std::make_shared<EventQueue>();
+    EventReceiver receiver(queue);
+    auto assistant = create(repo_root, std::make_shared<ChannelListener>(queue));
+    return {std::move(assistant), std::move(receiver)};
+}
+
+void Assistant::start(RunAction action)
+{
+    std::uint64_t generation = 0;
+    std::shared_ptr<StopFlag> stop;
+    {
+        std::lock_guard lock(inner_->state_mutex);
+        if (!inner_->state.running) {
+            inner_->state.running = true;
+            generation = inner_->state.generation;
+            inner_->stop_flag = std::make_shared<StopFlag>();
+            stop = inner_->stop_flag;
+        }
+    }
+    if (!stop) {
+        inner_->emit({AssistantEvent::Notice{std::string(still_working)}});
+        return;
+    }
+    runtime_->spawn([inner = inner_, generation, stop = std::move(stop), action = std::move(action)] {
+        Run run(inner, generation, stop);
+        perform_run(run, action);
+    });
+}
+
+void Assistant::stop()
+{
+    std::map<std::uint64_t, AnswerSender> dropped;  // closed after the lock: their waiters wake to no answer
+    std::shared_ptr<StopFlag> flag;
+    {
+        std::lock_guard lock(inner_->state_mutex);
+        flag = inner_->stop_flag;
+        dropped.swap(inner_->state.pending_questions);
+    }
+    flag->request_stop();
+}
+
+void Assistant::answer(std::uint64_t request_id, std::vector<std::string> answers)
+{
+    std::optional<AnswerSender> sender;
+    {
+        std::lock_guard lock(inner_->state_mutex);
+        auto found = inner_->state.pending_questions.find(request_id);
+        if (found == inner_->state.pending_questions.end()) return;
+        sender.emplace(std::move(found->second));
+        inner_->state.pending_questions.erase(found);
+    }
+    sender->send(std::move(answers));
+}
+
+void Assistant::set_context(std::optional<std::string> md_path)
+{
+    if (md_path && md_path->empty()) md_path.reset();
+    std::lock_guard lock(inner_->state_mutex);
+    inner_->state.context = std::move(md_path);
+}
+
+std::optional<std::string> Assistant::context()
+{
+    std::lock_guard lock(inner_->state_mutex);
+    return inner_->state.context;
+}
+
+bool Assistant::is_running()
+{
+    std::lock_guard lock(inner_->state_mutex);
+    return inner_->state.running;
+}
+
+double Assistant::total_cost()
+{
+    std::lock_guard lock(inner_->state_mutex);
+    return inner_->state.total_cost;
+}
+
+std::vector<TranscriptEntry> Assistant::transcript()
+{
+    std::lock_guard lock(inner_->state_mutex);
+    return inner_->state.transcript;
+}
+
+void Assistant::set_web_access(bool on)
+{
+    inner_->set_web_access(on);
+    try {
+        auto settings = settings::load_ai_settings();
+        settings.web_access = on;
+        settings::save_ai_settings(settings);
+    } catch (const std::exception&) {
+        // The switch holds for this session even when it can't be kept.
+    }
+}
+
+void Assistant::new_conversation()
+{
+    stop();
+    State fresh;
+    {
+        std::lock_guard lock(inner_->state_mutex);
+        fresh.context = inner_->state.context;
+        fresh.model_setting_key = setting_key(settings::load_ai_settings());
+        fresh.generation = inner_->state.generation + 1;
+        std::swap(inner_->state, fresh);
+    }
+    inner_->running_cleared.notify_all();
+}
+
+bool Assistant::wait_idle(std::chrono::milliseconds timeout)
+{
+    if (timeout <= std::chrono::milliseconds::zero()) return false;
+    std::unique_lock lock(inner_->state_mutex);
+    return inner_->running_cleared.wait_for(lock, timeout, [&] { return !inner_->state.running; });
+}
+
+}  // namespace agendo::ai

@@ -1,0 +1,78 @@
+// The assistant of one repo: one conversation with the AI service about the
+// item or spec the user has open. Every method returns at once; runs execute
+// on the assistant's own two worker threads and report only through the
+// listener.
+#pragma once
+
+#include "ai/listener.h"
+#include "ai/runtime/executor.h"
+#include "ai/service/provider.h"
+#include "ai/session/channel_listener.h"
+#include "ai/session/inner.h"
+#include "ai/session/run_action.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace agendo::ai {
+
+class Assistant {
+public:
+    // The service from the environment (the mock when AGENDO_SCOUTRY_AI_MOCK
+    // names a script). Throws AgendoError.
+    static std::shared_ptr<Assistant> create(std::string_view repo_root, std::shared_ptr<AssistantListener> listener);
+    static std::shared_ptr<Assistant> with_provider(std::string_view repo_root, Provider provider,
+                                                    std::shared_ptr<AssistantListener> listener);
+    static std::pair<std::shared_ptr<Assistant>, EventReceiver> with_channel(std::string_view repo_root);
+
+    Assistant(const Assistant&) = delete;
+    Assistant& operator=(const Assistant&) = delete;
+    // Stops the run in progress and waits for it to wind down.
+    ~Assistant();
+
+    void send(std::string text) { start({RunAction::Chat{std::move(text)}}); }
+    void complete_with_ai() { start({RunAction::Complete{}}); }
+    void expand_spec() { start({RunAction::Expand{}}); }
+    void check_progress() { start({RunAction::CheckProgress{}}); }
+    void check_folder(std::string folder) { start({RunAction::CheckFolder{std::move(folder)}}); }
+    void retry() { start({RunAction::Retry{}}); }
+    // While a run is in progress, only a notice to the calling thread.
+    void start(RunAction action);
+
+    // Proposed changes stay, for review at the run's end.
+    void stop();
+    // Unknown ids (answered, stopped, never asked) are ignored.
+    void answer(std::uint64_t request_id, std::vector<std::string> answers);
+    // Empty counts as none.
+    void set_context(std::optional<std::string> md_path);
+    std::optional<std::string> context();
+    bool is_running();
+    double total_cost();
+    std::vector<TranscriptEntry> transcript();
+    bool web_access() { return inner_->web_access(); }
+    // Also saved in the AI settings; a failed save is ignored.
+    void set_web_access(bool on);
+    // Stops the run and starts afresh on the same context; staged changes are dropped.
+    void new_conversation();
+    std::vector<std::string> recorded_requests() { return inner_->provider.recorded_requests(); }
+    const Provider& provider() const { return inner_->provider; }
+    // True as soon as no run is in progress; false when `timeout` passes first.
+    bool wait_idle(std::chrono::milliseconds timeout);
+
+    // The shared part, for the core's own parts and their tests.
+    Inner& inner() { return *inner_; }
+
+private:
+    Assistant(std::shared_ptr<Inner> inner, std::unique_ptr<Executor> runtime);
+
+    std::shared_ptr<Inner> inner_;
+    std::unique_ptr<Executor> runtime_;  // declared last: its workers end before the rest goes
+};
+
+}  // namespace agendo::ai

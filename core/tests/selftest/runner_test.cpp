@@ -1,0 +1,93 @@
+#include "selftest/runner.h"
+
+#include "base/files.h"
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace agendo::selftest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The runner sets both variables for the rest of the process; the scope puts
+// them back for the tests after. TMPDIR points its folders at one we watch.
+class SelftestRunner : public ::testing::Test {
+protected:
+    test::TempFolder tmp;
+    test::ScopedEnv tmpdir{"TMPDIR", tmp.path().string()};
+    test::ScopedEnv config{"AGENDO_SCOUTRY_CONFIG_DIR", std::nullopt};
+    test::ScopedEnv keyring{"AGENDO_SCOUTRY_KEYRING", std::nullopt};
+};
+
+const std::string set_up = "Set Up creates spec.md and .plans/{features,bugs,tasks}";
+
+TEST_F(SelftestRunner, RepoStepsPassInAFreshRepoAndNothingIsLeft)
+{
+    const std::vector<SelftestStep> steps = run(std::nullopt);
+
+    ASSERT_EQ(steps.size(), 10u);
+    for (std::uint32_t n = 1; n <= 7; ++n) {
+        EXPECT_EQ(steps[n - 1].number, n);
+        EXPECT_TRUE(steps[n - 1].passed) << steps[n - 1].name << ": " << steps[n - 1].reason;
+        EXPECT_EQ(steps[n - 1].reason, "");
+    }
+    EXPECT_EQ(steps[1].name, "New items land in .plans/<type> with src/ selected");
+    // Until the assistant session is built in, its steps fail and say why.
+    EXPECT_EQ(steps[7], (SelftestStep{8, "Mock AI run: staged diff, partial accept, approval protection", false,
+                                      "the assistant session isn't in this build yet"}));
+    EXPECT_EQ(steps[8], (SelftestStep{9, "Auto model choice and the 24-hour price cache", false,
+                                      "the model choice with its 24-hour price cache isn't in this build yet"}));
+    EXPECT_EQ(steps[9], (SelftestStep{10, "Web toggle off removes the web plugin", false,
+                                      "the assistant session isn't in this build yet"}));
+    EXPECT_TRUE(tmp.names().empty());
+    EXPECT_EQ(std::getenv("AGENDO_SCOUTRY_KEYRING"), std::string("off"));
+}
+
+// Configuration and scratch live in the runner's own temporary folder, which
+// goes at the end even when the repo was given.
+TEST_F(SelftestRunner, ConfigurationLivesInTheRunnersOwnFolder)
+{
+    test::TempFolder repo;
+    const std::vector<SelftestStep> steps = run(repo.path());
+    ASSERT_EQ(steps.size(), 10u);
+    const fs::path config = std::getenv("AGENDO_SCOUTRY_CONFIG_DIR");
+    EXPECT_EQ(config.parent_path().parent_path(), tmp.path());
+    EXPECT_TRUE(config.parent_path().filename().string().starts_with("agendo-scoutry-selftest-"));
+    EXPECT_FALSE(fs::exists(config.parent_path()));
+}
+
+TEST_F(SelftestRunner, GivenRepoKeepsTheUsersFiles)
+{
+    test::TempFolder repo;
+    repo.put("src/main.rs", "fn main() { mine(); }\n");
+    const std::vector<SelftestStep> steps = run(repo.path());
+
+    ASSERT_EQ(steps.size(), 10u);
+    EXPECT_EQ(steps[0], (SelftestStep{1, set_up, true, "kept the existing src/main.rs"}));
+    EXPECT_EQ(util::read(repo.path() / "src/main.rs"), "fn main() { mine(); }\n");
+    EXPECT_TRUE(fs::is_directory(repo.path() / ".plans/tasks"));
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{repo.path().filename()});
+}
+
+TEST_F(SelftestRunner, GivenEmptyFolderGetsTheSourceFile)
+{
+    test::TempFolder repo;
+    const std::vector<SelftestStep> steps = run(repo.path());
+    ASSERT_EQ(steps.size(), 10u);
+    EXPECT_EQ(steps[0], (SelftestStep{1, set_up, true, ""}));
+    EXPECT_EQ(util::read(repo.path() / "src/main.rs"), "fn main() {}\n");
+}
+
+TEST_F(SelftestRunner, RepoOnAFileGivesTheSingleOpenFailure)
+{
+    const fs::path file = tmp.put("plain.txt", "not a repo");
+    EXPECT_EQ(run(file), (std::vector<SelftestStep>{{1, "Open the repo", false, file.string() + " isn't a folder."}}));
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"plain.txt"});
+}
+
+}  // namespace
+}  // namespace agendo::selftest
