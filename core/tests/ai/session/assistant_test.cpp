@@ -104,9 +104,11 @@ protected:
     // Sends `text` and returns once the run is held at its next event of `kind`.
     void send_held_at(Assistant& assistant, std::size_t kind, std::string text)
     {
+        // Counted before sending: the run may reach the event before this thread looks again.
+        const std::size_t before = recorder->of_kind(kind).size();
         recorder->arm(kind);
         assistant.send(std::move(text));
-        ASSERT_TRUE(recorder->wait_for(kind, recorder->of_kind(kind).size() + 1));
+        ASSERT_TRUE(recorder->wait_for(kind, before + 1));
     }
     // Whether the `nth` Finished (from 0) says the run was stopped.
     bool stopped(std::size_t nth)
