@@ -2,7 +2,7 @@
 
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_text_view.h"
-#include "model/main_thread.h"
+#include "bridge/main_thread.h"
 
 #include <QApplication>
 #include <QScrollBar>

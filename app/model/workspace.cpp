@@ -4,7 +4,7 @@
 #include "model/app_settings.h"
 #include "model/dialogs.h"
 #include "model/item_text_filter.h"
-#include "model/main_thread.h"
+#include "bridge/main_thread.h"
 
 #include <QPointer>
 #include <QThreadPool>

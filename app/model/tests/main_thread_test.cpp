@@ -1,4 +1,4 @@
-#include "model/main_thread.h"
+#include "bridge/main_thread.h"
 
 #include <QCoreApplication>
 #include <QThread>

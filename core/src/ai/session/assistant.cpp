@@ -1,5 +1,6 @@
 #include "ai/session/assistant.h"
 
+#include "ai/review/apply_review.h"
 #include "ai/service/ai_error.h"
 #include "ai/session/run.h"
 #include "base/error.h"
@@ -111,6 +112,44 @@ void Assistant::set_context(std::optional<std::string> md_path)
     if (md_path && md_path->empty()) md_path.reset();
     std::lock_guard lock(inner_->state_mutex);
     inner_->state.context = std::move(md_path);
+}
+
+std::optional<Review> Assistant::current_review()
+{
+    std::lock_guard lock(inner_->state_mutex);
+    Review review = inner_->state.staging.review(inner_->repo->root_path());
+    if (review.files.empty()) return std::nullopt;
+    return review;
+}
+
+void Assistant::discard_review()
+{
+    std::lock_guard lock(inner_->state_mutex);
+    inner_->state.staging = Staging{};
+}
+
+ApplyResult Assistant::apply_review(const std::vector<FileDecision>& decisions)
+{
+    // The lock only while the staging is taken out: a run still going stages
+    // its later proposals into the fresh one, for the next review.
+    Staging taken;
+    {
+        std::lock_guard lock(inner_->state_mutex);
+        std::swap(taken, inner_->state.staging);
+    }
+    try {
+        return ai::apply_review(*inner_->repo, taken, decisions);
+    } catch (...) {
+        std::lock_guard lock(inner_->state_mutex);
+        inner_->state.staging.restore(std::move(taken));
+        throw;
+    }
+}
+
+ApplyResult Assistant::accept_all()
+{
+    const std::optional<Review> review = current_review();
+    return apply_review(review ? all_decisions(*review) : std::vector<FileDecision>{});
 }
 
 std::optional<std::string> Assistant::context()

@@ -60,6 +60,17 @@ public:
     void set_web_access(bool on);
     // Stops the run and starts afresh on the same context; staged changes are dropped.
     void new_conversation();
+
+    // The changes proposed so far as a review; none when nothing is proposed.
+    std::optional<Review> current_review();
+    // Drops the proposed changes.
+    void discard_review();
+    // Writes the accepted hunks and empties the staging. Throws AgendoError
+    // when set-up, a folder or a write fails: what was written stays, and the
+    // failing and unwritten proposals are staged again for another try.
+    ApplyResult apply_review(const std::vector<FileDecision>& decisions);
+    // apply_review with every hunk of every file accepted.
+    ApplyResult accept_all();
     std::vector<std::string> recorded_requests() { return inner_->provider.recorded_requests(); }
     const Provider& provider() const { return inner_->provider; }
     // True as soon as no run is in progress; false when `timeout` passes first.

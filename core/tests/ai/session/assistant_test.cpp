@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <map>
 
 #include <condition_variable>
@@ -101,9 +104,11 @@ protected:
     // Sends `text` and returns once the run is held at its next event of `kind`.
     void send_held_at(Assistant& assistant, std::size_t kind, std::string text)
     {
+        // Counted before sending: the run may reach the event before this thread looks again.
+        const std::size_t before = recorder->of_kind(kind).size();
         recorder->arm(kind);
         assistant.send(std::move(text));
-        ASSERT_TRUE(recorder->wait_for(kind, recorder->of_kind(kind).size() + 1));
+        ASSERT_TRUE(recorder->wait_for(kind, before + 1));
     }
     // Whether the `nth` Finished (from 0) says the run was stopped.
     bool stopped(std::size_t nth)
@@ -275,3 +280,42 @@ TEST_F(AssistantTest, ContextAndMissingRepo)
 }
 
 }  // namespace
+
+std::string file_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(AssistantTest, ReviewMethodsShowDiscardAndApplyTheStagedChanges)
+{
+    folder.put("spec.md", "# Product\n\nOne.\n");
+    folder.put("notes.md", "# Notes\n");
+    auto assistant = make(answers({}));
+    auto stage = [&] {
+        std::lock_guard lock(assistant->inner().state_mutex);
+        auto& staging = assistant->inner().state.staging;
+        ASSERT_EQ(staging.propose(folder.path(), "spec.md", "# Product\n\nTwo.\n"), std::nullopt);
+        ASSERT_EQ(staging.propose(folder.path(), "notes.md", "# Notes\n\nMore.\n"), std::nullopt);
+    };
+    EXPECT_EQ(assistant->current_review(), std::nullopt);
+
+    stage();
+    ASSERT_TRUE(assistant->current_review());
+    EXPECT_EQ(assistant->current_review()->files.size(), 2u);
+    assistant->discard_review();
+    EXPECT_EQ(assistant->current_review(), std::nullopt);
+
+    stage();
+    const ApplyResult partial = assistant->apply_review({{"spec.md", {0}}});
+    EXPECT_EQ(partial.written, std::vector<std::string>{"spec.md"});
+    EXPECT_EQ(partial.skipped, std::vector<std::string>{"notes.md"});
+    EXPECT_EQ(assistant->current_review(), std::nullopt) << "applying empties the staging";
+    EXPECT_EQ(file_text(folder.path() / "spec.md"), "# Product\n\nTwo.\n");
+    EXPECT_EQ(file_text(folder.path() / "notes.md"), "# Notes\n");
+
+    stage();
+    const ApplyResult all = assistant->accept_all();
+    EXPECT_EQ(all.written, std::vector<std::string>{"notes.md"});
+    EXPECT_EQ(file_text(folder.path() / "notes.md"), "# Notes\n\nMore.\n");
+}
