@@ -200,4 +200,42 @@ std::uint64_t testing_repo_reference_count(bridge::Shared<AgendoRepo> repo)
     return repo.strong_count() - 1;
 }
 
+Relay::Relay(std::shared_ptr<TestingEventListener> listener)
+    : listener_(std::move(listener)), thread_([this] { deliver(); })
+{
+}
+
+Relay::~Relay()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    passed_.notify_one();
+    thread_.join();
+}
+
+void Relay::pass(std::string text)
+{
+    {
+        std::lock_guard lock(mutex_);
+        texts_.push_back(std::move(text));
+    }
+    passed_.notify_one();
+}
+
+void Relay::deliver()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        passed_.wait(lock, [&] { return ending_ || !texts_.empty(); });
+        if (ending_) return;
+        std::string text = std::move(texts_.front());
+        texts_.pop_front();
+        lock.unlock();
+        listener_->on_event({AssistantEvent::Notice{std::move(text)}});
+        lock.lock();
+    }
+}
+
 }  // namespace agendo::bridge_testing
