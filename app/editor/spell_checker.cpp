@@ -1,7 +1,6 @@
 #include "editor/spell_checker.h"
 
 #include <QLocale>
-#include <QPointer>
 #include <QtDebug>
 
 #include <enchant.h>
@@ -17,18 +16,18 @@ constexpr qsizetype maxRememberedAnswers = 100'000;
 
 SpellChecker::SpellChecker(QStringList languages, QObject* parent) : QObject(parent)
 {
-    QPointer<SpellChecker> self = this;
-    loading_ = std::async(std::launch::async, [self, languages = std::move(languages)] {
+    // The destructor waits for the worker, so `this` outlives it; a queued call to a checker
+    // destroyed in the meantime is dropped.
+    loading_ = std::async(std::launch::async, [this, languages = std::move(languages)] {
         Loaded loaded = load(languages);
-        QMetaObject::invokeMethod(
-            self, [self] { if (self) self->finishLoading(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { finishLoading(); }, Qt::QueuedConnection);
         return loaded;
     });
 }
 
 SpellChecker::~SpellChecker()
 {
-    if (loading_.valid()) finishLoading();
+    if (loading_.valid()) adopt(loading_.get());
     if (dict_) enchant_broker_free_dict(broker_, dict_);
     if (broker_) enchant_broker_free(broker_);
 }
@@ -57,13 +56,17 @@ SpellChecker::Loaded SpellChecker::load(const QStringList& languages)
     return loaded;
 }
 
-void SpellChecker::finishLoading()
+void SpellChecker::adopt(const Loaded& loaded)
 {
-    if (!loading_.valid()) return;
-    Loaded loaded = loading_.get();
     broker_ = loaded.broker;
     dict_ = loaded.dict;
     language_ = loaded.language;
+}
+
+void SpellChecker::finishLoading()
+{
+    if (!loading_.valid()) return;
+    adopt(loading_.get());
     emit this->loaded();
 }
 

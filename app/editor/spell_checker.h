@@ -55,6 +55,7 @@ private:
         QString language;
     };
     static Loaded load(const QStringList& languages);
+    void adopt(const Loaded& loaded);
     void finishLoading();
 
     std::future<Loaded> loading_;

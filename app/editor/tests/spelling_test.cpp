@@ -161,6 +161,17 @@ TEST(EditorSpelling, MarksVisibleLinesAndCorrectsFromTheContextMenu)
     for (QAction* action : plainMenu->actions()) EXPECT_NE(action->text(), QStringLiteral("Learn Spelling"));
 }
 
+TEST(EditorSpelling, MarksAppearOnceTheDictionaryHasLoaded)
+{
+    REQUIRE_ENGLISH_DICTIONARY();
+    Editor editor(QStringLiteral("Hello wrold"));
+    SpellChecker loading({QStringLiteral("en_US")});
+    editor.controller->setSpellChecker(&loading);
+    EXPECT_TRUE(spellingMarks(editor.document(), 0).isEmpty());
+    loading.waitUntilLoaded();
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+}
+
 TEST(EditorSettings, PreferenceChangesApplyOnceAfterTheirPause)
 {
     QTemporaryDir folder;
