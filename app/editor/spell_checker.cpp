@@ -102,18 +102,19 @@ QStringList SpellChecker::suggestions(const QString& word) const
 
 void SpellChecker::learn(const QString& word)
 {
-    if (!dict_) return;
-    QByteArray utf8 = word.toUtf8();
-    enchant_dict_add(dict_, utf8.constData(), utf8.size());
-    answers_.clear();
-    emit wordsChanged();
+    accept(word, enchant_dict_add);
 }
 
 void SpellChecker::ignore(const QString& word)
 {
+    accept(word, enchant_dict_add_to_session);
+}
+
+void SpellChecker::accept(const QString& word, void (*add)(str_enchant_dict*, const char*, ssize_t))
+{
     if (!dict_) return;
     QByteArray utf8 = word.toUtf8();
-    enchant_dict_add_to_session(dict_, utf8.constData(), utf8.size());
+    add(dict_, utf8.constData(), utf8.size());
     answers_.clear();
     emit wordsChanged();
 }

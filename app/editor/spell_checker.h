@@ -10,6 +10,8 @@
 
 #include <future>
 
+#include <sys/types.h>
+
 struct str_enchant_broker;
 struct str_enchant_dict;
 
@@ -56,6 +58,8 @@ private:
     };
     static Loaded load(const QStringList& languages);
     void adopt(const Loaded& loaded);
+    // Adds the word to a word list with the given Enchant call; every answer may change.
+    void accept(const QString& word, void (*add)(str_enchant_dict*, const char*, ssize_t));
     void finishLoading();
 
     std::future<Loaded> loading_;
