@@ -1,6 +1,7 @@
 // The editor's text widget. Before every edit that comes from the keyboard, an input method or a
 // paste it tells its controller what is about to be replaced and by what, so that the controller
-// can tell an edit inside one line from one that may change the block structure.
+// can tell an edit inside one line from one that may change the block structure. Its document is
+// laid out by MarkdownDocumentLayout, and its context menu offers spelling guesses.
 #pragma once
 
 #include <scrivlet/range.h>
