@@ -31,12 +31,15 @@ MarkdownTextView::MarkdownTextView(EditorController& controller) : controller_(c
 {
     // The view's own document takes our layout; setting the document again points the view at it.
     // That measures the text at the viewport's width, which is made up while the view is unshown:
-    // at width 0 the text stays unwrapped until the first real size, as with the view's own layout
-    // (which also keeps the layout's widest-line bookkeeping from rescanning every line later).
+    // measured at width 0 the text stays unwrapped until the first real size, as with the view's
+    // own layout (which also keeps the layout's widest-line bookkeeping from rescanning every line
+    // later). The viewport keeps its size, or the scroll bars are placed for an empty one.
     layout_ = new MarkdownDocumentLayout(document());
     document()->setDocumentLayout(layout_);
+    QSize viewportSize = viewport()->size();
     viewport()->resize(0, 0);
     setDocument(document());
+    viewport()->resize(viewportSize);
     layout_->setPaintDevice(viewport());
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);

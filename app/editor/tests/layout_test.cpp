@@ -100,6 +100,13 @@ TEST(MarkdownDocumentLayout, ScrollingReachesTheLastLineAtAnyMultiple)
     EXPECT_GE(editor.view().lineTop(last), 0);
 }
 
+TEST(MarkdownDocumentLayout, AnEmptyTextNeedsNoScrollBars)
+{
+    ShownEditor editor{QString()};
+    EXPECT_FALSE(editor.view().verticalScrollBar()->isVisible());
+    EXPECT_FALSE(editor.view().horizontalScrollBar()->isVisible());
+}
+
 TEST(MarkdownDocumentLayout, RulerLabelsSitOnTheirRowsText)
 {
     ShownEditor editor(QStringLiteral("one\ntwo"));
