@@ -92,7 +92,10 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         actionNames_.erase(actionNames_.lower_bound(steps), actionNames_.end());
         actionNames_[steps] = applyingActionName_;
     });
-    connect(textView_, &QPlainTextEdit::cursorPositionChanged, this, [this] { scheduleStatusUpdate(true); });
+    connect(textView_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        scheduleStatusUpdate(true);
+        markSpelledWordOnceLeft();
+    });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { scrollHighlightTimer_->start(scrollPause); });
@@ -374,14 +377,39 @@ std::optional<LineSpan> EditorController::visibleLineRange() const
     return LineSpan{std::max<qsizetype>(first - 20, 0), std::min<qsizetype>(last + 40, count - 1)};
 }
 
-void EditorController::highlightLines(LineSpan lines)
+void EditorController::highlightLines(LineSpan lines, std::optional<qsizetype> spareWordAt)
 {
     quiet_ = true;
     highlighter_->highlight(*textView_->document(), scan_, lines);
+    markSpellingOf(lines, spareWordAt);
+    quiet_ = false;
+}
+
+void EditorController::markSpellingOf(LineSpan lines, std::optional<qsizetype> spareWordAt)
+{
     WordTest isMisspelled;
     if (SpellChecker* checker = spellChecker_; checker && checker->isLoaded())
         isMisspelled = [checker](QStringView word) { return checker->isMisspelled(word); };
-    markSpelling(*textView_->document(), scan_, lines, isMisspelled);
+    markSpelling(*textView_->document(), scan_, lines, isMisspelled, spareWordAt);
+}
+
+void EditorController::markSpelledWordOnceLeft()
+{
+    if (!typedWordCaret_) return;
+    QTextBlock block = textView_->document()->findBlock(int(*typedWordCaret_));
+    qsizetype caret = textView_->textCursor().position();
+    if (block.contains(int(caret))) {
+        // Still inside the word while only letters lie between the two positions.
+        qsizetype from = std::min(caret, *typedWordCaret_) - block.position();
+        qsizetype to = std::max(caret, *typedWordCaret_) - block.position();
+        QString between = block.text().mid(from, to - from);
+        if (std::all_of(between.begin(), between.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'\''; }))
+            return;
+    }
+    typedWordCaret_.reset();
+    if (!block.isValid()) return;
+    quiet_ = true;
+    markSpellingOf({block.blockNumber(), block.blockNumber()}, std::nullopt);
     quiet_ = false;
 }
 
@@ -478,7 +506,10 @@ void EditorController::textDidChange()
     qsizetype from = std::max<qsizetype>(first - 1, 0);
     qsizetype to = std::min(last + 1, lineCount - 1);
     if (to >= from) {
-        highlightLines({from, to});
+        // The word being typed is marked once the caret leaves it.
+        QTextCursor caret = textView_->textCursor();
+        typedWordCaret_ = caret.hasSelection() ? std::nullopt : std::optional<qsizetype>(caret.position());
+        highlightLines({from, to}, typedWordCaret_);
         for (qsizetype line = from; line <= to; ++line) highlightedLines_.insert(line);
     }
 

@@ -118,7 +118,11 @@ signals:
 private:
     qsizetype textLength() const;
     QString lineText(qsizetype line) const;
-    void highlightLines(scrivlet::LineSpan lines);
+    // `spareWordAt`: the caret after typing, whose word is not marked misspelled yet.
+    void highlightLines(scrivlet::LineSpan lines, std::optional<qsizetype> spareWordAt = std::nullopt);
+    void markSpellingOf(scrivlet::LineSpan lines, std::optional<qsizetype> spareWordAt);
+    // Marks the word spared while it was typed once the caret has moved elsewhere.
+    void markSpelledWordOnceLeft();
     void rescan();
     void markRulerDirty();
     // False when it was the checker in use already.
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<ClockTimer> scrollHighlightTimer_;
     std::unique_ptr<ClockTimer> statusTimer_;
     QPointer<SpellChecker> spellChecker_;
+    std::optional<qsizetype> typedWordCaret_;
     QMetaObject::Connection spellLoaded_;
     QMetaObject::Connection spellWordsChanged_;
     TimerClock& clock_;

@@ -43,7 +43,7 @@ QTextCharFormat misspellingFormat()
 
 }  // namespace
 
-QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled)
+QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled, std::optional<qsizetype> spareAt)
 {
     std::vector<Range> skipped;
     for (auto it = notProse().globalMatch(line); it.hasNext();) {
@@ -61,7 +61,8 @@ QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled)
     qsizetype backticks = 0;  // before `start`
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         QStringView segment = line.mid(start, end - start);
-        if (backticks % 2 == 0 && isCheckedWord(segment) && !inSkipped(start) && isMisspelled(segment))
+        bool spared = spareAt && start <= *spareAt && *spareAt <= end;
+        if (backticks % 2 == 0 && !spared && isCheckedWord(segment) && !inSkipped(start) && isMisspelled(segment))
             misspelled.append({start, end - start});
         backticks += segment.count(u'`');
         start = end;
@@ -70,7 +71,7 @@ QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled)
 }
 
 void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, scrivlet::LineSpan lines,
-                  const WordTest& isMisspelled)
+                  const WordTest& isMisspelled, std::optional<qsizetype> spareAt)
 {
     qsizetype last = std::min<qsizetype>(lines.last, qsizetype(scan.lineStarts.size()) - 1);
     QTextBlock block = document.findBlockByNumber(int(lines.first));
@@ -78,7 +79,9 @@ void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, s
         QList<QTextLayout::FormatRange> marks;
         if (isMisspelled && !scan.isInCodeOrFrontMatter(line)) {
             static const QTextCharFormat format = misspellingFormat();
-            for (const Range& word : misspelledWords(block.text(), isMisspelled))
+            std::optional<qsizetype> spareInLine;
+            if (spareAt && block.contains(int(*spareAt))) spareInLine = *spareAt - block.position();
+            for (const Range& word : misspelledWords(block.text(), isMisspelled, spareInLine))
                 marks.append({int(word.location), int(word.length), format});
         }
         setLayerFormats(document, block, FormatLayer::spelling, std::move(marks));

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 class QTextDocument;
 
@@ -19,11 +20,14 @@ namespace agendo::ui {
 
 using WordTest = std::function<bool(QStringView word)>;
 
-// The misspelled words of one line of ordinary text, in order.
-QList<scrivlet::Range> misspelledWords(QStringView line, const WordTest& isMisspelled);
+// The misspelled words of one line of ordinary text, in order. A word that holds or ends at
+// `spareAt` (the word being typed) is left out.
+QList<scrivlet::Range> misspelledWords(QStringView line, const WordTest& isMisspelled,
+                                       std::optional<qsizetype> spareAt = std::nullopt);
 
-// Replaces the spelling marks of the lines `scan` describes; with no test, removes them.
+// Replaces the spelling marks of the lines `scan` describes, sparing the word at the document
+// offset `spareAt`; with no test, removes them.
 void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, scrivlet::LineSpan lines,
-                  const WordTest& isMisspelled);
+                  const WordTest& isMisspelled, std::optional<qsizetype> spareAt = std::nullopt);
 
 }  // namespace agendo::ui

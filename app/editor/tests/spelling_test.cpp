@@ -8,6 +8,7 @@
 #include "testing/manual_clock.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -138,8 +139,16 @@ TEST(EditorSpelling, MarksVisibleLinesAndCorrectsFromTheContextMenu)
     ASSERT_EQ(spellingMarks(editor.document(), 0).size(), 1);
     EXPECT_TRUE(spellingMarks(editor.document(), 1).isEmpty());
 
-    // Typing a wrong word marks it at once.
-    editor.controller->apply({{11, 0}, QStringLiteral(" agian"), {17, 0}});
+    // A word being typed is marked once the caret leaves it.
+    editor.controller->textView().setFocus();
+    QTextCursor end(editor.controller->textView().document());
+    end.setPosition(11);
+    editor.controller->textView().setTextCursor(end);
+    QTest::keyClicks(&editor.controller->textView(), QStringLiteral(" agian"));
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_Left);
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_Home);
     EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 2);
 
     EXPECT_FALSE(editor.controller->misspellingAt(2));
