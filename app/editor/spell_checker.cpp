@@ -1,6 +1,8 @@
 #include "editor/spell_checker.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QtDebug>
 
 #include <enchant.h>
@@ -34,8 +36,10 @@ SpellChecker::~SpellChecker()
 
 SpellChecker& SpellChecker::shared()
 {
-    // Never destroyed: it outlives every editor, and no teardown races the end of the program.
-    static SpellChecker* checker = new SpellChecker({QLocale::system().name(), QStringLiteral("en_US")});
+    // Lives as long as the application object, whose end waits for the dictionary to load.
+    static QPointer<SpellChecker> checker;
+    if (!checker)
+        checker = new SpellChecker({QLocale::system().name(), QStringLiteral("en_US")}, QCoreApplication::instance());
     return *checker;
 }
 

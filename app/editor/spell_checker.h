@@ -26,7 +26,7 @@ public:
     ~SpellChecker() override;
 
     // The application's checker: the system locale's language, else US English. Created on
-    // first use.
+    // first use, destroyed with the application object.
     static SpellChecker& shared();
 
     bool isLoaded() const { return !loading_.valid(); }
