@@ -39,6 +39,22 @@ std::optional<QString> percentDecoded(const QString& text)
     return decoded;
 }
 
+// The part of `before` that differs from `after`, never splitting a surrogate pair.
+scrivlet::Range differingRange(const QString& before, const QString& after, qsizetype& replacementLength)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+    if (prefix > 0 && before[prefix - 1].isHighSurrogate()) --prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    if (suffix > 0 && before[before.size() - suffix].isLowSurrogate()) --suffix;
+    replacementLength = after.size() - prefix - suffix;
+    return {prefix, before.size() - prefix - suffix};
+}
+
 }  // namespace
 
 Document::Document(Workspace& workspace, QString path, DiskText loaded)
@@ -100,6 +116,21 @@ std::filesystem::path Document::fileOnDisk() const
 void Document::setText(const QString& text)
 {
     text_ = text;
+    markEdited();
+}
+
+void Document::applyEdit(const QString& newText, const QString& actionName)
+{
+    if (newText == text_) return;
+    qsizetype replacementLength = 0;
+    const scrivlet::Range range = differingRange(text_, newText, replacementLength);
+    text_ = newText;
+    emit editApplied(range, newText.mid(range.location, replacementLength), actionName);
+    markEdited();
+}
+
+void Document::markEdited()
+{
     setDirty(true);
     dirtyCheck_.schedule();
     autosave_.schedule();
@@ -143,9 +174,17 @@ void Document::updateProgress()
     emit progressChanged();
 }
 
+void Document::setInReview(bool inReview)
+{
+    if (inReview == inReview_) return;
+    inReview_ = inReview;
+    emit inReviewChanged();
+}
+
 bool Document::save()
 {
     autosave_.cancel();
+    if (inReview_ || isPendingNewFile_) return false;
     if (text_ == savedText_) {
         setDirty(false);
         return true;
@@ -165,6 +204,9 @@ bool Document::save()
     savedText_ = text_;
     lossyDecode_ = false;
     diskStamp_ = readFileStamp(file);
+    // The date edit above counted as a change; it is written now.
+    autosave_.cancel();
+    dirtyCheck_.cancel();
     setDirty(false);
     refreshInfo();
     emit saved();
@@ -191,8 +233,8 @@ void Document::applyUpdatedDate()
     if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
     const std::optional<FrontMatterEdit> edit = updatedDateEdit(text_);
     if (!edit) return;
-    text_.replace(edit->utf16Start, edit->utf16Length, edit->replacement);
-    emit textReplaced();
+    applyEdit(QString(text_).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
+              QStringLiteral("Update Date"));
 }
 
 // Any change of the file's date or size since it was last read or written
@@ -238,6 +280,7 @@ void Document::reload(const DiskText& text)
 
 bool Document::reloadIfChangedOnDisk()
 {
+    if (inReview_ || isPendingNewFile_) return false;
     const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
     if (!stamp || stamp == diskStamp_) return false;
     const std::optional<DiskText> disk = readDiskText(fileOnDisk());
@@ -255,6 +298,21 @@ void Document::relocate(const QString& newPath)
 {
     path_ = newPath;
     diskStamp_ = readFileStamp(fileOnDisk());
+    emit pathChanged();
+}
+
+void Document::relocateToFoundFile(const QString& newPath)
+{
+    path_ = newPath;
+    const std::optional<DiskText> found = readDiskText(fileOnDisk());
+    if (!found || found->text == savedText_) {
+        diskStamp_ = readFileStamp(fileOnDisk());
+    } else if (!isDirty_) {
+        reload(*found);
+    } else {
+        // No stamp matches, so the next save compares the file with the saved text and asks.
+        diskStamp_.reset();
+    }
     emit pathChanged();
 }
 
