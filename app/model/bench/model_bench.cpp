@@ -75,6 +75,17 @@ void waitForRefresh(Workspace& workspace)
     loop.exec();
 }
 
+// The workspace over the generated repo, first refresh applied, not watching.
+std::unique_ptr<Workspace> openGeneratedWorkspace(Seams& seams)
+{
+    qputenv("AGENDO_SCOUTRY_CONFIG_DIR", seams.folder.path().toUtf8());
+    auto workspace = Workspace::open(QString::fromStdString(generated().root().string()),
+                                     {seams.settings, seams.dialogs, seams.clock});
+    workspace->stopWatching();
+    waitForRefresh(*workspace);
+    return workspace;
+}
+
 // The worker's part of a refresh: scan, instruction check, the selected
 // folder's 500 items, duplicate ids.
 void BM_RepoSnapshot(benchmark::State& state)
@@ -97,11 +108,7 @@ BENCHMARK(BM_FolderItems)->Unit(benchmark::kMillisecond);
 void BM_WorkspaceRefresh(benchmark::State& state)
 {
     Seams seams;
-    qputenv("AGENDO_SCOUTRY_CONFIG_DIR", seams.folder.path().toUtf8());
-    auto workspace = Workspace::open(QString::fromStdString(generated().root().string()),
-                                     {seams.settings, seams.dialogs, seams.clock});
-    workspace->stopWatching();
-    waitForRefresh(*workspace);
+    const auto workspace = openGeneratedWorkspace(seams);
     qint64 mainNanoseconds = 0;
     for (auto _ : state) {
         const qint64 before = application().busyNanoseconds;
@@ -137,11 +144,7 @@ BENCHMARK(BM_FilterBodyOnly)->Unit(benchmark::kMillisecond);
 void BM_ReconcileTabs(benchmark::State& state)
 {
     Seams seams;
-    qputenv("AGENDO_SCOUTRY_CONFIG_DIR", seams.folder.path().toUtf8());
-    auto workspace = Workspace::open(QString::fromStdString(generated().root().string()),
-                                     {seams.settings, seams.dialogs, seams.clock});
-    workspace->stopWatching();
-    waitForRefresh(*workspace);
+    const auto workspace = openGeneratedWorkspace(seams);
     QSet<QString> duplicated;
     for (const DuplicateId& duplicate : workspace->repo()->duplicateIds()) duplicated.insert(duplicate.id);
     for (const ItemSummary& item : workspace->repo()->listItems("work-03")) {

@@ -36,6 +36,21 @@ protected:
         return *document;
     }
 
+    // A clean and a dirty document, both of whose files another program rewrote.
+    struct ChangedOnDisk {
+        Document& clean;
+        Document& dirty;
+    };
+    ChangedOnDisk openAndChangeOnDisk()
+    {
+        Document& clean = opened("docs/notes.md");
+        Document& dirty = opened("spec.md");
+        dirty.setText("# Mine\n");
+        fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+        fixture.repoFolder().put("spec.md", "# Theirs too\n");
+        return {clean, dirty};
+    }
+
     void reconcile()
     {
         QSignalSpy done(workspace.get(), &Workspace::tabsReconciled);
@@ -175,11 +190,7 @@ TEST_F(TabsTest, SaveAllGoesOnPastAFailureAndSelectsTheFirstThatFailed)
 
 TEST_F(TabsTest, ReloadingAfterAnOutsideWrite)
 {
-    Document& clean = opened("docs/notes.md");
-    Document& dirty = opened("spec.md");
-    dirty.setText("# Mine\n");
-    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
-    fixture.repoFolder().put("spec.md", "# Theirs too\n");
+    auto [clean, dirty] = openAndChangeOnDisk();
 
     workspace->reloadOpenDocument("docs/notes.md", true);
     EXPECT_EQ(clean.text(), "# Theirs\n");
@@ -298,11 +309,7 @@ TEST_F(TabsTest, ReconcileDoesNotMoveATabOntoAPathAnotherTabShows)
 
 TEST_F(TabsTest, ReconcileReloadsCleanTabsWhoseFilesChanged)
 {
-    Document& clean = opened("docs/notes.md");
-    Document& dirty = opened("spec.md");
-    dirty.setText("# Mine\n");
-    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
-    fixture.repoFolder().put("spec.md", "# Theirs too\n");
+    auto [clean, dirty] = openAndChangeOnDisk();
     reconcile();
     EXPECT_EQ(clean.text(), "# Theirs\n");
     EXPECT_EQ(dirty.text(), "# Mine\n");
