@@ -234,6 +234,17 @@ TEST_F(TabsTest, ReconcileFollowsARenamedItemAndKeepsItsUnsavedEdits)
     EXPECT_FALSE(fs::exists(file("plans/FEAT-0001.md")));
 }
 
+TEST_F(TabsTest, AChangeNoticeReconcilesTheTabsBeforeTheRefresh)
+{
+    opened("docs/notes.md");
+    fs::remove(file("docs/notes.md"));
+    QSignalSpy reconciled(workspace.get(), &Workspace::tabsReconciled);
+    workspace->repoChanged();
+    EXPECT_EQ(reconciled.count(), 1);
+    EXPECT_TRUE(workspace->tabs().isEmpty());
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+}
+
 TEST_F(TabsTest, ReconcileClosesCleanVanishedTabsAndWarnsAboutDirtyOnes)
 {
     Document& dirty = opened("docs/notes.md");
