@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace agendo::selftest {
 namespace {
@@ -25,9 +26,18 @@ protected:
 
 const std::string set_up = "Set Up creates spec.md and .plans/{features,bugs,tasks}";
 
-TEST_F(SelftestRunner, RepoStepsPassInAFreshRepoAndNothingIsLeft)
+std::size_t thread_count()
 {
+    const fs::path tasks = "/proc/self/task";
+    return std::distance(fs::directory_iterator(tasks), fs::directory_iterator());
+}
+
+// No folder and no assistant thread outlives the run.
+TEST_F(SelftestRunner, AllStepsPassInAFreshRepoAndNothingIsLeft)
+{
+    const std::size_t threads_before = thread_count();
     const std::vector<SelftestStep> steps = run(std::nullopt);
+    EXPECT_LE(thread_count(), threads_before);
 
     ASSERT_EQ(steps.size(), 10u);
     for (std::uint32_t n = 1; n <= 10; ++n) {

@@ -424,6 +424,16 @@ TEST_F(Runs, AProposedChangeIsReviewedAndTheApprovalStaysWithPeople)
     EXPECT_NE(after.find("approved: no"), std::string::npos);
 }
 
+TEST_F(Runs, AFailedRequestStillOffersWhatWasProposed)
+{
+    start_with({says("", {call("edit_file", {{"path", approved_path}, {"old", "Intro."}, {"new", "Better."}})}),
+                {"", {}, 0, 402}});
+    assistant->send("Improve it");
+    EXPECT_EQ(run_events(), (Lines{"Started chat", auto_label, "Cost 0", "Tool Proposed a change to " + approved_path,
+                                   "Error Out of credit. Add credits on OpenRouter to continue.",
+                                   "Review " + approved_path, "Finished"}));
+}
+
 TEST_F(Runs, TheAutomaticChoiceIsCachedForADay)
 {
     start_with({says("a"), says("b"), says("c")});
