@@ -1,12 +1,11 @@
 #include "ai/session/run.h"
 
+#include "ai/runs/prompts.h"
 #include "ai/service/ai_error.h"
 #include "ai/service/catalogue.h"
-#include "ai/runs/prompts.h"
 #include "ai/session/model_switch.h"
 #include "ai/session/run_actions.h"
 #include "base/clock_random.h"
-#include "base/error.h"
 #include "settings/settings.h"
 
 #include <fmt/format.h>
@@ -98,9 +97,8 @@ std::optional<AiErrorInfo> run_steps(Run& run, const RunAction& action)
         return run_body(run, action, run_context, key);
     } catch (const AiError& error) {
         return error.info();
-    } catch (const AgendoError& error) {
-        return ai_error(AiErrorKind::Other, error.msg());
     } catch (const std::exception& error) {
+        // A repo error (an item or folder that can't be read) ends the run with its own message.
         return ai_error(AiErrorKind::Other, error.what());
     }
 }

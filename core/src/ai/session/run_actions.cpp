@@ -3,7 +3,6 @@
 #include "ai/runs/prompts.h"
 #include "ai/service/ai_error.h"
 #include "ai/session/session_loop.h"
-#include "base/error.h"
 #include "repo/planning.h"
 #include "settings/settings.h"
 
@@ -68,12 +67,8 @@ std::optional<AiErrorInfo> check_folder(Run& run, const std::string& folder, con
 {
     user_text(run, "Check Folder " + folder);
     std::vector<ItemSummary> items;
-    try {
-        for (ItemSummary& item : run.session().repo->items(folder, ItemFilter::Open))
-            if (item.approved == true) items.push_back(std::move(item));
-    } catch (const AgendoError& error) {
-        fail(AiErrorKind::Other, error.msg());
-    }
+    for (ItemSummary& item : run.session().repo->items(folder, ItemFilter::Open))
+        if (item.approved == true) items.push_back(std::move(item));
     if (items.empty()) {
         run.emit({AssistantEvent::Notice{fmt::format("{} has no open, approved items to check.", folder)}});
         return std::nullopt;
@@ -101,12 +96,7 @@ void check_preconditions(Run& run, const RunAction& action, const RunContext& co
 {
     if (std::holds_alternative<RunAction::CheckProgress>(action.value)) {
         if (!context.path || context.is_spec) fail(AiErrorKind::Other, "Select an item to check its progress.");
-        ItemSummary item;
-        try {
-            item = run.session().repo->item(*context.path);
-        } catch (const AgendoError& error) {
-            fail(AiErrorKind::Other, error.msg());
-        }
+        const ItemSummary item = run.session().repo->item(*context.path);
         if (item.approved != true)
             fail(AiErrorKind::NotApproved,
                  fmt::format("{} isn't approved for implementation, so its progress can't be checked. Approve it "

@@ -1,6 +1,6 @@
 // What each action of a run does between choosing the model and the end:
 // its preconditions, the request it adds to the conversation, and its tool
-// loops. Failures are thrown as AiError and end the run.
+// loops. Failures are thrown (AiError, or AgendoError from the repo) and end the run.
 #pragma once
 
 #include "ai/session/run.h"

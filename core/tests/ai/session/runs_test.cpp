@@ -359,7 +359,7 @@ TEST_F(Runs, StopWhileQuestionsAreOpenEndsTheRunWithEveryCallAnswered)
     start_with({says("", {call("ask_user", three_questions), call("read_file", {{"path", "spec.md"}})}),
                 says("never sent")});
     assistant->send("Plan it");
-    events_until("Questions");
+    EXPECT_EQ(events_until("Questions"), (Lines{"Started chat", auto_label, "Cost 0", "Tool Asked 3 questions", "Questions 3"}));
     assistant->stop();
     EXPECT_EQ(run_events(), (Lines{"Finished stopped"}));
     const nlohmann::json messages = history();
