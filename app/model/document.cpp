@@ -341,4 +341,15 @@ ImageDestination Document::imageDestination() const
                       QStringLiteral("Images need an item folder. Use Item \u203A Convert to Item Folder first."));
 }
 
+void Document::setPendingSelection(std::optional<qsizetype> offset)
+{
+    pendingSelection_ = offset;
+    emit pendingSelectionChanged();
+}
+
+void Document::insertAtCaret(const QString& text)
+{
+    emit insertAtCaretRequested(text);
+}
+
 }  // namespace agendo::ui

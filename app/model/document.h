@@ -104,6 +104,14 @@ public:
     // Throws AgendoError (Invalid) when the document has no place for images.
     ImageDestination imageDestination() const;
 
+    // Where the editor puts the caret (a UTF-16 offset) when it next shows
+    // this document, or at once when it shows it already; it clears it then.
+    const std::optional<qsizetype>& pendingSelection() const { return pendingSelection_; }
+    void setPendingSelection(std::optional<qsizetype> offset);
+    // Asks the editor to replace its selection with `text` as one undo step,
+    // leaving the caret after it.
+    void insertAtCaret(const QString& text);
+
 signals:
     void pathChanged();
     void titleChanged();
@@ -119,6 +127,8 @@ signals:
     // After every change of the text, by the editor or by a reload.
     void textChanged();
     void saved();
+    void pendingSelectionChanged();
+    void insertAtCaretRequested(const QString& text);
 
 private:
     std::filesystem::path fileOnDisk() const;
@@ -148,6 +158,7 @@ private:
     QString title_;
     ChecklistProgress progress_;
     std::optional<FileStamp> diskStamp_;
+    std::optional<qsizetype> pendingSelection_;
     Debouncer dirtyCheck_;
     Debouncer autosave_;
     Debouncer infoRefresh_;
