@@ -16,18 +16,23 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
     QMessageBox box(window_);
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
-    QList<QAbstractButton*> buttons;
+    // Escape, or closing the box, answers "Cancel" where there is one, else the
+    // default button: the alerts without "Cancel" put the choice that keeps
+    // the user's text first ("Keep Mine", "Keep My Edits", "Don't Save").
+    const qsizetype cancel = alert.buttons.indexOf(QStringLiteral("Cancel"));
+    const qsizetype escape = cancel >= 0 ? cancel : 0;
+    QList<QPushButton*> buttons;
     for (qsizetype index = 0; index < alert.buttons.size(); ++index) {
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
         if (alert.destructiveButton == index) role = QMessageBox::DestructiveRole;
-        else if (index > 0) role = QMessageBox::RejectRole;
+        else if (index == escape) role = QMessageBox::RejectRole;
         buttons.append(box.addButton(alert.buttons[index], role));
     }
-    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.setDefaultButton(buttons.first());
+    box.setEscapeButton(buttons[escape]);
     box.exec();
-    // Escape or closing the box counts as the last button, which is "Cancel" where there is one.
-    const qsizetype chosen = buttons.indexOf(box.clickedButton());
-    return chosen >= 0 ? chosen : buttons.size() - 1;
+    const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return chosen >= 0 ? chosen : escape;
 }
 
 std::optional<QString> WidgetDialogs::runTextPrompt(const TextPrompt& prompt)

@@ -88,7 +88,8 @@ QString newFolderHint(const QString& typedName, bool withSubfolders, const std::
             .arg(name.isEmpty() ? QStringLiteral("the folder") : quoted(name));
     }
     if (chosenKind) return {};
-    return QStringLiteral("Will hold: ") + folderKindDisplayName(kindForFolderName(typedName).value_or(FolderKind::mixed));
+    const FolderKind suggested = kindForFolderName(typedName).value_or(FolderKind::mixed);
+    return QStringLiteral("Will hold: ") + folderKindDisplayName(suggested);
 }
 
 QString newItemMessage(const QList<ItemType>& allowed)

@@ -5,6 +5,7 @@
 #include "model/document.h"
 #include "model/item_moves.h"
 #include "model/launch_flags.h"
+#include "model/reported_call.h"
 #include "model/workspace.h"
 
 #include <QFileInfo>
@@ -27,7 +28,8 @@ bool confirmUnreadableType(Workspace& workspace, const QString& name)
     if (!needsAttachmentConfirmation(name) || isUiTestLaunch()) return true;
     Alert alert;
     alert.message = QStringLiteral("Attach %1?").arg(quoted(name));
-    alert.informativeText = QStringLiteral("This file type isn't one the assistant can read. It is stored as kind \u201Cother\u201D.");
+    alert.informativeText =
+        QStringLiteral("This file type isn't one the assistant can read. It is stored as kind \u201Cother\u201D.");
     alert.buttons = {QStringLiteral("Attach"), QStringLiteral("Cancel")};
     return workspace.dialogs().runAlert(alert) == 0;
 }
@@ -57,11 +59,9 @@ QList<AddedAttachment> addAttachments(Workspace& workspace, const QStringList& f
             continue;
         }
         if (!confirmUnreadableType(workspace, info.fileName())) continue;
-        try {
-            added.append(workspace.repo()->addAttachment(document.path(), file));
-        } catch (const AgendoError& error) {
-            workspace.report(error);
-        }
+        const auto attachment =
+            reportedCall(workspace, [&] { return workspace.repo()->addAttachment(document.path(), file); });
+        if (attachment) added.append(*attachment);
     }
     // A spec's list lives outside its text.
     if (!isSpec) workspace.reloadOpenDocument(document.path(), false);
@@ -109,11 +109,8 @@ void setAttachmentDescription(Workspace& workspace, const QString& file, Documen
     const std::optional<QString> description = promptText(workspace.dialogs(), prompt, true);
     if (!description) return;
     saveIfDirty(&document);
-    try {
-        workspace.repo()->setAttachmentDescription(document.path(), file, *description);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-    }
+    // A failed change still brings the document and the attachment views in step.
+    reportedCall(workspace, [&] { workspace.repo()->setAttachmentDescription(document.path(), file, *description); });
     workspace.reloadOpenDocument(document.path(), false);
     workspace.bumpAttachmentsVersion();
 }
@@ -128,12 +125,7 @@ void removeAttachment(Workspace& workspace, const QString& file, Document& docum
     alert.destructiveButton = 0;
     if (workspace.dialogs().runAlert(alert) != 0) return;
     saveIfDirty(&document);
-    try {
-        workspace.repo()->removeAttachment(document.path(), file);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
+    if (!reportedCall(workspace, [&] { workspace.repo()->removeAttachment(document.path(), file); })) return;
     workspace.reloadOpenDocument(document.path(), false);
     workspace.bumpAttachmentsVersion();
 }

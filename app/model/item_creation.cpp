@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/creation_prompts.h"
 #include "model/document.h"
+#include "model/reported_call.h"
 #include "model/workspace.h"
 
 namespace agendo::ui {
@@ -30,18 +31,15 @@ void newFolder(Workspace& workspace, const std::optional<QString>& parent)
     const std::optional<NewFolderChoice> choice =
         promptNewFolder(workspace.dialogs(), workspace.settings().defaults(), parent);
     if (!choice) return;
-    QList<FolderNode> created;
-    try {
-        if (choice->withSubfolders) created = workspace.repo()->createFolderTree(parent, choice->name, true);
-        else created.append(workspace.repo()->createFolder(parent, choice->name, choice->kind));
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
+    const std::optional<QList<FolderNode>> created = reportedCall(workspace, [&] {
+        if (choice->withSubfolders) return workspace.repo()->createFolderTree(parent, choice->name, true);
+        return QList<FolderNode>{workspace.repo()->createFolder(parent, choice->name, choice->kind)};
+    });
+    if (!created) return;
     workspace.refresh();
-    if (created.isEmpty()) return;
-    workspace.setSelectedFolder(created.first().relPath);
-    emit workspace.flash(createdFolderMessage(created));
+    if (created->isEmpty()) return;
+    workspace.setSelectedFolder(created->first().relPath);
+    emit workspace.flash(createdFolderMessage(*created));
 }
 
 void newItem(Workspace& workspace, const std::optional<ItemType>& type, const std::optional<QString>& guide)
@@ -56,19 +54,15 @@ void newItem(Workspace& workspace, const std::optional<ItemType>& type, const st
     const std::optional<NewItemChoice> choice = workspace.dialogs().runNewItem(prompt);
     if (!choice) return;
 
-    NewItemResult created;
-    try {
-        created = workspace.repo()->createItemFor(choice->type, choice->title, selection);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
+    const std::optional<NewItemResult> created = reportedCall(
+        workspace, [&] { return workspace.repo()->createItemFor(choice->type, choice->title, selection); });
+    if (!created) return;
     workspace.refresh();
-    if (workspace.selectedFolder() == created.item.folder) workspace.loadItems();
-    else workspace.setSelectedFolder(created.item.folder);
-    if (created.notice) emit workspace.flash(*created.notice);
+    if (workspace.selectedFolder() == created->item.folder) workspace.loadItems();
+    else workspace.setSelectedFolder(created->item.folder);
+    if (created->notice) emit workspace.flash(*created->notice);
 
-    Document* document = workspace.open(created.item.mdPath, true);
+    Document* document = workspace.open(created->item.mdPath, true);
     if (!document) return;
     static const QString summary = QStringLiteral("## Summary\n\n");
     const qsizetype at = document->text().indexOf(summary);

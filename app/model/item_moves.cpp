@@ -2,6 +2,7 @@
 
 #include "agendo_core_wrappers.h"
 #include "model/dialogs.h"
+#include "model/reported_call.h"
 #include "model/disk_file.h"
 #include "model/document.h"
 #include "model/workspace.h"
@@ -49,7 +50,8 @@ void saveTabsUnder(Workspace& workspace, const QString& folder)
 void relocateTabsUnder(Workspace& workspace, const QString& oldFolder, const QString& newFolder)
 {
     for (Document* document : workspace.tabs()) {
-        if (std::optional<QString> moved = movedPath(document->path(), oldFolder, newFolder)) document->relocate(*moved);
+        const std::optional<QString> moved = movedPath(document->path(), oldFolder, newFolder);
+        if (moved) document->relocate(*moved);
     }
 }
 
@@ -70,34 +72,25 @@ std::optional<QString> convertToFolder(Workspace& workspace, const QString& mdPa
 {
     Document* document = workspace.documentFor(mdPath);
     if (!saveIfDirty(document)) return std::nullopt;
-    ItemSummary converted;
-    try {
-        converted = workspace.repo()->convertToFolder(mdPath);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return std::nullopt;
-    }
-    if (document) showRewrittenFile(workspace, *document, converted.mdPath);
+    const std::optional<ItemSummary> converted =
+        reportedCall(workspace, [&] { return workspace.repo()->convertToFolder(mdPath); });
+    if (!converted) return std::nullopt;
+    if (document) showRewrittenFile(workspace, *document, converted->mdPath);
     workspace.loadItems();
     workspace.reloadDuplicates();
-    return converted.mdPath;
+    return converted->mdPath;
 }
 
 void moveItem(Workspace& workspace, const QString& mdPath, const QString& folder)
 {
     Document* document = workspace.documentFor(mdPath);
     saveIfDirty(document);
-    ItemSummary moved;
-    try {
-        moved = workspace.repo()->moveItem(mdPath, folder);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
-    if (moved.mdPath == mdPath) return;
-    if (document) document->relocate(moved.mdPath);
+    const std::optional<ItemSummary> moved =
+        reportedCall(workspace, [&] { return workspace.repo()->moveItem(mdPath, folder); });
+    if (!moved || moved->mdPath == mdPath) return;
+    if (document) document->relocate(moved->mdPath);
     workspace.refresh();
-    emit workspace.flash(QStringLiteral("Moved %1 to %2.").arg(moved.id.value_or(moved.title), quoted(folder)));
+    emit workspace.flash(QStringLiteral("Moved %1 to %2.").arg(moved->id.value_or(moved->title), quoted(folder)));
 }
 
 // As for the conversion, a failed save stops here.
@@ -105,16 +98,12 @@ void renumber(Workspace& workspace, const QString& mdPath)
 {
     Document* document = workspace.documentFor(mdPath);
     if (!saveIfDirty(document)) return;
-    ItemSummary renumbered;
-    try {
-        renumbered = workspace.repo()->renumber(mdPath);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
-    if (document) showRewrittenFile(workspace, *document, renumbered.mdPath);
+    const std::optional<ItemSummary> renumbered =
+        reportedCall(workspace, [&] { return workspace.repo()->renumber(mdPath); });
+    if (!renumbered) return;
+    if (document) showRewrittenFile(workspace, *document, renumbered->mdPath);
     workspace.refresh();
-    emit workspace.flash(QStringLiteral("New id: %1.").arg(renumbered.id.value_or(QStringLiteral("?"))));
+    emit workspace.flash(QStringLiteral("New id: %1.").arg(renumbered->id.value_or(QStringLiteral("?"))));
 }
 
 // The core lists each id's paths oldest first, so the oldest item keeps it.
@@ -124,7 +113,9 @@ void fixDuplicates(Workspace& workspace)
 {
     const QList<DuplicateId> duplicates = workspace.duplicates();
     for (const DuplicateId& duplicate : duplicates) {
-        for (qsizetype index = 1; index < duplicate.mdPaths.size(); ++index) renumber(workspace, duplicate.mdPaths[index]);
+        for (qsizetype index = 1; index < duplicate.mdPaths.size(); ++index) {
+            renumber(workspace, duplicate.mdPaths[index]);
+        }
     }
     workspace.reloadDuplicates();
 }
@@ -134,13 +125,8 @@ void fixDuplicates(Workspace& workspace)
 qsizetype assignMissingIDs(Workspace& workspace, const QString& folder, bool quiet)
 {
     saveTabsUnder(workspace, folder);
-    QList<QString> changed;
-    try {
-        changed = workspace.repo()->assignMissingIds(folder);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return 0;
-    }
+    const QList<QString> changed =
+        reportedCall(workspace, [&] { return workspace.repo()->assignMissingIds(folder); }).value_or(QList<QString>());
     if (changed.isEmpty()) {
         if (!quiet) emit workspace.flash(QStringLiteral("Every item already has an id."));
         return 0;
@@ -160,12 +146,7 @@ qsizetype assignMissingIDs(Workspace& workspace, const QString& folder, bool qui
 
 void writeInstructions(Workspace& workspace, const QString& folder)
 {
-    try {
-        workspace.repo()->writeInstructions(folder);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
+    if (!reportedCall(workspace, [&] { workspace.repo()->writeInstructions(folder); })) return;
     workspace.refresh();
     emit workspace.flash(QStringLiteral("Updated AGENTS.md and CLAUDE.md in %1.").arg(quoted(folder)));
 }
@@ -174,18 +155,13 @@ void moveFolder(Workspace& workspace, const QString& folder, const std::optional
 {
     if (parent == folder) return;
     saveTabsUnder(workspace, folder);
-    FolderNode moved;
-    try {
-        moved = workspace.repo()->moveFolder(folder, parent);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
-    if (moved.relPath == folder) return;
-    relocateTabsUnder(workspace, folder, moved.relPath);
+    const std::optional<FolderNode> moved =
+        reportedCall(workspace, [&] { return workspace.repo()->moveFolder(folder, parent); });
+    if (!moved || moved->relPath == folder) return;
+    relocateTabsUnder(workspace, folder, moved->relPath);
     workspace.refresh();
-    workspace.setSelectedFolder(moved.relPath);
-    emit workspace.flash(QStringLiteral("Moved %1 to %2.").arg(quoted(folder), quoted(moved.relPath)));
+    workspace.setSelectedFolder(moved->relPath);
+    emit workspace.flash(QStringLiteral("Moved %1 to %2.").arg(quoted(folder), quoted(moved->relPath)));
 }
 
 void adoptFolder(Workspace& workspace, const QString& folder)
@@ -196,15 +172,11 @@ void adoptFolder(Workspace& workspace, const QString& folder)
         parent = known->parent;
         name = known->name;
     }
-    FolderNode adopted;
-    try {
-        adopted = workspace.repo()->createFolder(parent, name, std::nullopt);
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
+    const std::optional<FolderNode> adopted =
+        reportedCall(workspace, [&] { return workspace.repo()->createFolder(parent, name, std::nullopt); });
+    if (!adopted) return;
     workspace.refresh();
-    workspace.setSelectedFolder(adopted.relPath);
+    workspace.setSelectedFolder(adopted->relPath);
 }
 
 }  // namespace agendo::ui

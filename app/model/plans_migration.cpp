@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/item_moves.h"
 #include "model/repo_lists.h"
+#include "model/reported_call.h"
 #include "model/workspace.h"
 
 #include <algorithm>
@@ -84,13 +85,11 @@ void migratePlans(Workspace& workspace, const QString& folder)
 {
     saveTabsUnder(workspace, folder);
     const QString parent = parentOf(folder);
-    FolderNode moved;
-    try {
-        moved = workspace.repo()->migratePlansFolder(parent.isEmpty() ? std::nullopt : std::optional(parent));
-    } catch (const AgendoError& error) {
-        workspace.report(error);
-        return;
-    }
+    const std::optional<FolderNode> migrated = reportedCall(workspace, [&] {
+        return workspace.repo()->migratePlansFolder(parent.isEmpty() ? std::nullopt : std::optional(parent));
+    });
+    if (!migrated) return;
+    const FolderNode& moved = *migrated;
     relocateTabsUnder(workspace, folder, moved.relPath);
     const std::optional<QString> selection = workspace.selectedFolder();
     workspace.refresh();
@@ -100,8 +99,9 @@ void migratePlans(Workspace& workspace, const QString& folder)
             workspace.setSelectedFolder(*inside);
         }
     }
-    emit workspace.flash(QStringLiteral("Moved \u201C%1\u201D to \u201C%2\u201D. Commit the rename so others get it too.")
-                             .arg(folder, moved.relPath));
+    emit workspace.flash(
+        QStringLiteral("Moved \u201C%1\u201D to \u201C%2\u201D. Commit the rename so others get it too.")
+            .arg(folder, moved.relPath));
 }
 
 std::optional<QString> migratedPath(const Workspace& workspace, const QString& path)
