@@ -5,6 +5,7 @@
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
 #include "model/file_index.h"
+#include "model/text_difference.h"
 #include "model/workspace.h"
 
 #include <scrivlet/atomic_file.h>
@@ -37,22 +38,6 @@ std::optional<QString> percentDecoded(const QString& text)
     QString decoded = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return decoded;
-}
-
-// The part of `before` that differs from `after`, never splitting a surrogate pair.
-scrivlet::Range differingRange(const QString& before, const QString& after, qsizetype& replacementLength)
-{
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype prefix = 0;
-    while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
-    if (prefix > 0 && before[prefix - 1].isHighSurrogate()) --prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    if (suffix > 0 && before[before.size() - suffix].isLowSurrogate()) --suffix;
-    replacementLength = after.size() - prefix - suffix;
-    return {prefix, before.size() - prefix - suffix};
 }
 
 }  // namespace
@@ -122,10 +107,9 @@ void Document::setText(const QString& text)
 void Document::applyEdit(const QString& newText, const QString& actionName)
 {
     if (newText == text_) return;
-    qsizetype replacementLength = 0;
-    const scrivlet::Range range = differingRange(text_, newText, replacementLength);
+    const TextDifference difference = textDifference(text_, newText);
     text_ = newText;
-    emit editApplied(range, newText.mid(range.location, replacementLength), actionName);
+    emit editApplied(difference.range, difference.replacement, actionName);
     markEdited();
 }
 

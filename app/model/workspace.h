@@ -237,7 +237,6 @@ private:
     void setItems(QList<ItemSummary> items);
     void updateFilteredItems();
     void showError(const QString& message);
-    void watchDocument(Document& document);
     void documentTextChanged(Document& document);
     void documentSaved(Document& document);
     qsizetype tabIndex(const QUuid& id) const;

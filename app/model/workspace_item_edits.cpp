@@ -85,22 +85,17 @@ void Workspace::setApproved(const QStringList& mdPaths, bool approved)
     for (const QString& mdPath : mdPaths) {
         const ItemSummary* item = listed.value(mdPath);
         if (!item || !item->itemType) continue;
-        if (Document* document = documentFor(mdPath)) {
-            if (document->inReview()) {
-                ++skipped;
-            } else if (document->info().approved.value_or(false) != approved) {
-                editInDocument(*document, setApprovedInText(document->text(), approved),
-                               approvalActionName(approved));
-                ++changed;
-            }
-        } else if (itemIsApproved(*item) != approved) {
-            try {
-                repo_->setApproved(mdPath, approved);
-                ++changed;
-            } catch (const AgendoError& error) {
-                report(error);
-            }
+        const Document* document = documentFor(mdPath);
+        if (document && document->inReview()) {
+            ++skipped;
+            continue;
         }
+        const bool current = document ? document->info().approved.value_or(false) : itemIsApproved(*item);
+        if (current == approved) continue;
+        const bool done = editField(
+            mdPath, [&](const QString& text) { return setApprovedInText(text, approved); },
+            approvalActionName(approved), [&] { repo_->setApproved(mdPath, approved); });
+        if (done) ++changed;
     }
     loadItems();
     emit flash(bulkApprovalMessage(approved, changed, skipped));
@@ -117,21 +112,14 @@ void Workspace::setVerified(const QStringList& mdPaths, bool verified)
     for (const QString& mdPath : mdPaths) {
         const ItemSummary* item = listed.value(mdPath);
         if (!item || item->itemType != ItemType::bug || isVerifiedBug(*item) == verified) continue;
-        if (Document* document = documentFor(mdPath)) {
-            if (document->inReview()) {
-                ++skipped;
-            } else {
-                editInDocument(*document, applyStatusInText(document->text(), status), actionName);
-                ++changed;
-            }
-        } else {
-            try {
-                repo_->setStatus(mdPath, status);
-                ++changed;
-            } catch (const AgendoError& error) {
-                report(error);
-            }
+        if (const Document* document = documentFor(mdPath); document && document->inReview()) {
+            ++skipped;
+            continue;
         }
+        const bool done = editField(
+            mdPath, [&](const QString& text) { return applyStatusInText(text, status); }, actionName,
+            [&] { repo_->setStatus(mdPath, status); });
+        if (done) ++changed;
     }
     loadItems();
     emit flash(bulkVerificationMessage(verified, mdPaths.size(), changed, skipped));

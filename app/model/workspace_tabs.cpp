@@ -178,10 +178,11 @@ void Workspace::reloadOpenDocument(const QString& path, bool askIfDirty)
     document->reload(*disk);
 }
 
-// The tabs whose files are still there are handled at once. Finding where a
-// vanished file went means listing every agendo folder (about 0.5 s for
-// 10,000 items), so that index is built on a worker, from the folders as they
-// stood before this change notice, and applied back here.
+// The tabs whose files are still there, and vanished ones without an id, are
+// handled at once. Finding where a vanished item went means listing every
+// agendo folder (about 0.5 s for 10,000 items), so that index is built on a
+// worker, from the folders as they stood before this change notice, and
+// applied back here.
 void Workspace::reconcileTabs()
 {
     if (reconcileRunning_) {
@@ -194,7 +195,10 @@ void Workspace::reconcileTabs()
         if (isGone(absolutePath(document->path()))) vanished.append(document->id());
         else document->reloadIfChangedOnDisk();
     }
-    if (vanished.isEmpty()) {
+    const bool needsIndex = std::any_of(vanished.begin(), vanished.end(),
+                                        [&](const QUuid& id) { return tabs_[tabIndex(id)]->info().id.has_value(); });
+    if (!needsIndex) {
+        resolveVanishedTabs(vanished, {});
         emit tabsReconciled();
         return;
     }

@@ -36,6 +36,21 @@ protected:
         return *document;
     }
 
+    // A clean and a dirty document, both of whose files another program rewrote.
+    struct ChangedOnDisk {
+        Document& clean;
+        Document& dirty;
+    };
+    ChangedOnDisk openAndChangeOnDisk()
+    {
+        Document& clean = opened("docs/notes.md");
+        Document& dirty = opened("spec.md");
+        dirty.setText("# Mine\n");
+        fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+        fixture.repoFolder().put("spec.md", "# Theirs too\n");
+        return {clean, dirty};
+    }
+
     void reconcile()
     {
         QSignalSpy done(workspace.get(), &Workspace::tabsReconciled);
@@ -175,11 +190,7 @@ TEST_F(TabsTest, SaveAllGoesOnPastAFailureAndSelectsTheFirstThatFailed)
 
 TEST_F(TabsTest, ReloadingAfterAnOutsideWrite)
 {
-    Document& clean = opened("docs/notes.md");
-    Document& dirty = opened("spec.md");
-    dirty.setText("# Mine\n");
-    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
-    fixture.repoFolder().put("spec.md", "# Theirs too\n");
+    auto [clean, dirty] = openAndChangeOnDisk();
 
     workspace->reloadOpenDocument("docs/notes.md", true);
     EXPECT_EQ(clean.text(), "# Theirs\n");
@@ -221,6 +232,17 @@ TEST_F(TabsTest, ReconcileFollowsARenamedItemAndKeepsItsUnsavedEdits)
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
     EXPECT_EQ(QString::fromStdString(onDisk("work/bugs/FEAT-0001-search.md")), moved.text());
     EXPECT_FALSE(fs::exists(file("plans/FEAT-0001.md")));
+}
+
+TEST_F(TabsTest, AChangeNoticeReconcilesTheTabsBeforeTheRefresh)
+{
+    opened("docs/notes.md");
+    fs::remove(file("docs/notes.md"));
+    QSignalSpy reconciled(workspace.get(), &Workspace::tabsReconciled);
+    workspace->repoChanged();
+    EXPECT_EQ(reconciled.count(), 1);
+    EXPECT_TRUE(workspace->tabs().isEmpty());
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
 }
 
 TEST_F(TabsTest, ReconcileClosesCleanVanishedTabsAndWarnsAboutDirtyOnes)
@@ -298,11 +320,7 @@ TEST_F(TabsTest, ReconcileDoesNotMoveATabOntoAPathAnotherTabShows)
 
 TEST_F(TabsTest, ReconcileReloadsCleanTabsWhoseFilesChanged)
 {
-    Document& clean = opened("docs/notes.md");
-    Document& dirty = opened("spec.md");
-    dirty.setText("# Mine\n");
-    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
-    fixture.repoFolder().put("spec.md", "# Theirs too\n");
+    auto [clean, dirty] = openAndChangeOnDisk();
     reconcile();
     EXPECT_EQ(clean.text(), "# Theirs\n");
     EXPECT_EQ(dirty.text(), "# Mine\n");
