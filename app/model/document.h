@@ -102,7 +102,8 @@ public:
     // A link written in this document → an absolute path inside the repo, or nothing.
     std::optional<QString> resolve(const QString& link) const;
     // Throws AgendoError (Invalid) when the document has no place for images.
-    ImageDestination imageDestination() const;
+    // A single-file item is offered the conversion into an item folder first.
+    ImageDestination imageDestination();
 
     // Where the editor puts the caret (a UTF-16 offset) when it next shows
     // this document, or at once when it shows it already; it clears it then.

@@ -26,6 +26,20 @@ void showRewrittenFile(Workspace& workspace, Document& document, const QString& 
     if (!document.isDirty()) document.reload(*text);
 }
 
+// A failed save stops here: the core would rewrite the file under the
+// unsaved edits, and reloading it would lose them.
+std::optional<QString> convertWithDocument(Workspace& workspace, const QString& mdPath, Document* document)
+{
+    if (!saveIfDirty(document)) return std::nullopt;
+    const std::optional<ItemSummary> converted =
+        reportedCall(workspace, [&] { return workspace.repo()->convertToFolder(mdPath); });
+    if (!converted) return std::nullopt;
+    if (document) showRewrittenFile(workspace, *document, converted->mdPath);
+    workspace.loadItems();
+    workspace.reloadDuplicates();
+    return converted->mdPath;
+}
+
 }  // namespace
 
 bool saveIfDirty(Document* document)
@@ -63,22 +77,12 @@ bool offerConversion(Workspace& workspace, Document& document, const QString& re
         reason + QStringLiteral(" The file moves to <ID>-<title>/README.md and relative links are updated.");
     alert.buttons = {QStringLiteral("Convert"), QStringLiteral("Cancel")};
     if (workspace.dialogs().runAlert(alert) != 0) return false;
-    return convertToFolder(workspace, document.path()).has_value();
+    return convertWithDocument(workspace, document.path(), &document).has_value();
 }
 
-// A failed save stops here: the core would rewrite the file under the
-// unsaved edits, and reloading it would lose them.
 std::optional<QString> convertToFolder(Workspace& workspace, const QString& mdPath)
 {
-    Document* document = workspace.documentFor(mdPath);
-    if (!saveIfDirty(document)) return std::nullopt;
-    const std::optional<ItemSummary> converted =
-        reportedCall(workspace, [&] { return workspace.repo()->convertToFolder(mdPath); });
-    if (!converted) return std::nullopt;
-    if (document) showRewrittenFile(workspace, *document, converted->mdPath);
-    workspace.loadItems();
-    workspace.reloadDuplicates();
-    return converted->mdPath;
+    return convertWithDocument(workspace, mdPath, workspace.documentFor(mdPath));
 }
 
 void moveItem(Workspace& workspace, const QString& mdPath, const QString& folder)
