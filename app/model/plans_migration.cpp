@@ -2,8 +2,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "model/app_settings.h"
+#include "model/banner_dismissals.h"
 #include "model/item_moves.h"
-#include "model/repo_lists.h"
 #include "model/reported_call.h"
 #include "model/workspace.h"
 
@@ -14,7 +14,6 @@ namespace agendo::ui {
 namespace {
 
 const QString dismissedBannersKey = QStringLiteral("plansMigrationBanner.dismissed");
-constexpr qsizetype dismissedBannersCapacity = 200;
 const QString plansName = QStringLiteral("plans");
 
 bool existsInRepo(const Workspace& workspace, const QString& path)
@@ -66,18 +65,12 @@ bool canMigratePlans(const Workspace& workspace, const FolderNode& folder)
 bool showsPlansMigrationBanner(const Workspace& workspace)
 {
     if (!legacyPlansFolder(workspace)) return false;
-    const QStringList dismissed =
-        workspace.settings().defaults().stringListValue(dismissedBannersKey).value_or(QStringList());
-    return !dismissed.contains(RepoLists::normalize(workspace.rootPath()));
+    return !isBannerDismissed(workspace.settings().defaults(), dismissedBannersKey, workspace.rootPath());
 }
 
 void dismissPlansMigrationBanner(Workspace& workspace)
 {
-    DefaultsStore& store = workspace.settings().defaults();
-    QStringList dismissed = store.stringListValue(dismissedBannersKey).value_or(QStringList());
-    dismissed.append(RepoLists::normalize(workspace.rootPath()));
-    if (dismissed.size() > dismissedBannersCapacity) dismissed.remove(0, dismissed.size() - dismissedBannersCapacity);
-    store.setStringList(dismissedBannersKey, dismissed);
+    dismissBanner(workspace.settings().defaults(), dismissedBannersKey, workspace.rootPath());
     emit workspace.plansMigrationBannerChanged();
 }
 
