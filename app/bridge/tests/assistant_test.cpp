@@ -58,11 +58,13 @@ public:
         gate_ = Gate::open;
         changed_.notify_all();
     }
-    bool waitForFinished(std::size_t count = 1)
+    template <class Case>
+    bool waitFor(std::size_t count = 1)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return unlockedCount<AssistantEvent::Finished>() >= count; });
+        return changed_.wait_for(lock, 10s, [&] { return unlockedCount<Case>() >= count; });
     }
+    bool waitForFinished(std::size_t count = 1) { return waitFor<AssistantEvent::Finished>(count); }
     template <class Case>
     std::vector<Case> of()
     {
@@ -209,6 +211,26 @@ TEST_F(BridgeAssistant, QueriesAndSettersReachTheCore)
     EXPECT_FALSE(assistant->webAccess());
     EXPECT_FALSE(loadAiSettings().webAccess) << "saved for the next session";
     EXPECT_TRUE(recorder->events().empty());
+}
+
+TEST_F(BridgeAssistant, TheModelIsChosenByTheFirstRunAndASettingChangeIsReportedAsEvents)
+{
+    auto assistant = make({"Hello"});
+    EXPECT_EQ(assistant->modelHeader(), std::nullopt) << "no model before the first run";
+    AiSettings fixed = loadAiSettings();
+    fixed.model = "anthropic/claude-sonnet-5.5";
+    saveAiSettings(fixed);
+    assistant->modelSettingChanged();
+    ASSERT_TRUE(recorder->waitFor<AssistantEvent::ModelCleared>());
+    EXPECT_EQ(recorder->of<AssistantEvent::ModelCleared>()[0],
+              (AssistantEvent::ModelCleared{false, "anthropic/claude-sonnet-5.5"}));
+
+    assistant->send("Hi");
+    ASSERT_TRUE(recorder->waitForFinished());
+    const std::optional<ModelHeader> header = assistant->modelHeader();
+    ASSERT_TRUE(header.has_value());
+    EXPECT_FALSE(header->autoMode);
+    EXPECT_EQ(header->modelId, "anthropic/claude-sonnet-5.5");
 }
 
 TEST_F(BridgeAssistant, AWebAccessSwitchThatCannotBeSavedHoldsAndSaysSo)
