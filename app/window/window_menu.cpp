@@ -1,0 +1,58 @@
+#include "window/window_menu.h"
+
+#include "window/app_delegate.h"
+#include "window/workspace_window_controller.h"
+
+#include <QActionGroup>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace agendo::ui {
+
+void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& delegate)
+{
+    QPointer<AppDelegate> app(&delegate);
+    QMenu* file = controller.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Open Repo\u2026"), QKeySequence::Open, &controller, [app] {
+        if (app) app->openRepoPanel(false);
+    });
+    file->addAction(QStringLiteral("Open Repo in New Window\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+O")),
+                    &controller, [app] {
+                        if (app) app->openRepoPanel(true);
+                    });
+    file->addSeparator();
+    file->addAction(QStringLiteral("Save"), QKeySequence::Save, &controller, [&controller] { controller.saveAll(); });
+    file->addAction(QStringLiteral("Close Window"), QKeySequence(QStringLiteral("Ctrl+Shift+W")), &controller,
+                    &QWidget::close);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, &controller, [app] {
+        if (app) app->quit();
+    });
+
+    QMenu* view = controller.menuBar()->addMenu(QStringLiteral("&View"));
+    auto* modes = new QActionGroup(view);
+    const std::pair<const char*, EditorMode> modeItems[] = {
+        {"Source", EditorMode::source}, {"Split", EditorMode::split}, {"Preview", EditorMode::preview}};
+    int key = 1;
+    for (const auto& [title, mode] : modeItems) {
+        QAction* action = view->addAction(QString::fromLatin1(title));
+        action->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(key++)));
+        action->setCheckable(true);
+        action->setChecked(controller.mode() == mode);
+        action->setActionGroup(modes);
+        QObject::connect(action, &QAction::triggered, &controller, [&controller, mode] { controller.setMode(mode); });
+    }
+    view->addSeparator();
+    QAction* sidebar = view->addAction(QStringLiteral("Show Sidebar"));
+    sidebar->setCheckable(true);
+    sidebar->setChecked(controller.sidebarVisible());
+    QObject::connect(sidebar, &QAction::toggled, &controller, &WorkspaceWindowController::setSidebarVisible);
+    QObject::connect(&controller, &WorkspaceWindowController::sidebarVisibleChanged, sidebar, &QAction::setChecked);
+    QAction* chat = view->addAction(QStringLiteral("Show Assistant"));
+    chat->setCheckable(true);
+    chat->setChecked(controller.chatVisible());
+    QObject::connect(chat, &QAction::toggled, &controller, &WorkspaceWindowController::setChatVisible);
+    QObject::connect(&controller, &WorkspaceWindowController::chatVisibleChanged, chat, &QAction::setChecked);
+}
+
+}  // namespace agendo::ui

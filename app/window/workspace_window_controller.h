@@ -1,0 +1,135 @@
+// One repo's document window: the split of sidebar, content and assistant
+// panes, the editor/preview content with the selected document, the title,
+// transient messages, the editor mode, and saving on close and deactivation.
+// The sidebar and assistant panes hold empty slots until their views exist.
+// Main thread only.
+#pragma once
+
+#include "model/window_session.h"
+#include "preview/editor_preview_container.h"
+#include "window/window_title.h"
+
+#include <QMainWindow>
+#include <QSizeF>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QSplitter;
+
+namespace agendo::ui {
+
+class AppSettings;
+class AssistantRunner;
+class DefaultsStore;
+class Dialogs;
+class Document;
+class DocumentEditor;
+class EditorController;
+class PreviewController;
+class TimerClock;
+class Workspace;
+
+struct WindowContext {
+    AppSettings& settings;
+    DefaultsStore& defaults;
+    Dialogs& dialogs;
+    TimerClock& clock;
+    // A UI test's requested window size.
+    std::optional<QSizeF> uiTestWindowSize;
+};
+
+class WorkspaceWindowController : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize{1320, 840};
+    static constexpr QSize minimumWindowSize{640, 400};
+    static constexpr int sidebarMinimum = 240;
+    static constexpr int sidebarMaximum = 480;
+    static constexpr int contentMinimum = 360;
+    static constexpr int chatMinimum = 300;
+    static constexpr int chatMaximum = 640;
+    static constexpr double flashSeconds = 5;
+    static constexpr double errorFlashSeconds = 10;
+    enum Pane { sidebarPane = 0, contentPane = 1, chatPane = 2 };
+
+    WorkspaceWindowController(std::unique_ptr<Workspace> workspace, WindowContext context);
+    ~WorkspaceWindowController() override;
+
+    Workspace& workspace() const { return *workspace_; }
+    PreviewController& preview() const { return *preview_; }
+    EditorPreviewContainer& container() const { return *container_; }
+    QSplitter& panes() const { return *panes_; }
+
+    // The selected document and its editor; none until a file is opened.
+    Document* selectedDocument() const;
+    EditorController* selectedEditor() const;
+    // Opens a repo-relative file and selects it. The document shown before is
+    // saved first and stays when it can't be; an unreadable file beeps. Nothing
+    // is answered in both cases.
+    Document* openDocument(const QString& relPath);
+
+    // Saves every unsaved document; false at the first that can't be saved (it told the user why).
+    bool saveAll();
+    // `saveAll()`, then the window as a session entry with the given frame.
+    WindowSession sessionState(const std::optional<QString>& frame);
+    // Applies a stored session to this new window: frame, selected folder,
+    // documents, selection and panes; paths that no longer exist are dropped.
+    void restore(const WindowSession& session);
+
+    EditorMode mode() const { return container_->mode(); }
+    void setMode(EditorMode mode);
+
+    bool sidebarVisible() const { return sidebarVisible_; }
+    bool chatVisible() const { return chatVisible_; }
+    void setSidebarVisible(bool visible);
+    void setChatVisible(bool visible);
+
+    WindowTitle currentTitle() const;
+    void updateTitle();
+    // Shown in the selected editor's status for 5 s (errors 10 s). Without a
+    // selected document an error is an alert and anything else is dropped.
+    void flash(const QString& message, bool isError);
+
+    void setAssistant(AssistantRunner* assistant) { assistant_ = assistant; }
+    AssistantRunner* assistant() const { return assistant_; }
+    // Stops the assistant's run, when one is going.
+    void stopAssistant();
+
+signals:
+    // The selected document changed: the session is worth saving.
+    void selectionChanged();
+    void sidebarVisibleChanged(bool visible);
+    void chatVisibleChanged(bool visible);
+    // The window closes for good; the delegate forgets it.
+    void windowClosing(WorkspaceWindowController* controller);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildPanes();
+    void setPaneVisible(Pane pane, bool visible);
+    void panesMoved();
+    void select(std::unique_ptr<DocumentEditor> shown);
+    std::optional<QString> resolveStoredPath(const QString& relPath) const;
+
+    WindowContext context_;
+    std::unique_ptr<Workspace> workspace_;
+    PreviewController* preview_;
+    EditorPreviewContainer* container_ = nullptr;
+    QSplitter* panes_ = nullptr;
+    std::unique_ptr<DocumentEditor> shown_;
+    bool sidebarVisible_ = true;
+    bool chatVisible_ = false;
+    // The width each side pane had before it was collapsed.
+    int sidebarWidth_ = sidebarMinimum;
+    int chatWidth_ = chatMinimum;
+    AssistantRunner* assistant_ = nullptr;
+    bool closing_ = false;
+};
+
+}  // namespace agendo::ui
