@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -51,10 +52,8 @@ QWidget* emptySlot(const char* name, int minimum, int maximum)
 
 WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> workspace, WindowContext context)
     : context_(context),
-      workspace_(std::move(workspace)),
-      preview_(new PreviewController(context.settings, this))
+      workspace_(std::move(workspace))
 {
-    container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
     setMinimumSize(minimumWindowSize);
     buildPanes();
     resize(defaultSize);
@@ -68,10 +67,10 @@ WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> 
 WorkspaceWindowController::~WorkspaceWindowController()
 {
     // The panes go first: the container hands the editor and the preview's view
-    // back to their owners, and the preview (a child created earlier, so
-    // deleted earlier) must still exist then.
+    // back to their owners, which must still exist then.
     delete panes_;
     shown_.reset();
+    preview_.reset();
 }
 
 void WorkspaceWindowController::buildPanes()
@@ -79,8 +78,12 @@ void WorkspaceWindowController::buildPanes()
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
     panes_->addWidget(emptySlot("sidebar", sidebarMinimum, sidebarMaximum));
-    container_->setMinimumWidth(contentMinimum);
-    panes_->addWidget(container_);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("content"));
+    content_->setMinimumWidth(contentMinimum);
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panes_->addWidget(content_);
     panes_->addWidget(emptySlot("assistant", chatMinimum, chatMaximum));
     panes_->setCollapsible(sidebarPane, true);
     panes_->setCollapsible(contentPane, false);
@@ -125,9 +128,36 @@ Document* WorkspaceWindowController::openDocument(const QString& relPath)
     return &shown_->document();
 }
 
+void WorkspaceWindowController::ensurePreview()
+{
+    if (container_) return;
+    preview_ = std::make_unique<PreviewController>(context_.settings);
+    container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
+    content_->layout()->addWidget(container_);
+    container_->show();
+    if (shown_) container_->setEditor(&shown_->editor().textView());
+    showPreviewDocument();
+}
+
+void WorkspaceWindowController::showPreviewDocument()
+{
+    if (!preview_ || !shown_) return;
+    const Document& document = shown_->document();
+    const QString folder = QFileInfo(document.filePath()).absolutePath();
+    const QString noteFolder = QFileInfo(document.path()).path();
+    preview_->setDocument({std::filesystem::path(workspace_->rootPath().toStdString()),
+                           QUrl::fromLocalFile(folder + u'/').toString(),
+                           noteFolder == u"." ? QString() : noteFolder});
+}
+
 void WorkspaceWindowController::select(std::unique_ptr<DocumentEditor> shown)
 {
-    container_->setEditor(&shown->editor().textView());
+    MarkdownTextView& view = shown->editor().textView();
+    if (container_) container_->setEditor(&view);
+    else {
+        content_->layout()->addWidget(&view);
+        view.show();
+    }
     shown_ = std::move(shown);
     Document& document = shown_->document();
     for (auto signal : {&Document::titleChanged, &Document::pathChanged, &Document::infoChanged}) {
@@ -137,11 +167,7 @@ void WorkspaceWindowController::select(std::unique_ptr<DocumentEditor> shown)
     EditorStatus& status = shown_->editor().status();
     connect(&status, &EditorStatus::changed, this, [this, &status] { statusBar()->showMessage(status.message()); });
 
-    const QString folder = QFileInfo(document.filePath()).absolutePath();
-    const QString noteFolder = QFileInfo(document.path()).path();
-    preview_->setDocument({std::filesystem::path(workspace_->rootPath().toStdString()),
-                           QUrl::fromLocalFile(folder + u'/').toString(),
-                           noteFolder == u"." ? QString() : noteFolder});
+    showPreviewDocument();
     updateTitle();
     if (mode() != EditorMode::preview) shown_->editor().textView().setFocus();
     emit selectionChanged();
@@ -196,8 +222,9 @@ void WorkspaceWindowController::restore(const WindowSession& session)
 
 void WorkspaceWindowController::setMode(EditorMode mode)
 {
-    const EditorMode current = container_->mode();
+    const EditorMode current = this->mode();
     if (mode == current) return;
+    ensurePreview();
     EditorController* editor = selectedEditor();
     if (current == EditorMode::preview && editor) {
         // Back to the editor at the line the preview shows.

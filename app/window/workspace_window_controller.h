@@ -2,6 +2,8 @@
 // panes, the editor/preview content with the selected document, the title,
 // transient messages, the editor mode, and saving on close and deactivation.
 // The sidebar and assistant panes hold empty slots until their views exist.
+// The web preview is made when a mode first shows it: starting the web engine
+// takes about a second, which a window in source mode doesn't wait for.
 // Main thread only.
 #pragma once
 
@@ -59,8 +61,9 @@ public:
     ~WorkspaceWindowController() override;
 
     Workspace& workspace() const { return *workspace_; }
-    PreviewController& preview() const { return *preview_; }
-    EditorPreviewContainer& container() const { return *container_; }
+    // Nothing until a mode shows the preview.
+    PreviewController* preview() const { return preview_.get(); }
+    EditorPreviewContainer* container() const { return container_; }
     QSplitter& panes() const { return *panes_; }
 
     // The selected document and its editor; none until a file is opened.
@@ -79,7 +82,7 @@ public:
     // documents, selection and panes; paths that no longer exist are dropped.
     void restore(const WindowSession& session);
 
-    EditorMode mode() const { return container_->mode(); }
+    EditorMode mode() const { return container_ ? container_->mode() : EditorMode::source; }
     void setMode(EditorMode mode);
 
     bool sidebarVisible() const { return sidebarVisible_; }
@@ -112,6 +115,8 @@ protected:
 
 private:
     void buildPanes();
+    void ensurePreview();
+    void showPreviewDocument();
     void setPaneVisible(Pane pane, bool visible);
     void panesMoved();
     void select(std::unique_ptr<DocumentEditor> shown);
@@ -119,7 +124,9 @@ private:
 
     WindowContext context_;
     std::unique_ptr<Workspace> workspace_;
-    PreviewController* preview_;
+    std::unique_ptr<PreviewController> preview_;
+    // Holds the editor alone until the container exists, then the container.
+    QWidget* content_ = nullptr;
     EditorPreviewContainer* container_ = nullptr;
     QSplitter* panes_ = nullptr;
     std::unique_ptr<DocumentEditor> shown_;

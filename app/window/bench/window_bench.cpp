@@ -3,7 +3,8 @@
 // page): from opening the repo to the window exposed with the spec in its
 // editor. Counters split the time: the repo opened (`Workspace::open`), the
 // window built (panes, editor container, web preview), the spec read into
-// its editor, and the window shown until the display exposed it.
+// its editor, and the window shown until the display exposed it; and, apart,
+// the first window of the process, web engine start included.
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
@@ -40,13 +41,16 @@ void BM_OpenDemoWindow(benchmark::State& state)
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
 
+    QElapsedTimer cold;
+    cold.start();
     {
-        // Warm: the web engine's first start is not part of a window's cost.
+        // Warm: the web engine's first start is not part of a window's cost; it is counted apart.
         WorkspaceWindowController first(Workspace::open(repo, {settings, dialogs, clock}),
                                         WindowContext{settings, defaults, dialogs, clock, std::nullopt});
         first.show();
         QTest::qWaitForWindowExposed(&first);
     }
+    const double firstWindowMs = elapsedMs(cold);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     double openMs = 0, buildMs = 0, documentMs = 0, showMs = 0;
@@ -77,6 +81,7 @@ void BM_OpenDemoWindow(benchmark::State& state)
     state.counters["build_ms"] = buildMs / n;
     state.counters["document_ms"] = documentMs / n;
     state.counters["show_ms"] = showMs / n;
+    state.counters["first_window_ms"] = firstWindowMs;
 }
 BENCHMARK(BM_OpenDemoWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

@@ -2,6 +2,7 @@
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/document.h"
+#include "preview/preview_controller.h"
 #include "model/workspace.h"
 #include "shell_fixtures.h"
 
@@ -131,6 +132,26 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# Edited spec\n");
     EXPECT_EQ(window->openDocument("missing.md"), nullptr);
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
+}
+
+TEST(WorkspaceWindow, ThePreviewIsMadeWhenAModeFirstShowsItAndTakesTheEditorAlong)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    EXPECT_EQ(window->preview(), nullptr);
+    EXPECT_EQ(window->mode(), EditorMode::source);
+
+    window->setMode(EditorMode::split);
+    ASSERT_TRUE(window->preview() && window->container());
+    EXPECT_EQ(window->mode(), EditorMode::split);
+    EXPECT_TRUE(window->container()->isAncestorOf(&window->selectedEditor()->textView()));
+
+    window->openDocument("notes/idea.md");
+    EXPECT_TRUE(window->container()->isAncestorOf(&window->selectedEditor()->textView()));
+    EXPECT_EQ(window->sessionState(std::nullopt).mode, "split");
+    window->setMode(EditorMode::source);
+    EXPECT_TRUE(window->selectedEditor()->textView().isVisible());
 }
 
 }  // namespace
