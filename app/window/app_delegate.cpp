@@ -131,7 +131,7 @@ WorkspaceWindowController* AppDelegate::openRepo(const QString& path, const std:
          context_.flags.uiTestWindowSize(context_.uiTestWindowVariable)});
     controllers_.append(controller);
     connect(controller, &WorkspaceWindowController::windowClosing, this, &AppDelegate::windowClosed);
-    connect(controller, &WorkspaceWindowController::selectionChanged, this, &AppDelegate::scheduleSessionSave);
+    connect(&controller->workspace(), &Workspace::sessionChanged, this, &AppDelegate::scheduleSessionSave);
     installWindowMenu(*controller, *this);
     if (session) controller->restore(*session);
     if (!target->isDirectory) openMarkdownFile(*controller, controller->workspace().rootPath(), target->path);
@@ -265,7 +265,7 @@ void AppDelegate::applicationDidBecomeActive()
 {
     if (!finishedLaunching_) return;
     for (WorkspaceWindowController* controller : controllers_) {
-        if (Document* document = controller->selectedDocument()) document->reloadIfChangedOnDisk();
+        controller->workspace().reconcileTabs();
         controller->workspace().refresh();
     }
 }

@@ -1,23 +1,27 @@
 #include "window/document_editor.h"
 
-#include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
+#include "model/document.h"
 
 namespace agendo::ui {
 
-DocumentEditor::DocumentEditor(std::unique_ptr<Document> document, AppSettings& settings, TimerClock& clock)
-    : settings_(settings),
-      document_(std::move(document)),
-      editor_(std::make_unique<EditorController>(document_->text(), clock))
+DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock)
+    : document_(document),
+      settings_(settings),
+      editor_(std::make_unique<EditorController>(document.text(), clock))
 {
     connect(editor_.get(), &EditorController::textEdited, this, [this] {
-        if (!replacing_) document_->setText(editor_->textView().toPlainText());
+        if (!replacing_) document_.setText(editor_->textView().toPlainText());
     });
-    connect(document_.get(), &Document::textReplaced, this, [this] {
+    connect(&document_, &Document::textReplaced, this, [this] {
         replacing_ = true;
-        editor_->replaceAllText(document_->text(), false);
+        editor_->replaceAllText(document_.text(), false);
         replacing_ = false;
     });
+    connect(&document_, &Document::editApplied, this, &DocumentEditor::applyDocumentEdit);
+    connect(&document_, &Document::inReviewChanged, this,
+            [this] { editor_->textView().setReadOnly(document_.inReview()); });
+    editor_->textView().setReadOnly(document_.inReview());
     connect(&settings_, &AppSettings::fontNameChanged, this, &DocumentEditor::applyPreferences);
     connect(&settings_, &AppSettings::fontSizeChanged, this, &DocumentEditor::applyPreferences);
     connect(&settings_, &AppSettings::softWrapChanged, this, &DocumentEditor::applyPreferences);
@@ -32,6 +36,18 @@ void DocumentEditor::applyPreferences()
     editor_->setBaseFont(settings_.editorFont());
     editor_->setSoftWrap(settings_.softWrap());
     editor_->setLineNumbersVisible(settings_.lineNumbers());
+}
+
+void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName)
+{
+    // The caret stays on the text it was in: after the edit it moves by the change in length.
+    const qsizetype caret = editor_->textView().textCursor().position();
+    qsizetype kept = caret;
+    if (caret >= range.end()) kept = caret + replacement.size() - range.length;
+    else if (caret > range.location) kept = range.location + replacement.size();
+    replacing_ = true;
+    editor_->apply({range, replacement, {kept, 0}}, actionName);
+    replacing_ = false;
 }
 
 }  // namespace agendo::ui

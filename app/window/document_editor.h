@@ -1,12 +1,12 @@
-// A document shown in the window, bound to its editor: typing reaches the
-// document (dirty state, autosave), and the document's own replacements
-// (reloads, the "updated:" date) reach the editor. The editor follows the
-// font, wrapping and line-number preferences.
+// The editor of one open document, made on first use and kept while the
+// document is open: typing reaches the document (dirty state, autosave), and
+// the document's own changes reach the editor, a reload as a new text and an
+// edit made for the user as one named undo step. A document in review is
+// read-only. The editor follows the font, wrapping and line-number preferences.
 #pragma once
 
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
-#include "model/document.h"
 
 #include <QObject>
 
@@ -15,23 +15,25 @@
 namespace agendo::ui {
 
 class AppSettings;
+class Document;
 
 class DocumentEditor : public QObject {
     Q_OBJECT
 public:
-    DocumentEditor(std::unique_ptr<Document> document, AppSettings& settings, TimerClock& clock);
+    DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock);
     ~DocumentEditor() override;
 
-    Document& document() const { return *document_; }
+    Document& document() const { return document_; }
     EditorController& editor() const { return *editor_; }
 
 private:
     void applyPreferences();
+    void applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName);
 
+    Document& document_;
     AppSettings& settings_;
-    std::unique_ptr<Document> document_;
     std::unique_ptr<EditorController> editor_;
-    // Set while the document's text is written into the editor, so it isn't taken back as typing.
+    // Set while the document's change is written into the editor, so it isn't taken back as typing.
     bool replacing_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "window/window_menu.h"
 
+#include "model/workspace.h"
 #include "window/app_delegate.h"
 #include "window/workspace_window_controller.h"
 
@@ -41,18 +42,22 @@ void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& deleg
         action->setChecked(controller.mode() == mode);
         action->setActionGroup(modes);
         QObject::connect(action, &QAction::triggered, &controller, [&controller, mode] { controller.setMode(mode); });
+        QObject::connect(&controller.workspace(), &Workspace::modeChanged, action,
+                         [action, &controller, mode] { action->setChecked(controller.mode() == mode); });
     }
     view->addSeparator();
     QAction* sidebar = view->addAction(QStringLiteral("Show Sidebar"));
     sidebar->setCheckable(true);
     sidebar->setChecked(controller.sidebarVisible());
     QObject::connect(sidebar, &QAction::toggled, &controller, &WorkspaceWindowController::setSidebarVisible);
-    QObject::connect(&controller, &WorkspaceWindowController::sidebarVisibleChanged, sidebar, &QAction::setChecked);
+    QObject::connect(&controller.workspace(), &Workspace::sidebarVisibleChanged, sidebar,
+                     [sidebar, &controller] { sidebar->setChecked(controller.sidebarVisible()); });
     QAction* chat = view->addAction(QStringLiteral("Show Assistant"));
     chat->setCheckable(true);
     chat->setChecked(controller.chatVisible());
     QObject::connect(chat, &QAction::toggled, &controller, &WorkspaceWindowController::setChatVisible);
-    QObject::connect(&controller, &WorkspaceWindowController::chatVisibleChanged, chat, &QAction::setChecked);
+    QObject::connect(&controller.workspace(), &Workspace::chatVisibleChanged, chat,
+                     [chat, &controller] { chat->setChecked(controller.chatVisible()); });
 }
 
 }  // namespace agendo::ui

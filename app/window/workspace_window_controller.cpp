@@ -1,6 +1,5 @@
 #include "window/workspace_window_controller.h"
 
-#include "bridge/agendo_error.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
@@ -57,10 +56,8 @@ WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> 
     setMinimumSize(minimumWindowSize);
     buildPanes();
     resize(defaultSize);
-    if (context_.uiTestWindowSize) {
-        const QSize asked = context_.uiTestWindowSize->toSize();
-        resize(asked.expandedTo(minimumWindowSize));
-    }
+    if (context_.uiTestWindowSize) resize(context_.uiTestWindowSize->toSize().expandedTo(minimumWindowSize));
+    observe();
     updateTitle();
 }
 
@@ -69,7 +66,7 @@ WorkspaceWindowController::~WorkspaceWindowController()
     // The panes go first: the container hands the editor and the preview's view
     // back to their owners, which must still exist then.
     delete panes_;
-    shown_.reset();
+    editors_.clear();
     preview_.reset();
 }
 
@@ -98,34 +95,101 @@ void WorkspaceWindowController::buildPanes()
     }
     sidebarWidth_ = std::clamp(sidebarWidth_, sidebarMinimum, sidebarMaximum);
     chatWidth_ = std::clamp(chatWidth_, chatMinimum, chatMaximum);
-    panes_->setSizes({sidebarWidth_, defaultSize.width() - sidebarWidth_, 0});
+    const int sidebar = workspace_->sidebarVisible() ? sidebarWidth_ : 0;
+    const int chat = workspace_->chatVisible() ? chatWidth_ : 0;
+    panes_->setSizes({sidebar, defaultSize.width() - sidebar - chat, chat});
     connect(panes_, &QSplitter::splitterMoved, this, &WorkspaceWindowController::panesMoved);
     setCentralWidget(panes_);
 }
 
+void WorkspaceWindowController::observe()
+{
+    Workspace& workspace = *workspace_;
+    connect(&workspace, &Workspace::tabsChanged, this, &WorkspaceWindowController::tabsChanged);
+    connect(&workspace, &Workspace::selectedDocumentChanged, this, &WorkspaceWindowController::selectedDocumentChanged);
+    connect(&workspace, &Workspace::modeChanged, this, &WorkspaceWindowController::modeChanged);
+    connect(&workspace, &Workspace::sidebarVisibleChanged, this,
+            [this] { setPaneVisible(sidebarPane, workspace_->sidebarVisible()); });
+    connect(&workspace, &Workspace::chatVisibleChanged, this,
+            [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
+    connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
+    connect(&workspace, &Workspace::beep, this, [] { QApplication::beep(); });
+    connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
+        if (!workspace_->lastError().isEmpty()) flash(workspace_->lastError(), true);
+    });
+}
+
 Document* WorkspaceWindowController::selectedDocument() const
 {
-    return shown_ ? &shown_->document() : nullptr;
+    return workspace_->selected();
 }
 
 EditorController* WorkspaceWindowController::selectedEditor() const
 {
-    return shown_ ? &shown_->editor() : nullptr;
+    Document* document = workspace_->selected();
+    if (!document) return nullptr;
+    const auto found = editors_.find(document);
+    return found == editors_.end() ? nullptr : &found->second->editor();
 }
 
 Document* WorkspaceWindowController::openDocument(const QString& relPath)
 {
-    if (shown_ && shown_->document().path() == relPath) return &shown_->document();
-    std::unique_ptr<Document> document;
-    try {
-        document = Document::open(*workspace_, relPath);
-    } catch (const AgendoError&) {
-        QApplication::beep();
-        return nullptr;
+    return workspace_->open(relPath, true);
+}
+
+DocumentEditor& WorkspaceWindowController::editorFor(Document& document)
+{
+    std::unique_ptr<DocumentEditor>& slot = editors_[&document];
+    if (slot) return *slot;
+    slot = std::make_unique<DocumentEditor>(document, context_.settings, context_.clock);
+    for (auto signal : {&Document::titleChanged, &Document::pathChanged, &Document::infoChanged}) {
+        connect(&document, signal, this, &WorkspaceWindowController::updateTitle);
     }
-    if (shown_ && !shown_->document().save()) return nullptr;
-    select(std::make_unique<DocumentEditor>(std::move(document), context_.settings, context_.clock));
-    return &shown_->document();
+    connect(&document, &Document::dirtyChanged, this, &WorkspaceWindowController::updateTitle);
+    EditorStatus& status = slot->editor().status();
+    connect(&status, &EditorStatus::changed, this, [this, &document, &status] {
+        if (workspace_->selected() == &document) statusBar()->showMessage(status.message());
+    });
+    return *slot;
+}
+
+void WorkspaceWindowController::tabsChanged()
+{
+    const QList<Document*> open = workspace_->tabs();
+    for (auto it = editors_.begin(); it != editors_.end();) {
+        if (open.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        // A closed tab's editor may still be on show until the selection moves on.
+        MarkdownTextView* view = &it->second->editor().textView();
+        if (container_ && container_->isAncestorOf(view)) container_->setEditor(nullptr);
+        if (bareEditor_ == view) bareEditor_ = nullptr;
+        it = editors_.erase(it);
+    }
+}
+
+void WorkspaceWindowController::selectedDocumentChanged()
+{
+    Document* document = workspace_->selected();
+    MarkdownTextView* view = document ? &editorFor(*document).editor().textView() : nullptr;
+    if (container_) {
+        container_->setEditor(view);
+    } else if (bareEditor_ != view) {
+        if (bareEditor_) {
+            bareEditor_->hide();
+            bareEditor_->setParent(nullptr);
+        }
+        bareEditor_ = view;
+        if (view) {
+            content_->layout()->addWidget(view);
+            view->show();
+        }
+    }
+    showPreviewDocument();
+    updateTitle();
+    statusBar()->showMessage(view ? editorFor(*document).editor().status().message() : QString());
+    if (view && mode() != EditorMode::preview) view->setFocus();
 }
 
 void WorkspaceWindowController::ensurePreview()
@@ -135,61 +199,30 @@ void WorkspaceWindowController::ensurePreview()
     container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
     content_->layout()->addWidget(container_);
     container_->show();
-    if (shown_) container_->setEditor(&shown_->editor().textView());
+    container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
+    bareEditor_ = nullptr;
     showPreviewDocument();
 }
 
 void WorkspaceWindowController::showPreviewDocument()
 {
-    if (!preview_ || !shown_) return;
-    const Document& document = shown_->document();
-    const QString folder = QFileInfo(document.filePath()).absolutePath();
-    const QString noteFolder = QFileInfo(document.path()).path();
+    const Document* document = workspace_->selected();
+    if (!preview_ || !document) return;
+    const QString folder = QFileInfo(document->filePath()).absolutePath();
+    const QString noteFolder = QFileInfo(document->path()).path();
     preview_->setDocument({std::filesystem::path(workspace_->rootPath().toStdString()),
                            QUrl::fromLocalFile(folder + u'/').toString(),
                            noteFolder == u"." ? QString() : noteFolder});
 }
 
-void WorkspaceWindowController::select(std::unique_ptr<DocumentEditor> shown)
-{
-    MarkdownTextView& view = shown->editor().textView();
-    if (container_) container_->setEditor(&view);
-    else {
-        content_->layout()->addWidget(&view);
-        view.show();
-    }
-    shown_ = std::move(shown);
-    Document& document = shown_->document();
-    for (auto signal : {&Document::titleChanged, &Document::pathChanged, &Document::infoChanged}) {
-        connect(&document, signal, this, &WorkspaceWindowController::updateTitle);
-    }
-    connect(&document, &Document::dirtyChanged, this, &WorkspaceWindowController::updateTitle);
-    EditorStatus& status = shown_->editor().status();
-    connect(&status, &EditorStatus::changed, this, [this, &status] { statusBar()->showMessage(status.message()); });
-
-    showPreviewDocument();
-    updateTitle();
-    if (mode() != EditorMode::preview) shown_->editor().textView().setFocus();
-    emit selectionChanged();
-}
-
 bool WorkspaceWindowController::saveAll()
 {
-    return !shown_ || shown_->document().save();
+    return workspace_->saveAll();
 }
 
 WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
 {
-    saveAll();
-    WindowSession session;
-    session.root = workspace_->rootPath();
-    if (shown_) session.tabs = {shown_->document().path()};
-    session.selectedFolder = workspace_->selectedFolder();
-    session.sidebarVisible = sidebarVisible_;
-    session.chatVisible = chatVisible_;
-    session.mode = modeRawValue(mode());
-    session.frame = frame;
-    return session;
+    return workspace_->sessionState(frame);
 }
 
 std::optional<QString> WorkspaceWindowController::resolveStoredPath(const QString& relPath) const
@@ -210,14 +243,23 @@ void WorkspaceWindowController::restore(const WindowSession& session)
             workspace_->setSelectedFolder(folder);
         }
     }
-    // One document is shown at a time: the selected one of the stored tabs.
-    QStringList tabs;
     for (const QString& tab : session.tabs) {
-        if (std::optional<QString> path = resolveStoredPath(tab)) tabs.append(*path);
+        const std::optional<QString> path = resolveStoredPath(tab);
+        if (path && !workspace_->documentFor(*path)) workspace_->open(*path, false);
     }
-    if (!tabs.isEmpty()) openDocument(tabs[std::clamp<qsizetype>(session.selectedIndex, 0, tabs.size() - 1)]);
+    if (const QList<Document*> tabs = workspace_->tabs(); !tabs.isEmpty()) {
+        workspace_->setSelectedID(tabs[std::clamp<qsizetype>(session.selectedIndex, 0, tabs.size() - 1)]->id());
+    }
     setSidebarVisible(session.sidebarVisible);
     if (session.chatVisible) setChatVisible(true);
+}
+
+EditorMode WorkspaceWindowController::mode() const
+{
+    const QString& raw = workspace_->mode();
+    if (raw == u"split") return EditorMode::split;
+    if (raw == u"preview") return EditorMode::preview;
+    return EditorMode::source;
 }
 
 void WorkspaceWindowController::setMode(EditorMode mode)
@@ -225,49 +267,61 @@ void WorkspaceWindowController::setMode(EditorMode mode)
     const EditorMode current = this->mode();
     if (mode == current) return;
     ensurePreview();
+    const int topLine = container_->editorTopLine();
+    workspace_->setMode(modeRawValue(mode));
     EditorController* editor = selectedEditor();
     if (current == EditorMode::preview && editor) {
         // Back to the editor at the line the preview shows.
-        container_->setMode(mode);
         QPointer<WorkspaceWindowController> self(this);
         preview_->topLine([self](int line) {
             if (self && self->selectedEditor()) self->selectedEditor()->scrollToLine(line, true, false);
         });
-    } else {
-        const int topLine = container_->editorTopLine();
-        container_->setMode(mode);
-        if (mode == EditorMode::preview && editor) preview_->render(editor->textView().toPlainText(), topLine);
+    } else if (mode == EditorMode::preview && editor) {
+        preview_->render(editor->textView().toPlainText(), topLine);
     }
+}
+
+void WorkspaceWindowController::modeChanged()
+{
+    const EditorMode mode = this->mode();
+    if (mode != EditorMode::source) ensurePreview();
+    if (container_) container_->setMode(mode);
     if (mode == EditorMode::preview) preview_->webView()->setFocus();
-    else if (editor) editor->textView().setFocus();
+    else if (EditorController* editor = selectedEditor()) editor->textView().setFocus();
+}
+
+bool WorkspaceWindowController::sidebarVisible() const
+{
+    return workspace_->sidebarVisible();
+}
+
+bool WorkspaceWindowController::chatVisible() const
+{
+    return workspace_->chatVisible();
 }
 
 void WorkspaceWindowController::setSidebarVisible(bool visible)
 {
-    if (visible == sidebarVisible_) return;
-    sidebarVisible_ = visible;
-    setPaneVisible(sidebarPane, visible);
-    emit sidebarVisibleChanged(visible);
+    workspace_->setSidebarVisible(visible);
 }
 
 void WorkspaceWindowController::setChatVisible(bool visible)
 {
-    if (visible == chatVisible_) return;
-    chatVisible_ = visible;
-    setPaneVisible(chatPane, visible);
-    emit chatVisibleChanged(visible);
+    workspace_->setChatVisible(visible);
 }
 
 void WorkspaceWindowController::setPaneVisible(Pane pane, bool visible)
 {
     QList<int> sizes = panes_->sizes();
+    // A pane dragged open or shut is where the flag says already.
+    if ((sizes[pane] > 0) == visible) return;
     const int total = sizes[0] + sizes[1] + sizes[2];
     int& remembered = pane == sidebarPane ? sidebarWidth_ : chatWidth_;
     if (visible) {
         sizes[pane] = remembered;
         sizes[contentPane] = std::max(contentMinimum, total - sizes[sidebarPane] - sizes[chatPane]);
     } else {
-        if (sizes[pane] > 0) remembered = sizes[pane];
+        remembered = sizes[pane];
         sizes[contentPane] += sizes[pane];
         sizes[pane] = 0;
     }
@@ -281,22 +335,15 @@ void WorkspaceWindowController::panesMoved()
     if (sizes[chatPane] > 0) chatWidth_ = sizes[chatPane];
     context_.defaults.setJson(splitKey, nlohmann::json::array({sizes[0], sizes[1], sizes[2]}));
     // A divider dragged shut or open tells the flags.
-    if ((sizes[sidebarPane] > 0) != sidebarVisible_) {
-        sidebarVisible_ = sizes[sidebarPane] > 0;
-        emit sidebarVisibleChanged(sidebarVisible_);
-    }
-    if ((sizes[chatPane] > 0) != chatVisible_) {
-        chatVisible_ = sizes[chatPane] > 0;
-        emit chatVisibleChanged(chatVisible_);
-    }
+    workspace_->setSidebarVisible(sizes[sidebarPane] > 0);
+    workspace_->setChatVisible(sizes[chatPane] > 0);
 }
 
 WindowTitle WorkspaceWindowController::currentTitle() const
 {
     std::optional<ShownDocument> shown;
-    if (shown_) {
-        const Document& document = shown_->document();
-        shown = ShownDocument{document.displayName(), document.path(), document.isDirty()};
+    if (const Document* document = workspace_->selected()) {
+        shown = ShownDocument{document->displayName(), document->path(), document->isDirty()};
     }
     return agendo::ui::windowTitle(workspace_->rootPath(), shown, QDir::homePath());
 }
@@ -308,8 +355,8 @@ void WorkspaceWindowController::updateTitle()
 
 void WorkspaceWindowController::flash(const QString& message, bool isError)
 {
-    if (shown_) {
-        shown_->editor().status().show(message, isError ? errorFlashSeconds : flashSeconds);
+    if (EditorController* editor = selectedEditor()) {
+        editor->status().show(message, isError ? errorFlashSeconds : flashSeconds);
     } else if (isError) {
         context_.dialogs.runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt});
     }

@@ -1,5 +1,5 @@
 // One repo's document window: the split of sidebar, content and assistant
-// panes, the editor/preview content with the selected document, the title,
+// panes, the editor of the workspace's selected document, the title,
 // transient messages, the editor mode, and saving on close and deactivation.
 // The sidebar and assistant panes hold empty slots until their views exist.
 // The web preview is made when a mode first shows it: starting the web engine
@@ -12,9 +12,10 @@
 #include "window/window_title.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSizeF>
 
-#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -66,27 +67,24 @@ public:
     EditorPreviewContainer* container() const { return container_; }
     QSplitter& panes() const { return *panes_; }
 
-    // The selected document and its editor; none until a file is opened.
+    // The workspace's selected document and its editor.
     Document* selectedDocument() const;
     EditorController* selectedEditor() const;
-    // Opens a repo-relative file and selects it. The document shown before is
-    // saved first and stays when it can't be; an unreadable file beeps. Nothing
-    // is answered in both cases.
+    // Opens a repo-relative file as a tab and selects it; nothing (and a beep) when it can't be read.
     Document* openDocument(const QString& relPath);
 
-    // Saves every unsaved document; false at the first that can't be saved (it told the user why).
     bool saveAll();
-    // `saveAll()`, then the window as a session entry with the given frame.
     WindowSession sessionState(const std::optional<QString>& frame);
     // Applies a stored session to this new window: frame, selected folder,
-    // documents, selection and panes; paths that no longer exist are dropped.
+    // tabs, selection and panes; paths that no longer exist are dropped. The
+    // mode is not applied: a window starts in source mode.
     void restore(const WindowSession& session);
 
-    EditorMode mode() const { return container_ ? container_->mode() : EditorMode::source; }
+    EditorMode mode() const;
     void setMode(EditorMode mode);
 
-    bool sidebarVisible() const { return sidebarVisible_; }
-    bool chatVisible() const { return chatVisible_; }
+    bool sidebarVisible() const;
+    bool chatVisible() const;
     void setSidebarVisible(bool visible);
     void setChatVisible(bool visible);
 
@@ -102,10 +100,6 @@ public:
     void stopAssistant();
 
 signals:
-    // The selected document changed: the session is worth saving.
-    void selectionChanged();
-    void sidebarVisibleChanged(bool visible);
-    void chatVisibleChanged(bool visible);
     // The window closes for good; the delegate forgets it.
     void windowClosing(WorkspaceWindowController* controller);
 
@@ -115,23 +109,28 @@ protected:
 
 private:
     void buildPanes();
+    void observe();
     void ensurePreview();
     void showPreviewDocument();
+    void selectedDocumentChanged();
+    void tabsChanged();
+    void modeChanged();
     void setPaneVisible(Pane pane, bool visible);
     void panesMoved();
-    void select(std::unique_ptr<DocumentEditor> shown);
+    DocumentEditor& editorFor(Document& document);
     std::optional<QString> resolveStoredPath(const QString& relPath) const;
 
     WindowContext context_;
     std::unique_ptr<Workspace> workspace_;
+    // One editor per open document, made when it is first shown.
+    std::map<Document*, std::unique_ptr<DocumentEditor>> editors_;
     std::unique_ptr<PreviewController> preview_;
     // Holds the editor alone until the container exists, then the container.
     QWidget* content_ = nullptr;
     EditorPreviewContainer* container_ = nullptr;
     QSplitter* panes_ = nullptr;
-    std::unique_ptr<DocumentEditor> shown_;
-    bool sidebarVisible_ = true;
-    bool chatVisible_ = false;
+    // The editor view in `content_` while there is no container.
+    QPointer<QWidget> bareEditor_;
     // The width each side pane had before it was collapsed.
     int sidebarWidth_ = sidebarMinimum;
     int chatWidth_ = chatMinimum;

@@ -272,7 +272,8 @@ TEST(AppDelegate, ChangesWithinASecondCauseOneSessionSave)
     shell.clock().advance(std::chrono::milliseconds(1));
     const QList<WindowSession> saved = SessionStore(shell.defaults()).load();
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved[0].tabs, QStringList{"notes/idea.md"});
+    EXPECT_EQ(saved[0].tabs, (QStringList{"spec.md", "notes/idea.md"}));
+    EXPECT_EQ(saved[0].selectedIndex, 1);
 }
 
 TEST(AppDelegate, ClosingTheLastWindowKeepsItInTheSession)

@@ -49,6 +49,20 @@ TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItD
     EXPECT_FALSE(window->selectedDocument()->isDirty());
 }
 
+TEST(WorkspaceWindow, AnEditTheDocumentMakesForTheUserIsOneUndoStepAndKeepsTheCaret)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.file("notes/idea.md")}).controllers().value(0);
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.moveCursor(QTextCursor::End);
+    window->selectedDocument()->applyEdit("# A better idea\n", "Rename");
+    EXPECT_EQ(view.toPlainText(), "# A better idea\n");
+    EXPECT_EQ(view.textCursor().position(), view.toPlainText().size());
+    EXPECT_EQ(window->selectedEditor()->undoActionName(), "Rename");
+    EXPECT_EQ(window->selectedDocument()->text(), "# A better idea\n") << "the editor's copy doesn't come back as typing";
+}
+
 TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
 {
     ShellFixture shell;
@@ -67,7 +81,7 @@ TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
     EXPECT_GE(panes.sizes()[Pane::contentPane], WorkspaceWindowController::contentMinimum);
 
     // Dragging a divider shut or open tells the flags.
-    QSignalSpy chatChanges(window, &WorkspaceWindowController::chatVisibleChanged);
+    QSignalSpy chatChanges(&window->workspace(), &Workspace::chatVisibleChanged);
     panes.setSizes({0, panes.width(), 0});
     emit panes.splitterMoved(panes.width(), 2);
     EXPECT_FALSE(window->chatVisible());
