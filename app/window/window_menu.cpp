@@ -9,6 +9,22 @@
 #include <QPointer>
 
 namespace agendo::ui {
+namespace {
+
+// A checkable item kept in step with a pane's visibility flag.
+void addPaneToggle(QMenu& menu, const QString& title, WorkspaceWindowController& controller,
+                   bool (WorkspaceWindowController::*visible)() const,
+                   void (WorkspaceWindowController::*setVisible)(bool), void (Workspace::*changed)())
+{
+    QAction* toggle = menu.addAction(title);
+    toggle->setCheckable(true);
+    toggle->setChecked((controller.*visible)());
+    QObject::connect(toggle, &QAction::toggled, &controller, setVisible);
+    QObject::connect(&controller.workspace(), changed, toggle,
+                     [toggle, &controller, visible] { toggle->setChecked((controller.*visible)()); });
+}
+
+}  // namespace
 
 void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& delegate)
 {
@@ -46,18 +62,10 @@ void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& deleg
                          [action, &controller, mode] { action->setChecked(controller.mode() == mode); });
     }
     view->addSeparator();
-    QAction* sidebar = view->addAction(QStringLiteral("Show Sidebar"));
-    sidebar->setCheckable(true);
-    sidebar->setChecked(controller.sidebarVisible());
-    QObject::connect(sidebar, &QAction::toggled, &controller, &WorkspaceWindowController::setSidebarVisible);
-    QObject::connect(&controller.workspace(), &Workspace::sidebarVisibleChanged, sidebar,
-                     [sidebar, &controller] { sidebar->setChecked(controller.sidebarVisible()); });
-    QAction* chat = view->addAction(QStringLiteral("Show Assistant"));
-    chat->setCheckable(true);
-    chat->setChecked(controller.chatVisible());
-    QObject::connect(chat, &QAction::toggled, &controller, &WorkspaceWindowController::setChatVisible);
-    QObject::connect(&controller.workspace(), &Workspace::chatVisibleChanged, chat,
-                     [chat, &controller] { chat->setChecked(controller.chatVisible()); });
+    addPaneToggle(*view, QStringLiteral("Show Sidebar"), controller, &WorkspaceWindowController::sidebarVisible,
+                  &WorkspaceWindowController::setSidebarVisible, &Workspace::sidebarVisibleChanged);
+    addPaneToggle(*view, QStringLiteral("Show Assistant"), controller, &WorkspaceWindowController::chatVisible,
+                  &WorkspaceWindowController::setChatVisible, &Workspace::chatVisibleChanged);
 }
 
 }  // namespace agendo::ui
