@@ -1,5 +1,6 @@
 #include "window/window_menu.h"
 
+#include "model/document.h"
 #include "model/workspace.h"
 #include "window/app_delegate.h"
 #include "window/workspace_window_controller.h"
@@ -39,6 +40,9 @@ void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& deleg
                     });
     file->addSeparator();
     file->addAction(QStringLiteral("Save"), QKeySequence::Save, &controller, [&controller] { controller.saveAll(); });
+    file->addAction(QStringLiteral("Close Tab"), QKeySequence::Close, &controller, [&controller] {
+        if (Document* document = controller.workspace().selected()) controller.workspace().close(*document);
+    });
     file->addAction(QStringLiteral("Close Window"), QKeySequence(QStringLiteral("Ctrl+Shift+W")), &controller,
                     &QWidget::close);
     file->addSeparator();
@@ -61,6 +65,11 @@ void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& deleg
         QObject::connect(&controller.workspace(), &Workspace::modeChanged, action,
                          [action, &controller, mode] { action->setChecked(controller.mode() == mode); });
     }
+    view->addSeparator();
+    view->addAction(QStringLiteral("Next Tab"), QKeySequence(QStringLiteral("Ctrl+Tab")), &controller,
+                    [&controller] { controller.workspace().selectNextTab(1); });
+    view->addAction(QStringLiteral("Previous Tab"), QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), &controller,
+                    [&controller] { controller.workspace().selectNextTab(-1); });
     view->addSeparator();
     addPaneToggle(*view, QStringLiteral("Show Sidebar"), controller, &WorkspaceWindowController::sidebarVisible,
                   &WorkspaceWindowController::setSidebarVisible, &Workspace::sidebarVisibleChanged);
