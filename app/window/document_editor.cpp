@@ -1,13 +1,11 @@
 #include "window/document_editor.h"
 
-#include "model/app_settings.h"
 #include "model/document.h"
 
 namespace agendo::ui {
 
 DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock)
     : document_(document),
-      settings_(settings),
       editor_(std::make_unique<EditorController>(document.text(), clock))
 {
     connect(editor_.get(), &EditorController::textEdited, this, [this] {
@@ -22,21 +20,10 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
     connect(&document_, &Document::inReviewChanged, this,
             [this] { editor_->textView().setReadOnly(document_.inReview()); });
     editor_->textView().setReadOnly(document_.inReview());
-    connect(&settings_, &AppSettings::fontNameChanged, this, &DocumentEditor::applyPreferences);
-    connect(&settings_, &AppSettings::fontSizeChanged, this, &DocumentEditor::applyPreferences);
-    connect(&settings_, &AppSettings::softWrapChanged, this, &DocumentEditor::applyPreferences);
-    connect(&settings_, &AppSettings::lineNumbersChanged, this, &DocumentEditor::applyPreferences);
-    applyPreferences();
+    editor_->observeSettings(settings);
 }
 
 DocumentEditor::~DocumentEditor() = default;
-
-void DocumentEditor::applyPreferences()
-{
-    editor_->setBaseFont(settings_.editorFont());
-    editor_->setSoftWrap(settings_.softWrap());
-    editor_->setLineNumbersVisible(settings_.lineNumbers());
-}
 
 void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName)
 {

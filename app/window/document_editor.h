@@ -2,7 +2,7 @@
 // document is open: typing reaches the document (dirty state, autosave), and
 // the document's own changes reach the editor, a reload as a new text and an
 // edit made for the user as one named undo step. A document in review is
-// read-only. The editor follows the font, wrapping and line-number preferences.
+// read-only. The editor follows the editor preferences.
 #pragma once
 
 #include "editor/editor_controller.h"
@@ -27,11 +27,9 @@ public:
     EditorController& editor() const { return *editor_; }
 
 private:
-    void applyPreferences();
     void applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName);
 
     Document& document_;
-    AppSettings& settings_;
     std::unique_ptr<EditorController> editor_;
     // Set while the document's change is written into the editor, so it isn't taken back as typing.
     bool replacing_ = false;
