@@ -1,0 +1,143 @@
+#include "repo/scan/folder_listings.h"
+
+#include "base/paths.h"
+#include "repo/scan/walk_context.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace agendo::scan {
+
+const FolderEntry* Listing::find(std::string_view name) const
+{
+    const auto at = std::lower_bound(by_name.begin(), by_name.end(), name,
+                                     [&](std::uint32_t index, std::string_view wanted) { return entries[index].name < wanted; });
+    if (at == by_name.end() || entries[*at].name != name) return nullptr;
+    return &entries[*at];
+}
+
+Listing list_folder(const fs::path& folder, std::optional<Stamp>* stamp)
+{
+    Listing listing;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return listing;
+    struct stat info;
+    DIR* dir = ::fstat(fd, &info) == 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        ::close(fd);
+        return listing;
+    }
+    if (stamp) stamp->emplace(info);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        // Most file systems give the type with the listing: a look-up only where one doesn't.
+        if (type == DT_UNKNOWN) {
+            struct stat entry_info;
+            if (::fstatat(fd, entry->d_name, &entry_info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISLNK(entry_info.st_mode)) type = DT_LNK;
+            else if (S_ISDIR(entry_info.st_mode)) type = DT_DIR;
+            else if (S_ISREG(entry_info.st_mode)) type = DT_REG;
+        }
+        listing.entries.push_back({std::string(name), type});
+    }
+    ::closedir(dir);
+    listing.listed = true;
+    listing.by_name.resize(listing.entries.size());
+    std::iota(listing.by_name.begin(), listing.by_name.end(), std::uint32_t(0));
+    std::sort(listing.by_name.begin(), listing.by_name.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return listing.entries[a].name < listing.entries[b].name; });
+    return listing;
+}
+
+bool is_regular(const fs::path& folder, const FolderEntry& entry)
+{
+    if (entry.type != DT_LNK) return entry.type == DT_REG;
+    struct stat info;
+    return ::stat((folder / entry.name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_directory(const fs::path& folder, const FolderEntry& entry)
+{
+    if (entry.type != DT_LNK) return entry.type == DT_DIR;
+    struct stat info;
+    return ::stat((folder / entry.name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_regular_in(const fs::path& folder, const Listing& listing, std::string_view name)
+{
+    if (!listing.listed) {
+        // A folder that can be searched but not read still answers for a name.
+        std::error_code error;
+        return fs::is_regular_file(folder / name, error);
+    }
+    const FolderEntry* entry = listing.find(name);
+    return entry && is_regular(folder, *entry);
+}
+
+bool is_regular_inside(const fs::path& real_root, const fs::path& folder, const Listing& listing,
+                       std::string_view name)
+{
+    if (!listing.listed) return util::is_regular_file_inside(real_root, folder / name);
+    const FolderEntry* entry = listing.find(name);
+    if (!entry || (entry->type != DT_REG && entry->type != DT_LNK)) return false;
+    return entry->type == DT_REG || util::is_regular_file_inside(real_root, folder / name);
+}
+
+std::shared_ptr<const Listing> FolderListings::get(const fs::path& folder, const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode)) {
+        const std::lock_guard lock(mutex_);
+        kept_.erase(folder.native());
+        return std::make_shared<const Listing>();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto kept = kept_.find(folder.native()); kept != kept_.end() && kept->second.stamp == Stamp(info)) {
+            return kept->second.listing;
+        }
+    }
+    // Kept under the stamp of the folder it read: a change during the reading
+    // leaves a stamp that the next call won't find.
+    std::optional<Stamp> stamp;
+    auto listing = std::make_shared<const Listing>(list_folder(folder, &stamp));
+    if (!stamp || !stamp->settled()) return listing;
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= max_folders) kept_.clear();
+    kept_.insert_or_assign(folder.native(), Kept{*stamp, listing});
+    return listing;
+}
+
+std::size_t FolderListings::size() const
+{
+    const std::lock_guard lock(mutex_);
+    return kept_.size();
+}
+
+const Listing& WalkContext::listing(const fs::path& folder)
+{
+    auto& taken = listed_[folder.native()];
+    if (taken) return *taken;
+    struct stat info;
+    if (!listings) taken = std::make_shared<const Listing>(list_folder(folder));
+    else if (!status(folder.parent_path(), folder.filename().native(), true, info)) taken = std::make_shared<const Listing>();
+    else taken = listings->get(folder, info);
+    return *taken;
+}
+
+bool WalkContext::status(const fs::path& folder, const std::string& rel, bool follow, struct stat& info)
+{
+    auto held = open_.find(folder.native());
+    if (held == open_.end()) {
+        held = open_.emplace(folder.native(), FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))).first;
+    }
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (!held->second.is_open()) return ::fstatat(AT_FDCWD, (folder / rel).c_str(), &info, flags) == 0;
+    return ::fstatat(held->second.get(), rel.c_str(), &info, flags) == 0;
+}
+
+}  // namespace agendo::scan
