@@ -31,20 +31,21 @@ bool is_item_file_name(const std::string& name, bool top_level)
 
 }  // namespace
 
-// `item_file_in` of `subfolder`: the first item file name that is a regular
-// file there, links followed.
-std::optional<ItemFile> item_file_of(const fs::path& subfolder, scan::WalkContext& context)
+// `item_file_in` of `subfolder`, called `name` in `folder`: the first item
+// file name that is a regular file there, links followed.
+std::optional<ItemFile> item_file_of(const fs::path& folder, const std::string& name, const fs::path& subfolder,
+                                     scan::WalkContext& context)
 {
     const scan::Listing& listing = context.listing(subfolder);
-    for (const std::string_view name : item_file_names) {
-        if (!scan::is_regular_in(subfolder, listing, name)) continue;
+    for (const std::string_view file_name : item_file_names) {
+        if (!scan::is_regular_in(subfolder, listing, file_name)) continue;
         // Its status for the repo's cache, asked from the folder above: one held open.
         struct stat info;
-        const std::string rel = subfolder.filename().native() + '/' + std::string(name);
-        if (context.status(subfolder.parent_path(), rel, false, info) && S_ISREG(info.st_mode)) {
-            return ItemFile(subfolder / name, true, info);
+        if (context.status(folder.native(), name + '/' + std::string(file_name), false, info) &&
+            S_ISREG(info.st_mode)) {
+            return ItemFile(subfolder / file_name, true, info);
         }
-        return ItemFile(subfolder / name, true);
+        return ItemFile(subfolder / file_name, true);
     }
     return std::nullopt;
 }
@@ -61,7 +62,7 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
             if (is_skipped_dir(subfolder, entry.name, context)) continue;
             // What `item_file_in` finds is its folder's item file by definition;
             // any file met in a folder without one is not.
-            if (auto item_file = item_file_of(subfolder, context)) out.push_back(std::move(*item_file));
+            if (auto item_file = item_file_of(folder, entry.name, subfolder, context)) out.push_back(std::move(*item_file));
             else if (depth < 2) walk(subfolder, depth + 1, false, limit, out, context);
         } else if (entry.type == DT_REG && is_item_file_name(entry.name, top_level)) {
             out.push_back({folder / entry.name, false});

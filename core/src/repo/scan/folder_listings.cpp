@@ -122,21 +122,29 @@ const Listing& WalkContext::listing(const fs::path& folder)
 {
     auto& taken = listed_[folder.native()];
     if (taken) return *taken;
+    if (!listings) {
+        taken = std::make_shared<const Listing>(list_folder(folder));
+        return *taken;
+    }
+    // Asked of the folder above when the path ends in a plain name.
+    const std::string& path = folder.native();
+    const std::size_t slash = path.rfind('/');
+    const bool named = slash != std::string::npos && slash > 0 && slash + 1 < path.size();
     struct stat info;
-    if (!listings) taken = std::make_shared<const Listing>(list_folder(folder));
-    else if (!status(folder.parent_path(), folder.filename().native(), true, info)) taken = std::make_shared<const Listing>();
-    else taken = listings->get(folder, info);
+    const bool found = named ? status(path.substr(0, slash), path.substr(slash + 1), true, info)
+                             : ::stat(path.c_str(), &info) == 0;
+    taken = found ? listings->get(folder, info) : std::make_shared<const Listing>();
     return *taken;
 }
 
-bool WalkContext::status(const fs::path& folder, const std::string& rel, bool follow, struct stat& info)
+bool WalkContext::status(const std::string& folder, const std::string& rel, bool follow, struct stat& info)
 {
-    auto held = open_.find(folder.native());
+    auto held = open_.find(folder);
     if (held == open_.end()) {
-        held = open_.emplace(folder.native(), FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))).first;
+        held = open_.emplace(folder, FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))).first;
     }
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (!held->second.is_open()) return ::fstatat(AT_FDCWD, (folder / rel).c_str(), &info, flags) == 0;
+    if (!held->second.is_open()) return ::fstatat(AT_FDCWD, (folder + '/' + rel).c_str(), &info, flags) == 0;
     return ::fstatat(held->second.get(), rel.c_str(), &info, flags) == 0;
 }
 

@@ -31,7 +31,7 @@ struct WalkContext {
     // asked relative to the folder held open for the rest of the call: the
     // kernel looks up two names instead of the whole path, and with a large
     // dentry cache each name looked up costs.
-    bool status(const fs::path& folder, const std::string& rel, bool follow, struct stat& info);
+    bool status(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const Listing>> listed_;
