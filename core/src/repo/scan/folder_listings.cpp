@@ -1,5 +1,6 @@
 #include "repo/scan/folder_listings.h"
 
+#include "base/file_descriptor.h"
 #include "base/paths.h"
 #include "repo/scan/walk_context.h"
 
@@ -19,33 +20,32 @@ const FolderEntry* Listing::find(std::string_view name) const
     return &entries[*at];
 }
 
-Listing list_folder(const fs::path& folder, std::optional<Stamp>* stamp)
+Listing list_folder(const fs::path& folder)
 {
     Listing listing;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return listing;
-    struct stat info;
-    DIR* dir = ::fstat(fd, &info) == 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        ::close(fd);
-        return listing;
-    }
-    if (stamp) stamp->emplace(info);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        unsigned char type = entry->d_type;
-        // Most file systems give the type with the listing: a look-up only where one doesn't.
-        if (type == DT_UNKNOWN) {
-            struct stat entry_info;
-            if (::fstatat(fd, entry->d_name, &entry_info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISLNK(entry_info.st_mode)) type = DT_LNK;
-            else if (S_ISDIR(entry_info.st_mode)) type = DT_DIR;
-            else if (S_ISREG(entry_info.st_mode)) type = DT_REG;
+    // getdents64 itself: opendir and fdopendir add a status call and more for each folder.
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.is_open()) return listing;
+    alignas(dirent64) char buffer[32768];
+    ssize_t got;
+    while ((got = ::getdents64(dir.get(), buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = entry->d_type;
+            // Most file systems give the type with the listing: a look-up only where one doesn't.
+            if (type == DT_UNKNOWN) {
+                struct stat info;
+                if (::fstatat(dir.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISLNK(info.st_mode)) type = DT_LNK;
+                else if (S_ISDIR(info.st_mode)) type = DT_DIR;
+                else if (S_ISREG(info.st_mode)) type = DT_REG;
+            }
+            listing.entries.push_back({std::string(name), type});
         }
-        listing.entries.push_back({std::string(name), type});
     }
-    ::closedir(dir);
     listing.listed = true;
     listing.by_name.resize(listing.entries.size());
     std::iota(listing.by_name.begin(), listing.by_name.end(), std::uint32_t(0));
@@ -101,14 +101,14 @@ std::shared_ptr<const Listing> FolderListings::get(const fs::path& folder, const
             return kept->second.listing;
         }
     }
-    // Kept under the stamp of the folder it read: a change during the reading
+    // Kept under the stamp taken before the reading: a change from then on
     // leaves a stamp that the next call won't find.
-    std::optional<Stamp> stamp;
-    auto listing = std::make_shared<const Listing>(list_folder(folder, &stamp));
-    if (!stamp || !stamp->settled()) return listing;
+    const Stamp stamp(info);
+    auto listing = std::make_shared<const Listing>(list_folder(folder));
+    if (!listing->listed || !stamp.settled()) return listing;
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= max_folders) kept_.clear();
-    kept_.insert_or_assign(folder.native(), Kept{*stamp, listing});
+    kept_.insert_or_assign(folder.native(), Kept{stamp, listing});
     return listing;
 }
 

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,9 +39,8 @@ struct Listing {
     const FolderEntry* find(std::string_view name) const;
 };
 
-// Lists `folder` (links followed) now; `stamp`, when given, receives the
-// stamp of what was listed.
-Listing list_folder(const fs::path& folder, std::optional<Stamp>* stamp = nullptr);
+// Lists `folder` (links followed) now.
+Listing list_folder(const fs::path& folder);
 
 // The entry `name` of `folder` is a regular file, links followed. Asks the
 // disk only about a link, or when the folder couldn't be listed.
