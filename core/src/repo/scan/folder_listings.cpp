@@ -141,6 +141,9 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
 {
     auto held = open_.find(folder);
     if (held == open_.end()) {
+        // A walk goes folder by folder, so the few held last serve it; holding
+        // every folder of a large tree could use up the process's descriptors.
+        if (open_.size() >= max_held_folders) open_.clear();
         held = open_.emplace(folder, FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))).first;
     }
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;

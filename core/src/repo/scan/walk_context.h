@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ struct WalkContext {
     bool status(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
 
 private:
+    static constexpr std::size_t max_held_folders = 32;
+
     std::unordered_map<std::string, std::shared_ptr<const Listing>> listed_;
     std::unordered_map<std::string, FileDescriptor> open_;
 };
