@@ -68,27 +68,31 @@ void testing_panic_without_text()
 namespace {
 
 std::mutex gate_mutex;
-std::condition_variable gate_opened;
+std::condition_variable gate_changed;
 bool gate_open = false;
 
 }  // namespace
 
 std::string testing_gated_echo(std::string text)
 {
-    std::unique_lock lock(gate_mutex);
-    gate_opened.wait(lock, [] { return gate_open; });
-    gate_open = false;
+    {
+        std::unique_lock lock(gate_mutex);
+        gate_changed.wait(lock, [] { return gate_open; });
+        gate_open = false;
+    }
+    gate_changed.notify_all();
     if (text == "fail") throw AgendoError(AgendoError::Kind::Invalid, "gated failure");
     return text;
 }
 
 void testing_release_gate()
 {
-    {
-        std::lock_guard lock(gate_mutex);
-        gate_open = true;
-    }
-    gate_opened.notify_all();
+    std::unique_lock lock(gate_mutex);
+    gate_open = true;
+    gate_changed.notify_all();
+    // Until a call went through: a release left open would let a later
+    // test's call through at once, or be taken from the call it was for.
+    gate_changed.wait(lock, [] { return !gate_open; });
 }
 
 Samples testing_echo_samples(Samples samples)

@@ -34,6 +34,7 @@ std::string testing_panic(std::string message);
 // Throws an int.
 void testing_panic_without_text();
 std::string testing_gated_echo(std::string text);
+// Lets one waiting (or the next) gated call through; returns once it went.
 void testing_release_gate();
 
 struct Samples {
