@@ -92,6 +92,11 @@ private:
     std::optional<QString> pending_;
     int lastTopLine_ = 0;
     QString renderedText_;
+    // What the page was last sent, to send the next render as an edit of it.
+    int revision_ = 0;
+    bool pageHasText_ = false;
+    QString sentText_;
+    QJsonObject shownWith_;
 };
 
 }  // namespace agendo::ui

@@ -1,6 +1,6 @@
 // Preview figures on generated inputs: a 1 MB Markdown document (headings,
 // paragraphs, lists, tables and code, repeated) re-rendered in split mode from
-// the edit to the page's "rendered" message, debounce included; and a 20 MB
+// a keystroke to the page's "rendered" message, 0.2 s debounce included; and a 20 MB
 // BMP served through the asset scheme, with the longest main-thread stall seen
 // meanwhile (a 1 ms timer measures the gaps).
 #include "model/app_settings.h"
@@ -61,17 +61,21 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
     container.resize(1200, 800);
     container.setEditor(editor);
     editor->setPlainText(megabyteDocument());
-    container.setMode(EditorMode::split);
     container.show();
     QSignalSpy rendered(&fixture.preview, &PreviewController::rendered);
-    rendered.wait(pageTimeout);
+    container.setMode(EditorMode::split);
+    if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
+    // The first edit after the whole document is shown pays for its settling (layout, collection).
+    rendered.clear();
+    editor->textCursor().insertText(QStringLiteral("x"));
+    if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
     for (auto _ : state) {
         rendered.clear();
         editor->textCursor().insertText(QStringLiteral("x"));
         if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
     }
 }
-BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_AssetRequestOfTwentyMegabytes(benchmark::State& state)
 {

@@ -99,9 +99,12 @@ TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetSch
 
     EXPECT_EQ(evaluate(preview, "document.querySelector('h1').textContent").toString(), "Heading");
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('table td').length").toInt(), 2);
-    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('input.task')].map(b => b.dataset.taskLine + b.checked).join()")
-                  .toString(),
-              "6false,7true");
+    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('input.task')].map(b => b.checked).join()").toString(),
+              "false,true");
+    QSignalSpy tasks(&preview, &PreviewController::taskClicked);
+    evaluate(preview, "document.querySelectorAll('input.task')[1].click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.isEmpty(); }, pageTimeout));
+    EXPECT_EQ(tasks.first().at(0).toInt(), 7);
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('pre.mermaid svg').length").toInt(), 1);
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('.katex').length").toInt(), 1);
     ASSERT_TRUE(diagrams.wait(pageTimeout) || !diagrams.isEmpty());
