@@ -1,8 +1,11 @@
 #include "editor/editor_controller.h"
 
 #include "editor/line_number_ruler.h"
+#include "editor/markdown_document_layout.h"
 #include "editor/markdown_text_view.h"
+#include "editor/spelling_marks.h"
 #include "bridge/main_thread.h"
+#include "model/app_settings.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -20,6 +23,7 @@ using scrivlet::LineSpan;
 using scrivlet::Range;
 
 constexpr auto scrollPause = std::chrono::milliseconds(40);
+constexpr auto settingsPause = std::chrono::milliseconds(50);
 // Above this many UTF-16 units the status waits longer, above the second it counts off the main thread.
 constexpr qsizetype slowStatusLength = 200'000;
 constexpr qsizetype backgroundStatsLength = 300'000;
@@ -65,7 +69,8 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
       status_(std::make_unique<EditorStatus>(clock)),
       textView_(new MarkdownTextView(*this)),
       scrollHighlightTimer_(clock.createTimer([this] { highlightVisible(); })),
-      statusTimer_(clock.createTimer([this] { updateStatus(); }))
+      statusTimer_(clock.createTimer([this] { updateStatus(); })),
+      clock_(clock)
 {
     textView_->setPlainText(text);
     textView_->moveCursor(QTextCursor::Start);
@@ -87,7 +92,10 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         actionNames_.erase(actionNames_.lower_bound(steps), actionNames_.end());
         actionNames_[steps] = applyingActionName_;
     });
-    connect(textView_, &QPlainTextEdit::cursorPositionChanged, this, [this] { scheduleStatusUpdate(true); });
+    connect(textView_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        scheduleStatusUpdate(true);
+        markSpelledWordOnceLeft();
+    });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { scrollHighlightTimer_->start(scrollPause); });
@@ -194,6 +202,62 @@ void EditorController::setBaseFont(const QFont& font)
     rehighlight();
 }
 
+void EditorController::setLineHeightMultiple(double multiple)
+{
+    textView_->documentLayout().setLineHeightMultiple(multiple);
+    markRulerDirty();
+}
+
+bool EditorController::useSpellChecker(SpellChecker* checker)
+{
+    if (checker == spellChecker_) return false;
+    disconnect(spellLoaded_);
+    disconnect(spellWordsChanged_);
+    spellChecker_ = checker;
+    if (checker) {
+        spellLoaded_ = connect(checker, &SpellChecker::loaded, this, &EditorController::rehighlight);
+        spellWordsChanged_ = connect(checker, &SpellChecker::wordsChanged, this, &EditorController::rehighlight);
+    }
+    return true;
+}
+
+void EditorController::setSpellChecker(SpellChecker* checker)
+{
+    if (useSpellChecker(checker)) rehighlight();
+}
+
+void EditorController::applySettings(const AppSettings& settings, bool rehighlightAll)
+{
+    QFont font = settings.editorFont();
+    bool fontChanged = font != textView_->font() || font != highlighter_->baseFont();
+    if (fontChanged) {
+        highlighter_->setBaseFont(font);
+        textView_->setFont(font);
+    }
+    setLineHeightMultiple(settings.lineHeight());
+    setSoftWrap(settings.softWrap());
+    setLineNumbersVisible(settings.lineNumbers());
+    bool spellingChanged = useSpellChecker(settings.spellCheck() ? &SpellChecker::shared() : nullptr);
+    if (fontChanged || spellingChanged || rehighlightAll) rehighlight();
+}
+
+void EditorController::observeSettings(AppSettings& settings)
+{
+    QPointer<AppSettings> observed = &settings;
+    settingsChanges_ = std::make_unique<Debouncer>(clock_, settingsPause, [this, observed] {
+        if (observed) applySettings(*observed, true);
+    });
+    auto changed = [this] { settingsChanges_->schedule(); };
+    connect(&settings, &AppSettings::fontNameChanged, this, changed);
+    connect(&settings, &AppSettings::fontSizeChanged, this, changed);
+    connect(&settings, &AppSettings::lineHeightChanged, this, changed);
+    connect(&settings, &AppSettings::softWrapChanged, this, changed);
+    connect(&settings, &AppSettings::lineNumbersChanged, this, changed);
+    connect(&settings, &AppSettings::spellCheckChanged, this, changed);
+    connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
+    applySettings(settings, false);
+}
+
 void EditorController::setSoftWrap(bool on)
 {
     textView_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -277,6 +341,27 @@ bool EditorController::isInInlineCode(qsizetype index) const
     return text.count(u'`') % 2 == 1;
 }
 
+std::optional<EditorController::Misspelling> EditorController::misspellingAt(qsizetype index) const
+{
+    if (!spellChecker_ || scan_.lineStarts.empty()) return std::nullopt;
+    qsizetype line = scan_.line(std::clamp<qsizetype>(index, 0, textLength()));
+    if (scan_.isInCodeOrFrontMatter(line)) return std::nullopt;
+    QString text = lineText(line);
+    qsizetype start = scan_.lineStarts[line];
+    SpellChecker* checker = spellChecker_;
+    for (Range word : misspelledWords(text, [checker](QStringView w) { return checker->isMisspelled(w); })) {
+        if (index >= start + word.location && index <= start + word.end())
+            return Misspelling{{start + word.location, word.length}, text.mid(word.location, word.length)};
+    }
+    return std::nullopt;
+}
+
+void EditorController::correctSpelling(const Misspelling& misspelling, const QString& replacement)
+{
+    qsizetype caret = misspelling.range.location + replacement.size();
+    apply({misspelling.range, replacement, {caret, 0}}, QStringLiteral("Correct Spelling"));
+}
+
 std::optional<LineSpan> EditorController::visibleLineRange() const
 {
     qsizetype count = qsizetype(scan_.lineStarts.size());
@@ -292,10 +377,39 @@ std::optional<LineSpan> EditorController::visibleLineRange() const
     return LineSpan{std::max<qsizetype>(first - 20, 0), std::min<qsizetype>(last + 40, count - 1)};
 }
 
-void EditorController::highlightLines(LineSpan lines)
+void EditorController::highlightLines(LineSpan lines, std::optional<qsizetype> spareWordAt)
 {
     quiet_ = true;
     highlighter_->highlight(*textView_->document(), scan_, lines);
+    markSpellingOf(lines, spareWordAt);
+    quiet_ = false;
+}
+
+void EditorController::markSpellingOf(LineSpan lines, std::optional<qsizetype> spareWordAt)
+{
+    WordTest isMisspelled;
+    if (SpellChecker* checker = spellChecker_; checker && checker->isLoaded())
+        isMisspelled = [checker](QStringView word) { return checker->isMisspelled(word); };
+    markSpelling(*textView_->document(), scan_, lines, isMisspelled, spareWordAt);
+}
+
+void EditorController::markSpelledWordOnceLeft()
+{
+    if (!typedWordCaret_) return;
+    QTextBlock block = textView_->document()->findBlock(int(*typedWordCaret_));
+    qsizetype caret = textView_->textCursor().position();
+    if (block.contains(int(caret))) {
+        // Still inside the word while only letters lie between the two positions.
+        qsizetype from = std::min(caret, *typedWordCaret_) - block.position();
+        qsizetype to = std::max(caret, *typedWordCaret_) - block.position();
+        QString between = block.text().mid(from, to - from);
+        if (std::all_of(between.begin(), between.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'\''; }))
+            return;
+    }
+    typedWordCaret_.reset();
+    if (!block.isValid()) return;
+    quiet_ = true;
+    markSpellingOf({block.blockNumber(), block.blockNumber()}, std::nullopt);
     quiet_ = false;
 }
 
@@ -392,7 +506,10 @@ void EditorController::textDidChange()
     qsizetype from = std::max<qsizetype>(first - 1, 0);
     qsizetype to = std::min(last + 1, lineCount - 1);
     if (to >= from) {
-        highlightLines({from, to});
+        // The word being typed is marked once the caret leaves it.
+        QTextCursor caret = textView_->textCursor();
+        typedWordCaret_ = caret.hasSelection() ? std::nullopt : std::optional<qsizetype>(caret.position());
+        highlightLines({from, to}, typedWordCaret_);
         for (qsizetype line = from; line <= to; ++line) highlightedLines_.insert(line);
     }
 

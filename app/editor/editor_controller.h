@@ -7,7 +7,9 @@
 
 #include "editor/editor_status.h"
 #include "editor/pending_edit.h"
+#include "editor/spell_checker.h"
 #include "editor/syntax_highlighter.h"
+#include "model/debouncer.h"
 #include "model/timer_clock.h"
 
 #include <scrivlet/block_scanner.h>
@@ -24,6 +26,7 @@
 
 namespace agendo::ui {
 
+class AppSettings;
 class MarkdownTextView;
 
 class EditorController : public QObject {
@@ -51,8 +54,21 @@ public:
     QString redoActionName() const;
 
     void setBaseFont(const QFont& font);
+    // Each row is this many times its natural height (at least once).
+    void setLineHeightMultiple(double multiple);
     void setSoftWrap(bool on);
     void setLineNumbersVisible(bool on);
+    // Misspelled words on the highlighted lines are underlined while a checker is set; none
+    // turns spell checking off, and so does the checker's destruction.
+    void setSpellChecker(SpellChecker* checker);
+    SpellChecker* spellChecker() const { return spellChecker_; }
+
+    // Font, line height, wrapping, line numbers and spell checking from the preferences (the
+    // grammar preference has no checker here). Re-highlights when the font or the checker changed,
+    // or when asked.
+    void applySettings(const AppSettings& settings, bool rehighlightAll);
+    // Applies them now, then again 50 ms after each burst of changes to them.
+    void observeSettings(AppSettings& settings);
 
     // UTF-16 range of the line with its line break; an empty range at the end for other indexes.
     scrivlet::Range lineRange(qsizetype line) const;
@@ -68,6 +84,15 @@ public:
     QRect rectForCharacterAt(qsizetype index) const;
     // An odd number of backticks between the line start and `index`.
     bool isInInlineCode(qsizetype index) const;
+
+    struct Misspelling {
+        scrivlet::Range range;
+        QString word;
+    };
+    // The word marked misspelled that holds `index` or ends at it; none while not spell checking.
+    std::optional<Misspelling> misspellingAt(qsizetype index) const;
+    // Replaces the word as one undo step "Correct Spelling", the caret after the replacement.
+    void correctSpelling(const Misspelling& misspelling, const QString& replacement);
 
     // The visible lines with 20 lines of margin above and 40 below; 0...80 while not shown.
     std::optional<scrivlet::LineSpan> visibleLineRange() const;
@@ -93,9 +118,15 @@ signals:
 private:
     qsizetype textLength() const;
     QString lineText(qsizetype line) const;
-    void highlightLines(scrivlet::LineSpan lines);
+    // `spareWordAt`: the caret after typing, whose word is not marked misspelled yet.
+    void highlightLines(scrivlet::LineSpan lines, std::optional<qsizetype> spareWordAt = std::nullopt);
+    void markSpellingOf(scrivlet::LineSpan lines, std::optional<qsizetype> spareWordAt);
+    // Marks the word spared while it was typed once the caret has moved elsewhere.
+    void markSpelledWordOnceLeft();
     void rescan();
     void markRulerDirty();
+    // False when it was the checker in use already.
+    bool useSpellChecker(SpellChecker* checker);
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -114,6 +145,12 @@ private:
     std::map<int, QString> actionNames_;
     std::unique_ptr<ClockTimer> scrollHighlightTimer_;
     std::unique_ptr<ClockTimer> statusTimer_;
+    QPointer<SpellChecker> spellChecker_;
+    std::optional<qsizetype> typedWordCaret_;
+    QMetaObject::Connection spellLoaded_;
+    QMetaObject::Connection spellWordsChanged_;
+    TimerClock& clock_;
+    std::unique_ptr<Debouncer> settingsChanges_;
 };
 
 }  // namespace agendo::ui

@@ -41,10 +41,13 @@ std::vector<LineNumberRuler::Label> LineNumberRuler::visibleLabels() const
         if (line == lastNumbered) continue;
         lastNumbered = line;
         QString text = QString::number(line + 1);
+        // Centred on the first row's text, which sits inside the row's extra line height.
         QTextLayout* layout = block.layout();
-        qreal lineHeight = layout && layout->lineCount() > 0 ? layout->lineAt(0).height() : metrics.height();
+        bool laidOut = layout && layout->lineCount() > 0;
+        qreal lineTop = laidOut ? layout->lineAt(0).y() : 0;
+        qreal lineHeight = laidOut ? layout->lineAt(0).height() : metrics.height();
         qreal width = metrics.horizontalAdvance(text);
-        qreal y = offset + top + lineHeight / 2 - metrics.height() / 2;
+        qreal y = offset + top + lineTop + lineHeight / 2 - metrics.height() / 2;
         labels.push_back({line + 1, QRectF(thickness - width - 8, y, width, metrics.height())});
     }
     return labels;

@@ -2,9 +2,12 @@
 
 #include "editor/editor_controller.h"
 #include "editor/line_number_ruler.h"
+#include "editor/markdown_document_layout.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextDocument>
 
 namespace agendo::ui {
 
@@ -26,6 +29,18 @@ bool movesOnly(const QKeyEvent& event)
 
 MarkdownTextView::MarkdownTextView(EditorController& controller) : controller_(controller)
 {
+    // The view's own document takes our layout; setting the document again points the view at it.
+    // That measures the text at the viewport's width, which is made up while the view is unshown:
+    // measured at width 0 the text stays unwrapped until the first real size, as with the view's
+    // own layout (which also keeps the layout's widest-line bookkeeping from rescanning every line
+    // later). The viewport keeps its size, or the scroll bars are placed for an empty one.
+    layout_ = new MarkdownDocumentLayout(document());
+    document()->setDocumentLayout(layout_);
+    QSize viewportSize = viewport()->size();
+    viewport()->resize(0, 0);
+    setDocument(document());
+    viewport()->resize(viewportSize);
+    layout_->setPaintDevice(viewport());
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
 }
@@ -82,6 +97,44 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
     placeRuler();
+}
+
+std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    std::optional<EditorController::Misspelling> misspelling = controller_.misspellingAt(index);
+    if (!misspelling) return menu;
+    SpellChecker* checker = controller_.spellChecker();
+    QAction* first = menu->actions().value(0);
+    QList<QAction*> added;
+    const QStringList guesses = checker->suggestions(misspelling->word);
+    for (const QString& guess : guesses) {
+        auto* action = new QAction(guess, menu.get());
+        connect(action, &QAction::triggered, this, [this, m = *misspelling, guess] { controller_.correctSpelling(m, guess); });
+        added.append(action);
+    }
+    if (guesses.isEmpty()) {
+        added.append(new QAction(tr("No Guesses Found"), menu.get()));
+        added.back()->setEnabled(false);
+    }
+    QString word = misspelling->word;
+    auto* ignore = new QAction(tr("Ignore Spelling"), menu.get());
+    connect(ignore, &QAction::triggered, checker, [checker, word] { checker->ignore(word); });
+    auto* learn = new QAction(tr("Learn Spelling"), menu.get());
+    connect(learn, &QAction::triggered, checker, [checker, word] { checker->learn(word); });
+    menu->insertActions(first, added);
+    menu->insertSeparator(first);
+    menu->insertActions(first, {ignore, learn});
+    if (first) menu->insertSeparator(first);
+    return menu;
+}
+
+void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    qsizetype index = event->reason() == QContextMenuEvent::Keyboard ? textCursor().position()
+                                                                     : cursorForPosition(event->pos()).position();
+    std::unique_ptr<QMenu> menu = contextMenuAt(index);
+    menu->exec(event->globalPos());
 }
 
 void MarkdownTextView::setLineNumbersVisible(bool visible)

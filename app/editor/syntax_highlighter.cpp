@@ -1,5 +1,8 @@
 #include "editor/syntax_highlighter.h"
 
+#include "editor/format_layers.h"
+#include "editor/markdown_document_layout.h"
+
 #include <scrivlet/markdown_table.h>
 
 #include <QFontDatabase>
@@ -288,11 +291,7 @@ QColor fenceContentColour(const HighlightPalette& palette, const QString& langua
 
 void setLineFormats(QTextDocument& document, const QTextBlock& block, QList<QTextLayout::FormatRange> ranges)
 {
-    ranges.removeIf([](const QTextLayout::FormatRange& range) { return range.length <= 0; });
-    QTextLayout* layout = block.layout();
-    if (layout->formats() == ranges) return;
-    layout->setFormats(ranges);
-    document.markContentsDirty(block.position(), block.length());
+    setLayerFormats(document, block, FormatLayer::syntax, std::move(ranges));
 }
 
 }  // namespace
@@ -320,6 +319,14 @@ void SyntaxHighlighter::setBaseFont(const QFont& font)
     }
 }
 
+void SyntaxHighlighter::reserveSpaceBelow(QTextDocument& document, const QTextBlock& block, qsizetype line) const
+{
+    std::optional<qreal> space = spacingAfterLine ? spacingAfterLine(line) : std::nullopt;
+    // A line's range holds its line break: only a last line without text has none.
+    bool hasCharacters = block.length() > 1 || block.next().isValid();
+    MarkdownDocumentLayout::setReservedSpace(document, block, space && *space > 0 && hasCharacters ? *space : 0);
+}
+
 void SyntaxHighlighter::highlight(QTextDocument& document, const scrivlet::BlockScanner& scan,
                                   scrivlet::LineSpan lines)
 {
@@ -345,6 +352,7 @@ void SyntaxHighlighter::highlight(QTextDocument& document, const scrivlet::Block
     QTextBlock block = document.findBlockByNumber(int(first));
     for (qsizetype line = first; line <= last && block.isValid(); ++line, block = block.next()) {
         int length = block.length() - 1;
+        reserveSpaceBelow(document, block, line);
         if (scan.frontMatter && scan.frontMatter->contains(line)) {
             flushRun();
             setLineFormats(document, block, {{0, length, foreground(palette_.frontMatter)}});

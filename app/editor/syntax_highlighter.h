@@ -5,7 +5,8 @@
 // Every line is a QTextDocument block. Passes, in order: a reset of the lines, the per-line
 // rules (front matter, fenced code, headings, rules, reference definitions, quotes and alerts,
 // list items and task boxes, table rows), then the inline expressions over each run of
-// consecutive ordinary lines, a later expression overriding what an earlier one set.
+// consecutive ordinary lines, a later expression overriding what an earlier one set. Each line
+// also gets the space `spacingAfterLine` reserves below it, or none.
 #pragma once
 
 #include "editor/highlight_palette.h"
@@ -16,7 +17,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class QTextBlock;
 class QTextDocument;
 
 namespace agendo::ui {
@@ -41,11 +44,16 @@ public:
     // Whether an image path as written in the text exists; unset, no image is marked missing.
     std::function<bool(const QString&)> imageExists;
 
+    // Extra space to leave below a line (pictures shown inline go there); unset or none, no space.
+    std::function<std::optional<qreal>(qsizetype line)> spacingAfterLine;
+
     // Highlights the lines of `lines` (clamped to the document) of the document `scan` describes.
     virtual void highlight(QTextDocument& document, const scrivlet::BlockScanner& scan,
                            scrivlet::LineSpan lines);
 
 private:
+    void reserveSpaceBelow(QTextDocument& document, const QTextBlock& block, qsizetype line) const;
+
     QFont baseFont_;
     QFont boldFont_;
     QFont italicFont_;

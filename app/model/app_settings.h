@@ -56,6 +56,8 @@ public:
 
     // The application's one instance, over DefaultsStore::standard(); created on first use.
     static AppSettings& shared();
+    // The store the preferences live in; the window model keeps its other per-user lists there too.
+    DefaultsStore& defaults() const { return store_; }
 
     // Exact case names only: "Folders" is no tab.
     static std::optional<SidebarTab> sidebarTabFromRawValue(const QString& raw);

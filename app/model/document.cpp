@@ -5,6 +5,7 @@
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
 #include "model/file_index.h"
+#include "model/text_difference.h"
 #include "model/workspace.h"
 
 #include <scrivlet/atomic_file.h>
@@ -100,6 +101,20 @@ std::filesystem::path Document::fileOnDisk() const
 void Document::setText(const QString& text)
 {
     text_ = text;
+    markEdited();
+}
+
+void Document::applyEdit(const QString& newText, const QString& actionName)
+{
+    if (newText == text_) return;
+    const TextDifference difference = textDifference(text_, newText);
+    text_ = newText;
+    emit editApplied(difference.range, difference.replacement, actionName);
+    markEdited();
+}
+
+void Document::markEdited()
+{
     setDirty(true);
     dirtyCheck_.schedule();
     autosave_.schedule();
@@ -143,9 +158,17 @@ void Document::updateProgress()
     emit progressChanged();
 }
 
+void Document::setInReview(bool inReview)
+{
+    if (inReview == inReview_) return;
+    inReview_ = inReview;
+    emit inReviewChanged();
+}
+
 bool Document::save()
 {
     autosave_.cancel();
+    if (inReview_ || isPendingNewFile_) return false;
     if (text_ == savedText_) {
         setDirty(false);
         return true;
@@ -165,6 +188,9 @@ bool Document::save()
     savedText_ = text_;
     lossyDecode_ = false;
     diskStamp_ = readFileStamp(file);
+    // The date edit above counted as a change; it is written now.
+    autosave_.cancel();
+    dirtyCheck_.cancel();
     setDirty(false);
     refreshInfo();
     emit saved();
@@ -191,8 +217,8 @@ void Document::applyUpdatedDate()
     if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
     const std::optional<FrontMatterEdit> edit = updatedDateEdit(text_);
     if (!edit) return;
-    text_.replace(edit->utf16Start, edit->utf16Length, edit->replacement);
-    emit textReplaced();
+    applyEdit(QString(text_).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
+              QStringLiteral("Update Date"));
 }
 
 // Any change of the file's date or size since it was last read or written
@@ -238,6 +264,7 @@ void Document::reload(const DiskText& text)
 
 bool Document::reloadIfChangedOnDisk()
 {
+    if (inReview_ || isPendingNewFile_) return false;
     const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
     if (!stamp || stamp == diskStamp_) return false;
     const std::optional<DiskText> disk = readDiskText(fileOnDisk());
@@ -255,6 +282,21 @@ void Document::relocate(const QString& newPath)
 {
     path_ = newPath;
     diskStamp_ = readFileStamp(fileOnDisk());
+    emit pathChanged();
+}
+
+void Document::relocateToFoundFile(const QString& newPath)
+{
+    path_ = newPath;
+    const std::optional<DiskText> found = readDiskText(fileOnDisk());
+    if (!found || found->text == savedText_) {
+        diskStamp_ = readFileStamp(fileOnDisk());
+    } else if (!isDirty_) {
+        reload(*found);
+    } else {
+        // No stamp matches, so the next save compares the file with the saved text and asks.
+        diskStamp_.reset();
+    }
     emit pathChanged();
 }
 

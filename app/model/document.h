@@ -9,6 +9,8 @@
 #include "model/debouncer.h"
 #include "model/disk_file.h"
 
+#include <scrivlet/range.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -63,6 +65,12 @@ public:
     const QString& text() const { return text_; }
     const QString& savedText() const { return savedText_; }
     bool isDirty() const { return isDirty_; }
+    // While set, save and reload refuse and the workspace leaves the document alone.
+    bool inReview() const { return inReview_; }
+    void setInReview(bool inReview);
+    // The document stands for a file not written yet: treated as in review.
+    bool isPendingNewFile() const { return isPendingNewFile_; }
+    void setPendingNewFile(bool pending) { isPendingNewFile_ = pending; }
     // The front-matter id, a blank and the title; the title alone without an id.
     QString displayName() const;
     // Absolute path of the file; `path` alone once the workspace is gone.
@@ -71,6 +79,11 @@ public:
     // The editor's change: stores the text, marks the document dirty and
     // re-arms the dirty re-check, the autosave and the info refresh.
     void setText(const QString& text);
+    // A change the program makes to the text for the user (a field edit, the
+    // "updated:" date): only the part between the common beginning and end is
+    // replaced, announced by editApplied() so the editor records it as one
+    // undo step named `actionName`. Nothing happens when the texts are equal.
+    void applyEdit(const QString& newText, const QString& actionName);
 
     // True when saved, already clean, or replaced by the disk version at the
     // user's choice; false when refused or failed (the user was told).
@@ -81,6 +94,11 @@ public:
     bool reloadIfChangedOnDisk();
     // The file now lives at `newPath` (moved or renamed elsewhere).
     void relocate(const QString& newPath);
+    // The file vanished and its id was found at `newPath`: the same file
+    // moved, or another item with the same id. Unless the text there equals
+    // the saved text, a clean document takes that text, and a dirty one keeps
+    // its edits but its next save asks before overwriting.
+    void relocateToFoundFile(const QString& newPath);
     // A link written in this document → an absolute path inside the repo, or nothing.
     std::optional<QString> resolve(const QString& link) const;
     // Throws AgendoError (Invalid) when the document has no place for images.
@@ -92,8 +110,12 @@ signals:
     void infoChanged();
     void progressChanged();
     void dirtyChanged(bool dirty);
-    // The document replaced its text itself (reload, the "updated:" date edit).
+    // The document replaced its whole text itself (a reload): not undoable.
     void textReplaced();
+    // applyEdit() replaced `range` of the old text with `replacement`; the
+    // editor applies the same as one undo step named `actionName`, keeping its caret.
+    void editApplied(scrivlet::Range range, const QString& replacement, const QString& actionName);
+    void inReviewChanged();
     // After every change of the text, by the editor or by a reload.
     void textChanged();
     void saved();
@@ -101,6 +123,8 @@ signals:
 private:
     std::filesystem::path fileOnDisk() const;
     void setDirty(bool dirty);
+    // Dirty, timers re-armed, textChanged().
+    void markEdited();
     void refreshInfo();
     void updateProgress();
     void checkDirty();
@@ -116,6 +140,8 @@ private:
     QString text_;
     QString savedText_;
     bool isDirty_ = false;
+    bool inReview_ = false;
+    bool isPendingNewFile_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
     bool lossyDecode_ = false;
     FrontMatterInfo info_;

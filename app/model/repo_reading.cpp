@@ -17,6 +17,17 @@ FolderItems readFolderItems(AgendoRepo& repo, const QString& folder)
     return result;
 }
 
+QHash<QString, QStringList> readItemIdIndex(AgendoRepo& repo, const QStringList& folders)
+{
+    QHash<QString, QStringList> pathsById;
+    for (const QString& folder : folders) {
+        for (const ItemSummary& item : readFolderItems(repo, folder).items) {
+            if (item.id) pathsById[*item.id].append(item.mdPath);
+        }
+    }
+    return pathsById;
+}
+
 const FolderNode* findFolder(const QList<FolderNode>& folders, const std::optional<QString>& relPath)
 {
     if (!relPath) return nullptr;

@@ -7,7 +7,9 @@
 #include "agendo_core_types.h"
 #include "bridge/agendo_error.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -31,6 +33,10 @@ FolderItems readFolderItems(AgendoRepo& repo, const QString& folder);
 // or not), else the repo's default folder, else the first agendo folder.
 std::optional<QString> folderToSelect(const std::optional<QString>& current, const QList<FolderNode>& folders,
                                       const std::optional<QString>& defaultFolder);
+
+// Markdown id → the paths of the items that carry it, over the given agendo
+// folders in order; a folder that can't be listed contributes nothing.
+QHash<QString, QStringList> readItemIdIndex(AgendoRepo& repo, const QStringList& folders);
 
 const FolderNode* findFolder(const QList<FolderNode>& folders, const std::optional<QString>& relPath);
 

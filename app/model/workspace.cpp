@@ -3,6 +3,7 @@
 #include "agendo_core_wrappers.h"
 #include "model/app_settings.h"
 #include "model/dialogs.h"
+#include "model/document.h"
 #include "model/item_text_filter.h"
 #include "bridge/main_thread.h"
 
@@ -30,6 +31,8 @@ Workspace::Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context)
     setItemFilter(repoFilter(rootPath_));
     connect(&context_.settings, &AppSettings::showOtherFoldersChanged, this, &Workspace::visibleFoldersChanged);
 }
+
+Workspace::~Workspace() = default;
 
 std::filesystem::path Workspace::absolutePath(const QString& relPath) const
 {
@@ -93,11 +96,6 @@ void Workspace::updateFilteredItems()
             emit workspace.filteredItemsChanged();
         });
     });
-}
-
-bool Workspace::isSpec(const QString& mdPath) const
-{
-    return std::any_of(specs_.begin(), specs_.end(), [&](const SpecFile& spec) { return spec.mdPath == mdPath; });
 }
 
 bool Workspace::isFolderItem(const QString& mdPath) const
@@ -169,6 +167,7 @@ void Workspace::bumpAttachmentsVersion()
 
 void Workspace::repoChanged()
 {
+    reconcileTabs();
     refresh();
 }
 

@@ -1,28 +1,35 @@
 // The model of one window: one repo's folders, spec files, the items of the
-// selected agendo folder, the sidebar filters and the last error, kept in step
-// with the disk. Refreshes read the repo on a worker thread and apply the
-// result here, on the main thread, publishing only what changed.
+// selected agendo folder, the sidebar filters, the open documents (tabs) with
+// the selected one, and the last error, kept in step with the disk. Refreshes
+// read the repo on a worker thread and apply the result here, on the main
+// thread, publishing only what changed.
 #pragma once
 
 #include "agendo_core_types.h"
 #include "bridge/agendo_error.h"
 #include "model/repo_reading.h"
 #include "model/repo_watcher_handle.h"
+#include "model/window_session.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace agendo::ui {
 
 class AgendoRepo;
 class AppSettings;
 class Dialogs;
+class Document;
 class TimerClock;
 
 // What a workspace and its documents use of the application.
@@ -39,6 +46,7 @@ public:
     // Opens the repo at `root` and starts the first refresh. Throws the core's
     // AgendoError when `root` is no folder or can't be resolved.
     static std::unique_ptr<Workspace> open(const QString& root, WorkspaceContext context);
+    ~Workspace() override;
 
     const std::shared_ptr<AgendoRepo>& repo() const { return repo_; }
     // The canonical repo root as the core reports it.
@@ -72,6 +80,16 @@ public:
     const QList<ItemSummary>& filteredItems() const { return filteredItems_; }
     bool isFiltering() const { return filterGeneration_ != appliedFilterGeneration_; }
     bool isSpec(const QString& mdPath) const;
+    const SpecFile* spec(const QString& mdPath) const;
+    // The repo's own spec: the one whose folder is the repo.
+    const SpecFile* rootSpec() const;
+    bool setupNeedsSpec() const { return rootSpec() == nullptr; }
+    bool hasSpec(const QString& folder) const;
+    // A repo without its own spec or without an agendo folder offers Set Up,
+    // unless the user dismissed that for this repo.
+    bool showsSetupBanner() const;
+    // For good, in every window of this repo; the 200 newest dismissals are kept.
+    void dismissSetupBanner();
     bool isFolderItem(const QString& mdPath) const;
 
     void setSelectedFolder(const std::optional<QString>& relPath);
@@ -96,6 +114,76 @@ public:
     void report(const std::exception& error);
     void dismissError();
 
+    // Tabs. A tab's identity is its document's id, which survives relocation.
+    // The workspace owns the documents: removing a tab destroys its document.
+    QList<Document*> tabs() const;
+    std::optional<QUuid> selectedID() const { return selectedID_; }
+    // A change saves the document left (if still open).
+    void setSelectedID(const std::optional<QUuid>& id);
+    Document* selected() const;
+    // The first tab showing exactly this repo-relative path.
+    Document* documentFor(const QString& path) const;
+    // The tab of `path`, opened from disk (invalid UTF-8 replaced) when there
+    // is none; nothing, with a beep, when the file can't be read.
+    Document* open(const QString& path, bool select);
+    // Inserted after the selected tab, else appended.
+    Document* add(std::unique_ptr<Document> document, bool select);
+    // Unsaved edits are dropped: callers save first when they must. The
+    // selection moves to the tab now at that place, or the new last one.
+    void removeTab(Document& document);
+    // Cycles through the tabs from the selected one (the first when none).
+    void selectNextTab(int step);
+    // Saves a dirty document, then removes its tab; a failed save keeps the
+    // tab, selects it and answers false. A document in review closes unsaved.
+    bool close(Document& document);
+    // Saves every dirty document not in review, in tab order; a failure
+    // selects the first document that failed and answers false.
+    bool saveAll();
+    // Another part of the program wrote `path`: an open, clean document
+    // takes the new text; a dirty one keeps its edits unless `askIfDirty`
+    // and the user chooses to reload.
+    void reloadOpenDocument(const QString& path, bool askIfDirty);
+    // Checks every tab against the disk: changed files reload into clean
+    // documents; a vanished file's tab follows its item's id to where it
+    // moved, else closes when clean or stays with a warning when dirty.
+    // Finding moved items reads the agendo folders on a worker; tabsReconciled()
+    // tells when the run is over.
+    void reconcileTabs();
+    // Saves dirty documents, then describes the window for the next launch.
+    WindowSession sessionState(const std::optional<QString>& frame);
+
+    // Item field edits. An item open in a tab is changed in its document, as
+    // one named undo step, and the document is saved; only items that are not
+    // open are changed on disk by the core. Failures go to report().
+    void setApproved(const QString& mdPath, bool approved);
+    void setStatus(const QString& mdPath, const QString& status);
+    void setPriority(const QString& mdPath, const QString& priority);
+    // `key` is "implementation", "fix", "verified" or "done"; `value` as written in the file.
+    void setProgressField(const QString& mdPath, const QString& key, const QString& value);
+    // The bulk edits change only the listed items (bulk priority: every path
+    // given), skip open documents in an assistant review, and confirm with a
+    // count.
+    void setApproved(const QStringList& mdPaths, bool approved);
+    // Bugs only: verified, or fixed but not verified.
+    void setVerified(const QStringList& mdPaths, bool verified);
+    void setPriority(const QStringList& mdPaths, const QString& priority);
+
+    // Set Up: a spec.md and a .plans agendo folder with its sub-folders in
+    // `folder` (nothing: the repo), whichever is missing; the new folder is
+    // selected and the new spec opened.
+    void initialize(const std::optional<QString>& folder);
+    // A new spec.md in `folder` (nothing: the repo), opened.
+    void newSpec(const std::optional<QString>& folder);
+
+    // How the selected document is shown: "source", "split" or "preview";
+    // any other name (from an old or damaged session) is ignored.
+    const QString& mode() const { return mode_; }
+    void setMode(const QString& mode);
+    bool sidebarVisible() const { return sidebarVisible_; }
+    void setSidebarVisible(bool visible);
+    bool chatVisible() const { return chatVisible_; }
+    void setChatVisible(bool visible);
+
 signals:
     void foldersChanged();
     void specsChanged();
@@ -108,12 +196,29 @@ signals:
     void visibleFoldersChanged();
     void attachmentsVersionChanged();
     void lastErrorChanged();
+    void setupBannerChanged();
     // A refresh's result has been applied.
     void refreshed();
     // A read of the selected folder's items has been applied.
     void itemsLoaded();
     // A new `filteredItems` is in place (possibly equal to the old one).
     void filteredItemsChanged();
+    void tabsChanged();
+    void selectedDocumentChanged();
+    // The selected document's text changed (typing, an edit or a reload).
+    void selectedTextChanged();
+    // Something a saved session records changed: the application saves sessions soon.
+    void sessionChanged();
+    // A reconcile run is over.
+    void tabsReconciled();
+    // An action could not be done and there is nothing more to say: the system beep.
+    void beep();
+    // A user-started operation succeeded: shown for 5 s in the selected
+    // document's status bar, dropped when no document is selected.
+    void flash(const QString& message);
+    void modeChanged();
+    void sidebarVisibleChanged();
+    void chatVisibleChanged();
 
 private:
     Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context);
@@ -126,6 +231,16 @@ private:
     void setItems(QList<ItemSummary> items);
     void updateFilteredItems();
     void showError(const QString& message);
+    void documentTextChanged(Document& document);
+    void documentSaved(Document& document);
+    qsizetype tabIndex(const QUuid& id) const;
+    void resolveVanishedTabs(const QList<QUuid>& vanished, const QHash<QString, QStringList>& pathsById);
+    void finishReconcile();
+    void editInDocument(Document& document, const QString& newText, const QString& actionName);
+    // One item's field, in its open document or else on disk by `editFile`;
+    // false when that failed (reported).
+    bool editField(const QString& mdPath, const std::function<QString(const QString&)>& editText,
+                   const QString& actionName, const std::function<void()>& editFile);
 
     std::shared_ptr<AgendoRepo> repo_;
     WorkspaceContext context_;
@@ -140,6 +255,13 @@ private:
     ItemFilter itemFilter_ = ItemFilter::all;
     int attachmentsVersion_ = 0;
     QString lastError_;
+    std::vector<std::unique_ptr<Document>> tabs_;
+    std::optional<QUuid> selectedID_;
+    QString mode_ = QStringLiteral("source");
+    bool sidebarVisible_ = true;
+    bool chatVisible_ = false;
+    bool reconcileRunning_ = false;
+    bool reconcileAgain_ = false;
 
     RepoWatcherHandle watcher_;
     bool refreshRunning_ = false;

@@ -1,8 +1,10 @@
 // Editing, highlighting, opening and scrolling in the editor, offscreen, on a generated Markdown
 // document of about 1 MB in 25,000 lines (headings, prose with emphasis and links, lists, task
-// items, tables, fenced code, quotes) and on an empty document.
+// items, tables, fenced code, quotes) and on an empty document. The editor runs as the
+// preferences set it up by default: rows 1.35 times their height, spelling checked (US English).
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "editor/spell_checker.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -44,11 +46,26 @@ QString documentFor(const benchmark::State& state)
     return state.range(0) ? largeDocument() : QString();
 }
 
+SpellChecker& loadedChecker()
+{
+    static SpellChecker checker({QStringLiteral("en_US")});
+    checker.waitUntilLoaded();
+    return checker;
+}
+
+// Set up as the default preferences set up the editor.
+void configure(EditorController& controller, SpellChecker& checker)
+{
+    controller.setLineHeightMultiple(1.35);
+    controller.setSpellChecker(&checker);
+}
+
 struct ShownEditor {
     std::unique_ptr<EditorController> controller;
-    explicit ShownEditor(const QString& text)
+    explicit ShownEditor(const QString& text, SpellChecker& checker = loadedChecker())
         : controller(std::make_unique<EditorController>(text, EventLoopClock::instance()))
     {
+        configure(*controller, checker);
         MarkdownTextView& view = controller->textView();
         view.resize(900, 700);
         view.show();
@@ -100,11 +117,31 @@ void BM_HighlightViewport(benchmark::State& state)
 }
 BENCHMARK(BM_HighlightViewport)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The same with a checker that has not seen any word of the viewport yet.
+void BM_HighlightViewportFreshSpelling(benchmark::State& state)
+{
+    ShownEditor editor(documentFor(state));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<SpellChecker>(QStringList{QStringLiteral("en_US")});
+        fresh->waitUntilLoaded();
+        state.ResumeTiming();
+        editor.controller->setSpellChecker(fresh.get());
+        state.PauseTiming();
+        editor.controller->setSpellChecker(&loadedChecker());
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HighlightViewportFreshSpelling)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMicrosecond);
+
 void BM_OpenToFirstPaint(benchmark::State& state)
 {
     QString text = documentFor(state);
+    SpellChecker& checker = loadedChecker();
     for (auto _ : state) {
         EditorController controller(text, EventLoopClock::instance());
+        configure(controller, checker);
         MarkdownTextView& view = controller.textView();
         view.resize(900, 700);
         view.show();

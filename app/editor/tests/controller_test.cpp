@@ -156,12 +156,14 @@ TEST(EditorStatus, CaretAndFiguresFollowAfterTheirDelays)
 
 TEST(EditorStatus, LargeTextsWaitLonger)
 {
-    Editor editor(QString(250'000, u'a'));
+    // Many lines: one line this long without a blank wraps slowly in an unshown view.
+    Editor editor(QStringList(2'500, QString(99, u'a')).join(u'\n'));
+    ASSERT_GT(editor.text().size(), 200'000);
     editor.controller->apply({{0, 0}, QStringLiteral("b "), {0, 0}});
     editor.clock.advance(399ms);
-    EXPECT_EQ(editor.controller->status().words(), 1);
+    EXPECT_EQ(editor.controller->status().words(), 2'500);
     editor.clock.advance(1ms);
-    EXPECT_EQ(editor.controller->status().words(), 2);
+    EXPECT_EQ(editor.controller->status().words(), 2'501);
 }
 
 TEST(LineNumberRuler, NumbersAWrappedParagraphOnce)

@@ -6,6 +6,7 @@
 #include "agendo_core_wrappers.h"
 #include "generated_repo.h"
 #include "model/app_settings.h"
+#include "model/document.h"
 #include "model/item_text_filter.h"
 #include "model/repo_reading.h"
 #include "model/workspace.h"
@@ -15,10 +16,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace agendo::ui {
@@ -72,6 +75,17 @@ void waitForRefresh(Workspace& workspace)
     loop.exec();
 }
 
+// The workspace over the generated repo, first refresh applied, not watching.
+std::unique_ptr<Workspace> openGeneratedWorkspace(Seams& seams)
+{
+    qputenv("AGENDO_SCOUTRY_CONFIG_DIR", seams.folder.path().toUtf8());
+    auto workspace = Workspace::open(QString::fromStdString(generated().root().string()),
+                                     {seams.settings, seams.dialogs, seams.clock});
+    workspace->stopWatching();
+    waitForRefresh(*workspace);
+    return workspace;
+}
+
 // The worker's part of a refresh: scan, instruction check, the selected
 // folder's 500 items, duplicate ids.
 void BM_RepoSnapshot(benchmark::State& state)
@@ -94,11 +108,7 @@ BENCHMARK(BM_FolderItems)->Unit(benchmark::kMillisecond);
 void BM_WorkspaceRefresh(benchmark::State& state)
 {
     Seams seams;
-    qputenv("AGENDO_SCOUTRY_CONFIG_DIR", seams.folder.path().toUtf8());
-    auto workspace = Workspace::open(QString::fromStdString(generated().root().string()),
-                                     {seams.settings, seams.dialogs, seams.clock});
-    workspace->stopWatching();
-    waitForRefresh(*workspace);
+    const auto workspace = openGeneratedWorkspace(seams);
     qint64 mainNanoseconds = 0;
     for (auto _ : state) {
         const qint64 before = application().busyNanoseconds;
@@ -126,6 +136,50 @@ void BM_FilterBodyOnly(benchmark::State& state)
     state.counters["kept"] = double(kept.size());
 }
 BENCHMARK(BM_FilterBodyOnly)->Unit(benchmark::kMillisecond);
+
+// A change notice after one of 50 open items was renamed (its item folder,
+// as `git mv` would): the tabs are checked on the main thread, the id index of
+// all 10,000 items is built on a worker, and the tab follows the rename.
+// "main_ms" is the main thread's share; the wall time includes the worker.
+void BM_ReconcileTabs(benchmark::State& state)
+{
+    Seams seams;
+    const auto workspace = openGeneratedWorkspace(seams);
+    QSet<QString> duplicated;
+    for (const DuplicateId& duplicate : workspace->repo()->duplicateIds()) duplicated.insert(duplicate.id);
+    for (const ItemSummary& item : workspace->repo()->listItems("work-03")) {
+        if (workspace->tabs().size() == 50) break;
+        if (item.id && !duplicated.contains(*item.id)) workspace->open(item.mdPath, false);
+    }
+    Document& moving = *workspace->tabs()[25];
+    const std::filesystem::path root = generated().root();
+    const std::filesystem::path originalDir = std::filesystem::path(moving.path().toStdString()).parent_path();
+    const std::filesystem::path movedDir = originalDir.string() + "-renamed";
+
+    qint64 mainNanoseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool atOriginal = moving.path().startsWith(QString::fromStdString(originalDir.string() + "/"));
+        std::filesystem::rename(root / (atOriginal ? originalDir : movedDir), root / (atOriginal ? movedDir : originalDir));
+        state.ResumeTiming();
+
+        const qint64 before = application().busyNanoseconds;
+        QEventLoop loop;
+        QObject::connect(workspace.get(), &Workspace::tabsReconciled, &loop, &QEventLoop::quit);
+        QElapsedTimer direct;
+        direct.start();
+        workspace->reconcileTabs();
+        mainNanoseconds += direct.nsecsElapsed();
+        loop.exec();
+        mainNanoseconds += application().busyNanoseconds - before;
+    }
+    if (!moving.path().startsWith(QString::fromStdString(originalDir.string() + "/"))) {
+        std::filesystem::rename(root / movedDir, root / originalDir);
+    }
+    state.counters["main_ms"] = double(mainNanoseconds) / double(state.iterations()) / 1e6;
+    state.counters["tabs"] = double(workspace->tabs().size());
+}
+BENCHMARK(BM_ReconcileTabs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace agendo::ui

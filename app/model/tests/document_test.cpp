@@ -79,7 +79,11 @@ TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
 {
     auto document = open("plans/FEAT-0001.md");
     document->setText(document->text() + "- [x] done\n- [ ] not yet\n");
+    QSignalSpy edits(document.get(), &Document::editApplied);
     ASSERT_TRUE(document->save());
+    ASSERT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits[0][1].toString(), "5-03-04");  // only what differs from 2024-01-01
+    EXPECT_EQ(edits[0][2].toString(), "Update Date");
     const std::string saved = agendo::test::slurp(file("plans/FEAT-0001.md"));
     EXPECT_NE(saved.find("updated: 2025-03-04\n"), std::string::npos);
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));

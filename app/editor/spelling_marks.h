@@ -1,0 +1,33 @@
+// Which words of a line are marked as misspelled, and the marks themselves, kept as the spelling
+// layer of the line's formats. Nothing is marked in the front matter, in fenced code or in an
+// inline code span (after an odd number of backticks earlier on the same line the rest of the
+// line counts as code). Web addresses, link destinations and HTML tags are no prose, and a word
+// holding digits is a name, so neither is checked either.
+#pragma once
+
+#include <scrivlet/block_scanner.h>
+#include <scrivlet/range.h>
+
+#include <QList>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+class QTextDocument;
+
+namespace agendo::ui {
+
+using WordTest = std::function<bool(QStringView word)>;
+
+// The misspelled words of one line of ordinary text, in order. A word that holds or ends at
+// `spareAt` (the word being typed) is left out.
+QList<scrivlet::Range> misspelledWords(QStringView line, const WordTest& isMisspelled,
+                                       std::optional<qsizetype> spareAt = std::nullopt);
+
+// Replaces the spelling marks of the lines `scan` describes, sparing the word at the document
+// offset `spareAt`; with no test, removes them.
+void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, scrivlet::LineSpan lines,
+                  const WordTest& isMisspelled, std::optional<qsizetype> spareAt = std::nullopt);
+
+}  // namespace agendo::ui

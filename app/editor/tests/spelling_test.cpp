@@ -1,0 +1,208 @@
+#include "editor/editor_controller.h"
+#include "editor/format_layers.h"
+#include "editor/markdown_document_layout.h"
+#include "editor/markdown_text_view.h"
+#include "editor/spell_checker.h"
+#include "editor/spelling_marks.h"
+#include "model/app_settings.h"
+#include "testing/manual_clock.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace agendo::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using scrivlet::Range;
+
+// Words spelt with a doubled "q" are wrong.
+bool fakeMisspelled(QStringView word)
+{
+    return word.contains(u"qq");
+}
+
+QStringList wordsIn(const QString& line, const QList<Range>& ranges)
+{
+    QStringList words;
+    for (const Range& r : ranges) words << line.mid(r.location, r.length);
+    return words;
+}
+
+TEST(SpellingMarks, WhichWordsOfALineAreChecked)
+{
+    struct Case {
+        const char* line;
+        QStringList marked;
+    };
+    const Case cases[] = {
+        {"one aqq and bqq", {"aqq", "bqq"}},
+        {"don'qq stop", {"don'qq"}},
+        {"in `aqq` code, out bqq", {"bqq"}},
+        {"open `aqq and the rest bqq", {}},
+        {"two `a` spans `b` then cqq", {"cqq"}},
+        {"see https://aqq.org/bqq and cqq", {"cqq"}},
+        {"a [link aqq](bqq/cqq.png) here", {"aqq"}},
+        {"tag <span class=\"aqq\">bqq</span>", {"bqq"}},
+        {"ids FEAT-12 qq9 and www.aqq.com", {}},
+        {"überqq ok", {"überqq"}},
+    };
+    for (const Case& c : cases) {
+        QString line = QString::fromUtf8(c.line);
+        EXPECT_EQ(wordsIn(line, misspelledWords(line, fakeMisspelled)), c.marked) << c.line;
+    }
+}
+
+QList<QTextLayout::FormatRange> spellingMarks(const QTextDocument& document, int line)
+{
+    QList<QTextLayout::FormatRange> marks;
+    for (const auto& range : document.findBlockByNumber(line).layout()->formats())
+        if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline) marks.append(range);
+    return marks;
+}
+
+TEST(SpellingMarks, NoMarksInFrontMatterOrFencedCodeAndTheLayersStaySeparate)
+{
+    QString text = QStringLiteral("---\ntitle: aqq\n---\n# Head bqq\n```\ncqq\n```\nplain dqq");
+    QTextDocument document;
+    document.setDocumentLayout(new MarkdownDocumentLayout(&document));
+    document.setPlainText(text);
+    auto scan = scrivlet::BlockScanner::scan(text);
+    SyntaxHighlighter highlighter;
+    highlighter.highlight(document, scan, {0, 7});
+    markSpelling(document, scan, {0, 7}, fakeMisspelled);
+
+    for (int line : {0, 1, 2, 4, 5, 6}) EXPECT_TRUE(spellingMarks(document, line).isEmpty()) << line;
+    ASSERT_EQ(spellingMarks(document, 3).size(), 1);
+    EXPECT_EQ(spellingMarks(document, 3)[0].start, 7);
+    EXPECT_EQ(spellingMarks(document, 7).size(), 1);
+
+    // Re-highlighting keeps the marks; removing the marks keeps the colours.
+    highlighter.highlight(document, scan, {3, 3});
+    EXPECT_EQ(spellingMarks(document, 3).size(), 1);
+    markSpelling(document, scan, {3, 3}, {});
+    EXPECT_TRUE(spellingMarks(document, 3).isEmpty());
+    EXPECT_EQ(document.findBlockByNumber(3).layout()->formats().value(0).format.fontWeight(), QFont::Bold);
+}
+
+// A checker over the dictionary the project installs; the tests that need it skip without it.
+SpellChecker& englishChecker()
+{
+    static SpellChecker checker({QStringLiteral("en_US")});
+    checker.waitUntilLoaded();
+    return checker;
+}
+
+#define REQUIRE_ENGLISH_DICTIONARY()                                                              \
+    if (englishChecker().language().isEmpty())                                                    \
+    GTEST_SKIP() << "no en_US dictionary for Enchant: install hunspell-en-us (scripts/install-deps)"
+
+TEST(SpellChecker, ChecksSuggestsAndAcceptsWords)
+{
+    REQUIRE_ENGLISH_DICTIONARY();
+    SpellChecker& checker = englishChecker();
+    EXPECT_FALSE(checker.isMisspelled(u"world"));
+    EXPECT_TRUE(checker.isMisspelled(u"wrold"));
+    EXPECT_TRUE(checker.suggestions(QStringLiteral("wrold")).contains(QStringLiteral("world")));
+
+    int changes = 0;
+    QObject::connect(&checker, &SpellChecker::wordsChanged, [&] { ++changes; });
+    checker.ignore(QStringLiteral("zorblat"));
+    checker.learn(QStringLiteral("quuxify"));
+    EXPECT_FALSE(checker.isMisspelled(u"zorblat"));
+    EXPECT_FALSE(checker.isMisspelled(u"quuxify"));
+    EXPECT_EQ(changes, 2);
+
+    SpellChecker missing({QStringLiteral("xx_NOWHERE")});
+    missing.waitUntilLoaded();
+    EXPECT_TRUE(missing.language().isEmpty());
+    EXPECT_FALSE(missing.isMisspelled(u"wrold"));
+}
+
+struct Editor {
+    ManualClock clock;
+    std::unique_ptr<EditorController> controller;
+    explicit Editor(const QString& text) : controller(std::make_unique<EditorController>(text, clock)) {}
+    ~Editor() { controller.reset(); }
+    const QTextDocument& document() const { return *controller->textView().document(); }
+};
+
+TEST(EditorSpelling, MarksVisibleLinesAndCorrectsFromTheContextMenu)
+{
+    REQUIRE_ENGLISH_DICTIONARY();
+    Editor editor(QStringLiteral("Hello wrold\nuse `wrold` here"));
+    EXPECT_TRUE(spellingMarks(editor.document(), 0).isEmpty());
+    editor.controller->setSpellChecker(&englishChecker());
+    ASSERT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+    EXPECT_TRUE(spellingMarks(editor.document(), 1).isEmpty());
+
+    // A word being typed is marked once the caret leaves it.
+    editor.controller->textView().setFocus();
+    QTextCursor end(editor.controller->textView().document());
+    end.setPosition(11);
+    editor.controller->textView().setTextCursor(end);
+    QTest::keyClicks(&editor.controller->textView(), QStringLiteral(" agian"));
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_Left);
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+    QTest::keyClick(&editor.controller->textView(), Qt::Key_Home);
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 2);
+
+    EXPECT_FALSE(editor.controller->misspellingAt(2));
+    EXPECT_FALSE(editor.controller->misspellingAt(19));  // inside the code span
+    auto menu = editor.controller->textView().contextMenuAt(8);
+    QAction* world = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("world")) world = action;
+    ASSERT_TRUE(world);
+    EXPECT_EQ(menu->actions().indexOf(world), 0);
+    world->trigger();
+    EXPECT_EQ(editor.controller->textView().toPlainText().section(u'\n', 0, 0), QStringLiteral("Hello world agian"));
+    EXPECT_EQ(editor.controller->undoActionName(), QStringLiteral("Correct Spelling"));
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+
+    editor.controller->setSpellChecker(nullptr);
+    EXPECT_TRUE(spellingMarks(editor.document(), 0).isEmpty());
+    auto plainMenu = editor.controller->textView().contextMenuAt(14);
+    for (QAction* action : plainMenu->actions()) EXPECT_NE(action->text(), QStringLiteral("Learn Spelling"));
+}
+
+TEST(EditorSpelling, MarksAppearOnceTheDictionaryHasLoaded)
+{
+    REQUIRE_ENGLISH_DICTIONARY();
+    Editor editor(QStringLiteral("Hello wrold"));
+    SpellChecker loading({QStringLiteral("en_US")});
+    editor.controller->setSpellChecker(&loading);
+    EXPECT_TRUE(spellingMarks(editor.document(), 0).isEmpty());
+    loading.waitUntilLoaded();
+    EXPECT_EQ(spellingMarks(editor.document(), 0).size(), 1);
+}
+
+TEST(EditorSettings, PreferenceChangesApplyOnceAfterTheirPause)
+{
+    QTemporaryDir folder;
+    DefaultsStore store(folder.filePath(QStringLiteral("defaults.json")));
+    AppSettings settings(store);
+    settings.setSpellCheck(false);
+    settings.setLineHeight(1.35);
+    Editor editor(QStringLiteral("text"));
+    editor.controller->observeSettings(settings);
+    MarkdownDocumentLayout& layout = editor.controller->textView().documentLayout();
+    EXPECT_DOUBLE_EQ(layout.lineHeightMultiple(), 1.35);
+    EXPECT_EQ(editor.controller->spellChecker(), nullptr);
+
+    settings.setLineHeight(1.5);
+    settings.setSpellCheck(true);
+    settings.setGrammarCheck(true);
+    editor.clock.advance(49ms);
+    EXPECT_DOUBLE_EQ(layout.lineHeightMultiple(), 1.35);
+    editor.clock.advance(1ms);
+    EXPECT_DOUBLE_EQ(layout.lineHeightMultiple(), 1.5);
+    EXPECT_EQ(editor.controller->spellChecker(), &SpellChecker::shared());
+}
+
+}  // namespace
+}  // namespace agendo::ui

@@ -1,0 +1,225 @@
+#include "model/document.h"
+#include "model/item_field_edits.h"
+#include "workspace_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace agendo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ItemFieldEdits, BulkMessages)
+{
+    const struct {
+        bool approve;
+        int changed;
+        int skipped;
+        const char* message;
+    } approvals[] = {
+        {true, 3, 0, "Approved 3 items for implementation."},
+        {true, 1, 0, "Approved 1 item for implementation."},
+        {false, 1, 0, "Withdrew approval for 1 item."},
+        {true, 0, 0, "Those items were already approved."},
+        {false, 0, 2, "None of those items were approved. Skipped 2 in an assistant review."},
+        {true, 2, 1, "Approved 2 items for implementation. Skipped 1 in an assistant review."},
+    };
+    for (const auto& c : approvals) {
+        EXPECT_EQ(bulkApprovalMessage(c.approve, c.changed, c.skipped), c.message);
+    }
+
+    const struct {
+        bool verified;
+        qsizetype paths;
+        int changed;
+        int skipped;
+        const char* message;
+    } verifications[] = {
+        {true, 1, 1, 0, "Marked as verified."},
+        {false, 1, 1, 0, "Marked as fixed, not verified."},
+        {true, 2, 1, 0, "Marked 1 bug as verified."},
+        {false, 3, 2, 0, "Marked 2 bugs as not verified."},
+        {true, 2, 0, 0, "No unverified bugs to mark."},
+        {false, 2, 0, 0, "None of those bugs were verified."},
+        {true, 1, 0, 1, "Marked 0 bugs as verified. Skipped 1 in an assistant review."},
+        {true, 1, 1, 1, "Marked as verified. Skipped 1 in an assistant review."},
+    };
+    for (const auto& c : verifications) {
+        EXPECT_EQ(bulkVerificationMessage(c.verified, c.paths, c.changed, c.skipped), c.message);
+    }
+}
+
+TEST(ItemFieldEdits, VerifiedBugsAndActionNames)
+{
+    ItemSummary item;
+    item.itemType = ItemType::bug;
+    item.status = "verified";
+    EXPECT_TRUE(isVerifiedBug(item));
+    item.status = "fixed";
+    EXPECT_FALSE(isVerifiedBug(item));
+    item.verified = true;
+    EXPECT_TRUE(isVerifiedBug(item));
+    item.itemType = ItemType::feature;
+    EXPECT_FALSE(isVerifiedBug(item));
+
+    EXPECT_EQ(progressFieldActionName("implementation"), "Set Implementation");
+    EXPECT_EQ(progressFieldActionName("fix"), "Set Fix");
+    EXPECT_EQ(progressFieldActionName("verified"), "Set Verified");
+    EXPECT_EQ(progressFieldActionName("DONE"), "Set Done");
+}
+
+std::string bugText(std::string_view id, std::string_view status, std::string_view extra = "")
+{
+    return fmt::format("---\nid: {}\ntype: bug\ntitle: Bug {}\nstatus: {}\n{}---\n\n# Bug {}\n", id, id, status, extra,
+                       id, id);
+}
+
+// The bugs folder selected, with bugs in every state, and a feature and a task.
+class ItemEditsTest : public ::testing::Test {
+protected:
+    ItemEditsTest()
+    {
+        fixture.repoFolder().put("work/bugs/BUG-0002.md", bugText("BUG-0002", "fixed", "verified: no\n"));
+        fixture.repoFolder().put("work/bugs/BUG-0003.md", bugText("BUG-0003", "verified"));
+        fixture.repoFolder().put("work/bugs/BUG-0004.md", bugText("BUG-0004", "open", "approved: yes\n"));
+        fixture.repoFolder().put("work/bugs/FEAT-0009.md", itemText("FEAT-0009", "feature", "A feature"));
+        fixture.repoFolder().put("work/bugs/TASK-0001.md", itemText("TASK-0001", "task", "A task"));
+        fixture.repoFolder().put("work/bugs/untyped.md", "---\ntitle: Untyped\n---\n");
+        workspace->stopWatching();
+        workspace->setSelectedFolder(QString("work/bugs"));
+        loaded();
+    }
+
+    void loaded() { ASSERT_TRUE(waitFor(*workspace, &Workspace::itemsLoaded)); }
+    std::string onDisk(const char* rel) const { return agendo::test::slurp(fixture.repoFolder().path() / rel); }
+    bool fileHas(const char* rel, std::string_view line) const { return onDisk(rel).find(line) != std::string::npos; }
+    ItemSummary listed(const QString& mdPath) const
+    {
+        for (const ItemSummary& item : workspace->items()) {
+            if (item.mdPath == mdPath) return item;
+        }
+        ADD_FAILURE() << mdPath.toStdString() << " is not listed";
+        return {};
+    }
+    QStringList flashes() const
+    {
+        QStringList messages;
+        for (const QList<QVariant>& call : flashed) messages.append(call[0].toString());
+        return messages;
+    }
+
+    WorkspaceFixture fixture;
+    std::unique_ptr<Workspace> workspace = fixture.open();
+    QSignalSpy flashed{workspace.get(), &Workspace::flash};
+};
+
+// Each edit of an open item is one named change of its text, and is saved.
+TEST_F(ItemEditsTest, EditsOfAnOpenItemAreOneNamedStepEachAndSaved)
+{
+    fixture.settings().setAutoUpdateDate(false);
+    Document& bug = *workspace->open("work/bugs/BUG-0001.md", true);
+    const struct {
+        std::function<void()> edit;
+        const char* actionName;
+        const char* savedLine;
+    } cases[] = {
+        {[&] { workspace->setApproved("work/bugs/BUG-0001.md", true); }, "Approve", "approved: yes"},
+        {[&] { workspace->setApproved("work/bugs/BUG-0001.md", false); }, "Withdraw Approval", "approved: no"},
+        {[&] { workspace->setStatus("work/bugs/BUG-0001.md", "fixed"); }, "Set Status", "status: fixed"},
+        {[&] { workspace->setPriority("work/bugs/BUG-0001.md", "high"); }, "Set Priority", "priority: high"},
+        {[&] { workspace->setProgressField("work/bugs/BUG-0001.md", "verified", "yes"); }, "Set Verified",
+         "verified: yes"},
+        {[&] { workspace->setVerified({"work/bugs/BUG-0001.md"}, false); }, "Mark as Not Verified",
+         "status: fixed"},
+    };
+    for (const auto& c : cases) {
+        const QString before = bug.text();
+        QSignalSpy edits(&bug, &Document::editApplied);
+        c.edit();
+        ASSERT_EQ(edits.count(), 1) << c.actionName;
+        EXPECT_EQ(edits[0][2].toString(), c.actionName);
+        const auto range = edits[0][0].value<scrivlet::Range>();
+        EXPECT_EQ(QString(before).replace(range.location, range.length, edits[0][1].toString()), bug.text());
+        EXPECT_TRUE(fileHas("work/bugs/BUG-0001.md", c.savedLine)) << c.actionName;
+        EXPECT_FALSE(bug.isDirty());
+        loaded();
+    }
+}
+
+TEST_F(ItemEditsTest, ApprovingAnOpenItemUnderReviewOnlyBeeps)
+{
+    Document& bug = *workspace->open("work/bugs/BUG-0001.md", true);
+    bug.setInReview(true);
+    const std::string before = onDisk("work/bugs/BUG-0001.md");
+    QSignalSpy beeps(workspace.get(), &Workspace::beep);
+    workspace->setApproved("work/bugs/BUG-0001.md", true);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(onDisk("work/bugs/BUG-0001.md"), before);
+    EXPECT_EQ(bug.text().toStdString(), before);
+    EXPECT_TRUE(flashed.isEmpty());
+}
+
+TEST_F(ItemEditsTest, SingleApprovalOfAClosedItemConfirmsOnlyOnSuccess)
+{
+    workspace->setApproved("work/bugs/BUG-0001.md", true);
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0001.md", "approved: yes"));
+    loaded();
+    EXPECT_EQ(listed("work/bugs/BUG-0001.md").approved, std::optional<bool>(true));
+
+    workspace->setApproved("work/bugs/BUG-0001.md", false);
+    fs::remove(fixture.repoFolder().path() / "work/bugs/BUG-0002.md");
+    workspace->setApproved("work/bugs/BUG-0002.md", true);
+    EXPECT_FALSE(workspace->lastError().isEmpty());
+    EXPECT_EQ(flashes(), QStringList({"Approved for implementation.",
+                                      "Approval withdrawn. Agents won't implement this item."}));
+}
+
+TEST_F(ItemEditsTest, BulkApprovalCountsWhatChangedAndGoesOnPastFailures)
+{
+    Document& open = *workspace->open("work/bugs/BUG-0002.md", true);
+    Document& reviewed = *workspace->open("work/bugs/BUG-0003.md", false);
+    reviewed.setInReview(true);
+    fs::remove(fixture.repoFolder().path() / "work/bugs/FEAT-0009.md");  // listed, but its write fails
+    workspace->setApproved(QStringList{"work/bugs/BUG-0001.md", "work/bugs/BUG-0002.md", "work/bugs/BUG-0003.md",
+                                       "work/bugs/BUG-0004.md", "work/bugs/FEAT-0009.md", "work/bugs/untyped.md",
+                                       "plans/FEAT-0001.md"},
+                           true);
+    EXPECT_EQ(flashes(), QStringList({"Approved 2 items for implementation. Skipped 1 in an assistant review."}));
+    EXPECT_FALSE(workspace->lastError().isEmpty());
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0001.md", "approved: yes"));
+    EXPECT_TRUE(open.info().approved.value_or(false));
+    EXPECT_FALSE(fileHas("work/bugs/BUG-0003.md", "approved"));
+    EXPECT_FALSE(fileHas("work/bugs/untyped.md", "approved"));
+    EXPECT_FALSE(fileHas("plans/FEAT-0001.md", "approved"));
+    loaded();
+
+    workspace->setApproved(QStringList{"work/bugs/BUG-0001.md", "work/bugs/BUG-0004.md"}, true);
+    EXPECT_EQ(flashes().last(), "Those items were already approved.");
+}
+
+TEST_F(ItemEditsTest, BulkVerification)
+{
+    workspace->setVerified({"work/bugs/BUG-0002.md"}, true);
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0002.md", "status: verified"));
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0002.md", "verified: yes"));
+    loaded();
+
+    workspace->setVerified({"work/bugs/FEAT-0009.md", "work/bugs/TASK-0001.md"}, true);
+    // BUG-0003 is verified by its status alone: marking it not verified makes it fixed.
+    workspace->setVerified({"work/bugs/BUG-0001.md", "work/bugs/BUG-0003.md"}, false);
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "status: fixed"));
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "verified: no"));
+    EXPECT_EQ(flashes(), QStringList({"Marked as verified.", "No unverified bugs to mark.",
+                                      "Marked 1 bug as not verified."}));
+}
+
+TEST_F(ItemEditsTest, BulkPriorityChangesEveryPathGiven)
+{
+    workspace->setPriority(QStringList{"work/bugs/BUG-0001.md", "plans/FEAT-0001.md"}, "high");
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0001.md", "priority: high"));
+    EXPECT_TRUE(fileHas("plans/FEAT-0001.md", "priority: high"));
+    EXPECT_TRUE(flashed.isEmpty());
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

@@ -1,0 +1,376 @@
+#include "model/document.h"
+#include "workspace_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace agendo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr qsizetype keepMyEdits = 0;
+constexpr qsizetype reload = 1;
+constexpr qsizetype dontSave = 0;
+
+QStringList pathsOf(const QList<Document*>& tabs)
+{
+    QStringList paths;
+    for (const Document* document : tabs) paths.append(document->path());
+    return paths;
+}
+
+// The workspace over the fixture repo, watcher stopped so that only the test
+// decides when the tabs meet the disk.
+class TabsTest : public ::testing::Test {
+protected:
+    TabsTest() { workspace->stopWatching(); }
+
+    fs::path file(const QString& rel) const { return fixture.repoFolder().path() / rel.toStdString(); }
+    std::string onDisk(const QString& rel) const { return agendo::test::slurp(file(rel)); }
+    QString selectedPath() const { return workspace->selected() ? workspace->selected()->path() : QString(); }
+
+    Document& opened(const QString& path, bool select = true)
+    {
+        Document* document = workspace->open(path, select);
+        EXPECT_NE(document, nullptr) << path.toStdString();
+        return *document;
+    }
+
+    // A clean and a dirty document, both of whose files another program rewrote.
+    struct ChangedOnDisk {
+        Document& clean;
+        Document& dirty;
+    };
+    ChangedOnDisk openAndChangeOnDisk()
+    {
+        Document& clean = opened("docs/notes.md");
+        Document& dirty = opened("spec.md");
+        dirty.setText("# Mine\n");
+        fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+        fixture.repoFolder().put("spec.md", "# Theirs too\n");
+        return {clean, dirty};
+    }
+
+    void reconcile()
+    {
+        QSignalSpy done(workspace.get(), &Workspace::tabsReconciled);
+        workspace->reconcileTabs();
+        if (done.isEmpty()) ASSERT_TRUE(done.wait(10'000));
+    }
+
+    WorkspaceFixture fixture;
+    std::unique_ptr<Workspace> workspace = fixture.open();
+};
+
+TEST_F(TabsTest, NewTabsGoAfterTheSelectedOne)
+{
+    opened("plans/FEAT-0001.md");
+    opened("plans/FEAT-0002.md");
+    opened("docs/notes.md");
+    workspace->setSelectedID(workspace->tabs()[1]->id());
+    opened("spec.md");
+    EXPECT_EQ(pathsOf(workspace->tabs()),
+              QStringList({"plans/FEAT-0001.md", "plans/FEAT-0002.md", "spec.md", "docs/notes.md"}));
+    EXPECT_EQ(selectedPath(), "spec.md");
+
+    workspace->setSelectedID(std::nullopt);
+    opened("work/bugs/BUG-0001.md", false);
+    EXPECT_EQ(workspace->tabs().last()->path(), "work/bugs/BUG-0001.md");
+    EXPECT_EQ(workspace->selected(), nullptr);
+}
+
+TEST_F(TabsTest, OpeningAnOpenPathReusesItsTabWithoutReadingTheFile)
+{
+    Document& first = opened("docs/notes.md");
+    opened("spec.md");
+    fs::remove(file("docs/notes.md"));
+    QSignalSpy tabsChanged(workspace.get(), &Workspace::tabsChanged);
+
+    EXPECT_EQ(workspace->open("docs/notes.md", false), &first);
+    EXPECT_EQ(selectedPath(), "spec.md");
+    EXPECT_EQ(workspace->open("docs/notes.md", true), &first);
+    EXPECT_EQ(selectedPath(), "docs/notes.md");
+    EXPECT_EQ(tabsChanged.count(), 0);
+}
+
+TEST_F(TabsTest, AnUnreadableFileBeepsAndInvalidUtf8OpensWithReplacementCharacters)
+{
+    QSignalSpy beeps(workspace.get(), &Workspace::beep);
+    EXPECT_EQ(workspace->open("docs/missing.md", true), nullptr);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_TRUE(workspace->tabs().isEmpty());
+
+    fixture.repoFolder().put("docs/latin1.md", "# Caf\xe9 \xff\n");
+    EXPECT_EQ(opened("docs/latin1.md").text(), "# Caf\uFFFD \uFFFD\n");
+}
+
+TEST_F(TabsTest, RemovingATabMovesTheSelectionToItsNeighbour)
+{
+    const struct {
+        int selected;
+        int removed;
+        const char* selectedAfter;
+    } cases[] = {
+        {2, 2, "spec.md"},             // the last, selected: the new last
+        {1, 1, "docs/notes.md"},       // the middle, selected: the one that moved into its place
+        {0, 1, "plans/FEAT-0001.md"},  // not selected: the selection stays
+    };
+    for (const auto& c : cases) {
+        for (Document* document : workspace->tabs()) workspace->removeTab(*document);
+        for (const char* path : {"plans/FEAT-0001.md", "spec.md", "docs/notes.md"}) opened(path, false);
+        const QList<Document*> tabs = workspace->tabs();
+        workspace->setSelectedID(tabs[c.selected]->id());
+        workspace->removeTab(*tabs[c.removed]);
+        EXPECT_EQ(selectedPath(), c.selectedAfter) << c.selected << " " << c.removed;
+    }
+    for (Document* document : workspace->tabs()) workspace->removeTab(*document);
+    EXPECT_EQ(workspace->selectedID(), std::nullopt);
+}
+
+TEST_F(TabsTest, SelectNextTabWrapsAroundAndStartsFromTheFirst)
+{
+    for (const char* path : {"plans/FEAT-0001.md", "spec.md", "docs/notes.md"}) opened(path, false);
+    workspace->selectNextTab(+1);
+    EXPECT_EQ(selectedPath(), "spec.md");
+    workspace->setSelectedID(workspace->tabs().first()->id());
+    workspace->selectNextTab(-1);
+    EXPECT_EQ(selectedPath(), "docs/notes.md");
+    workspace->selectNextTab(+1);
+    EXPECT_EQ(selectedPath(), "plans/FEAT-0001.md");
+}
+
+TEST_F(TabsTest, SwitchingTabsSavesTheDocumentLeft)
+{
+    Document& notes = opened("docs/notes.md");
+    opened("spec.md", false);
+    notes.setText("# Notes\nMore.\n");
+    QSignalSpy session(workspace.get(), &Workspace::sessionChanged);
+    workspace->selectNextTab(+1);
+    EXPECT_EQ(selectedPath(), "spec.md");
+    EXPECT_EQ(onDisk("docs/notes.md"), "# Notes\nMore.\n");
+    EXPECT_FALSE(session.isEmpty());
+}
+
+TEST_F(TabsTest, ClosingSavesFirstAndKeepsATabWhoseSaveFails)
+{
+    fixture.repoFolder().put("docs/latin1.md", "# Caf\xe9\n");
+    Document& refused = opened("docs/latin1.md");
+    Document& notes = opened("docs/notes.md");
+    refused.setText("# Changed\n");
+    notes.setText("# Notes, changed\n");
+
+    fixture.dialogs().answerAlert(dontSave);
+    EXPECT_FALSE(workspace->close(refused));
+    EXPECT_EQ(selectedPath(), "docs/latin1.md");
+    EXPECT_EQ(workspace->tabs().size(), 2);
+
+    EXPECT_TRUE(workspace->close(notes));
+    EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, changed\n");
+    EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/latin1.md"}));
+
+    refused.setInReview(true);
+    EXPECT_TRUE(workspace->close(refused));
+    EXPECT_TRUE(workspace->tabs().isEmpty());
+    EXPECT_EQ(onDisk("docs/latin1.md"), "# Caf\xe9\n");
+    EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+}
+
+TEST_F(TabsTest, SaveAllGoesOnPastAFailureAndSelectsTheFirstThatFailed)
+{
+    fixture.repoFolder().put("docs/latin1.md", "# Caf\xe9\n");
+    Document& refused = opened("docs/latin1.md", false);
+    Document& notes = opened("docs/notes.md");
+    refused.setText("# Changed\n");
+    notes.setText("# Notes, changed\n");
+    fixture.dialogs().answerAlert(dontSave);
+    EXPECT_FALSE(workspace->saveAll());
+    EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, changed\n");
+    EXPECT_EQ(selectedPath(), "docs/latin1.md");
+}
+
+TEST_F(TabsTest, ReloadingAfterAnOutsideWrite)
+{
+    auto [clean, dirty] = openAndChangeOnDisk();
+
+    workspace->reloadOpenDocument("docs/notes.md", true);
+    EXPECT_EQ(clean.text(), "# Theirs\n");
+    workspace->reloadOpenDocument("spec.md", false);
+    EXPECT_EQ(dirty.text(), "# Mine\n");
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+
+    fixture.dialogs().answerAlert(keepMyEdits);
+    workspace->reloadOpenDocument("spec.md", true);
+    EXPECT_EQ(dirty.text(), "# Mine\n");
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(fixture.dialogs().shownAlerts()[0].message,
+              "The assistant changed \u201CThe product\u201D, which has unsaved edits.");
+    EXPECT_EQ(fixture.dialogs().shownAlerts()[0].buttons, QStringList({"Keep My Edits", "Reload"}));
+
+    fixture.dialogs().answerAlert(reload);
+    workspace->reloadOpenDocument("spec.md", true);
+    EXPECT_EQ(dirty.text(), "# Theirs too\n");
+    EXPECT_FALSE(dirty.isDirty());
+}
+
+TEST_F(TabsTest, ReconcileFollowsARenamedItemAndKeepsItsUnsavedEdits)
+{
+    Document& moved = opened("plans/FEAT-0001.md");
+    const QUuid id = moved.id();
+    const QString edited = moved.text() + "Unsaved.\n";
+    moved.setText(edited);
+    fs::rename(file("plans/FEAT-0001.md"), file("work/bugs/FEAT-0001-search.md"));
+
+    reconcile();
+    ASSERT_EQ(workspace->tabs().size(), 1);
+    EXPECT_EQ(moved.id(), id);
+    EXPECT_EQ(moved.path(), "work/bugs/FEAT-0001-search.md");
+    EXPECT_EQ(moved.text(), edited);
+    EXPECT_TRUE(moved.isDirty());
+
+    // The file there is the one it had: saving writes without asking.
+    EXPECT_TRUE(moved.save());
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+    EXPECT_EQ(QString::fromStdString(onDisk("work/bugs/FEAT-0001-search.md")), moved.text());
+    EXPECT_FALSE(fs::exists(file("plans/FEAT-0001.md")));
+}
+
+TEST_F(TabsTest, AChangeNoticeReconcilesTheTabsBeforeTheRefresh)
+{
+    opened("docs/notes.md");
+    fs::remove(file("docs/notes.md"));
+    QSignalSpy reconciled(workspace.get(), &Workspace::tabsReconciled);
+    workspace->repoChanged();
+    EXPECT_EQ(reconciled.count(), 1);
+    EXPECT_TRUE(workspace->tabs().isEmpty());
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+}
+
+TEST_F(TabsTest, ReconcileClosesCleanVanishedTabsAndWarnsAboutDirtyOnes)
+{
+    Document& dirty = opened("docs/notes.md");
+    opened("spec.md");
+    dirty.setText("# Notes, unsaved\n");
+    fs::remove(file("docs/notes.md"));
+    fs::remove(file("spec.md"));
+
+    reconcile();
+    EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/notes.md"}));
+    EXPECT_EQ(workspace->lastError(),
+              "\u201C" "docs/notes.md\u201D was moved or deleted outside Agendo Scoutry. Save to keep your version there.");
+    EXPECT_TRUE(dirty.save());
+    EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
+}
+
+// A vanished item whose id other items carry: the tab must not land on one
+// of them, where its next save would overwrite that item.
+TEST_F(TabsTest, ReconcileDoesNotFollowAnIdThatSeveralItemsCarry)
+{
+    opened("plans/FEAT-0001.md");
+    Document& dirty = opened("plans/FEAT-0002.md");
+    dirty.setText(dirty.text() + "Unsaved.\n");
+    for (const char* copy : {"plans/copy-a.md", "work/bugs/copy-b.md"}) {
+        fixture.repoFolder().put(copy, itemText("FEAT-0001", "feature", "Other"));
+    }
+    fixture.repoFolder().put("work/bugs/copy-c.md", itemText("FEAT-0002", "feature", "Other"));
+    fixture.repoFolder().put("work/bugs/copy-d.md", itemText("FEAT-0002", "feature", "Other"));
+    fs::remove(file("plans/FEAT-0001.md"));
+    fs::remove(file("plans/FEAT-0002.md"));
+
+    reconcile();
+    EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"plans/FEAT-0002.md"}));
+    EXPECT_EQ(onDisk("work/bugs/copy-c.md"), itemText("FEAT-0002", "feature", "Other"));
+}
+
+// One other item with the same id but another text: a clean tab shows that
+// text; a dirty one keeps its edits and its save asks before overwriting.
+TEST_F(TabsTest, ReconcileComparesTheFoundFileWithTheSavedText)
+{
+    Document& clean = opened("plans/FEAT-0001.md");
+    Document& dirty = opened("plans/FEAT-0002.md");
+    const QString edited = dirty.text() + "Unsaved.\n";
+    dirty.setText(edited);
+    fixture.repoFolder().put("work/bugs/other-1.md", itemText("FEAT-0001", "feature", "Other one"));
+    fixture.repoFolder().put("work/bugs/other-2.md", itemText("FEAT-0002", "feature", "Other two"));
+    fs::remove(file("plans/FEAT-0001.md"));
+    fs::remove(file("plans/FEAT-0002.md"));
+
+    reconcile();
+    EXPECT_EQ(clean.path(), "work/bugs/other-1.md");
+    EXPECT_EQ(clean.text(), QString::fromStdString(itemText("FEAT-0001", "feature", "Other one")));
+    EXPECT_FALSE(clean.isDirty());
+    EXPECT_EQ(dirty.path(), "work/bugs/other-2.md");
+    EXPECT_EQ(dirty.text(), edited);
+
+    fixture.dialogs().answerAlert(0);  // "Keep Mine"
+    EXPECT_TRUE(dirty.save());
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(fixture.dialogs().shownAlerts()[0].message, "\u201Cwork/bugs/other-2.md\u201D changed on disk");
+}
+
+TEST_F(TabsTest, ReconcileDoesNotMoveATabOntoAPathAnotherTabShows)
+{
+    opened("work/bugs/BUG-0001.md");
+    opened("plans/FEAT-0001.md");
+    fs::remove(file("work/bugs/BUG-0001.md"));
+    fixture.repoFolder().put("plans/FEAT-0001.md", itemText("BUG-0001", "bug", "Crash on start"));
+
+    reconcile();
+    EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"plans/FEAT-0001.md"}));
+}
+
+TEST_F(TabsTest, ReconcileReloadsCleanTabsWhoseFilesChanged)
+{
+    auto [clean, dirty] = openAndChangeOnDisk();
+    reconcile();
+    EXPECT_EQ(clean.text(), "# Theirs\n");
+    EXPECT_EQ(dirty.text(), "# Mine\n");
+}
+
+TEST_F(TabsTest, SessionState)
+{
+    workspace->setSidebarVisible(false);
+    workspace->setMode("split");
+    workspace->setMode("sideways");
+    Document& notes = opened("docs/notes.md", false);
+    Document& pending = opened("spec.md", false);
+    pending.setPendingNewFile(true);
+    opened("plans/FEAT-0001.md", false);
+    notes.setText("# Notes, unsaved\n");
+
+    WindowSession session = workspace->sessionState(QString("frame"));
+    EXPECT_EQ(session.root, fixture.root());
+    EXPECT_EQ(session.tabs, QStringList({"docs/notes.md", "plans/FEAT-0001.md"}));
+    EXPECT_EQ(session.selectedIndex, 0);
+    EXPECT_EQ(session.selectedFolder, std::optional<QString>("plans"));
+    EXPECT_FALSE(session.sidebarVisible);
+    EXPECT_EQ(session.mode, std::optional<QString>("split"));
+    EXPECT_EQ(session.frame, std::optional<QString>("frame"));
+    EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
+
+    workspace->setSelectedID(workspace->tabs().last()->id());
+    EXPECT_EQ(workspace->sessionState(std::nullopt).selectedIndex, 1);
+}
+
+TEST_F(TabsTest, SavingAListedItemRefreshesItsRow)
+{
+    Document& item = opened("plans/FEAT-0001.md");
+    item.setText(QString(item.text()).replace("title: Search box", "title: Search field"));
+    QSignalSpy items(workspace.get(), &Workspace::itemsChanged);
+    ASSERT_TRUE(item.save());
+    EXPECT_EQ(items.count(), 1);
+    EXPECT_EQ(workspace->items()[0].title, "Search field");
+}
+
+TEST_F(TabsTest, OnlyTheSelectedDocumentsTextChangesAreAnnounced)
+{
+    Document& shown = opened("docs/notes.md");
+    Document& hidden = opened("spec.md", false);
+    QSignalSpy changes(workspace.get(), &Workspace::selectedTextChanged);
+    hidden.setText("# Other\n");
+    EXPECT_EQ(changes.count(), 0);
+    shown.setText("# Shown\n");
+    EXPECT_EQ(changes.count(), 1);
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

@@ -1,0 +1,140 @@
+// Item field edits: approval, status, priority and progress fields, for one
+// item or for the selected items.
+#include "model/workspace.h"
+
+#include "agendo_core_wrappers.h"
+#include "model/document.h"
+#include "model/item_field_edits.h"
+
+namespace agendo::ui {
+namespace {
+
+QString approvalActionName(bool approved)
+{
+    return approved ? QStringLiteral("Approve") : QStringLiteral("Withdraw Approval");
+}
+
+}  // namespace
+
+// The editor takes the change as one undo step; the user's unsaved typing is
+// saved with it, as the autosave would have done a moment later.
+void Workspace::editInDocument(Document& document, const QString& newText, const QString& actionName)
+{
+    document.applyEdit(newText, actionName);
+    document.save();
+}
+
+bool Workspace::editField(const QString& mdPath, const std::function<QString(const QString&)>& editText,
+                          const QString& actionName, const std::function<void()>& editFile)
+{
+    if (Document* document = documentFor(mdPath)) {
+        editInDocument(*document, editText(document->text()), actionName);
+        return true;
+    }
+    try {
+        editFile();
+        return true;
+    } catch (const AgendoError& error) {
+        report(error);
+        return false;
+    }
+}
+
+void Workspace::setApproved(const QString& mdPath, bool approved)
+{
+    if (const Document* document = documentFor(mdPath); document && document->inReview()) {
+        emit beep();
+        return;
+    }
+    const bool done = editField(
+        mdPath, [&](const QString& text) { return setApprovedInText(text, approved); }, approvalActionName(approved),
+        [&] { repo_->setApproved(mdPath, approved); });
+    loadItems();
+    if (!done) return;
+    emit flash(approved ? QStringLiteral("Approved for implementation.")
+                        : QStringLiteral("Approval withdrawn. Agents won't implement this item."));
+}
+
+void Workspace::setStatus(const QString& mdPath, const QString& status)
+{
+    editField(
+        mdPath, [&](const QString& text) { return applyStatusInText(text, status); }, QStringLiteral("Set Status"),
+        [&] { repo_->setStatus(mdPath, status); });
+    loadItems();
+}
+
+void Workspace::setPriority(const QString& mdPath, const QString& priority)
+{
+    setPriority(QStringList{mdPath}, priority);
+}
+
+void Workspace::setProgressField(const QString& mdPath, const QString& key, const QString& value)
+{
+    editField(
+        mdPath, [&](const QString& text) { return setFieldInText(text, key, value); }, progressFieldActionName(key),
+        [&] { repo_->setProgressField(mdPath, key, value); });
+    loadItems();
+}
+
+void Workspace::setApproved(const QStringList& mdPaths, bool approved)
+{
+    QHash<QString, const ItemSummary*> listed;
+    for (const ItemSummary& item : items_) listed.insert(item.mdPath, &item);
+    int changed = 0;
+    int skipped = 0;
+    for (const QString& mdPath : mdPaths) {
+        const ItemSummary* item = listed.value(mdPath);
+        if (!item || !item->itemType) continue;
+        const Document* document = documentFor(mdPath);
+        if (document && document->inReview()) {
+            ++skipped;
+            continue;
+        }
+        const bool current = document ? document->info().approved.value_or(false) : itemIsApproved(*item);
+        if (current == approved) continue;
+        const bool done = editField(
+            mdPath, [&](const QString& text) { return setApprovedInText(text, approved); },
+            approvalActionName(approved), [&] { repo_->setApproved(mdPath, approved); });
+        if (done) ++changed;
+    }
+    loadItems();
+    emit flash(bulkApprovalMessage(approved, changed, skipped));
+}
+
+void Workspace::setVerified(const QStringList& mdPaths, bool verified)
+{
+    QHash<QString, const ItemSummary*> listed;
+    for (const ItemSummary& item : items_) listed.insert(item.mdPath, &item);
+    const QString status = verified ? QStringLiteral("verified") : QStringLiteral("fixed");
+    const QString actionName = verified ? QStringLiteral("Mark as Verified") : QStringLiteral("Mark as Not Verified");
+    int changed = 0;
+    int skipped = 0;
+    for (const QString& mdPath : mdPaths) {
+        const ItemSummary* item = listed.value(mdPath);
+        if (!item || item->itemType != ItemType::bug || isVerifiedBug(*item) == verified) continue;
+        if (const Document* document = documentFor(mdPath); document && document->inReview()) {
+            ++skipped;
+            continue;
+        }
+        const bool done = editField(
+            mdPath, [&](const QString& text) { return applyStatusInText(text, status); }, actionName,
+            [&] { repo_->setStatus(mdPath, status); });
+        if (done) ++changed;
+    }
+    loadItems();
+    emit flash(bulkVerificationMessage(verified, mdPaths.size(), changed, skipped));
+}
+
+// The item list is read again once at the end: each read replaces the one
+// before it, so reading after every path would only repeat the work.
+void Workspace::setPriority(const QStringList& mdPaths, const QString& priority)
+{
+    for (const QString& mdPath : mdPaths) {
+        editField(
+            mdPath, [&](const QString& text) { return setFieldInText(text, QStringLiteral("priority"), priority); },
+            QStringLiteral("Set Priority"), [&] { repo_->setPriority(mdPath, priority); });
+    }
+    loadItems();
+}
+
+}  // namespace agendo::ui

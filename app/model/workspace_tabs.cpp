@@ -1,0 +1,290 @@
+// The workspace's tabs: opening, ordering, selecting, saving and closing
+// documents, keeping them in step with files changed, moved or deleted on
+// disk, and the window's state for the saved session.
+#include "model/workspace.h"
+
+#include "agendo_core_wrappers.h"
+#include "bridge/main_thread.h"
+#include "model/dialogs.h"
+#include "model/document.h"
+
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <system_error>
+
+namespace agendo::ui {
+namespace {
+
+// A file that can't be examined (a folder without permission, say) is not
+// taken as gone: its tab is never closed on a guess.
+bool isGone(const std::filesystem::path& file)
+{
+    std::error_code error;
+    return !std::filesystem::exists(file, error) && !error;
+}
+
+}  // namespace
+
+QList<Document*> Workspace::tabs() const
+{
+    QList<Document*> documents;
+    documents.reserve(qsizetype(tabs_.size()));
+    for (const auto& document : tabs_) documents.append(document.get());
+    return documents;
+}
+
+qsizetype Workspace::tabIndex(const QUuid& id) const
+{
+    const auto found =
+        std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& document) { return document->id() == id; });
+    return found == tabs_.end() ? -1 : qsizetype(found - tabs_.begin());
+}
+
+Document* Workspace::selected() const
+{
+    const qsizetype index = selectedID_ ? tabIndex(*selectedID_) : -1;
+    return index < 0 ? nullptr : tabs_[index].get();
+}
+
+Document* Workspace::documentFor(const QString& path) const
+{
+    const auto found =
+        std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& document) { return document->path() == path; });
+    return found == tabs_.end() ? nullptr : found->get();
+}
+
+void Workspace::setSelectedID(const std::optional<QUuid>& id)
+{
+    if (id == selectedID_) return;
+    const std::optional<QUuid> left = std::exchange(selectedID_, id);
+    // Switching tabs is a save point; a failed save has told the user itself.
+    if (const qsizetype index = left ? tabIndex(*left) : -1; index >= 0) tabs_[index]->save();
+    emit sessionChanged();
+    emit selectedDocumentChanged();
+}
+
+Document* Workspace::open(const QString& path, bool select)
+{
+    if (Document* existing = documentFor(path)) {
+        if (select) setSelectedID(existing->id());
+        return existing;
+    }
+    std::optional<DiskText> loaded = readDiskText(absolutePath(path));
+    if (!loaded) {
+        emit beep();
+        return nullptr;
+    }
+    return add(std::make_unique<Document>(*this, path, std::move(*loaded)), select);
+}
+
+Document* Workspace::add(std::unique_ptr<Document> document, bool select)
+{
+    Document& added = *document;
+    const qsizetype selectedIndex = selectedID_ ? tabIndex(*selectedID_) : -1;
+    const qsizetype at = selectedIndex >= 0 ? selectedIndex + 1 : qsizetype(tabs_.size());
+    tabs_.insert(tabs_.begin() + at, std::move(document));
+    connect(&added, &Document::textChanged, this, [this, &added] { documentTextChanged(added); });
+    connect(&added, &Document::saved, this, [this, &added] { documentSaved(added); });
+    emit tabsChanged();
+    if (select) setSelectedID(added.id());
+    emit sessionChanged();
+    return &added;
+}
+
+void Workspace::removeTab(Document& document)
+{
+    const qsizetype index = tabIndex(document.id());
+    if (index < 0) return;
+    const bool wasSelected = selectedID_ == document.id();
+    const std::unique_ptr<Document> removed = std::move(tabs_[index]);
+    tabs_.erase(tabs_.begin() + index);
+    emit tabsChanged();
+    if (wasSelected) {
+        const qsizetype count = qsizetype(tabs_.size());
+        setSelectedID(count == 0 ? std::nullopt : std::optional(tabs_[std::min(index, count - 1)]->id()));
+    }
+    emit sessionChanged();
+}
+
+void Workspace::selectNextTab(int step)
+{
+    if (tabs_.empty()) return;
+    const qsizetype count = qsizetype(tabs_.size());
+    const qsizetype current = std::max<qsizetype>(selectedID_ ? tabIndex(*selectedID_) : 0, 0);
+    setSelectedID(tabs_[((current + step) % count + count) % count]->id());
+}
+
+bool Workspace::close(Document& document)
+{
+    if (!document.inReview() && document.isDirty() && !document.save()) {
+        setSelectedID(document.id());
+        return false;
+    }
+    removeTab(document);
+    return true;
+}
+
+bool Workspace::saveAll()
+{
+    Document* firstFailure = nullptr;
+    for (Document* document : tabs()) {
+        if (!document->isDirty() || document->inReview()) continue;
+        if (!document->save() && !firstFailure) firstFailure = document;
+    }
+    if (!firstFailure) return true;
+    setSelectedID(firstFailure->id());
+    return false;
+}
+
+void Workspace::documentTextChanged(Document& document)
+{
+    if (&document == selected()) emit selectedTextChanged();
+}
+
+void Workspace::documentSaved(Document& document)
+{
+    const auto row = std::find_if(items_.cbegin(), items_.cend(),
+                                  [&](const ItemSummary& item) { return item.mdPath == document.path(); });
+    if (row == items_.cend()) return;
+    QList<ItemSummary> items = items_;
+    try {
+        items[row - items_.cbegin()] = repo_->item(document.path());
+    } catch (const AgendoError&) {
+        return;
+    }
+    setItems(std::move(items));
+}
+
+void Workspace::reloadOpenDocument(const QString& path, bool askIfDirty)
+{
+    Document* document = documentFor(path);
+    if (!document || document->inReview()) return;
+    const std::optional<DiskText> disk = readDiskText(absolutePath(path));
+    if (!disk) return;
+    if (document->isDirty()) {
+        if (!askIfDirty) return;
+        Alert alert;
+        alert.message =
+            QStringLiteral("The assistant changed \u201C%1\u201D, which has unsaved edits.").arg(document->displayName());
+        alert.informativeText = QStringLiteral(
+            "Reload it and lose your edits, or keep your edits? If you keep them, the assistant's change stays on "
+            "disk until you save.");
+        alert.buttons = {QStringLiteral("Keep My Edits"), QStringLiteral("Reload")};
+        alert.destructiveButton = 1;
+        if (context_.dialogs.runAlert(alert) != 1) return;
+    }
+    document->reload(*disk);
+}
+
+// The tabs whose files are still there, and vanished ones without an id, are
+// handled at once. Finding where a vanished item went means listing every
+// agendo folder (about 0.5 s for 10,000 items), so that index is built on a
+// worker, from the folders as they stood before this change notice, and
+// applied back here.
+void Workspace::reconcileTabs()
+{
+    if (reconcileRunning_) {
+        reconcileAgain_ = true;
+        return;
+    }
+    QList<QUuid> vanished;
+    for (Document* document : tabs()) {
+        if (document->isPendingNewFile() || document->inReview()) continue;
+        if (isGone(absolutePath(document->path()))) vanished.append(document->id());
+        else document->reloadIfChangedOnDisk();
+    }
+    const bool needsIndex = std::any_of(vanished.begin(), vanished.end(),
+                                        [&](const QUuid& id) { return tabs_[tabIndex(id)]->info().id.has_value(); });
+    if (!needsIndex) {
+        resolveVanishedTabs(vanished, {});
+        emit tabsReconciled();
+        return;
+    }
+    reconcileRunning_ = true;
+    QStringList folders;
+    for (const FolderNode& folder : agendoFolders()) folders.append(folder.relPath);
+    QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), folders, vanished] {
+        QHash<QString, QStringList> pathsById = readItemIdIndex(*repo, folders);
+        postToMainThread(self, [pathsById = std::move(pathsById), vanished](Workspace& workspace) {
+            workspace.resolveVanishedTabs(vanished, pathsById);
+            workspace.finishReconcile();
+        });
+    });
+}
+
+void Workspace::resolveVanishedTabs(const QList<QUuid>& vanished, const QHash<QString, QStringList>& pathsById)
+{
+    for (const QUuid& id : vanished) {
+        const qsizetype index = tabIndex(id);
+        if (index < 0) continue;
+        Document& document = *tabs_[index];
+        if (document.isPendingNewFile() || document.inReview() || !isGone(absolutePath(document.path()))) continue;
+        // An id that several items carry doesn't tell where this file went:
+        // following it could put the tab, and its next save, over another item.
+        const QStringList found = document.info().id ? pathsById.value(*document.info().id) : QStringList();
+        if (found.size() == 1 && !documentFor(found.front())) {
+            document.relocateToFoundFile(found.front());
+        } else if (document.isDirty()) {
+            showError(QStringLiteral("\u201C%1\u201D was moved or deleted outside Agendo Scoutry. Save to keep your "
+                                     "version there.")
+                          .arg(document.path()));
+        } else {
+            removeTab(document);
+        }
+    }
+}
+
+void Workspace::finishReconcile()
+{
+    reconcileRunning_ = false;
+    emit tabsReconciled();
+    if (reconcileAgain_) {
+        reconcileAgain_ = false;
+        reconcileTabs();
+    }
+}
+
+WindowSession Workspace::sessionState(const std::optional<QString>& frame)
+{
+    saveAll();
+    WindowSession session;
+    session.root = rootPath_;
+    const Document* current = selected();
+    for (const auto& document : tabs_) {
+        if (document->isPendingNewFile()) continue;
+        if (document.get() == current) session.selectedIndex = int(session.tabs.size());
+        session.tabs.append(document->path());
+    }
+    session.selectedFolder = selectedFolder_;
+    session.sidebarVisible = sidebarVisible_;
+    session.chatVisible = chatVisible_;
+    session.mode = mode_;
+    session.frame = frame;
+    return session;
+}
+
+void Workspace::setMode(const QString& mode)
+{
+    static const QStringList modes = {QStringLiteral("source"), QStringLiteral("split"), QStringLiteral("preview")};
+    if (mode == mode_ || !modes.contains(mode)) return;
+    mode_ = mode;
+    emit modeChanged();
+}
+
+void Workspace::setSidebarVisible(bool visible)
+{
+    if (visible == sidebarVisible_) return;
+    sidebarVisible_ = visible;
+    emit sidebarVisibleChanged();
+}
+
+void Workspace::setChatVisible(bool visible)
+{
+    if (visible == chatVisible_) return;
+    chatVisible_ = visible;
+    emit chatVisibleChanged();
+}
+
+}  // namespace agendo::ui
