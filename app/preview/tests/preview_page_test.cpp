@@ -330,5 +330,5 @@ TEST_F(PreviewPageTest, AReloadedPageIsSentTheWholeTextForTheNextEdit)
     ASSERT_TRUE(loaded.wait(pageTimeout));
     // The page lost the text the edit is made on: it asks for all of it.
     renderAndWait(preview, "# One\n\nTwo\n");
-    EXPECT_EQ(evaluate(preview, "document.getElementById('content').innerText").toString().simplified(), "One Two");
+    EXPECT_EQ(evaluate(preview, "document.getElementById('content').textContent").toString().simplified(), "One Two");
 }
