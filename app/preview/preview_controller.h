@@ -1,6 +1,8 @@
 // The window's web preview: sends the document to the page as one JSON
-// payload and turns the page's messages into actions. Calls made before the
-// page is ready wait in one slot; only the newest runs once it is.
+// payload, and each later edit of it as the one range that changed (the page
+// asks for the whole payload again when it lost the text); turns the page's
+// messages into actions. Calls made before the page is ready wait in one
+// slot; only the newest runs once it is.
 #pragma once
 
 #include <QJsonObject>
