@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace agendo::ui;
 
 namespace {
@@ -147,6 +149,13 @@ See [the ref][r].
 Last paragraph.
 )";
 
+// More blocks than one chunk of the page holds.
+const std::string manyParagraphs = [] {
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += "p" + std::to_string(i) + "\n\n";
+    return text;
+}();
+
 // Edits that change how the text before or after them parses: at the first
 // `at`, `remove` characters (-1: all that follows) give way to `insert`.
 struct Edit {
@@ -189,6 +198,17 @@ TEST_F(PreviewPageTest, EditsShowWhatRenderingTheWholeTextShows)
     };
     QString text = editedDocument;
     renderAndWait(preview, text);
+    // A failed edit would fall back on rendering everything and hide what it got wrong.
+    QSignalSpy errors(&preview, &PreviewController::scriptError);
+    const auto showsTheSame = [&](int step) {
+        renderAndWait(preview, text);
+        QSignalSpy rendered(&whole, &PreviewController::rendered);
+        whole.webView()->page()->runJavaScript(
+            "MD.render(" + QJsonDocument(whole.payload(text, std::nullopt)).toJson(QJsonDocument::Compact) + ")");
+        ASSERT_TRUE(rendered.wait(pageTimeout));
+        ASSERT_EQ(shown(preview), shown(whole)) << "step " << step << ":\n" << qPrintable(text);
+        ASSERT_TRUE(errors.isEmpty()) << "step " << step << ": " << qPrintable(errors.first().at(0).toString());
+    };
     QRandomGenerator random(11);
     for (int step = 0; step < 80; ++step) {
         if (step < int(std::size(pickedEdits))) {
@@ -204,14 +224,14 @@ TEST_F(PreviewPageTest, EditsShowWhatRenderingTheWholeTextShows)
             const QString& piece = editPieces[random.bounded(int(std::size(editPieces)))];
             text = text.left(from) + (step % 5 == 4 ? QString() : piece) + text.mid(to);
         }
-
-        renderAndWait(preview, text);
-        QSignalSpy rendered(&whole, &PreviewController::rendered);
-        whole.webView()->page()->runJavaScript(
-            "MD.render(" + QJsonDocument(whole.payload(text, std::nullopt)).toJson(QJsonDocument::Compact) + ")");
-        ASSERT_TRUE(rendered.wait(pageTimeout));
-        ASSERT_EQ(shown(preview), shown(whole)) << "step " << step << ":\n" << qPrintable(text);
+        showsTheSame(step);
+        if (HasFatalFailure()) return;
     }
+    // Pasted blocks fill more than one chunk of the page.
+    text = "# Head\n\nTail\n";
+    showsTheSame(80);
+    text.insert(text.indexOf("Tail"), QString::fromStdString(manyParagraphs));
+    showsTheSame(81);
 }
 
 TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetScheme)

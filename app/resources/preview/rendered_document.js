@@ -39,13 +39,13 @@ function newChunk() {
   return chunk;
 }
 
-// Keeps `chunk` near its size by moving its second half into a new chunk.
+// Keeps `chunk` near its size by moving what it holds beyond that into new chunks after it.
 function splitChunk(chunk) {
-  const count = chunk.childNodes.length;
-  if (count <= 2 * chunkNodes) return;
-  const half = newChunk();
-  while (chunk.childNodes.length > count / 2) half.prepend(chunk.lastChild);
-  chunk.after(half);
+  while (chunk.childNodes.length > 2 * chunkNodes) {
+    const tail = newChunk();
+    while (tail.childNodes.length < chunkNodes) tail.prepend(chunk.lastChild);
+    chunk.after(tail);
+  }
 }
 
 // The index of the last element of the sorted `values` at or below `value`, or -1.
