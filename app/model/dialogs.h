@@ -2,6 +2,9 @@
 // them with message boxes; tests script the answers. Main thread only.
 #pragma once
 
+#include "agendo_core_types.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,40 @@ struct TextPrompt {
     QString initialText;
 };
 
+// The New Folder dialog. `withSubfolders` is the checkbox's first state.
+struct NewFolderPrompt {
+    std::optional<QString> parent;
+    bool withSubfolders = true;
+};
+
+struct NewFolderChoice {
+    // Trimmed of spaces and tabs; never empty.
+    QString name;
+    // Nothing leaves the kind to the core (from the name, else the files inside, else mixed).
+    std::optional<FolderKind> kind;
+    bool withSubfolders = true;
+    bool operator==(const NewFolderChoice&) const = default;
+};
+
+// The New Item dialog. `allowed` holds one type or all three.
+struct NewItemPrompt {
+    std::optional<QString> target;
+    QList<ItemType> allowed;
+    std::optional<ItemType> preferred;
+};
+
+struct NewItemChoice {
+    // Trimmed of spaces and tabs; never empty.
+    QString title;
+    ItemType type = ItemType::feature;
+};
+
+// Choosing files to attach to an item.
+struct OpenFilesPrompt {
+    QString message;
+    QString acceptLabel;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -31,6 +68,12 @@ public:
     virtual qsizetype runAlert(const Alert& alert) = 0;
     // A one-line text field with "OK" and "Cancel": the text as typed, or nothing on "Cancel".
     virtual std::optional<QString> runTextPrompt(const TextPrompt& prompt) = 0;
+    // Nothing on "Cancel" or for a name of blanks only.
+    virtual std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) = 0;
+    // Nothing on "Cancel" or for a title of blanks only.
+    virtual std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) = 0;
+    // Absolute paths of the files chosen (no folders); empty on "Cancel".
+    virtual QStringList runOpenFiles(const OpenFilesPrompt& prompt) = 0;
 };
 
 // The one-line text prompt: the answer with spaces and tabs trimmed at both

@@ -5,6 +5,7 @@
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
 #include "model/file_index.h"
+#include "model/item_moves.h"
 #include "model/text_difference.h"
 #include "model/workspace.h"
 
@@ -316,13 +317,28 @@ std::optional<QString> Document::resolve(const QString& link) const
     return std::nullopt;
 }
 
-ImageDestination Document::imageDestination() const
+ImageDestination Document::imageDestination()
 {
     if (!workspace_) throw AgendoError(AgendoError::Kind::Invalid, QStringLiteral("No repo is open."));
     const bool isSpec = workspace_->isSpec(path_);
-    if (isSpec || workspace_->isFolderItem(path_)) return ImageDestination{workspace_->repo(), path_, isSpec};
+    if (isSpec || workspace_->isFolderItem(path_) ||
+        offerConversion(*workspace_, *this, QStringLiteral("Images are stored in the item's own images folder."))) {
+        // After a conversion the path is the item folder's README.md.
+        return ImageDestination{workspace_->repo(), path_, isSpec};
+    }
     throw AgendoError(AgendoError::Kind::Invalid,
                       QStringLiteral("Images need an item folder. Use Item \u203A Convert to Item Folder first."));
+}
+
+void Document::setPendingSelection(std::optional<qsizetype> offset)
+{
+    pendingSelection_ = offset;
+    emit pendingSelectionChanged();
+}
+
+void Document::insertAtCaret(const QString& text)
+{
+    emit insertAtCaretRequested(text);
 }
 
 }  // namespace agendo::ui

@@ -102,7 +102,16 @@ public:
     // A link written in this document → an absolute path inside the repo, or nothing.
     std::optional<QString> resolve(const QString& link) const;
     // Throws AgendoError (Invalid) when the document has no place for images.
-    ImageDestination imageDestination() const;
+    // A single-file item is offered the conversion into an item folder first.
+    ImageDestination imageDestination();
+
+    // Where the editor puts the caret (a UTF-16 offset) when it next shows
+    // this document, or at once when it shows it already; it clears it then.
+    const std::optional<qsizetype>& pendingSelection() const { return pendingSelection_; }
+    void setPendingSelection(std::optional<qsizetype> offset);
+    // Asks the editor to replace its selection with `text` as one undo step,
+    // leaving the caret after it.
+    void insertAtCaret(const QString& text);
 
 signals:
     void pathChanged();
@@ -119,6 +128,8 @@ signals:
     // After every change of the text, by the editor or by a reload.
     void textChanged();
     void saved();
+    void pendingSelectionChanged();
+    void insertAtCaretRequested(const QString& text);
 
 private:
     std::filesystem::path fileOnDisk() const;
@@ -148,6 +159,7 @@ private:
     QString title_;
     ChecklistProgress progress_;
     std::optional<FileStamp> diskStamp_;
+    std::optional<qsizetype> pendingSelection_;
     Debouncer dirtyCheck_;
     Debouncer autosave_;
     Debouncer infoRefresh_;

@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/dialogs.h"
 #include "model/document.h"
+#include "model/item_moves.h"
 #include "model/item_text_filter.h"
 #include "bridge/main_thread.h"
 
@@ -112,7 +113,8 @@ void Workspace::setSelectedFolder(const std::optional<QString>& relPath)
     selectFolder(relPath, std::nullopt);
 }
 
-// Missing ids are not assigned here yet: that comes with the item operations.
+// Missing ids are assigned only when the selection moves to an agendo folder,
+// never on a plain refresh of the same selection.
 void Workspace::selectFolder(const std::optional<QString>& relPath, const std::optional<FolderItems>& prefetched)
 {
     if (relPath == selectedFolder_) return;
@@ -120,10 +122,12 @@ void Workspace::selectFolder(const std::optional<QString>& relPath, const std::o
     emit selectedFolderChanged();
     setSelectedItemPaths({});
     const FolderNode* selected = folder(selectedFolder_);
+    const bool assigned = selected && selected->isAgendo && context_.settings.autoAssignIDs() &&
+                          assignMissingIDs(*this, selected->relPath, true) > 0;
     if (!selected || !selected->isAgendo) {
         ++itemsGeneration_;
         setItems({});
-    } else if (prefetched && prefetched->folder == selected->relPath) {
+    } else if (prefetched && prefetched->folder == selected->relPath && !assigned) {
         ++itemsGeneration_;
         applyItems(*prefetched);
     } else {
@@ -163,6 +167,14 @@ void Workspace::bumpAttachmentsVersion()
 {
     ++attachmentsVersion_;
     emit attachmentsVersionChanged();
+}
+
+void Workspace::reloadDuplicates()
+{
+    QList<DuplicateId> duplicates = repo_->duplicateIds();
+    if (duplicates == duplicates_) return;
+    duplicates_ = std::move(duplicates);
+    emit duplicatesChanged();
 }
 
 void Workspace::repoChanged()

@@ -98,10 +98,14 @@ public:
     // Stored for the repo when it changes; a failure to store is ignored.
     void setItemFilter(ItemFilter filter);
     void bumpAttachmentsVersion();
+    // Re-reads the ids used by more than one item, now.
+    void reloadDuplicates();
 
     // Re-reads folders, specs, instruction files, the selection, its items and
     // duplicates. A refresh asked for while one runs is made once it ends.
     void refresh();
+    // A refresh is under way; refreshed() tells when the last one asked for is applied.
+    bool isRefreshing() const { return refreshRunning_; }
     // Re-reads the items of the selected folder.
     void loadItems();
     // A repo change notice, on the main thread.
@@ -219,6 +223,8 @@ signals:
     void modeChanged();
     void sidebarVisibleChanged();
     void chatVisibleChanged();
+    // The legacy plans folder's banner was dismissed for this repo.
+    void plansMigrationBannerChanged();
 
 private:
     Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context);

@@ -4,8 +4,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "model/app_settings.h"
+#include "model/banner_dismissals.h"
 #include "model/document.h"
-#include "model/repo_lists.h"
 
 #include <QFileInfo>
 
@@ -15,7 +15,6 @@ namespace agendo::ui {
 namespace {
 
 const QString dismissedBannersKey = QStringLiteral("setupBanner.dismissed");
-constexpr qsizetype dismissedBannersCapacity = 200;
 
 }  // namespace
 
@@ -45,17 +44,12 @@ bool Workspace::hasSpec(const QString& folder) const
 bool Workspace::showsSetupBanner() const
 {
     if (!setupNeedsSpec() && !agendoFolders().isEmpty()) return false;
-    const QStringList dismissed = context_.settings.defaults().stringListValue(dismissedBannersKey).value_or(QStringList());
-    return !dismissed.contains(RepoLists::normalize(rootPath_));
+    return !isBannerDismissed(context_.settings.defaults(), dismissedBannersKey, rootPath_);
 }
 
 void Workspace::dismissSetupBanner()
 {
-    DefaultsStore& store = context_.settings.defaults();
-    QStringList dismissed = store.stringListValue(dismissedBannersKey).value_or(QStringList());
-    dismissed.append(RepoLists::normalize(rootPath_));
-    if (dismissed.size() > dismissedBannersCapacity) dismissed.remove(0, dismissed.size() - dismissedBannersCapacity);
-    store.setStringList(dismissedBannersKey, dismissed);
+    dismissBanner(context_.settings.defaults(), dismissedBannersKey, rootPath_);
     emit setupBannerChanged();
 }
 

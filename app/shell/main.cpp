@@ -1,23 +1,13 @@
+// The process entry: the self-test runs without any application object (so
+// it works with no display); every other launch starts the desktop application.
+#include "shell/application_main.h"
 #include "shell/selftest_command.h"
 
-#include <QString>
-
 #include <cstdio>
-#include <cstring>
-#include <optional>
 
 int main(int argc, char** argv)
 {
-    bool selftest = false;
-    std::optional<QString> repo;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--selftest") == 0) {
-            selftest = true;
-        } else if (std::strcmp(argv[i], "--repo") == 0 && i + 1 < argc) {
-            repo = QString::fromLocal8Bit(argv[++i]);
-        }
-    }
-    if (selftest) return agendo::ui::runSelftestCommand(repo, stdout);
-    std::fputs("usage: agendo-scoutry --selftest [--repo PATH]\n", stderr);
-    return 2;
+    const agendo::ui::LaunchFlags flags = agendo::ui::LaunchFlags::fromArgv(argc, argv);
+    if (flags.selftest()) return agendo::ui::runSelftestCommand(flags.repo(), stdout);
+    return agendo::ui::runApplication(flags, argc, argv);
 }

@@ -10,6 +10,6 @@ void BM_SelftestRun(benchmark::State& state)
 {
     for (auto _ : state) benchmark::DoNotOptimize(agendo::selftest::run(std::nullopt));
 }
-BENCHMARK(BM_SelftestRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelftestRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

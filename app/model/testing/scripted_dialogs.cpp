@@ -12,12 +12,19 @@ namespace {
 
 }  // namespace
 
+template <class T>
+T ScriptedDialogs::take(const char* kind, const QString& text)
+{
+    if (answers_.empty() || !std::holds_alternative<T>(answers_.front())) unexpected(kind, text);
+    T answer = std::get<T>(std::move(answers_.front()));
+    answers_.pop_front();
+    return answer;
+}
+
 qsizetype ScriptedDialogs::runAlert(const Alert& alert)
 {
     shownAlerts_.append(alert);
-    if (answers_.empty() || !std::holds_alternative<qsizetype>(answers_.front())) unexpected("alert", alert.message);
-    const qsizetype button = std::get<qsizetype>(answers_.front());
-    answers_.pop_front();
+    const qsizetype button = take<qsizetype>("alert", alert.message);
     if (button < 0 || button >= alert.buttons.size()) unexpected("button count of the alert", alert.message);
     return button;
 }
@@ -25,11 +32,25 @@ qsizetype ScriptedDialogs::runAlert(const Alert& alert)
 std::optional<QString> ScriptedDialogs::runTextPrompt(const TextPrompt& prompt)
 {
     shownTextPrompts_.append(prompt);
-    if (answers_.empty() || !std::holds_alternative<std::optional<QString>>(answers_.front()))
-        unexpected("text prompt", prompt.title);
-    std::optional<QString> text = std::get<std::optional<QString>>(answers_.front());
-    answers_.pop_front();
-    return text;
+    return take<std::optional<QString>>("text prompt", prompt.title);
+}
+
+std::optional<NewFolderChoice> ScriptedDialogs::runNewFolder(const NewFolderPrompt& prompt)
+{
+    shownNewFolders_.append(prompt);
+    return take<std::optional<NewFolderChoice>>("New Folder dialog", prompt.parent.value_or(QString()));
+}
+
+std::optional<NewItemChoice> ScriptedDialogs::runNewItem(const NewItemPrompt& prompt)
+{
+    shownNewItems_.append(prompt);
+    return take<std::optional<NewItemChoice>>("New Item dialog", prompt.target.value_or(QString()));
+}
+
+QStringList ScriptedDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
+{
+    shownOpenFiles_.append(prompt);
+    return take<QStringList>("open panel", prompt.message);
 }
 
 }  // namespace agendo::ui

@@ -222,12 +222,18 @@ TEST_F(DocumentTest, ImagesNeedASpecOrAnItemFolder)
     EXPECT_TRUE(open("spec.md")->imageDestination().isSpec);
     EXPECT_EQ(open("plans/FEAT-0009-pictures/README.md")->imageDestination().mdPath,
               "plans/FEAT-0009-pictures/README.md");
+    const std::unique_ptr<Document> single = open("plans/FEAT-0001.md");
+    fixture.dialogs().answerAlert(1);  // "Cancel" to the conversion
     try {
-        open("plans/FEAT-0001.md")->imageDestination();
+        single->imageDestination();
         FAIL() << "a single-file item took images";
     } catch (const AgendoError& error) {
         EXPECT_EQ(error.msg(), "Images need an item folder. Use Item \u203A Convert to Item Folder first.");
     }
+    fixture.dialogs().answerAlert(0);
+    const ImageDestination converted = single->imageDestination();
+    EXPECT_TRUE(converted.mdPath.endsWith("/README.md"));
+    EXPECT_EQ(converted.mdPath, single->path());
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ class WorkspaceFixture {
 public:
     WorkspaceFixture()
     {
+        // The fixture's items have no `created` or `approved`, so selecting a
+        // folder would complete their front matter; the tests of that turn it on.
+        settings_.setAutoAssignIDs(false);
         repo_.put("plans/.agendo.toml", markerText("features"));
         repo_.put("plans/FEAT-0001.md", itemText("FEAT-0001", "feature", "Search box"));
         repo_.put("plans/FEAT-0002.md", itemText("FEAT-0002", "feature", "Export", "done") + "\nA zebra crossing.\n");

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace agendo::selftest {
 namespace {
@@ -25,24 +26,26 @@ protected:
 
 const std::string set_up = "Set Up creates spec.md and .plans/{features,bugs,tasks}";
 
-TEST_F(SelftestRunner, RepoStepsPassInAFreshRepoAndNothingIsLeft)
+std::size_t thread_count()
 {
+    const fs::path tasks = "/proc/self/task";
+    return std::distance(fs::directory_iterator(tasks), fs::directory_iterator());
+}
+
+// No folder and no assistant thread outlives the run.
+TEST_F(SelftestRunner, AllStepsPassInAFreshRepoAndNothingIsLeft)
+{
+    const std::size_t threads_before = thread_count();
     const std::vector<SelftestStep> steps = run(std::nullopt);
+    EXPECT_LE(thread_count(), threads_before);
 
     ASSERT_EQ(steps.size(), 10u);
-    for (std::uint32_t n = 1; n <= 7; ++n) {
+    for (std::uint32_t n = 1; n <= 10; ++n) {
         EXPECT_EQ(steps[n - 1].number, n);
         EXPECT_TRUE(steps[n - 1].passed) << steps[n - 1].name << ": " << steps[n - 1].reason;
         EXPECT_EQ(steps[n - 1].reason, "");
     }
     EXPECT_EQ(steps[1].name, "New items land in .plans/<type> with src/ selected");
-    // Until the assistant session is built in, its steps fail and say why.
-    EXPECT_EQ(steps[7], (SelftestStep{8, "Mock AI run: staged diff, partial accept, approval protection", false,
-                                      "the assistant session isn't in this build yet"}));
-    EXPECT_EQ(steps[8], (SelftestStep{9, "Auto model choice and the 24-hour price cache", false,
-                                      "the model choice with its 24-hour price cache isn't in this build yet"}));
-    EXPECT_EQ(steps[9], (SelftestStep{10, "Web toggle off removes the web plugin", false,
-                                      "the assistant session isn't in this build yet"}));
     EXPECT_TRUE(tmp.names().empty());
     EXPECT_EQ(std::getenv("AGENDO_SCOUTRY_KEYRING"), std::string("off"));
 }

@@ -2,6 +2,7 @@
 
 #include "ai/review/apply_review.h"
 #include "ai/service/ai_error.h"
+#include "ai/session/model_switch.h"
 #include "ai/session/run.h"
 #include "base/error.h"
 #include "settings/settings.h"
@@ -200,6 +201,21 @@ void Assistant::new_conversation()
         std::swap(inner_->state, fresh);
     }
     inner_->running_cleared.notify_all();
+}
+
+std::optional<ModelHeader> Assistant::model_header()
+{
+    std::lock_guard lock(inner_->state_mutex);
+    if (!inner_->state.chosen) return std::nullopt;
+    return inner_->state.chosen->second;
+}
+
+void Assistant::model_setting_changed()
+{
+    runtime_->spawn([inner = inner_] {
+        std::lock_guard model_lock(inner->model_mutex);
+        apply_model_setting(*inner);
+    });
 }
 
 bool Assistant::wait_idle(std::chrono::milliseconds timeout)

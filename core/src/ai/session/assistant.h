@@ -71,6 +71,13 @@ public:
     ApplyResult apply_review(const std::vector<FileDecision>& decisions);
     // apply_review with every hunk of every file accepted.
     ApplyResult accept_all();
+    // The chosen model's header; none before the conversation's first run chooses one.
+    std::optional<ModelHeader> model_header();
+    // After the AI settings were saved: re-reads web access and moves the
+    // conversation to the model they name, at once or after the run in
+    // progress. Returns at once; the outcome arrives as events.
+    void model_setting_changed();
+
     std::vector<std::string> recorded_requests() { return inner_->provider.recorded_requests(); }
     const Provider& provider() const { return inner_->provider; }
     // True as soon as no run is in progress; false when `timeout` passes first.

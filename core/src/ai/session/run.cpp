@@ -1,9 +1,16 @@
 #include "ai/session/run.h"
 
+#include "ai/runs/prompts.h"
 #include "ai/service/ai_error.h"
+#include "ai/service/catalogue.h"
+#include "ai/session/model_switch.h"
+#include "ai/session/run_actions.h"
+#include "base/clock_random.h"
 #include "settings/settings.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace agendo::ai {
 
@@ -12,66 +19,59 @@ Run::Run(std::shared_ptr<Inner> inner, std::uint64_t generation, std::shared_ptr
 {
 }
 
-void Run::finish()
+void Run::finish(bool stopped)
 {
-    with_state([](State& state) { state.running = false; });
+    // A switch asked for during the run waits for its end, while the
+    // running flag still keeps a new run from starting on the old model.
+    while (true) {
+        bool switch_pending = false;
+        const bool current = with_state([&](State& state) {
+            switch_pending = std::exchange(state.switch_pending, false);
+            if (!switch_pending) state.running = false;
+        });
+        if (!current || !switch_pending) break;
+        std::lock_guard model_lock(inner_->model_mutex);
+        switch_now(*inner_);
+    }
     inner_->running_cleared.notify_all();
     // A run of a renewed conversation leaves `running` to the newer runs but
     // still sends this Finished, stopped since the renewal stopped it, so
     // that every Started the listener saw is closed.
-    emit(AssistantEvent{AssistantEvent::Finished{cancelled()}});
+    emit(AssistantEvent{AssistantEvent::Finished{stopped}});
 }
 
 namespace {
 
-std::optional<std::string> run_key(const Provider& provider)
+std::string run_key(const Provider& provider)
 {
     if (provider.is_mock()) return "mock";
     if (auto key = settings::api_key()) return key->first;
-    return std::nullopt;
+    throw AiError(ai_error(AiErrorKind::NoKey,
+                           fmt::format("The assistant needs an OpenRouter API key. Create one at {} and paste it in "
+                                       "Settings › AI. Everything except the AI works without a key.",
+                                       keys_page)));
 }
 
-nlohmann::json chat_body(const State& state)
+// The conversation's model and system prompt, chosen on its first run only.
+void choose_model_once(Run& run, const std::optional<std::string>& context)
 {
-    auto messages = nlohmann::json::array();
-    messages.push_back({{"role", "system"}, {"content", state.system.value_or("")}});
-    for (const auto& message : state.messages) messages.push_back(message);
-    return {{"model", state.chosen ? state.chosen->first.id : ""},
-            {"messages", std::move(messages)},
-            {"stream", true},
-            {"usage", {{"include", true}}}};
-}
-
-// One model turn on the user's text; the tool loop takes over here.
-void chat(Run& run, const std::string& text)
-{
-    const auto key = run_key(run.session().provider);
-    if (!key) {
-        run.emit({AssistantEvent::Error{ai_error(
-            AiErrorKind::NoKey, fmt::format("The assistant needs an OpenRouter API key. Create one at {} and paste it "
-                                            "in Settings › AI. Everything except the AI works without a key.",
-                                            keys_page))}});
-        return;
+    Inner& session = run.session();
+    bool chosen = false;
+    {
+        // Waits for a switch in progress to end.
+        std::lock_guard model_lock(session.model_mutex);
+        run.with_state([&](State& state) { chosen = state.chosen.has_value(); });
     }
-    nlohmann::json body;
-    const bool current = run.with_state([&](State& state) {
-        state.messages.push_back({{"role", "user"}, {"content", text}});
-        state.transcript.push_back({"user", text});
-        body = chat_body(state);
+    if (chosen) return;
+    const AiSettings settings = settings::load_ai_settings();
+    Selection selection = select(session.provider, settings::config_dir(), now(), settings);
+    if (selection.header.cached_notice) run.emit({AssistantEvent::Notice{*selection.header.cached_notice}});
+    run.emit({AssistantEvent::ModelSelected{selection.header}});
+    run.with_state([&](State& state) {
+        state.chosen.emplace(std::move(selection.model), std::move(selection.header));
+        state.model_setting_key = setting_key(settings);
+        state.system = prompt::system_prompt(session.root, context, util::today());
     });
-    if (!current) return;
-    const auto answer = run.session().provider.chat(
-        *key, body, [&](std::string_view piece) { run.emit({AssistantEvent::TextDelta{std::string(piece)}}); },
-        run.stop_flag());
-    double total = 0.0;
-    const bool recorded = run.with_state([&](State& state) {
-        state.total_cost += answer.cost;
-        state.messages.push_back({{"role", "assistant"},
-                                  {"content", answer.text.empty() ? nlohmann::json() : nlohmann::json(answer.text)}});
-        state.transcript.push_back({"break", ""});
-        total = state.total_cost;
-    });
-    if (recorded) run.emit({AssistantEvent::Cost{total}});
 }
 
 // Whatever is staged, by this run or an earlier one, also after an error or a stop.
@@ -79,9 +79,28 @@ void offer_review(Run& run)
 {
     std::optional<Review> review;
     run.with_state([&](State& state) {
-        if (!state.staging.is_empty()) review = state.staging.review(run.session().root);
+        Review staged = state.staging.review(run.session().root);
+        if (!staged.files.empty()) review = std::move(staged);
     });
     if (review) run.emit({AssistantEvent::ReviewReady{std::move(*review)}});
+}
+
+std::optional<AiErrorInfo> run_steps(Run& run, const RunAction& action)
+{
+    try {
+        std::optional<std::string> context;
+        run.with_state([&](const State& state) { context = state.context; });
+        const RunContext run_context = run_context_of(run, context);
+        check_preconditions(run, action, run_context);
+        const std::string key = run_key(run.session().provider);
+        choose_model_once(run, context);
+        return run_body(run, action, run_context, key);
+    } catch (const AiError& error) {
+        return error.info();
+    } catch (const std::exception& error) {
+        // A repo error (an item or folder that can't be read) ends the run with its own message.
+        return ai_error(AiErrorKind::Other, error.what());
+    }
 }
 
 }  // namespace
@@ -89,19 +108,11 @@ void offer_review(Run& run)
 void perform_run(Run& run, const RunAction& action)
 {
     run.emit({AssistantEvent::Started{std::string(action_name(action))}});
-    try {
-        if (const auto* request = std::get_if<RunAction::Chat>(&action.value)) {
-            chat(run, request->text);
-        } else {
-            run.emit({AssistantEvent::Error{ai_error(AiErrorKind::Other, "This action isn't available yet.")}});
-        }
-    } catch (const AiError& error) {
-        run.emit({AssistantEvent::Error{error.info()}});
-    } catch (const std::exception& error) {
-        run.emit({AssistantEvent::Error{ai_error(AiErrorKind::Other, error.what())}});
-    }
+    const std::optional<AiErrorInfo> error = run_steps(run, action);
+    const bool stopped = run.cancelled();
+    if (error) run.emit({AssistantEvent::Error{*error}});
     offer_review(run);
-    run.finish();
+    run.finish(stopped);
 }
 
 }  // namespace agendo::ai

@@ -35,8 +35,9 @@ public:
         return true;
     }
 
-    // The end of every run: clears the running flag, then emits Finished.
-    void finish();
+    // The end of every run: carries out a model switch that waited for it,
+    // clears the running flag, then emits Finished.
+    void finish(bool stopped);
 
 private:
     std::shared_ptr<Inner> inner_;

@@ -23,7 +23,7 @@ using AnswerSender = OneShotSender<std::vector<std::string>>;
 
 struct State {
     std::optional<std::pair<ModelInfo, ModelHeader>> chosen;
-    std::vector<nlohmann::json> messages;  // the chat history without the system prompt
+    nlohmann::json messages = nlohmann::json::array();  // the chat history without the system prompt
     std::vector<TranscriptEntry> transcript;
     std::optional<std::string> system;
     std::optional<std::string> context;  // repo-relative Markdown path of the item or spec

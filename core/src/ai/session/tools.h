@@ -6,6 +6,7 @@
 
 #include "ai/records.h"
 #include "ai/review/staging.h"
+#include "ai/runs/tool_loop.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,10 +32,7 @@ struct ToolContext {
     bool file_input = false;
 };
 
-struct ToolOutput {
-    std::string text;
-    std::vector<nlohmann::json> parts;  // content parts for the next user message
-};
+using ai::ToolOutput;
 
 // The questions of `ask_user`, for the tool loop to put to the user.
 using ToolResult = std::variant<ToolOutput, std::vector<AskQuestion>>;

@@ -17,6 +17,8 @@
 namespace agendo::test {
 
 struct MockRun {
+    explicit MockRun(ai::Provider service) : provider(std::move(service)) {}
+
     ai::Provider provider;
     std::optional<ModelInfo> model = ModelInfo{"mock/model", "Mock", 0, 0, 0, 0, true, true};
     std::string system_prompt;

@@ -3,6 +3,7 @@
 #include "ai/session/assistant.h"
 
 #include "fixtures.h"
+#include "selftest/fixture_models.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ constexpr std::size_t started = 0, notice = 3, text_delta = 4, cost = 7, review_
 MockScript answers(std::vector<std::string> texts)
 {
     MockScript script;
+    script.models = selftest::fixture_models();
     for (auto& text : texts) script.responses.push_back({std::move(text), {}, 0.5, std::nullopt});
     return script;
 }
@@ -251,7 +253,7 @@ TEST_F(AssistantTest, NewConversationDuringARunLeavesTheNewOneAlone)
     EXPECT_EQ(assistant->transcript(),
               (std::vector<TranscriptEntry>{{"user", "new"}, {"assistant", "new answer"}, {"break", ""}}));
     // The new run's request carries no trace of the old conversation.
-    EXPECT_EQ(assistant->recorded_requests().back().find("old"), std::string::npos);
+    EXPECT_EQ(assistant->recorded_requests().back().find(R"("content":"old")"), std::string::npos);
 }
 
 TEST_F(AssistantTest, NewConversationDoesNotLetAStaleRunClearANewerRunsFlag)

@@ -1,0 +1,68 @@
+#include "dialogs/widget_dialogs.h"
+
+#include "dialogs/new_folder_dialog.h"
+#include "dialogs/new_item_dialog.h"
+#include "dialogs/text_prompt_dialog.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace agendo::ui {
+
+qsizetype WidgetDialogs::runAlert(const Alert& alert)
+{
+    QMessageBox box(window_);
+    box.setText(alert.message);
+    box.setInformativeText(alert.informativeText);
+    // Escape, or closing the box, answers "Cancel" where there is one, else the
+    // default button: the alerts without "Cancel" put the choice that keeps
+    // the user's text first ("Keep Mine", "Keep My Edits", "Don't Save").
+    const qsizetype cancel = alert.buttons.indexOf(QStringLiteral("Cancel"));
+    const qsizetype escape = cancel >= 0 ? cancel : 0;
+    QList<QPushButton*> buttons;
+    for (qsizetype index = 0; index < alert.buttons.size(); ++index) {
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+        if (alert.destructiveButton == index) role = QMessageBox::DestructiveRole;
+        else if (index == escape) role = QMessageBox::RejectRole;
+        buttons.append(box.addButton(alert.buttons[index], role));
+    }
+    box.setDefaultButton(buttons.first());
+    box.setEscapeButton(buttons[escape]);
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return chosen >= 0 ? chosen : escape;
+}
+
+std::optional<QString> WidgetDialogs::runTextPrompt(const TextPrompt& prompt)
+{
+    TextPromptDialog dialog(prompt, window_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.field()->text();
+}
+
+std::optional<NewFolderChoice> WidgetDialogs::runNewFolder(const NewFolderPrompt& prompt)
+{
+    NewFolderDialog dialog(prompt, window_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
+}
+
+std::optional<NewItemChoice> WidgetDialogs::runNewItem(const NewItemPrompt& prompt)
+{
+    NewItemDialog dialog(prompt, window_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
+}
+
+QStringList WidgetDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
+{
+    QFileDialog dialog(window_, prompt.message);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setLabelText(QFileDialog::Accept, prompt.acceptLabel);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,26 @@
+// The workspace's questions asked with modal Qt dialogs over a window.
+#pragma once
+
+#include "model/dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace agendo::ui {
+
+class WidgetDialogs : public Dialogs {
+public:
+    // `window` is the parent of every dialog; nothing makes them free-standing.
+    explicit WidgetDialogs(QWidget* window = nullptr) : window_(window) {}
+
+    qsizetype runAlert(const Alert& alert) override;
+    std::optional<QString> runTextPrompt(const TextPrompt& prompt) override;
+    std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) override;
+    std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) override;
+    QStringList runOpenFiles(const OpenFilesPrompt& prompt) override;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace agendo::ui

@@ -1,0 +1,40 @@
+#include "window/document_editor.h"
+
+#include "model/document.h"
+
+namespace agendo::ui {
+
+DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock)
+    : document_(document),
+      editor_(std::make_unique<EditorController>(document.text(), clock))
+{
+    connect(editor_.get(), &EditorController::textEdited, this, [this] {
+        if (!replacing_) document_.setText(editor_->textView().toPlainText());
+    });
+    connect(&document_, &Document::textReplaced, this, [this] {
+        replacing_ = true;
+        editor_->replaceAllText(document_.text(), false);
+        replacing_ = false;
+    });
+    connect(&document_, &Document::editApplied, this, &DocumentEditor::applyDocumentEdit);
+    connect(&document_, &Document::inReviewChanged, this,
+            [this] { editor_->textView().setReadOnly(document_.inReview()); });
+    editor_->textView().setReadOnly(document_.inReview());
+    editor_->observeSettings(settings);
+}
+
+DocumentEditor::~DocumentEditor() = default;
+
+void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName)
+{
+    // The caret stays on the text it was in: after the edit it moves by the change in length.
+    const qsizetype caret = editor_->textView().textCursor().position();
+    qsizetype kept = caret;
+    if (caret >= range.end()) kept = caret + replacement.size() - range.length;
+    else if (caret > range.location) kept = range.location + replacement.size();
+    replacing_ = true;
+    editor_->apply({range, replacement, {kept, 0}}, actionName);
+    replacing_ = false;
+}
+
+}  // namespace agendo::ui

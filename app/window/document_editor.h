@@ -1,0 +1,38 @@
+// The editor of one open document, made on first use and kept while the
+// document is open: typing reaches the document (dirty state, autosave), and
+// the document's own changes reach the editor, a reload as a new text and an
+// edit made for the user as one named undo step. A document in review is
+// read-only. The editor follows the editor preferences.
+#pragma once
+
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace agendo::ui {
+
+class AppSettings;
+class Document;
+
+class DocumentEditor : public QObject {
+    Q_OBJECT
+public:
+    DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock);
+    ~DocumentEditor() override;
+
+    Document& document() const { return document_; }
+    EditorController& editor() const { return *editor_; }
+
+private:
+    void applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName);
+
+    Document& document_;
+    std::unique_ptr<EditorController> editor_;
+    // Set while the document's change is written into the editor, so it isn't taken back as typing.
+    bool replacing_ = false;
+};
+
+}  // namespace agendo::ui

@@ -1,0 +1,16 @@
+// The window tests build real windows with a web preview: run under xvfb-run.
+#include "preview/image_schemes.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("AGENDO_SCOUTRY_KEYRING", "off");
+    agendo::ui::ImageSchemes::registerSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

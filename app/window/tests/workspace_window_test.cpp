@@ -1,0 +1,172 @@
+#include "editor/editor_controller.h"
+#include "editor/editor_status.h"
+#include "editor/markdown_text_view.h"
+#include "model/document.h"
+#include "preview/preview_controller.h"
+#include "model/workspace.h"
+#include "shell_fixtures.h"
+
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace agendo::ui::test {
+namespace {
+
+using Pane = WorkspaceWindowController::Pane;
+
+TEST(WorkspaceWindow, TypingReachesTheDocumentAndTheAutosaveWritesIt)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    ASSERT_TRUE(window && window->selectedEditor());
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    EXPECT_EQ(view.toPlainText(), "# The spec\n");
+    EXPECT_EQ(window->currentTitle().title, "The spec");
+
+    view.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&view, "More.");
+    EXPECT_TRUE(window->selectedDocument()->isDirty());
+    EXPECT_EQ(window->currentTitle().title, "The spec \u2014 Edited");
+    EXPECT_EQ(window->windowTitle(), window->currentTitle().joined());
+
+    shell.clock().advance(Document::autosaveDelay);
+    EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The spec\nMore.");
+    EXPECT_EQ(window->currentTitle().title, "The spec");
+}
+
+TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItDirty)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    repo.folder.put("spec.md", "# Rewritten elsewhere\n");
+    ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
+    EXPECT_EQ(window->selectedEditor()->textView().toPlainText(), "# Rewritten elsewhere\n");
+    EXPECT_FALSE(window->selectedDocument()->isDirty());
+}
+
+TEST(WorkspaceWindow, AnEditTheDocumentMakesForTheUserIsOneUndoStepAndKeepsTheCaret)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.file("notes/idea.md")}).controllers().value(0);
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.moveCursor(QTextCursor::End);
+    window->selectedDocument()->applyEdit("# A better idea\n", "Rename");
+    EXPECT_EQ(view.toPlainText(), "# A better idea\n");
+    EXPECT_EQ(view.textCursor().position(), view.toPlainText().size());
+    EXPECT_EQ(window->selectedEditor()->undoActionName(), "Rename");
+    EXPECT_EQ(window->selectedDocument()->text(), "# A better idea\n") << "the editor's copy doesn't come back as typing";
+}
+
+TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.root()}).controllers().value(0);
+    QSplitter& panes = window->panes();
+    EXPECT_TRUE(window->sidebarVisible());
+    EXPECT_FALSE(window->chatVisible());
+    EXPECT_GE(panes.sizes()[Pane::sidebarPane], WorkspaceWindowController::sidebarMinimum);
+    EXPECT_EQ(panes.sizes()[Pane::chatPane], 0) << "the assistant pane starts collapsed";
+
+    window->setChatVisible(true);
+    EXPECT_GE(panes.sizes()[Pane::chatPane], WorkspaceWindowController::chatMinimum);
+    window->setSidebarVisible(false);
+    EXPECT_EQ(panes.sizes()[Pane::sidebarPane], 0);
+    EXPECT_GE(panes.sizes()[Pane::contentPane], WorkspaceWindowController::contentMinimum);
+
+    // Dragging a divider shut or open tells the flags.
+    QSignalSpy chatChanges(&window->workspace(), &Workspace::chatVisibleChanged);
+    panes.setSizes({0, panes.width(), 0});
+    emit panes.splitterMoved(panes.width(), 2);
+    EXPECT_FALSE(window->chatVisible());
+    EXPECT_EQ(chatChanges.count(), 1);
+    panes.setSizes({300, panes.width() - 300, 0});
+    emit panes.splitterMoved(300, 1);
+    EXPECT_TRUE(window->sidebarVisible());
+}
+
+TEST(WorkspaceWindow, SizeAndPaneLimits)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* normal = shell.launch({repo.root()}).controllers().value(0);
+    EXPECT_EQ(normal->size(), WorkspaceWindowController::defaultSize);
+    EXPECT_EQ(normal->minimumSize(), WorkspaceWindowController::minimumWindowSize);
+    QSplitter& panes = normal->panes();
+    EXPECT_EQ(panes.widget(Pane::sidebarPane)->maximumWidth(), WorkspaceWindowController::sidebarMaximum);
+    EXPECT_EQ(panes.widget(Pane::chatPane)->maximumWidth(), WorkspaceWindowController::chatMaximum);
+    EXPECT_FALSE(panes.isCollapsible(Pane::contentPane));
+
+    struct Case {
+        QString variable;
+        QSize size;
+    };
+    for (const Case& c : {Case{"1000x700", {1000, 700}}, Case{"300x200", {640, 400}}, Case{"900x100", {900, 400}}}) {
+        WorkspaceWindowController* window =
+            shell.launch({"--ui-test", "--repo", repo.root()}, c.variable).controllers().value(0);
+        EXPECT_EQ(window->size(), c.size) << c.variable.toStdString();
+    }
+}
+
+TEST(WorkspaceWindow, FlashGoesToTheEditorStatusOrAnAlertForErrorsWithoutADocument)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.root()}).controllers().value(0);
+    window->flash("Exported.", false);
+    EXPECT_TRUE(shell.dialogs().shownAlerts().isEmpty()) << "an ordinary message without a document is dropped";
+    shell.dialogs().answerAlert(0);
+    window->flash("Export failed.", true);
+    ASSERT_EQ(shell.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(shell.dialogs().shownAlerts()[0].message, "Export failed.");
+
+    window->openDocument("spec.md");
+    window->flash("Export failed.", true);
+    EditorStatus& status = window->selectedEditor()->status();
+    EXPECT_EQ(status.message(), "Export failed.");
+    shell.clock().advance(std::chrono::milliseconds(9'999));
+    EXPECT_TRUE(status.hasMessage()) << "errors stay 10 s";
+    shell.clock().advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(status.hasMessage());
+}
+
+TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChangesNothing)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    window->selectedDocument()->setText("# Edited spec\n");
+    EXPECT_TRUE(window->openDocument("notes/idea.md"));
+    EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# Edited spec\n");
+    EXPECT_EQ(window->openDocument("missing.md"), nullptr);
+    EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
+}
+
+TEST(WorkspaceWindow, ThePreviewIsMadeWhenAModeFirstShowsItAndTakesTheEditorAlong)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    EXPECT_EQ(window->preview(), nullptr);
+    EXPECT_EQ(window->mode(), EditorMode::source);
+
+    window->setMode(EditorMode::split);
+    ASSERT_TRUE(window->preview() && window->container());
+    EXPECT_EQ(window->mode(), EditorMode::split);
+    EXPECT_TRUE(window->container()->isAncestorOf(&window->selectedEditor()->textView()));
+
+    window->openDocument("notes/idea.md");
+    EXPECT_TRUE(window->container()->isAncestorOf(&window->selectedEditor()->textView()));
+    EXPECT_EQ(window->sessionState(std::nullopt).mode, "split");
+    window->setMode(EditorMode::source);
+    EXPECT_TRUE(window->selectedEditor()->textView().isVisible());
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

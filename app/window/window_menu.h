@@ -1,0 +1,12 @@
+// The menu bar of a document window: opening repos, saving, closing and
+// quitting, and the editor mode and panes.
+#pragma once
+
+namespace agendo::ui {
+
+class AppDelegate;
+class WorkspaceWindowController;
+
+void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& delegate);
+
+}  // namespace agendo::ui

@@ -1,0 +1,390 @@
+#include "window/workspace_window_controller.h"
+
+#include "editor/editor_status.h"
+#include "editor/markdown_text_view.h"
+#include "model/app_settings.h"
+#include "model/defaults_store.h"
+#include "model/dialogs.h"
+#include "model/document.h"
+#include "model/workspace.h"
+#include "preview/preview_controller.h"
+#include "window/assistant_runner.h"
+#include "window/document_editor.h"
+#include "window/window_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace agendo::ui {
+namespace {
+
+const QString splitKey = QStringLiteral("WorkspaceSplit");
+
+QString modeRawValue(EditorMode mode)
+{
+    switch (mode) {
+    case EditorMode::source: return QStringLiteral("source");
+    case EditorMode::split: return QStringLiteral("split");
+    case EditorMode::preview: return QStringLiteral("preview");
+    }
+    return {};
+}
+
+QWidget* emptySlot(const char* name, int minimum, int maximum)
+{
+    auto* slot = new QWidget;
+    slot->setObjectName(QString::fromLatin1(name));
+    slot->setMinimumWidth(minimum);
+    slot->setMaximumWidth(maximum);
+    return slot;
+}
+
+}  // namespace
+
+WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> workspace, WindowContext context)
+    : context_(context),
+      workspace_(std::move(workspace))
+{
+    setMinimumSize(minimumWindowSize);
+    buildPanes();
+    resize(defaultSize);
+    if (context_.uiTestWindowSize) resize(context_.uiTestWindowSize->toSize().expandedTo(minimumWindowSize));
+    observe();
+    updateTitle();
+}
+
+WorkspaceWindowController::~WorkspaceWindowController()
+{
+    // The panes go first: the container hands the editor and the preview's view
+    // back to their owners, which must still exist then.
+    delete panes_;
+    editors_.clear();
+    preview_.reset();
+}
+
+void WorkspaceWindowController::buildPanes()
+{
+    panes_ = new QSplitter(Qt::Horizontal, this);
+    panes_->setObjectName(QStringLiteral("panes"));
+    panes_->addWidget(emptySlot("sidebar", sidebarMinimum, sidebarMaximum));
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("content"));
+    content_->setMinimumWidth(contentMinimum);
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panes_->addWidget(content_);
+    panes_->addWidget(emptySlot("assistant", chatMinimum, chatMaximum));
+    panes_->setCollapsible(sidebarPane, true);
+    panes_->setCollapsible(contentPane, false);
+    panes_->setCollapsible(chatPane, true);
+    panes_->setStretchFactor(contentPane, 1);
+    // One layout for all windows: the side panes' last widths.
+    if (const nlohmann::json* stored = context_.defaults.jsonValue(splitKey);
+        stored && stored->is_array() && stored->size() == 3 && (*stored)[0].is_number_integer() &&
+        (*stored)[2].is_number_integer()) {
+        if (int width = (*stored)[0].get<int>(); width > 0) sidebarWidth_ = width;
+        if (int width = (*stored)[2].get<int>(); width > 0) chatWidth_ = width;
+    }
+    sidebarWidth_ = std::clamp(sidebarWidth_, sidebarMinimum, sidebarMaximum);
+    chatWidth_ = std::clamp(chatWidth_, chatMinimum, chatMaximum);
+    const int sidebar = workspace_->sidebarVisible() ? sidebarWidth_ : 0;
+    const int chat = workspace_->chatVisible() ? chatWidth_ : 0;
+    panes_->setSizes({sidebar, defaultSize.width() - sidebar - chat, chat});
+    connect(panes_, &QSplitter::splitterMoved, this, &WorkspaceWindowController::panesMoved);
+    setCentralWidget(panes_);
+}
+
+void WorkspaceWindowController::observe()
+{
+    Workspace& workspace = *workspace_;
+    connect(&workspace, &Workspace::tabsChanged, this, &WorkspaceWindowController::tabsChanged);
+    connect(&workspace, &Workspace::selectedDocumentChanged, this, &WorkspaceWindowController::selectedDocumentChanged);
+    connect(&workspace, &Workspace::modeChanged, this, &WorkspaceWindowController::modeChanged);
+    connect(&workspace, &Workspace::sidebarVisibleChanged, this,
+            [this] { setPaneVisible(sidebarPane, workspace_->sidebarVisible()); });
+    connect(&workspace, &Workspace::chatVisibleChanged, this,
+            [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
+    connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
+    connect(&workspace, &Workspace::beep, this, [] { QApplication::beep(); });
+    connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
+        if (!workspace_->lastError().isEmpty()) flash(workspace_->lastError(), true);
+    });
+}
+
+Document* WorkspaceWindowController::selectedDocument() const
+{
+    return workspace_->selected();
+}
+
+EditorController* WorkspaceWindowController::selectedEditor() const
+{
+    Document* document = workspace_->selected();
+    if (!document) return nullptr;
+    const auto found = editors_.find(document);
+    return found == editors_.end() ? nullptr : &found->second->editor();
+}
+
+Document* WorkspaceWindowController::openDocument(const QString& relPath)
+{
+    return workspace_->open(relPath, true);
+}
+
+DocumentEditor& WorkspaceWindowController::editorFor(Document& document)
+{
+    std::unique_ptr<DocumentEditor>& slot = editors_[&document];
+    if (slot) return *slot;
+    slot = std::make_unique<DocumentEditor>(document, context_.settings, context_.clock);
+    for (auto signal : {&Document::titleChanged, &Document::pathChanged, &Document::infoChanged}) {
+        connect(&document, signal, this, &WorkspaceWindowController::updateTitle);
+    }
+    connect(&document, &Document::dirtyChanged, this, &WorkspaceWindowController::updateTitle);
+    EditorStatus& status = slot->editor().status();
+    connect(&status, &EditorStatus::changed, this, [this, &document, &status] {
+        if (workspace_->selected() == &document) statusBar()->showMessage(status.message());
+    });
+    return *slot;
+}
+
+void WorkspaceWindowController::tabsChanged()
+{
+    const QList<Document*> open = workspace_->tabs();
+    for (auto it = editors_.begin(); it != editors_.end();) {
+        if (open.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        // A closed tab's editor may still be on show until the selection moves on.
+        MarkdownTextView* view = &it->second->editor().textView();
+        if (container_ && container_->isAncestorOf(view)) container_->setEditor(nullptr);
+        if (bareEditor_ == view) bareEditor_ = nullptr;
+        it = editors_.erase(it);
+    }
+}
+
+void WorkspaceWindowController::selectedDocumentChanged()
+{
+    Document* document = workspace_->selected();
+    MarkdownTextView* view = document ? &editorFor(*document).editor().textView() : nullptr;
+    if (container_) {
+        container_->setEditor(view);
+    } else if (bareEditor_ != view) {
+        if (bareEditor_) {
+            bareEditor_->hide();
+            bareEditor_->setParent(nullptr);
+        }
+        bareEditor_ = view;
+        if (view) {
+            content_->layout()->addWidget(view);
+            view->show();
+        }
+    }
+    showPreviewDocument();
+    updateTitle();
+    statusBar()->showMessage(view ? editorFor(*document).editor().status().message() : QString());
+    if (view && mode() != EditorMode::preview) view->setFocus();
+}
+
+void WorkspaceWindowController::ensurePreview()
+{
+    if (container_) return;
+    preview_ = std::make_unique<PreviewController>(context_.settings);
+    container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
+    content_->layout()->addWidget(container_);
+    container_->show();
+    container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
+    bareEditor_ = nullptr;
+    showPreviewDocument();
+}
+
+void WorkspaceWindowController::showPreviewDocument()
+{
+    const Document* document = workspace_->selected();
+    if (!preview_ || !document) return;
+    const QString folder = QFileInfo(document->filePath()).absolutePath();
+    const QString noteFolder = QFileInfo(document->path()).path();
+    preview_->setDocument({std::filesystem::path(workspace_->rootPath().toStdString()),
+                           QUrl::fromLocalFile(folder + u'/').toString(),
+                           noteFolder == u"." ? QString() : noteFolder});
+}
+
+bool WorkspaceWindowController::saveAll()
+{
+    return workspace_->saveAll();
+}
+
+WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
+{
+    return workspace_->sessionState(frame);
+}
+
+std::optional<QString> WorkspaceWindowController::resolveStoredPath(const QString& relPath) const
+{
+    if (QFileInfo::exists(QString::fromStdString(workspace_->absolutePath(relPath).string()))) return relPath;
+    return std::nullopt;
+}
+
+void WorkspaceWindowController::restore(const WindowSession& session)
+{
+    if (session.frame) {
+        if (const std::optional<QRect> frame = parseFrame(*session.frame)) setGeometry(*frame);
+    }
+    if (session.selectedFolder) {
+        // The folder list arrives with the first refresh, which keeps a selection that still exists.
+        if (const std::optional<QString> folder = resolveStoredPath(*session.selectedFolder);
+            folder && QFileInfo(QString::fromStdString(workspace_->absolutePath(*folder).string())).isDir()) {
+            workspace_->setSelectedFolder(folder);
+        }
+    }
+    for (const QString& tab : session.tabs) {
+        const std::optional<QString> path = resolveStoredPath(tab);
+        if (path && !workspace_->documentFor(*path)) workspace_->open(*path, false);
+    }
+    if (const QList<Document*> tabs = workspace_->tabs(); !tabs.isEmpty()) {
+        workspace_->setSelectedID(tabs[std::clamp<qsizetype>(session.selectedIndex, 0, tabs.size() - 1)]->id());
+    }
+    setSidebarVisible(session.sidebarVisible);
+    if (session.chatVisible) setChatVisible(true);
+}
+
+EditorMode WorkspaceWindowController::mode() const
+{
+    const QString& raw = workspace_->mode();
+    if (raw == u"split") return EditorMode::split;
+    if (raw == u"preview") return EditorMode::preview;
+    return EditorMode::source;
+}
+
+void WorkspaceWindowController::setMode(EditorMode mode)
+{
+    const EditorMode current = this->mode();
+    if (mode == current) return;
+    ensurePreview();
+    const int topLine = container_->editorTopLine();
+    workspace_->setMode(modeRawValue(mode));
+    EditorController* editor = selectedEditor();
+    if (current == EditorMode::preview && editor) {
+        // Back to the editor at the line the preview shows.
+        QPointer<WorkspaceWindowController> self(this);
+        preview_->topLine([self](int line) {
+            if (self && self->selectedEditor()) self->selectedEditor()->scrollToLine(line, true, false);
+        });
+    } else if (mode == EditorMode::preview && editor) {
+        preview_->render(editor->textView().toPlainText(), topLine);
+    }
+}
+
+void WorkspaceWindowController::modeChanged()
+{
+    const EditorMode mode = this->mode();
+    if (mode != EditorMode::source) ensurePreview();
+    if (container_) container_->setMode(mode);
+    if (mode == EditorMode::preview) preview_->webView()->setFocus();
+    else if (EditorController* editor = selectedEditor()) editor->textView().setFocus();
+}
+
+bool WorkspaceWindowController::sidebarVisible() const
+{
+    return workspace_->sidebarVisible();
+}
+
+bool WorkspaceWindowController::chatVisible() const
+{
+    return workspace_->chatVisible();
+}
+
+void WorkspaceWindowController::setSidebarVisible(bool visible)
+{
+    workspace_->setSidebarVisible(visible);
+}
+
+void WorkspaceWindowController::setChatVisible(bool visible)
+{
+    workspace_->setChatVisible(visible);
+}
+
+void WorkspaceWindowController::setPaneVisible(Pane pane, bool visible)
+{
+    QList<int> sizes = panes_->sizes();
+    // A pane dragged open or shut is where the flag says already.
+    if ((sizes[pane] > 0) == visible) return;
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    int& remembered = pane == sidebarPane ? sidebarWidth_ : chatWidth_;
+    if (visible) {
+        sizes[pane] = remembered;
+        sizes[contentPane] = std::max(contentMinimum, total - sizes[sidebarPane] - sizes[chatPane]);
+    } else {
+        remembered = sizes[pane];
+        sizes[contentPane] += sizes[pane];
+        sizes[pane] = 0;
+    }
+    panes_->setSizes(sizes);
+}
+
+void WorkspaceWindowController::panesMoved()
+{
+    const QList<int> sizes = panes_->sizes();
+    if (sizes[sidebarPane] > 0) sidebarWidth_ = sizes[sidebarPane];
+    if (sizes[chatPane] > 0) chatWidth_ = sizes[chatPane];
+    context_.defaults.setJson(splitKey, nlohmann::json::array({sizes[0], sizes[1], sizes[2]}));
+    // A divider dragged shut or open tells the flags.
+    workspace_->setSidebarVisible(sizes[sidebarPane] > 0);
+    workspace_->setChatVisible(sizes[chatPane] > 0);
+}
+
+WindowTitle WorkspaceWindowController::currentTitle() const
+{
+    std::optional<ShownDocument> shown;
+    if (const Document* document = workspace_->selected()) {
+        shown = ShownDocument{document->displayName(), document->path(), document->isDirty()};
+    }
+    return agendo::ui::windowTitle(workspace_->rootPath(), shown, QDir::homePath());
+}
+
+void WorkspaceWindowController::updateTitle()
+{
+    setWindowTitle(currentTitle().joined());
+}
+
+void WorkspaceWindowController::flash(const QString& message, bool isError)
+{
+    if (EditorController* editor = selectedEditor()) {
+        editor->status().show(message, isError ? errorFlashSeconds : flashSeconds);
+    } else if (isError) {
+        context_.dialogs.runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt});
+    }
+}
+
+void WorkspaceWindowController::stopAssistant()
+{
+    if (assistant_) assistant_->stop();
+}
+
+void WorkspaceWindowController::closeEvent(QCloseEvent* event)
+{
+    if (!closing_) {
+        if (!saveAll()) {
+            event->ignore();
+            return;
+        }
+        stopAssistant();
+        closing_ = true;
+        emit windowClosing(this);
+    }
+    event->accept();
+}
+
+void WorkspaceWindowController::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) saveAll();
+    QMainWindow::changeEvent(event);
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,141 @@
+// One repo's document window: the split of sidebar, content and assistant
+// panes, the editor of the workspace's selected document, the title,
+// transient messages, the editor mode, and saving on close and deactivation.
+// The sidebar and assistant panes hold empty slots until their views exist.
+// The web preview is made when a mode first shows it: starting the web engine
+// takes about a second, which a window in source mode doesn't wait for.
+// Main thread only.
+#pragma once
+
+#include "model/window_session.h"
+#include "preview/editor_preview_container.h"
+#include "window/window_title.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSizeF>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class QSplitter;
+
+namespace agendo::ui {
+
+class AppSettings;
+class AssistantRunner;
+class DefaultsStore;
+class Dialogs;
+class Document;
+class DocumentEditor;
+class EditorController;
+class PreviewController;
+class TimerClock;
+class Workspace;
+
+struct WindowContext {
+    AppSettings& settings;
+    DefaultsStore& defaults;
+    Dialogs& dialogs;
+    TimerClock& clock;
+    // A UI test's requested window size.
+    std::optional<QSizeF> uiTestWindowSize;
+};
+
+class WorkspaceWindowController : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize{1320, 840};
+    static constexpr QSize minimumWindowSize{640, 400};
+    static constexpr int sidebarMinimum = 240;
+    static constexpr int sidebarMaximum = 480;
+    static constexpr int contentMinimum = 360;
+    static constexpr int chatMinimum = 300;
+    static constexpr int chatMaximum = 640;
+    static constexpr double flashSeconds = 5;
+    static constexpr double errorFlashSeconds = 10;
+    enum Pane { sidebarPane = 0, contentPane = 1, chatPane = 2 };
+
+    WorkspaceWindowController(std::unique_ptr<Workspace> workspace, WindowContext context);
+    ~WorkspaceWindowController() override;
+
+    Workspace& workspace() const { return *workspace_; }
+    // Nothing until a mode shows the preview.
+    PreviewController* preview() const { return preview_.get(); }
+    EditorPreviewContainer* container() const { return container_; }
+    QSplitter& panes() const { return *panes_; }
+
+    // The workspace's selected document and its editor.
+    Document* selectedDocument() const;
+    EditorController* selectedEditor() const;
+    // Opens a repo-relative file as a tab and selects it; nothing (and a beep) when it can't be read.
+    Document* openDocument(const QString& relPath);
+
+    bool saveAll();
+    WindowSession sessionState(const std::optional<QString>& frame);
+    // Applies a stored session to this new window: frame, selected folder,
+    // tabs, selection and panes; paths that no longer exist are dropped. The
+    // mode is not applied: a window starts in source mode.
+    void restore(const WindowSession& session);
+
+    EditorMode mode() const;
+    void setMode(EditorMode mode);
+
+    bool sidebarVisible() const;
+    bool chatVisible() const;
+    void setSidebarVisible(bool visible);
+    void setChatVisible(bool visible);
+
+    WindowTitle currentTitle() const;
+    void updateTitle();
+    // Shown in the selected editor's status for 5 s (errors 10 s). Without a
+    // selected document an error is an alert and anything else is dropped.
+    void flash(const QString& message, bool isError);
+
+    void setAssistant(AssistantRunner* assistant) { assistant_ = assistant; }
+    AssistantRunner* assistant() const { return assistant_; }
+    // Stops the assistant's run, when one is going.
+    void stopAssistant();
+
+signals:
+    // The window closes for good; the delegate forgets it.
+    void windowClosing(WorkspaceWindowController* controller);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildPanes();
+    void observe();
+    void ensurePreview();
+    void showPreviewDocument();
+    void selectedDocumentChanged();
+    void tabsChanged();
+    void modeChanged();
+    void setPaneVisible(Pane pane, bool visible);
+    void panesMoved();
+    DocumentEditor& editorFor(Document& document);
+    std::optional<QString> resolveStoredPath(const QString& relPath) const;
+
+    WindowContext context_;
+    std::unique_ptr<Workspace> workspace_;
+    // One editor per open document, made when it is first shown.
+    std::map<Document*, std::unique_ptr<DocumentEditor>> editors_;
+    std::unique_ptr<PreviewController> preview_;
+    // Holds the editor alone until the container exists, then the container.
+    QWidget* content_ = nullptr;
+    EditorPreviewContainer* container_ = nullptr;
+    QSplitter* panes_ = nullptr;
+    // The editor view in `content_` while there is no container.
+    QPointer<QWidget> bareEditor_;
+    // The width each side pane had before it was collapsed.
+    int sidebarWidth_ = sidebarMinimum;
+    int chatWidth_ = chatMinimum;
+    AssistantRunner* assistant_ = nullptr;
+    bool closing_ = false;
+};
+
+}  // namespace agendo::ui
