@@ -1,5 +1,6 @@
 #include "shell/application_main.h"
 
+#include "dialogs/widget_dialogs.h"
 #include "model/app_paths.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
@@ -9,7 +10,6 @@
 #include "preview/image_schemes.h"
 #include "shell/termination_signals.h"
 #include "window/app_delegate.h"
-#include "window/message_box_dialogs.h"
 #include "window/single_instance.h"
 #include "window/ui_test_environment.h"
 
@@ -54,7 +54,7 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
     SingleInstance instance(SingleInstance::socketPathFor(AppPaths::support()));
     if (instance.forwardOrServe(paths)) return 0;
 
-    MessageBoxDialogs dialogs;
+    WidgetDialogs dialogs;
     AppDelegate delegate({DefaultsStore::standard(), AppSettings::shared(), RepoLists::shared(), dialogs,
                           EventLoopClock::instance(), flags,
                           qEnvironmentVariableIsSet("AGENDO_SCOUTRY_UITEST_WINDOW")

@@ -4,7 +4,9 @@
 #include "base/utf8.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "repo/scan/folder_listings.h"
 #include "repo/scan/item_headers.h"
+#include "repo/scan/walk_context.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +16,19 @@ namespace agendo {
 
 namespace fs = std::filesystem;
 
-AgendoRepo::AgendoRepo(fs::path root) : root_(std::move(root)), headers_(std::make_shared<scan::ItemHeaders>()) {}
+AgendoRepo::AgendoRepo(fs::path root)
+    : root_(std::move(root)), headers_(std::make_shared<scan::ItemHeaders>()),
+      listings_(std::make_shared<scan::FolderListings>())
+{
+}
+
+scan::WalkContext AgendoRepo::walk_context() const
+{
+    scan::WalkContext context;
+    context.headers = headers_.get();
+    context.listings = listings_.get();
+    return context;
+}
 
 std::shared_ptr<AgendoRepo> AgendoRepo::open(std::string_view root)
 {

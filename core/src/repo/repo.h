@@ -1,7 +1,8 @@
-// The core's handle on one repo: its canonical root and a cache of what its item
-// files say. Every call answers from the disk as it is, reading anew whatever
-// changed, and every write replaces a file atomically, so handles on the same
-// repo never disagree. Any thread may call it: the cache has its own lock.
+// The core's handle on one repo: its canonical root and caches of what its
+// folders hold and its item files say. Every call answers from the disk as it
+// is, reading anew whatever changed, and every write replaces a file
+// atomically, so handles on the same repo never disagree. Any thread may call
+// it: each cache has its own lock.
 #pragma once
 
 #include "model/model.h"
@@ -17,7 +18,9 @@ namespace agendo {
 
 namespace scan {
 struct Detected;
+class FolderListings;
 class ItemHeaders;
+struct WalkContext;
 }
 namespace items {
 struct CollectedId;
@@ -289,7 +292,10 @@ private:
                                                 std::string_view text);
 
     // `folder_node` before the items are counted; `folder` receives the resolved path.
-    scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder) const;
+    scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder,
+                                 scan::WalkContext& context) const;
+    // A walk of one call through the repo's caches.
+    scan::WalkContext walk_context() const;
     // `create_folder` of a sub-folder with its kind, except that an agendo
     // folder already there is taken as it is, its kind kept.
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
@@ -297,6 +303,7 @@ private:
     const std::filesystem::path root_;
     // Shared by the scan, the lists and the id collection.
     const std::shared_ptr<scan::ItemHeaders> headers_;
+    const std::shared_ptr<scan::FolderListings> listings_;
 
     // Where an item's or a spec's attachment files live.
     struct AssetBase {

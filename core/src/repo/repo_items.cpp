@@ -31,11 +31,9 @@ namespace {
 // in list order, until it returns false. An item belongs to the folder it is
 // listed under, and a path met before is left out.
 template <typename Visit>
-void for_each_folder(const fs::path& root, scan::ItemHeaders& headers, Visit visit)
+void for_each_folder(const fs::path& root, scan::WalkContext& context, Visit visit)
 {
     std::unordered_set<std::string> taken;
-    scan::WalkContext context;
-    context.headers = &headers;
     for (scan::Detected& folder : scan::detect_folders(root, &context)) {
         if (!folder.node.is_agendo) continue;
         std::vector<ItemSummary> listed = listing::list_folder(root, root / folder.node.rel_path, folder, &context);
@@ -63,9 +61,8 @@ ItemSummary AgendoRepo::summary_at(const fs::path& md) const
 std::vector<ItemSummary> AgendoRepo::list_items(std::string_view folder) const
 {
     fs::path path;
-    scan::Detected detected = detect_folder(folder, path);
-    scan::WalkContext context;
-    context.headers = headers_.get();
+    scan::WalkContext context = walk_context();
+    scan::Detected detected = detect_folder(folder, path, context);
     return listing::list_folder(root_, path, detected, &context);
 }
 
@@ -82,7 +79,8 @@ std::vector<ItemSummary> AgendoRepo::all_items(ItemFilter filter) const
     std::size_t count = 0;
     // Every listed item is asked for: what isn't was moved or deleted.
     const std::uint64_t walk = headers_->begin_walk();
-    for_each_folder(root_, *headers_, [&](std::vector<ItemSummary>& listed) {
+    scan::WalkContext context = walk_context();
+    for_each_folder(root_, context, [&](std::vector<ItemSummary>& listed) {
         std::erase_if(listed, [&](const ItemSummary& item) { return !item_filter_keeps(filter, item); });
         count += listed.size();
         by_folder.push_back(std::move(listed));
@@ -100,7 +98,8 @@ std::optional<ItemSummary> AgendoRepo::find_item(std::string_view id) const
     const auto parsed = classify::parse_id(id);
     const std::string key = parsed ? parsed->id : std::string(id);
     std::optional<ItemSummary> found;
-    for_each_folder(root_, *headers_, [&](std::vector<ItemSummary>& listed) {
+    scan::WalkContext context = walk_context();
+    for_each_folder(root_, context, [&](std::vector<ItemSummary>& listed) {
         const auto match = std::find_if(listed.begin(), listed.end(), [&](const ItemSummary& item) {
             return item.id && text::iequals_ascii(*item.id, key);
         });
@@ -123,8 +122,7 @@ std::string AgendoRepo::resolve_item(std::string_view id_or_path) const
 std::vector<items::CollectedId> AgendoRepo::all_ids() const
 {
     // Which folders are agendo folders is all the collection needs: no counting.
-    scan::WalkContext context;
-    context.headers = headers_.get();
+    scan::WalkContext context = walk_context();
     std::vector<FolderNode> folders;
     for (scan::Detected& folder : scan::detect_folders(root_, &context)) folders.push_back(std::move(folder.node));
     return items::collect_ids(root_, folders, &context);

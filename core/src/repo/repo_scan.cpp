@@ -33,7 +33,8 @@ bool lies_below(const fs::path& root, const fs::path& path)
 
 RepoScan AgendoRepo::scan() const
 {
-    return scan::scan(root_, headers_.get());
+    scan::WalkContext context = walk_context();
+    return scan::scan(root_, &context);
 }
 
 FolderNode AgendoRepo::folder(std::string_view rel_path) const
@@ -41,7 +42,7 @@ FolderNode AgendoRepo::folder(std::string_view rel_path) const
     return folder_node(rel_path);
 }
 
-scan::Detected AgendoRepo::detect_folder(std::string_view rel, fs::path& folder) const
+scan::Detected AgendoRepo::detect_folder(std::string_view rel, fs::path& folder, scan::WalkContext& context) const
 {
     folder = util::resolve(root_, rel);
     std::error_code error;
@@ -54,14 +55,15 @@ scan::Detected AgendoRepo::detect_folder(std::string_view rel, fs::path& folder)
     std::optional<std::string> parent;
     if (last_slash != std::string::npos) parent = clean.substr(0, last_slash);
     const auto depth = static_cast<std::uint32_t>(std::count(clean.begin(), clean.end(), '/'));
-    return scan::detect_folder(root_, folder, std::move(parent), depth);
+    return scan::detect_folder(root_, folder, std::move(parent), depth, &context);
 }
 
 FolderNode AgendoRepo::folder_node(std::string_view rel) const
 {
     fs::path folder;
-    scan::Detected detected = detect_folder(rel, folder);
-    if (detected.node.is_agendo) scan::settle(detected, scan::count_types(root_, folder));
+    scan::WalkContext context = walk_context();
+    scan::Detected detected = detect_folder(rel, folder, context);
+    if (detected.node.is_agendo) scan::settle(detected, scan::count_types(root_, folder, &context));
     return std::move(detected.node);
 }
 

@@ -32,16 +32,26 @@ bool lies_in_agendo_folder(std::string_view rel_path, const std::unordered_set<s
 
 std::optional<fs::path> find(const fs::path& folder)
 {
-    std::optional<fs::path> found;
+    std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().native();
+        std::string name = it->path().filename().native();
         std::error_code type_error;
-        if (!text::iequals_ascii(name, spec_file_name) || !it->is_regular_file(type_error)) continue;
-        if (name == spec_file_name) return it->path();
-        if (!found) found = it->path();
+        if (may_be_spec(name) && it->is_regular_file(type_error)) names.push_back(std::move(name));
     }
-    return found;
+    return choose(folder, names);
+}
+
+bool may_be_spec(std::string_view name)
+{
+    return text::iequals_ascii(name, spec_file_name);
+}
+
+std::optional<fs::path> choose(const fs::path& folder, const std::vector<std::string>& names)
+{
+    if (names.empty()) return std::nullopt;
+    const auto exact = std::find(names.begin(), names.end(), spec_file_name);
+    return folder / (exact != names.end() ? *exact : names.front());
 }
 
 std::string folder_title(const fs::path& root, std::string_view dir)
@@ -74,7 +84,7 @@ SpecFile describe(const fs::path& root, const fs::path& spec_file, std::string_v
     return spec;
 }
 
-std::vector<SpecFile> collect(const fs::path& root, const std::vector<FolderNode>& folders)
+std::vector<SpecFile> collect(const fs::path& root, const std::vector<FolderNode>& folders, const SpecFinder& find_in)
 {
     std::unordered_set<std::string_view> agendo_folders;
     for (const FolderNode& folder : folders) {
@@ -87,7 +97,7 @@ std::vector<SpecFile> collect(const fs::path& root, const std::vector<FolderNode
 
     std::vector<SpecFile> specs;
     for (const std::string_view dir : dirs) {
-        if (const auto file = find(dir.empty() ? root : root / dir)) specs.push_back(describe(root, *file, dir, folders));
+        if (const auto file = find_in(dir.empty() ? root : root / dir)) specs.push_back(describe(root, *file, dir, folders));
     }
     std::stable_sort(specs.begin(), specs.end(), [](const SpecFile& a, const SpecFile& b) {
         return std::pair(!a.dir.empty(), text::unicode_lower(a.md_path)) <

@@ -3,7 +3,6 @@
 
 #include "model/classify.h"
 #include "repo/scan/item_headers.h"
-#include "repo/scan/open_folder.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/names.h"
@@ -13,11 +12,11 @@
 namespace agendo::items {
 namespace {
 
-bool is_skipped_dir(const fs::path& dir, const std::string& name, const scan::WalkContext* context)
+bool is_skipped_dir(const fs::path& dir, const std::string& name, scan::WalkContext& context)
 {
     const std::string lower = text::ascii_lower(name);
     return util::is_ignored_dir(name) || lower == "images" || lower == "assets" || lower == "attachments" ||
-           name.starts_with('_') || scan::is_nested_agendo_dir(dir, context);
+           name.starts_with('_') || scan::is_nested_agendo_dir(dir, &context);
 }
 
 bool is_item_file_name(const std::string& name, bool top_level)
@@ -32,37 +31,56 @@ bool is_item_file_name(const std::string& name, bool top_level)
 
 }  // namespace
 
-void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
-          const scan::WalkContext* context)
+// `item_file_in` of `subfolder`, called `name` in `folder`: the first item
+// file name that is a regular file there, links followed.
+std::optional<ItemFile> item_file_of(const fs::path& folder, const std::string& name, const fs::path& subfolder,
+                                     scan::WalkContext& context)
 {
-    scan::OpenFolder open(folder);
-    for (const scan::OpenFolder::Entry& entry : open.entries()) {
+    const scan::Listing& listing = context.listing(subfolder);
+    for (const std::string_view file_name : item_file_names) {
+        if (!scan::is_regular_in(subfolder, listing, file_name)) continue;
+        // Its status for the repo's cache, asked from the folder above: one held open.
+        struct stat info;
+        if (context.status(folder.native(), name + '/' + std::string(file_name), false, info) &&
+            S_ISREG(info.st_mode)) {
+            return ItemFile(subfolder / file_name, true, info);
+        }
+        return ItemFile(subfolder / file_name, true);
+    }
+    return std::nullopt;
+}
+
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
+          scan::WalkContext& context)
+{
+    const scan::Listing& listing = context.listing(folder);
+    for (const std::uint32_t index : listing.by_name) {
+        const scan::FolderEntry& entry = listing.entries[index];
         if (out.size() >= limit) return;
         if (entry.type == DT_DIR) {
             const fs::path subfolder = folder / entry.name;
             if (is_skipped_dir(subfolder, entry.name, context)) continue;
             // What `item_file_in` finds is its folder's item file by definition;
             // any file met in a folder without one is not.
-            if (auto item_file = open.item_file_of(entry.name, subfolder)) out.push_back(std::move(*item_file));
+            if (auto item_file = item_file_of(folder, entry.name, subfolder, context)) out.push_back(std::move(*item_file));
             else if (depth < 2) walk(subfolder, depth + 1, false, limit, out, context);
         } else if (entry.type == DT_REG && is_item_file_name(entry.name, top_level)) {
-            struct stat info;
-            if (open.status(entry.name, false, info)) out.push_back({folder / entry.name, false, info});
-            else out.push_back({folder / entry.name, false});
+            out.push_back({folder / entry.name, false});
         }
     }
 }
 
-std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, const scan::WalkContext* context)
+std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context)
 {
+    scan::WalkContext local;
     std::vector<ItemFile> found;
-    walk(folder, 0, true, limit, found, context);
+    walk(folder, 0, true, limit, found, context ? *context : local);
     // Path comparison goes component by component.
     std::sort(found.begin(), found.end(), [](const ItemFile& a, const ItemFile& b) { return a.md < b.md; });
     return found;
 }
 
-std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::WalkContext* context)
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, scan::WalkContext* context)
 {
     std::vector<fs::path> paths;
     for (ItemFile& file : discover_files(folder, limit, context)) paths.push_back(std::move(file.md));

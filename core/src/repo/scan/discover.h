@@ -20,14 +20,13 @@ namespace agendo::items {
 // Appends the item files of `folder` in walk order (names in byte order), at
 // most `limit` in `out`. Symbolic links are neither files nor folders here.
 // Grouping folders are opened while `depth` is below 2. `context` answers which
-// subfolders are nested agendo folders when it knows (none: each is probed).
+// subfolders are nested agendo folders when it knows (else each is probed).
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
-          const scan::WalkContext* context = nullptr);
+          scan::WalkContext& context);
 // The item files of an agendo folder, at most `limit`, sorted component by component.
-std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit,
-                                     const scan::WalkContext* context = nullptr);
+std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context = nullptr);
 // Their paths.
-std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, const scan::WalkContext* context = nullptr);
+std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, scan::WalkContext* context = nullptr);
 
 struct CollectedId {
     std::string id;  // canonical

@@ -11,19 +11,9 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
 
 namespace agendo::scan {
 namespace {
-
-// A file modified this close to being read may change again under the same
-// times on a file system whose clock is coarse.
-constexpr std::int64_t settle_ns = 2'000'000'000;
-
-std::int64_t nanoseconds(const timespec& time)
-{
-    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
 
 // The start of `bytes` as `util::read_prefix` would read it from the file.
 std::string_view valid_prefix(std::string_view bytes, std::size_t limit)
@@ -65,45 +55,58 @@ std::vector<std::shared_ptr<const ItemHeader>> headers_of(ItemHeaders* headers, 
                                                           const std::vector<items::ItemFile>& files)
 {
     std::vector<std::shared_ptr<const ItemHeader>> read(files.size());
-    parallel_for(files.size(), [&](std::size_t i) {
-        read[i] = headers ? headers->get(root, files[i]) : std::make_shared<const ItemHeader>(read_header(root, files[i]));
+    std::vector<std::optional<Stamp>> stamps(files.size());
+    std::vector<std::size_t> unread;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (headers) read[i] = headers->kept(files[i], stamps[i]);
+        if (!read[i]) unread.push_back(i);
+    }
+    parallel_for(unread.size(), [&](std::size_t k) {
+        const std::size_t i = unread[k];
+        read[i] = headers ? headers->read(root, files[i], stamps[i])
+                          : std::make_shared<const ItemHeader>(read_header(root, files[i]));
     });
     return read;
 }
 
 std::shared_ptr<const ItemHeader> ItemHeaders::get(const fs::path& root, const items::ItemFile& file)
 {
+    std::optional<Stamp> stamp;
+    if (auto header = kept(file, stamp)) return header;
+    return read(root, file, stamp);
+}
+
+std::shared_ptr<const ItemHeader> ItemHeaders::kept(const items::ItemFile& file, std::optional<Stamp>& stamp)
+{
     // Links are read anew each time: their target's times aren't theirs.
     struct stat info;
     if (file.status) info = *file.status;
-    else if (::lstat(file.md.c_str(), &info) != 0) return std::make_shared<const ItemHeader>(read_header(root, file));
-    if (!S_ISREG(info.st_mode)) {
-        return std::make_shared<const ItemHeader>(read_header(root, file));
-    }
-    const Stamp stamp{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-                      nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
-    {
-        const std::lock_guard lock(mutex_);
-        if (const auto kept = entries_.find(file.md.native()); kept != entries_.end()) {
-            Entry& entry = kept->second;
-            if (entry.stamp == stamp && entry.own_folder_file == file.own_folder_file) {
-                entry.seen = walk_;
-                return entry.header;
-            }
-        }
-    }
+    else if (::lstat(file.md.c_str(), &info) != 0) return nullptr;
+    if (!S_ISREG(info.st_mode)) return nullptr;
+    stamp.emplace(info);
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(file.md.native());
+    if (found == entries_.end()) return nullptr;
+    Entry& entry = found->second;
+    if (entry.stamp != *stamp || entry.own_folder_file != file.own_folder_file) return nullptr;
+    entry.seen = walk_;
+    return entry.header;
+}
 
+std::shared_ptr<const ItemHeader> ItemHeaders::read(const fs::path& root, const items::ItemFile& file,
+                                                    const std::optional<Stamp>& stamp)
+{
     // Stamped before reading: a change during the read makes the next call read again.
     auto header = std::make_shared<const ItemHeader>(read_header(root, file));
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (nanoseconds(now) - stamp.modified_ns < settle_ns) return header;
+    if (!stamp || !stamp->settled()) return header;
 
     const std::lock_guard lock(mutex_);
     if (entries_.size() >= max_entries) {
         std::erase_if(entries_, [&](const auto& entry) { return entry.second.seen != walk_; });
     }
-    if (entries_.size() < max_entries) entries_[file.md.native()] = {stamp, file.own_folder_file, header, walk_};
+    if (entries_.size() < max_entries) {
+        entries_.insert_or_assign(file.md.native(), Entry{*stamp, file.own_folder_file, header, walk_});
+    }
     return header;
 }
 

@@ -1,14 +1,12 @@
 // What item files say, read once and kept by the repo: the summary the list
 // shows, the type the folder counts take and the id collected for new items.
-// An entry is used only while the file keeps its device, inode, size,
-// modification and status-change times (nanoseconds). As with git's index, a
-// file read within two seconds of its modification time isn't kept: a file
-// system with a coarse clock could change it again under the same times.
+// An entry is used only while the file keeps its stamp (stamp.h).
 // Thread-safe; bounded by `max_entries`.
 #pragma once
 
 #include "model/model.h"
 #include "repo/items/items.h"
+#include "repo/scan/stamp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +42,10 @@ ItemHeader read_header(const fs::path& root, const items::ItemFile& file);
 
 class ItemHeaders;
 
-// The headers of `files`, in their order, read on a few threads; through
-// `headers` when given, so that unchanged files aren't read again.
+// The headers of `files`, in their order; through `headers` when given, so
+// that unchanged files aren't read again. The files to read are read on a few
+// threads; the kept ones are looked up on this one (a thread costs more than a
+// status call, and on a loaded machine waiting for the slowest one costs more still).
 std::vector<std::shared_ptr<const ItemHeader>> headers_of(ItemHeaders* headers, const fs::path& root,
                                                           const std::vector<items::ItemFile>& files);
 
@@ -56,6 +56,12 @@ public:
 
     // The header of `file`: the kept one while the file is unchanged, else read anew.
     std::shared_ptr<const ItemHeader> get(const fs::path& root, const items::ItemFile& file);
+    // `get` in two steps: the kept header, or none with `stamp` set to what
+    // the file's state is (none for a link or a file gone)...
+    std::shared_ptr<const ItemHeader> kept(const items::ItemFile& file, std::optional<Stamp>& stamp);
+    // ...and the file read, kept under `stamp` when it has settled.
+    std::shared_ptr<const ItemHeader> read(const fs::path& root, const items::ItemFile& file,
+                                           const std::optional<Stamp>& stamp);
 
     // Starts a walk that visits every listed item; `forget_unseen` then drops
     // the entries it didn't ask for: their files are gone or moved.
@@ -65,15 +71,6 @@ public:
     std::size_t size() const;
 
 private:
-    struct Stamp {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t modified_ns = 0;
-        std::int64_t changed_ns = 0;
-
-        bool operator==(const Stamp&) const = default;
-    };
     struct Entry {
         Stamp stamp;
         bool own_folder_file = false;  // the display name the text was read with depends on it

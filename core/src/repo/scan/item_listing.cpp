@@ -73,9 +73,11 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
 {
     // Walk order decides which items the type counts look at (the first 300,
     // as `scan::count_types` takes them); the list itself goes by path.
+    scan::WalkContext local;
+    scan::WalkContext& walk = context ? *context : local;
     std::vector<items::ItemFile> walked;
-    items::walk(folder, 0, true, items::listing_limit, walked, context);
-    const auto headers = scan::headers_of(context ? context->headers : nullptr, root, walked);
+    items::walk(folder, 0, true, items::listing_limit, walked, walk);
+    const auto headers = scan::headers_of(walk.headers, root, walked);
     std::vector<std::size_t> by_path(walked.size());
     std::iota(by_path.begin(), by_path.end(), std::size_t(0));
     std::sort(by_path.begin(), by_path.end(),

@@ -19,8 +19,12 @@ constexpr std::size_t items_per_thread = 64;
 
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work)
 {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min({max_threads, cores, (count + items_per_thread - 1) / items_per_thread});
+    std::size_t threads = (count + items_per_thread - 1) / items_per_thread;
+    if (threads > 1) {
+        // Asking costs the reading of a file in /sys; the walks ask for every folder.
+        static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        threads = std::min({max_threads, cores, threads});
+    }
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) work(i);
         return;

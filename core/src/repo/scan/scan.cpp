@@ -36,18 +36,16 @@ bool is_markdown_name(std::string_view name)
     return lower.ends_with(".md") || lower.ends_with(".markdown");
 }
 
-// Calls `visit` (entry, name) for each readable entry whose name doesn't start
-// with "."; false when the folder can't be listed. `visit` returns false to stop.
+// Calls `visit` with each entry of the listing whose name doesn't start with
+// ".", in directory order; false when the folder couldn't be listed. `visit`
+// returns false to stop.
 template <typename Visit>
-bool for_each_visible(const fs::path& folder, Visit visit)
+bool for_each_visible(const Listing& listing, Visit visit)
 {
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) return false;
-    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().native();
-        if (name.starts_with('.')) continue;
-        if (!visit(*it, name)) break;
+    if (!listing.listed) return false;
+    for (const FolderEntry& entry : listing.entries) {
+        if (entry.name.starts_with('.')) continue;
+        if (!visit(entry)) break;
     }
     return true;
 }
@@ -73,47 +71,48 @@ private:
     std::optional<fs::path> real_top_;
 };
 
-bool has_markdown_within(const fs::path& folder, unsigned level, SearchBoundary& boundary)
+bool has_markdown_within(const fs::path& folder, unsigned level, SearchBoundary& boundary, WalkContext& context)
 {
     bool found = false;
     std::vector<fs::path> subfolders;
-    for_each_visible(folder, [&](const fs::directory_entry& entry, const std::string& name) {
-        std::error_code error;
-        if (entry.is_regular_file(error) && is_markdown_name(name)) {
+    for_each_visible(context.listing(folder), [&](const FolderEntry& entry) {
+        if (is_markdown_name(entry.name) && is_regular(folder, entry)) {
             found = true;
             return false;
         }
-        if (subfolders.size() < markdown_subfolders && entry.is_directory(error) && !util::is_ignored_dir(name) &&
-            (!entry.is_symlink(error) || boundary.holds(entry.path())))
-            subfolders.push_back(entry.path());
+        if (subfolders.size() < markdown_subfolders && !util::is_ignored_dir(entry.name) &&
+            is_directory(folder, entry) && (entry.type != DT_LNK || boundary.holds(folder / entry.name)))
+            subfolders.push_back(folder / entry.name);
         return true;
     });
     if (found || level >= markdown_levels) return found;
     return std::any_of(subfolders.begin(), subfolders.end(), [&](const fs::path& subfolder) {
-        return has_markdown_within(subfolder, level + 1, boundary);
+        return has_markdown_within(subfolder, level + 1, boundary, context);
     });
 }
 
 }  // namespace
 
-bool looks_like_docs(const fs::path& folder)
+bool looks_like_docs(const fs::path& folder, WalkContext* context)
 {
+    WalkContext local;
+    WalkContext& walk = context ? *context : local;
     bool any = false;
     bool code = false;
-    const bool listed = for_each_visible(folder, [&](const fs::directory_entry& entry, const std::string& name) {
+    const bool listed = for_each_visible(walk.listing(folder), [&](const FolderEntry& entry) {
         any = true;
-        std::error_code error;
-        code = entry.is_regular_file(error) && is_source_code(name);
+        code = is_source_code(entry.name) && is_regular(folder, entry);
         return !code;
     });
     if (!listed || code) return false;
-    return !any || has_markdown(folder, 0);
+    return !any || has_markdown(folder, 0, &walk);
 }
 
-bool has_markdown(const fs::path& folder, unsigned level)
+bool has_markdown(const fs::path& folder, unsigned level, WalkContext* context)
 {
+    WalkContext local;
     SearchBoundary boundary(folder);
-    return has_markdown_within(folder, level, boundary);
+    return has_markdown_within(folder, level, boundary, context ? *context : local);
 }
 
 }  // namespace agendo::scan

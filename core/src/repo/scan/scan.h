@@ -52,8 +52,8 @@ struct Detected {
 
 // The repo's folders in display order (each parent before its children,
 // siblings by lower-cased name) and its spec files. `root` is canonical.
-// `headers`, when given, keeps what the item files say for the next call.
-RepoScan scan(const fs::path& root, ItemHeaders* headers = nullptr);
+// `context`, when given, brings the repo's caches.
+RepoScan scan(const fs::path& root, WalkContext* context = nullptr);
 
 // The folders of `scan`, in the same order, detected but not counted: for
 // callers that only need to know which folders are agendo folders, or that
@@ -67,7 +67,7 @@ FolderNode classify_folder(const fs::path& root, const fs::path& folder, std::op
                            std::uint32_t depth);
 // `classify_folder` without the counting.
 Detected detect_folder(const fs::path& root, const fs::path& folder, std::optional<std::string> parent,
-                       std::uint32_t depth);
+                       std::uint32_t depth, WalkContext* context = nullptr);
 // Gives an agendo folder its counts and the kind they decide.
 void settle(Detected& folder, const TypeCounts& counts);
 
@@ -81,19 +81,19 @@ std::optional<ItemType> counted_type(const items::ItemFile& file, std::string_vi
 // a marker, or its name suggests a kind, it holds no README.md and it looks
 // like documents. Item discovery doesn't descend into these.
 // `context`, when given, answers for the folders its walk probed.
-bool is_nested_agendo_dir(const fs::path& folder, const WalkContext* context = nullptr);
+bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context = nullptr);
 // `detect_folder` of a subfolder of an agendo folder that passes
 // `is_nested_agendo_dir`; none for any other, without looking at its content.
 std::optional<Detected> detect_nested(const fs::path& root, const fs::path& folder, std::string parent,
-                                      std::uint32_t depth);
+                                      std::uint32_t depth, WalkContext& context);
 
 // The folder holds documents rather than code: no visible entries at all, or
 // no source-code file and some Markdown within two levels.
-bool looks_like_docs(const fs::path& folder);
+bool looks_like_docs(const fs::path& folder, WalkContext* context = nullptr);
 
 // A Markdown file lies in the folder or, while `level` is below 2, in one of
 // the first 50 of its subfolders, searched the same way. A symbolic link to a
 // folder is followed only while its real path stays inside `folder`.
-bool has_markdown(const fs::path& folder, unsigned level);
+bool has_markdown(const fs::path& folder, unsigned level, WalkContext* context = nullptr);
 
 }  // namespace agendo::scan

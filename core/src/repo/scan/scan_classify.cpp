@@ -37,37 +37,37 @@ struct Signs {
     std::optional<FolderKind> name_kind;
 };
 
-Signs signs_of(const fs::path& folder)
+Signs signs_of(const fs::path& folder, WalkContext& context)
 {
     Signs signs;
     std::string name = folder.filename().native();
     if (utf8::is_valid(name)) signs.name = std::move(name);
     // The app writes markers as regular files; a link or a pipe in their place
     // would make every scan read from elsewhere, or wait forever.
-    if (util::is_regular_file_inside(folder, folder / instructions::marker_file_name))
+    if (is_regular_inside(folder, folder, context.listing(folder), instructions::marker_file_name))
         signs.marker = instructions::marker_kind(folder);
     signs.name_kind = classify::kind_from_name(signs.name);
     return signs;
 }
 
-bool is_nested(const fs::path& folder, const Signs& signs)
+bool is_nested(const fs::path& folder, const Signs& signs, WalkContext& context)
 {
     if (signs.marker) return true;
     if (!signs.name_kind) return false;
-    std::error_code error;
-    return !fs::is_regular_file(folder / "README.md", error) && looks_like_docs(folder);
+    return !is_regular_in(folder, context.listing(folder), "README.md") && looks_like_docs(folder, &context);
 }
 
 FolderNode node_of(const fs::path& root, const fs::path& folder, std::optional<std::string> parent,
-                   std::uint32_t depth, const Signs& signs)
+                   std::uint32_t depth, const Signs& signs, WalkContext& context)
 {
     FolderNode node;
     node.rel_path = util::rel(root, folder);
     node.name = signs.name;
     node.parent = std::move(parent);
     node.depth = depth;
-    node.has_instructions = util::is_regular_file_inside(root, folder / instructions::agents_file_name) &&
-                            instructions::has_instructions(folder);
+    node.has_instructions =
+        is_regular_inside(root, folder, context.listing(folder), instructions::agents_file_name) &&
+        instructions::has_instructions(folder);
     return node;
 }
 
@@ -92,24 +92,23 @@ bool is_candidate_name(const std::string& name)
 
 // Item files among the folder's first entries: its Markdown files and the
 // README.md of its subfolders, whose front matter holds a valid id.
-bool finds_item_by_content(const fs::path& root, const fs::path& folder)
+bool finds_item_by_content(const fs::path& root, const fs::path& folder, WalkContext& context)
 {
+    const Listing& listing = context.listing(folder);
+    const std::size_t looked = std::min(listing.entries.size(), content_entries);
     std::vector<fs::path> candidates;
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    std::size_t looked = 0;
-    for (fs::directory_iterator end; !error && it != end && looked < content_entries &&
-                                     candidates.size() < content_candidates;
-         it.increment(error), ++looked) {
-        const fs::directory_entry& entry = *it;
-        std::error_code type_error;
-        if (entry.is_directory(type_error)) {
-            if (entry.is_symlink(type_error) && !util::real_path_inside(root, entry.path())) continue;
-            fs::path readme = entry.path() / "README.md";
-            if (util::is_regular_file_inside(root, readme)) candidates.push_back(std::move(readme));
-        } else if (is_candidate_name(entry.path().filename().native()) &&
-                   util::is_regular_file_inside(root, entry.path())) {
-            candidates.push_back(entry.path());
+    for (std::size_t i = 0; i < looked && candidates.size() < content_candidates; ++i) {
+        const FolderEntry& entry = listing.entries[i];
+        fs::path path = folder / entry.name;
+        if (is_directory(folder, entry)) {
+            const bool linked = entry.type == DT_LNK;
+            if (linked && !util::real_path_inside(root, path)) continue;
+            if (linked ? util::is_regular_file_inside(root, path / "README.md")
+                       : is_regular_inside(root, path, context.listing(path), "README.md")) {
+                candidates.push_back(path / "README.md");
+            }
+        } else if (is_candidate_name(entry.name) && is_regular_inside(root, folder, listing, entry.name)) {
+            candidates.push_back(std::move(path));
         }
     }
     return std::any_of(candidates.begin(), candidates.end(), [](const fs::path& candidate) {
@@ -129,32 +128,33 @@ void TypeCounts::add(std::optional<ItemType> type)
 }
 
 Detected detect_folder(const fs::path& root, const fs::path& folder, std::optional<std::string> parent,
-                       std::uint32_t depth)
+                       std::uint32_t depth, WalkContext* context)
 {
-    const Signs signs = signs_of(folder);
-    FolderNode node = node_of(root, folder, std::move(parent), depth, signs);
+    WalkContext local;
+    WalkContext& walk = context ? *context : local;
+    const Signs signs = signs_of(folder, walk);
+    FolderNode node = node_of(root, folder, std::move(parent), depth, signs, walk);
     if (signs.marker) return agendo(std::move(node), signs, "marker");
-    if (signs.name_kind && looks_like_docs(folder)) return agendo(std::move(node), signs, "name");
-    if (finds_item_by_content(root, folder)) return agendo(std::move(node), signs, "content");
+    if (signs.name_kind && looks_like_docs(folder, &walk)) return agendo(std::move(node), signs, "name");
+    if (finds_item_by_content(root, folder, walk)) return agendo(std::move(node), signs, "content");
     return {std::move(node), {}};
 }
 
 std::optional<Detected> detect_nested(const fs::path& root, const fs::path& folder, std::string parent,
-                                      std::uint32_t depth)
+                                      std::uint32_t depth, WalkContext& context)
 {
-    const Signs signs = signs_of(folder);
-    if (!is_nested(folder, signs)) return std::nullopt;
-    return agendo(node_of(root, folder, std::move(parent), depth, signs), signs, signs.marker ? "marker" : "name");
+    const Signs signs = signs_of(folder, context);
+    if (!is_nested(folder, signs, context)) return std::nullopt;
+    return agendo(node_of(root, folder, std::move(parent), depth, signs, context), signs,
+                  signs.marker ? "marker" : "name");
 }
 
-bool is_nested_agendo_dir(const fs::path& folder, const WalkContext* context)
+bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context)
 {
-    if (context) {
-        if (const auto known = context->nested.find(folder.native()); known != context->nested.end()) {
-            return known->second;
-        }
-    }
-    return is_nested(folder, signs_of(folder));
+    WalkContext local;
+    WalkContext& walk = context ? *context : local;
+    if (const auto known = walk.nested.find(folder.native()); known != walk.nested.end()) return known->second;
+    return is_nested(folder, signs_of(folder, walk), walk);
 }
 
 void settle(Detected& folder, const TypeCounts& counts)
@@ -172,8 +172,9 @@ void settle(Detected& folder, const TypeCounts& counts)
 FolderNode classify_folder(const fs::path& root, const fs::path& folder, std::optional<std::string> parent,
                            std::uint32_t depth)
 {
-    Detected detected = detect_folder(root, folder, std::move(parent), depth);
-    if (detected.node.is_agendo) settle(detected, count_types(root, folder));
+    WalkContext context;
+    Detected detected = detect_folder(root, folder, std::move(parent), depth, &context);
+    if (detected.node.is_agendo) settle(detected, count_types(root, folder, &context));
     return std::move(detected.node);
 }
 
@@ -185,10 +186,12 @@ std::optional<ItemType> counted_type(const items::ItemFile& file, std::string_vi
 
 TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext* context)
 {
+    WalkContext local;
+    WalkContext& walk = context ? *context : local;
     std::vector<items::ItemFile> files;
-    items::walk(folder, 0, true, items::type_count_limit, files, context);
+    items::walk(folder, 0, true, items::type_count_limit, files, walk);
     TypeCounts counts;
-    for (const auto& header : headers_of(context ? context->headers : nullptr, root, files)) {
+    for (const auto& header : headers_of(walk.headers, root, files)) {
         counts.add(header->counted_type);
     }
     return counts;

@@ -6,12 +6,12 @@
 #include "repo/planning/instructions.h"
 #include "repo/planning/spec.h"
 #include "repo/scan/discover.h"
-#include "repo/scan/open_folder.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/names.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace agendo::scan {
@@ -31,12 +31,12 @@ struct Subfolder {
 // The real folders inside `folder` that a scan may list, sorted by lower-cased
 // name (equal ones by their bytes, so the order never depends on the file
 // system). Links, ignored folders and names that aren't valid UTF-8 are left out.
-std::vector<Subfolder> subfolders_of(OpenFolder& open, const fs::path& folder)
+std::vector<Subfolder> subfolders_of(WalkContext& context, const fs::path& folder)
 {
     std::vector<Subfolder> found;
-    for (OpenFolder::Entry& entry : open.entries()) {
+    for (const FolderEntry& entry : context.listing(folder).entries) {
         if (entry.type != DT_DIR || !utf8::is_valid(entry.name) || util::is_ignored_dir(entry.name)) continue;
-        found.push_back({folder / entry.name, text::unicode_lower(entry.name), std::move(entry.name)});
+        found.push_back({folder / entry.name, text::unicode_lower(entry.name), entry.name});
     }
     std::sort(found.begin(), found.end(), [](const Subfolder& a, const Subfolder& b) {
         return std::tie(a.sort_key, a.name) < std::tie(b.sort_key, b.name);
@@ -45,23 +45,21 @@ std::vector<Subfolder> subfolders_of(OpenFolder& open, const fs::path& folder)
 }
 
 // Without a marker and a name that suggests a kind no folder is nested: most
-// subfolders of an agendo folder are item folders, told apart by one probe.
-bool may_be_nested(const OpenFolder& open, const Subfolder& subfolder)
+// subfolders of an agendo folder are item folders, told apart by their listing.
+bool may_be_nested(WalkContext& context, const Subfolder& subfolder)
 {
-    struct stat info;
-    return open.status(subfolder.name + "/" + std::string(instructions::marker_file_name), false, info) ||
-           classify::kind_from_name(subfolder.name);
+    const Listing& listing = context.listing(subfolder.path);
+    return !listing.listed || listing.find(instructions::marker_file_name) || classify::kind_from_name(subfolder.name);
 }
 
 void walk_nested(const fs::path& root, const fs::path& folder, const std::string& parent, std::uint32_t depth,
-                 std::vector<Detected>& out, WalkContext* context)
+                 std::vector<Detected>& out, WalkContext& context)
 {
     if (depth >= nested_depth_end) return;
-    OpenFolder open(folder);
-    for (const Subfolder& subfolder : subfolders_of(open, folder)) {
+    for (const Subfolder& subfolder : subfolders_of(context, folder)) {
         std::optional<Detected> nested;
-        if (may_be_nested(open, subfolder)) nested = detect_nested(root, subfolder.path, parent, depth);
-        if (context) context->nested.emplace(subfolder.path.native(), nested.has_value());
+        if (may_be_nested(context, subfolder)) nested = detect_nested(root, subfolder.path, parent, depth, context);
+        context.nested.emplace(subfolder.path.native(), nested.has_value());
         if (!nested) continue;
         const std::string rel_path = nested->node.rel_path;
         out.push_back(std::move(*nested));
@@ -70,11 +68,10 @@ void walk_nested(const fs::path& root, const fs::path& folder, const std::string
 }
 
 void walk(const fs::path& root, const fs::path& folder, const std::optional<std::string>& parent, std::uint32_t depth,
-          std::vector<Detected>& out, WalkContext* context)
+          std::vector<Detected>& out, WalkContext& context)
 {
-    OpenFolder open(folder);
-    for (const Subfolder& subfolder : subfolders_of(open, folder)) {
-        out.push_back(detect_folder(root, subfolder.path, parent, depth));
+    for (const Subfolder& subfolder : subfolders_of(context, folder)) {
+        out.push_back(detect_folder(root, subfolder.path, parent, depth, &context));
         const std::string rel_path = out.back().node.rel_path;
         if (out.back().node.is_agendo) walk_nested(root, subfolder.path, rel_path, depth + 1, out, context);
         else if (depth < ordinary_depth_limit) walk(root, subfolder.path, rel_path, depth + 1, out, context);
@@ -85,17 +82,18 @@ void walk(const fs::path& root, const fs::path& folder, const std::optional<std:
 
 std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
 {
+    WalkContext local;
     std::vector<Detected> folders;
-    walk(root, root, std::nullopt, 0, folders, context);
+    walk(root, root, std::nullopt, 0, folders, context ? *context : local);
     return folders;
 }
 
-RepoScan scan(const fs::path& root, ItemHeaders* headers)
+RepoScan scan(const fs::path& root, WalkContext* given)
 {
     RepoScan result;
     result.root = utf8::lossy(root.native());
-    WalkContext context;
-    context.headers = headers;
+    WalkContext local;
+    WalkContext& context = given ? *given : local;
     std::vector<Detected> folders = detect_folders(root, &context);
 
     // The counted items of every agendo folder read in one pass, so that the
@@ -104,11 +102,14 @@ RepoScan scan(const fs::path& root, ItemHeaders* headers)
     std::vector<std::size_t> ends;
     for (const Detected& folder : folders) {
         if (folder.node.is_agendo) {
-            items::walk(root / folder.node.rel_path, 0, true, items::type_count_limit, files, &context);
+            // Each folder's own first items: the limit counts per folder.
+            std::vector<items::ItemFile> counted;
+            items::walk(root / folder.node.rel_path, 0, true, items::type_count_limit, counted, context);
+            std::move(counted.begin(), counted.end(), std::back_inserter(files));
         }
         ends.push_back(files.size());
     }
-    const auto read = headers_of(headers, root, files);
+    const auto read = headers_of(context.headers, root, files);
     std::size_t begin = 0;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         Detected& detected = folders[i];
@@ -120,7 +121,15 @@ RepoScan scan(const fs::path& root, ItemHeaders* headers)
         begin = ends[i];
         result.folders.push_back(std::move(detected.node));
     }
-    result.specs = spec::collect(root, result.folders);
+    result.specs = spec::collect(root, result.folders, [&](const fs::path& folder) {
+        const Listing& listing = context.listing(folder);
+        if (!listing.listed) return spec::find(folder);
+        std::vector<std::string> names;
+        for (const FolderEntry& entry : listing.entries) {
+            if (spec::may_be_spec(entry.name) && is_regular(folder, entry)) names.push_back(entry.name);
+        }
+        return spec::choose(folder, names);
+    });
     return result;
 }
 

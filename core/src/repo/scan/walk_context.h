@@ -1,7 +1,15 @@
 // What one call learns while it walks the repo, handed to each step of it so
-// that no step probes a folder again or reads an item file for nothing.
+// that no step lists or probes a folder again or reads an item file for nothing.
 #pragma once
 
+#include "base/file_descriptor.h"
+#include "repo/scan/folder_listings.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +23,22 @@ struct WalkContext {
     std::unordered_map<std::string, bool> nested;
     // The repo's cache of what item files say; none: every item file is read.
     ItemHeaders* headers = nullptr;
+    // The repo's cache of folder listings; none: every folder is listed.
+    FolderListings* listings = nullptr;
+
+    // The listing of `folder` for the rest of the call, taken at its first use.
+    const Listing& listing(const fs::path& folder);
+    // The status of `rel` (a name, or names joined by "/") inside `folder`,
+    // asked relative to the folder held open for the rest of the call: the
+    // kernel looks up two names instead of the whole path, and with a large
+    // dentry cache each name looked up costs.
+    bool status(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
+
+private:
+    static constexpr std::size_t max_held_folders = 32;
+
+    std::unordered_map<std::string, std::shared_ptr<const Listing>> listed_;
+    std::unordered_map<std::string, FileDescriptor> open_;
 };
 
 }  // namespace agendo::scan

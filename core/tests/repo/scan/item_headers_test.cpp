@@ -103,6 +103,26 @@ TEST_F(ItemHeadersTest, RenamedAndDeletedItemsAreSeenAtTheNextCall)
     EXPECT_EQ(repo->scan().folders[0].feature_count, 1u);
 }
 
+TEST_F(ItemHeadersTest, AFolderChangedBehindTheRepoIsListedAgain)
+{
+    // The folders dated back too, so that their listings are kept.
+    for (const char* dated : {"plans", "plans/FEAT-0001-alpha", "plans/FEAT-0002-beta"}) date_back(folder.path() / dated);
+    call_everything();
+
+    // A marker makes beta's folder an agendo folder of its own. Its
+    // modification time is put back: only its status-change time tells.
+    folder.put("plans/FEAT-0002-beta/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
+    date_back(folder.path() / "plans/FEAT-0002-beta");
+
+    const RepoScan scan = repo->scan();
+    ASSERT_EQ(scan.folders.size(), 2u);
+    EXPECT_EQ(scan.folders[1].rel_path, "plans/FEAT-0002-beta");
+    EXPECT_EQ(scan.folders[0].feature_count, 1u);
+    EXPECT_EQ(titles(), (std::vector<std::string>{std::string(alpha) + " Alpha"}));
+    EXPECT_EQ(repo->all_items(ItemFilter::All).size(), 1u);
+    EXPECT_FALSE(repo->find_item("FEAT-0002"));
+}
+
 TEST(ItemHeaders, KeepsOnlySettledFilesAndForgetsWhatAFullWalkDidNotAskFor)
 {
     test::TempFolder folder;

@@ -125,6 +125,11 @@ TEST(ScanClassify, CountsTheFirstThreeHundredItems)
     EXPECT_EQ(scan::count_types(repo.path(), repo.path() / "bugs"), (scan::TypeCounts{0, 300, 0, 0}));
     EXPECT_EQ(scan::count_types(repo.path(), repo.path() / "tasks"), (scan::TypeCounts{0, 0, 0, 1}));
     EXPECT_EQ(scan::classify_folder(repo.path(), repo.path() / "tasks", {}, 0).kind, FolderKind::Tasks);
+
+    // The scan counts each folder's own first items, whatever the folders before it held.
+    const RepoScan scan = scan::scan(repo.path());
+    EXPECT_EQ(node(scan, "bugs").bug_count, 300u);
+    EXPECT_EQ(node(scan, "tasks").unknown_count, 1u);
 }
 
 TEST(ScanWalk, OrderDepthsAndNestedAgendoFolders)

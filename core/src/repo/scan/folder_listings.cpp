@@ -1,0 +1,154 @@
+#include "repo/scan/folder_listings.h"
+
+#include "base/file_descriptor.h"
+#include "base/paths.h"
+#include "repo/scan/walk_context.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace agendo::scan {
+
+const FolderEntry* Listing::find(std::string_view name) const
+{
+    const auto at = std::lower_bound(by_name.begin(), by_name.end(), name,
+                                     [&](std::uint32_t index, std::string_view wanted) { return entries[index].name < wanted; });
+    if (at == by_name.end() || entries[*at].name != name) return nullptr;
+    return &entries[*at];
+}
+
+Listing list_folder(const fs::path& folder)
+{
+    Listing listing;
+    // getdents64 itself: opendir and fdopendir add a status call and more for each folder.
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.is_open()) return listing;
+    alignas(dirent64) char buffer[32768];
+    ssize_t got;
+    while ((got = ::getdents64(dir.get(), buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = entry->d_type;
+            // Most file systems give the type with the listing: a look-up only where one doesn't.
+            if (type == DT_UNKNOWN) {
+                struct stat info;
+                if (::fstatat(dir.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISLNK(info.st_mode)) type = DT_LNK;
+                else if (S_ISDIR(info.st_mode)) type = DT_DIR;
+                else if (S_ISREG(info.st_mode)) type = DT_REG;
+            }
+            listing.entries.push_back({std::string(name), type});
+        }
+    }
+    listing.listed = true;
+    listing.by_name.resize(listing.entries.size());
+    std::iota(listing.by_name.begin(), listing.by_name.end(), std::uint32_t(0));
+    std::sort(listing.by_name.begin(), listing.by_name.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return listing.entries[a].name < listing.entries[b].name; });
+    return listing;
+}
+
+bool is_regular(const fs::path& folder, const FolderEntry& entry)
+{
+    if (entry.type != DT_LNK) return entry.type == DT_REG;
+    struct stat info;
+    return ::stat((folder / entry.name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_directory(const fs::path& folder, const FolderEntry& entry)
+{
+    if (entry.type != DT_LNK) return entry.type == DT_DIR;
+    struct stat info;
+    return ::stat((folder / entry.name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_regular_in(const fs::path& folder, const Listing& listing, std::string_view name)
+{
+    if (!listing.listed) {
+        // A folder that can be searched but not read still answers for a name.
+        std::error_code error;
+        return fs::is_regular_file(folder / name, error);
+    }
+    const FolderEntry* entry = listing.find(name);
+    return entry && is_regular(folder, *entry);
+}
+
+bool is_regular_inside(const fs::path& real_root, const fs::path& folder, const Listing& listing,
+                       std::string_view name)
+{
+    if (!listing.listed) return util::is_regular_file_inside(real_root, folder / name);
+    const FolderEntry* entry = listing.find(name);
+    if (!entry || (entry->type != DT_REG && entry->type != DT_LNK)) return false;
+    return entry->type == DT_REG || util::is_regular_file_inside(real_root, folder / name);
+}
+
+std::shared_ptr<const Listing> FolderListings::get(const fs::path& folder, const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode)) {
+        const std::lock_guard lock(mutex_);
+        kept_.erase(folder.native());
+        return std::make_shared<const Listing>();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto kept = kept_.find(folder.native()); kept != kept_.end() && kept->second.stamp == Stamp(info)) {
+            return kept->second.listing;
+        }
+    }
+    // Kept under the stamp taken before the reading: a change from then on
+    // leaves a stamp that the next call won't find.
+    const Stamp stamp(info);
+    auto listing = std::make_shared<const Listing>(list_folder(folder));
+    if (!listing->listed || !stamp.settled()) return listing;
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= max_folders) kept_.clear();
+    kept_.insert_or_assign(folder.native(), Kept{stamp, listing});
+    return listing;
+}
+
+std::size_t FolderListings::size() const
+{
+    const std::lock_guard lock(mutex_);
+    return kept_.size();
+}
+
+const Listing& WalkContext::listing(const fs::path& folder)
+{
+    auto& taken = listed_[folder.native()];
+    if (taken) return *taken;
+    if (!listings) {
+        taken = std::make_shared<const Listing>(list_folder(folder));
+        return *taken;
+    }
+    // Asked of the folder above when the path ends in a plain name.
+    const std::string& path = folder.native();
+    const std::size_t slash = path.rfind('/');
+    const bool named = slash != std::string::npos && slash > 0 && slash + 1 < path.size();
+    struct stat info;
+    const bool found = named ? status(path.substr(0, slash), path.substr(slash + 1), true, info)
+                             : ::stat(path.c_str(), &info) == 0;
+    taken = found ? listings->get(folder, info) : std::make_shared<const Listing>();
+    return *taken;
+}
+
+bool WalkContext::status(const std::string& folder, const std::string& rel, bool follow, struct stat& info)
+{
+    auto held = open_.find(folder);
+    if (held == open_.end()) {
+        // A walk goes folder by folder, so the few held last serve it; holding
+        // every folder of a large tree could use up the process's descriptors.
+        if (open_.size() >= max_held_folders) open_.clear();
+        held = open_.emplace(folder, FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))).first;
+    }
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (!held->second.is_open()) return ::fstatat(AT_FDCWD, (folder + '/' + rel).c_str(), &info, flags) == 0;
+    return ::fstatat(held->second.get(), rel.c_str(), &info, flags) == 0;
+}
+
+}  // namespace agendo::scan

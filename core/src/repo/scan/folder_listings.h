@@ -1,0 +1,78 @@
+// What folders hold, listed once and kept by the repo. Adding, removing or
+// renaming an entry changes its folder's times, so a listing is used again
+// only while the folder keeps its stamp (stamp.h), and a folder looked at
+// costs one status call instead of an open, two reads and a close: the
+// generated 10,000-item repo has 2,000 code folders that every scan looks into.
+// An entry's type is its own: a link is a link, followed only by the readers.
+#pragma once
+
+#include "repo/scan/stamp.h"
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace agendo::scan {
+
+namespace fs = std::filesystem;
+
+struct FolderEntry {
+    std::string name;    // the real bytes
+    unsigned char type;  // DT_DIR, DT_REG, DT_LNK or another DT_*
+};
+
+// One folder's entries but "." and "..", as the folder was when listed.
+struct Listing {
+    bool listed = false;  // false: the folder couldn't be opened or read
+    std::vector<FolderEntry> entries;    // in directory order
+    std::vector<std::uint32_t> by_name;  // indexes of `entries` in byte order of their names
+
+    // The entry called `name`; none when there is none.
+    const FolderEntry* find(std::string_view name) const;
+};
+
+// Lists `folder` (links followed) now.
+Listing list_folder(const fs::path& folder);
+
+// The entry `name` of `folder` is a regular file, links followed. Asks the
+// disk only about a link, or when the folder couldn't be listed.
+bool is_regular_in(const fs::path& folder, const Listing& listing, std::string_view name);
+// The same, and a link counts only when its real path stays inside `real_root`.
+bool is_regular_inside(const fs::path& real_root, const fs::path& folder, const Listing& listing,
+                       std::string_view name);
+// `entry` of `folder` is a folder, links followed.
+bool is_directory(const fs::path& folder, const FolderEntry& entry);
+// `entry` of `folder` is a regular file, links followed.
+bool is_regular(const fs::path& folder, const FolderEntry& entry);
+
+// Thread-safe; bounded by `max_folders`.
+class FolderListings {
+public:
+    // About 100 bytes a folder besides its entries.
+    static constexpr std::size_t max_folders = 50000;
+
+    // The listing of `folder` (whose status, links followed, is `info`) as it
+    // is now: the kept one while the folder's stamp is unchanged, else listed anew.
+    std::shared_ptr<const Listing> get(const fs::path& folder, const struct stat& info);
+
+    std::size_t size() const;
+
+private:
+    struct Kept {
+        Stamp stamp;
+        std::shared_ptr<const Listing> listing;
+    };
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, Kept> kept_;
+};
+
+}  // namespace agendo::scan
