@@ -14,6 +14,8 @@
 #include "base/names.h"
 #include "base/paths.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -149,11 +151,20 @@ std::optional<Detected> detect_nested(const fs::path& root, const fs::path& fold
                   signs.marker ? "marker" : "name");
 }
 
+bool surely_not_nested(const fs::path& folder, WalkContext& context)
+{
+    const std::string name = folder.filename().native();
+    if (name.empty() || context.has_listed(folder)) return false;
+    if (classify::kind_from_name(utf8::is_valid(name) ? name : std::string())) return false;
+    return context.surely_absent(folder.parent_path().native(), fmt::format("{}/{}", name, instructions::marker_file_name));
+}
+
 bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context)
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
     if (const auto known = walk.nested.find(folder.native()); known != walk.nested.end()) return known->second;
+    if (surely_not_nested(folder, walk)) return false;
     return is_nested(folder, signs_of(folder, walk), walk);
 }
 
