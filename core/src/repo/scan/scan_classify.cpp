@@ -153,10 +153,13 @@ std::optional<Detected> detect_nested(const fs::path& root, const fs::path& fold
 
 bool surely_not_nested(const fs::path& folder, WalkContext& context)
 {
-    const std::string name = folder.filename().native();
-    if (name.empty() || context.has_listed(folder)) return false;
-    if (classify::kind_from_name(utf8::is_valid(name) ? name : std::string())) return false;
-    return context.surely_absent(folder.parent_path().native(), fmt::format("{}/{}", name, instructions::marker_file_name));
+    // Split as strings: asked for every item folder of every call.
+    const std::string& path = folder.native();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size() || context.has_listed(folder)) return false;
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    if (classify::kind_from_name(utf8::is_valid(name) ? name : std::string_view())) return false;
+    return context.surely_absent(path.substr(0, slash), fmt::format("{}/{}", name, instructions::marker_file_name));
 }
 
 bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context)
