@@ -7,7 +7,10 @@
 #include "base/text.h"
 #include "base/names.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace agendo::items {
 namespace {
@@ -36,6 +39,25 @@ bool is_item_file_name(const std::string& name, bool top_level)
 std::optional<ItemFile> item_file_of(const fs::path& folder, const std::string& name, const fs::path& subfolder,
                                      scan::WalkContext& context)
 {
+    if (!context.has_listed(subfolder)) {
+        // One look-up a name instead of listing the folder; a link or
+        // anything unusual is left to the listing.
+        bool unusual = false;
+        for (const std::string_view file_name : item_file_names) {
+            struct stat info;
+            const std::string rel = fmt::format("{}/{}", name, file_name);
+            if (context.status(folder.native(), rel, false, info)) {
+                if (S_ISREG(info.st_mode)) return ItemFile(subfolder / file_name, true, info);
+                unusual = true;
+                break;
+            }
+            if (errno != ENOENT) {
+                unusual = true;
+                break;
+            }
+        }
+        if (!unusual) return std::nullopt;
+    }
     const scan::Listing& listing = context.listing(subfolder);
     for (const std::string_view file_name : item_file_names) {
         if (!scan::is_regular_in(subfolder, listing, file_name)) continue;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 namespace agendo::scan {
@@ -149,6 +150,12 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     if (!held->second.is_open()) return ::fstatat(AT_FDCWD, (folder + '/' + rel).c_str(), &info, flags) == 0;
     return ::fstatat(held->second.get(), rel.c_str(), &info, flags) == 0;
+}
+
+bool WalkContext::surely_absent(const std::string& folder, const std::string& rel)
+{
+    struct stat info;
+    return !status(folder, rel, false, info) && errno == ENOENT;
 }
 
 }  // namespace agendo::scan

@@ -14,6 +14,8 @@
 #include "base/names.h"
 #include "base/paths.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -149,11 +151,23 @@ std::optional<Detected> detect_nested(const fs::path& root, const fs::path& fold
                   signs.marker ? "marker" : "name");
 }
 
+bool surely_not_nested(const fs::path& folder, WalkContext& context)
+{
+    // Split as strings: asked for every item folder of every call.
+    const std::string& path = folder.native();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size() || context.has_listed(folder)) return false;
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    if (classify::kind_from_name(utf8::is_valid(name) ? name : std::string_view())) return false;
+    return context.surely_absent(path.substr(0, slash), fmt::format("{}/{}", name, instructions::marker_file_name));
+}
+
 bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context)
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
     if (const auto known = walk.nested.find(folder.native()); known != walk.nested.end()) return known->second;
+    if (surely_not_nested(folder, walk)) return false;
     return is_nested(folder, signs_of(folder, walk), walk);
 }
 

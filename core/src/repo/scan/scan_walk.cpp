@@ -48,6 +48,7 @@ std::vector<Subfolder> subfolders_of(WalkContext& context, const fs::path& folde
 // subfolders of an agendo folder are item folders, told apart by their listing.
 bool may_be_nested(WalkContext& context, const Subfolder& subfolder)
 {
+    if (surely_not_nested(subfolder.path, context)) return false;
     const Listing& listing = context.listing(subfolder.path);
     return !listing.listed || listing.find(instructions::marker_file_name) || classify::kind_from_name(subfolder.name);
 }

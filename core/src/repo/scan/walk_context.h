@@ -33,6 +33,11 @@ struct WalkContext {
     // kernel looks up two names instead of the whole path, and with a large
     // dentry cache each name looked up costs.
     bool status(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
+    // `folder` was listed earlier in this call.
+    bool has_listed(const fs::path& folder) const { return listed_.contains(folder.native()); }
+    // No entry `rel` exists inside `folder`, as one look-up shows. False
+    // when the look-up fails for another reason, or finds it.
+    bool surely_absent(const std::string& folder, const std::string& rel);
 
 private:
     static constexpr std::size_t max_held_folders = 32;

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> discovered(const fs::path& folder, std::size_t limit = items::listing_limit)
 {
     std::vector<std::string> out;
-    for (const fs::path& md : items::discover(folder, limit)) out.push_back(fs::relative(md, folder).string());
+    for (const fs::path& md : items::discover(folder, limit)) out.push_back(md.lexically_relative(folder).string());
     return out;
 }
 
@@ -32,6 +32,15 @@ TEST(ItemsDiscover, FindsFlatFilesAndItemFoldersButNotAssetsOrHiddenGroups)
     fs::create_symlink(plans / "notes.md", plans / "link.md");
     fs::create_directory_symlink(plans / "FEAT-x-y-1AB2-login", plans / "linked-folder");
     EXPECT_EQ(discovered(plans), (std::vector<std::string>{"FEAT-x-y-1AB2-login/README.md", "group/c.md", "notes.md"}));
+
+    // An item file name taken by a link or a folder: the link counts when it
+    // leads to a file, the folder gives way to the next name.
+    fs::create_directories(plans / "linked-item");
+    fs::create_symlink(plans / "notes.md", plans / "linked-item" / "README.md");
+    fs::create_directories(plans / "folder-named-readme" / "README.md");
+    repo.put("plans/folder-named-readme/index.md", "x");
+    EXPECT_EQ(discovered(plans), (std::vector<std::string>{"FEAT-x-y-1AB2-login/README.md", "folder-named-readme/index.md",
+                                                          "group/c.md", "linked-item/README.md", "notes.md"}));
 }
 
 TEST(ItemsDiscover, FileNamesAndFolderRules)
