@@ -8,12 +8,11 @@
 #include "bridge/core_call.h"
 
 #include <QFuture>
-#include <QPromise>
+#include <QFutureInterface>
 #include <QThreadPool>
 
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -61,21 +60,23 @@ template <class Body>
 auto runOffMainThread(Body body) -> QFuture<std::invoke_result_t<Body&>>
 {
     using Value = std::invoke_result_t<Body&>;
-    // Shared: the pool takes only copyable jobs.
-    auto promise = std::make_shared<QPromise<Value>>();
-    QFuture<Value> future = promise->future();
-    promise->start();
+    QFutureInterface<Value> promise;
+    // A future's waits go through its pool, by default Qt's global one, which
+    // is gone for good once a QCoreApplication has ended: a wait then crashed.
+    promise.setThreadPool(&asyncCallPool());
+    promise.reportStarted();
+    QFuture<Value> future = promise.future();
     asyncCallPool().start([promise, body = std::move(body)]() mutable {
         try {
             if constexpr (std::is_void_v<Value>) {
                 body();
             } else {
-                promise->addResult(body());
+                promise.reportResult(body());
             }
         } catch (...) {
-            promise->setException(std::current_exception());
+            promise.reportException(std::current_exception());
         }
-        promise->finish();
+        promise.reportFinished();
     });
     return future;
 }

@@ -7,44 +7,34 @@
 #pragma once
 
 #include "agendo_core_wrappers.h"
-#include "bridge/main_thread.h"
+#include "bridge/main_thread_queue.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
-#include <memory>
 
 namespace agendo::ui {
 
 class QueuedRepoChangeListener final : public RepoChangeListener {
 public:
     using Handler = std::function<void(const QList<QString>& paths)>;
-    QueuedRepoChangeListener(QObject* receiver, Handler handler) : receiver_(receiver), handler_(std::move(handler)) {}
+    QueuedRepoChangeListener(QObject* receiver, Handler handler) : queue_(receiver, std::move(handler)) {}
 
-    void changed(const QList<QString>& paths) override
-    {
-        postToMainThread(receiver_, [handler = handler_, paths](QObject&) { handler(paths); });
-    }
+    void changed(const QList<QString>& paths) override { queue_.push(paths); }
 
 private:
-    const QPointer<QObject> receiver_;
-    Handler handler_;
+    MainThreadQueue<QList<QString>> queue_;
 };
 
 class QueuedAssistantListener final : public AssistantListener {
 public:
     using Handler = std::function<void(const AssistantEvent& event)>;
-    QueuedAssistantListener(QObject* receiver, Handler handler) : receiver_(receiver), handler_(std::move(handler)) {}
+    QueuedAssistantListener(QObject* receiver, Handler handler) : queue_(receiver, std::move(handler)) {}
 
-    void onEvent(const AssistantEvent& event) override
-    {
-        postToMainThread(receiver_, [handler = handler_, event](QObject&) { handler(event); });
-    }
+    void onEvent(const AssistantEvent& event) override { queue_.push(event); }
 
 private:
-    const QPointer<QObject> receiver_;
-    Handler handler_;
+    MainThreadQueue<AssistantEvent> queue_;
 };
 
 }  // namespace agendo::ui

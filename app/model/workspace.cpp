@@ -27,7 +27,8 @@ Workspace::Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context)
     : repo_(std::move(repo)),
       context_(context),
       rootPath_(repo_->root()),
-      watcher_(rootPath_, this, [this] { repoChanged(); })
+      watcher_(rootPath_, this, [this] { repoChanged(); }),
+      assistant_(rootPath_)
 {
     setItemFilter(repoFilter(rootPath_));
     connect(&context_.settings, &AppSettings::showOtherFoldersChanged, this, &Workspace::visibleFoldersChanged);

@@ -7,6 +7,7 @@
 
 #include "agendo_core_types.h"
 #include "bridge/agendo_error.h"
+#include "model/assistant_handle.h"
 #include "model/repo_reading.h"
 #include "model/repo_watcher_handle.h"
 #include "model/window_session.h"
@@ -67,6 +68,8 @@ public:
     int attachmentsVersion() const { return attachmentsVersion_; }
     // The message of the last failed repository action the user asked for; empty when dismissed.
     const QString& lastError() const { return lastError_; }
+    // The window's assistant; its core object is made on first use.
+    AssistantHandle& assistant() { return assistant_; }
 
     const FolderNode* folder(const std::optional<QString>& relPath) const;
     QList<FolderNode> agendoFolders() const;
@@ -270,6 +273,7 @@ private:
     bool reconcileAgain_ = false;
 
     RepoWatcherHandle watcher_;
+    AssistantHandle assistant_;
     bool refreshRunning_ = false;
     bool refreshAgain_ = false;
     // Counts the decisions about which items to show: only a read that no

@@ -6,6 +6,7 @@
 #include "preview/image_schemes.h"
 #include "preview/preview_bridge.h"
 #include "preview/preview_page.h"
+#include "preview/text_splice.h"
 
 #include <scrivlet/image_sources.h>
 
@@ -105,7 +106,33 @@ void PreviewController::render(const QString& text, std::optional<int> scrollLin
     images_->setNotesFolder(document_.repoRoot);
     images_->setRemoteImagesAllowed(settings_.loadRemoteImages());
     renderedText_ = text;
-    call(QStringLiteral("MD.render(") + jsonText(payload(text, scrollLine)) + QStringLiteral(")"));
+    // The page counts lines as markdown-it does, where a lone CR also ends one.
+    QString shown = text;
+    if (shown.contains(u'\r')) shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QJsonObject full = payload(shown, scrollLine);
+    QJsonObject shownWith = full;
+    shownWith.remove(QStringLiteral("text"));
+    shownWith.remove(QStringLiteral("scrollLine"));
+    const int base = std::exchange(revision_, revision_ + 1);
+    // Once the page shows a text, an edit sends only what changed: a 1 MB payload costs a keystroke ~100 ms.
+    if (ready_ && pageHasText_ && shownWith == shownWith_) {
+        const TextSplice splice = TextSplice::between(sentText_, shown);
+        QJsonObject edit{
+            {QStringLiteral("base"), base},
+            {QStringLiteral("revision"), revision_},
+            {QStringLiteral("start"), splice.start},
+            {QStringLiteral("end"), splice.end},
+            {QStringLiteral("insert"), splice.insert},
+        };
+        if (scrollLine) edit.insert(QStringLiteral("scrollLine"), *scrollLine);
+        call(QStringLiteral("MD.update(") + jsonText(edit) + QStringLiteral(")"));
+    } else {
+        full.insert(QStringLiteral("revision"), revision_);
+        call(QStringLiteral("MD.render(") + jsonText(full) + QStringLiteral(")"));
+    }
+    pageHasText_ = true;
+    shownWith_ = shownWith;
+    sentText_ = shown;
 }
 
 void PreviewController::scrollToLine(int line)
@@ -178,6 +205,10 @@ void PreviewController::handleMessage(const QJsonObject& body)
                              [self](const QVariant& result) {
                                  if (self) emit self->diagramCount(result.toInt());
                              });
+    } else if (type == QStringLiteral("resync")) {
+        // The page lost the text an edit was made on (it reloaded): send it whole.
+        pageHasText_ = false;
+        render(renderedText_, std::nullopt);
     } else if (type == QStringLiteral("jserror")) {
         const QJsonValue message = body.value(QStringLiteral("message"));
         const QString text = message.isString() ? message.toString() : QStringLiteral("?");

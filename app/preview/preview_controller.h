@@ -1,6 +1,8 @@
 // The window's web preview: sends the document to the page as one JSON
-// payload and turns the page's messages into actions. Calls made before the
-// page is ready wait in one slot; only the newest runs once it is.
+// payload, and each later edit of it as the one range that changed (the page
+// asks for the whole payload again when it lost the text); turns the page's
+// messages into actions. Calls made before the page is ready wait in one
+// slot; only the newest runs once it is.
 #pragma once
 
 #include <QJsonObject>
@@ -92,6 +94,11 @@ private:
     std::optional<QString> pending_;
     int lastTopLine_ = 0;
     QString renderedText_;
+    // What the page was last sent, to send the next render as an edit of it.
+    int revision_ = 0;
+    bool pageHasText_ = false;
+    QString sentText_;
+    QJsonObject shownWith_;
 };
 
 }  // namespace agendo::ui

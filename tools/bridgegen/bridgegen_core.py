@@ -80,7 +80,7 @@ def core_call(e, arguments):
     if e.kind == "constructor":
         # C++ has no function named `new`: that constructor is the class's own.
         if e.name == "new":
-            return f"std::make_shared<{owner}>({arguments})"
+            return f"bridge::make_object<{owner}>({arguments})"
         return f"{owner}::{e.name}({arguments})"
     return f"{e.namespace}::{e.name}({arguments})"
 
@@ -144,7 +144,8 @@ def async_body(e):
 
 
 def core_entry_points(definition):
-    out = [definition.banner(), f'#include "{definition.file_name("wire.h")}"', "",
+    out = [definition.banner(), f'#include "{definition.file_name("entry_points.h")}"',
+           f'#include "{definition.file_name("wire.h")}"', "",
            '#include "agendo_core.h"', '#include "bridge/call.h"', '#include "bridge/handles.h"']
     if definition.callbacks:
         out.append('#include "bridge/callbacks.h"')

@@ -1,12 +1,15 @@
-// A listener call handed from a core thread to the main thread: the time from
-// the call on the other thread to the handler running in the main thread's
-// event loop (the queued listener's whole overhead, one call at a time), and
-// 10,000 calls in a burst delivered in order.
+// A listener call handed from a core thread to the main thread. The round
+// trip: the main thread passes a text to a long-lived core thread (a
+// test-only relay), whose listener proxy calls through the registered C
+// table into a queued listener, which posts it to the main thread's event
+// loop; the time ends when the handler runs there. And 10,000 calls in a
+// burst delivered in order.
 #include "bridge/queued_listeners.h"
+#include "bridge_testing_wrappers.h"
+#include "bench_application.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <atomic>
@@ -15,33 +18,37 @@
 
 namespace {
 
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "listener_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+// The relay's listener: each event goes on to a queued assistant listener.
+class Forward : public agendo::ui::TestingEventListener {
+public:
+    explicit Forward(std::shared_ptr<agendo::ui::AssistantListener> next) : next_(std::move(next)) {}
+    void onEvent(const agendo::ui::AssistantEvent& event) override { next_->onEvent(event); }
 
-void BM_ListenerCallToMainThread(benchmark::State& state)
+private:
+    std::shared_ptr<agendo::ui::AssistantListener> next_;
+};
+
+void BM_CallbackRoundTripThroughACoreThread(benchmark::State& state)
 {
-    application();
+    benchApplication();
+    agendo::ui::ensureAgendoCoreInitialized();
+    static const bool registered = (agendo::ui::callbackInitTestingEventListener(), true);
     QObject receiver;
     QEventLoop loop;
-    auto listener = std::make_shared<agendo::ui::QueuedRepoChangeListener>(
-        &receiver, [&](const QList<QString>&) { loop.quit(); });
+    auto queued = std::make_shared<agendo::ui::QueuedAssistantListener>(
+        &receiver, [&](const agendo::ui::AssistantEvent&) { loop.quit(); });
+    agendo::ui::Relay relay(std::make_shared<Forward>(queued));
     for (auto _ : state) {
-        std::thread core([&] { listener->changed({QStringLiteral("a.md")}); });
+        relay.pass(QStringLiteral("a.md changed"));
         loop.exec();
-        core.join();
     }
+    benchmark::DoNotOptimize(registered);
 }
-BENCHMARK(BM_ListenerCallToMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CallbackRoundTripThroughACoreThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TenThousandCallsInOrder(benchmark::State& state)
 {
-    application();
+    benchApplication();
     QObject receiver;
     int received = 0;
     bool inOrder = true;

@@ -68,27 +68,31 @@ void testing_panic_without_text()
 namespace {
 
 std::mutex gate_mutex;
-std::condition_variable gate_opened;
+std::condition_variable gate_changed;
 bool gate_open = false;
 
 }  // namespace
 
 std::string testing_gated_echo(std::string text)
 {
-    std::unique_lock lock(gate_mutex);
-    gate_opened.wait(lock, [] { return gate_open; });
-    gate_open = false;
+    {
+        std::unique_lock lock(gate_mutex);
+        gate_changed.wait(lock, [] { return gate_open; });
+        gate_open = false;
+    }
+    gate_changed.notify_all();
     if (text == "fail") throw AgendoError(AgendoError::Kind::Invalid, "gated failure");
     return text;
 }
 
 void testing_release_gate()
 {
-    {
-        std::lock_guard lock(gate_mutex);
-        gate_open = true;
-    }
-    gate_opened.notify_all();
+    std::unique_lock lock(gate_mutex);
+    gate_open = true;
+    gate_changed.notify_all();
+    // Until a call went through: a release left open would let a later
+    // test's call through at once, or be taken from the call it was for.
+    gate_changed.wait(lock, [] { return !gate_open; });
 }
 
 Samples testing_echo_samples(Samples samples)
@@ -198,6 +202,44 @@ std::uint64_t testing_live_counters()
 std::uint64_t testing_repo_reference_count(bridge::Shared<AgendoRepo> repo)
 {
     return repo.strong_count() - 1;
+}
+
+Relay::Relay(std::shared_ptr<TestingEventListener> listener)
+    : listener_(std::move(listener)), thread_([this] { deliver(); })
+{
+}
+
+Relay::~Relay()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    passed_.notify_one();
+    thread_.join();
+}
+
+void Relay::pass(std::string text)
+{
+    {
+        std::lock_guard lock(mutex_);
+        texts_.push_back(std::move(text));
+    }
+    passed_.notify_one();
+}
+
+void Relay::deliver()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        passed_.wait(lock, [&] { return ending_ || !texts_.empty(); });
+        if (ending_) return;
+        std::string text = std::move(texts_.front());
+        texts_.pop_front();
+        lock.unlock();
+        listener_->on_event({AssistantEvent::Notice{std::move(text)}});
+        lock.lock();
+    }
 }
 
 }  // namespace agendo::bridge_testing

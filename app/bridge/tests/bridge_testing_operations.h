@@ -5,6 +5,10 @@
 #include "bridge/operations.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +34,7 @@ std::string testing_panic(std::string message);
 // Throws an int.
 void testing_panic_without_text();
 std::string testing_gated_echo(std::string text);
+// Lets one waiting (or the next) gated call through; returns once it went.
 void testing_release_gate();
 
 struct Samples {
@@ -100,6 +105,33 @@ private:
 std::shared_ptr<Counter> testing_counter(std::uint32_t start);
 std::uint64_t testing_reference_count(bridge::Shared<Counter> counter);
 std::uint64_t testing_live_counters();
+
+class TestingEventListener {
+public:
+    virtual ~TestingEventListener() = default;
+    virtual void on_event(AssistantEvent event) = 0;
+};
+
+// One long-lived thread that delivers the passed texts in order.
+class Relay {
+public:
+    explicit Relay(std::shared_ptr<TestingEventListener> listener);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    void pass(std::string text);
+
+private:
+    void deliver();
+
+    const std::shared_ptr<TestingEventListener> listener_;
+    std::mutex mutex_;
+    std::condition_variable passed_;
+    std::deque<std::string> texts_;  // under `mutex_`
+    bool ending_ = false;            // under `mutex_`
+    std::thread thread_;             // last: it starts once the rest exists
+};
 
 // The references of the repo other than the one this call holds.
 std::uint64_t testing_repo_reference_count(bridge::Shared<AgendoRepo> repo);

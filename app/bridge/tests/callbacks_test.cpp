@@ -1,6 +1,7 @@
 // Listeners lent to the core: handles counted per map, the core's calls
 // through the registered table, the handle freed with the core's last
 // reference, and the queued listener's hand-over to the receiver's thread.
+#include "bridge/main_thread_queue.h"
 #include "bridge/queued_listeners.h"
 #include "bridge/agendo_error.h"
 #include "agendo_core_wrappers.h"
@@ -85,8 +86,10 @@ TEST(BridgeCallbacks, AWatcherThatCannotStartThrowsAndFreesTheListenersHandle)
 
 TEST(BridgeCallbacks, QueuedListenerDeliversOnTheReceiversThreadInOrderAndNotAfterItIsGone)
 {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    int argc = 1;
+    char name[] = "bridge_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
     QList<QList<QString>> received;
     auto receiver = std::make_unique<QObject>();
     auto listener = std::make_shared<QueuedRepoChangeListener>(receiver.get(), [&](const QList<QString>& paths) {
@@ -108,4 +111,30 @@ TEST(BridgeCallbacks, QueuedListenerDeliversOnTheReceiversThreadInOrderAndNotAft
     listener->changed({"later"});
     QCoreApplication::processEvents();
     EXPECT_EQ(received.size(), 50);
+}
+
+TEST(BridgeCallbacks, AQueueKeepsItsOrderWhileTheMainThreadDrainsIt)
+{
+    int argc = 1;
+    char name[] = "bridge_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QObject receiver;
+    QList<int> received;
+    MainThreadQueue<int> queue(&receiver, [&](int value) {
+        received.append(value);
+        if (value % 100 == 0) QCoreApplication::processEvents();  // a handler with a nested event loop
+    });
+
+    constexpr int count = 5000;
+    std::thread core([&] {
+        for (int i = 0; i < count; ++i) queue.push(i);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (received.size() < count && timer.elapsed() < 10'000) QCoreApplication::processEvents();
+    core.join();
+
+    ASSERT_EQ(received.size(), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(received[i], i);
 }

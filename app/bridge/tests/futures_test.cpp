@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -147,6 +149,21 @@ TEST_F(BridgeFutures, TheDriverReturnsTheValueOrThrowsTheDeclaredError)
     } catch (const AgendoError& error) {
         EXPECT_EQ(error.msg(), "gated failure");
     }
+}
+
+// Qt's global thread pool is gone for good once a QCoreApplication ended;
+// a wait on a future that went through it crashed.
+TEST(BridgeAsyncCalls, AResultIsAwaitedAfterAnApplicationObjectHasComeAndGone)
+{
+    {
+        int argc = 1;
+        char name[] = "bridge_tests";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+    }
+    auto echo = testingGatedEcho("after");
+    testingReleaseGate();
+    EXPECT_EQ(echo.result(), "after");
 }
 
 TEST(BridgeAsyncCalls, KeyTestAndModelListComeFromTheMockService)

@@ -1,8 +1,9 @@
 // Preview figures on generated inputs: a 1 MB Markdown document (headings,
 // paragraphs, lists, tables and code, repeated) re-rendered in split mode from
-// the edit to the page's "rendered" message, debounce included; and a 20 MB
-// BMP served through the asset scheme, with the longest main-thread stall seen
-// meanwhile (a 1 ms timer measures the gaps).
+// a keystroke to the page's "rendered" message, 0.2 s debounce included; and a 20 MB
+// BMP (and a 20 KB one to compare) served through the asset scheme, with the longest main-thread stall seen
+// meanwhile (a 1 ms timer measures the gaps; the most CPU time this thread
+// spent inside one gap tells its own work from the machine's scheduling).
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <ctime>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -49,7 +52,7 @@ struct Fixture {
     Fixture()
     {
         preview.setDocument({std::filesystem::canonical(dir.path().toStdString()), {}, {}});
-        QTest::qWaitFor([&] { return preview.isReady(); }, pageTimeout);
+        if (!QTest::qWaitFor([&] { return preview.isReady(); }, pageTimeout)) qFatal("the preview page did not load");
     }
 };
 
@@ -61,54 +64,85 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
     container.resize(1200, 800);
     container.setEditor(editor);
     editor->setPlainText(megabyteDocument());
-    container.setMode(EditorMode::split);
     container.show();
     QSignalSpy rendered(&fixture.preview, &PreviewController::rendered);
-    rendered.wait(pageTimeout);
+    container.setMode(EditorMode::split);
+    if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
+    // The first edit after the whole document is shown pays for its settling (layout, collection).
+    rendered.clear();
+    editor->textCursor().insertText(QStringLiteral("x"));
+    if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
     for (auto _ : state) {
         rendered.clear();
         editor->textCursor().insertText(QStringLiteral("x"));
         if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
     }
 }
-BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-void BM_AssetRequestOfTwentyMegabytes(benchmark::State& state)
+// This thread's CPU time: a gap between ticks in which it ran is work, one in
+// which it did not is the machine's scheduling (a busy shared machine shows gaps of 100 ms when idle).
+qint64 threadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void BM_AssetImageRequest(benchmark::State& state)
 {
     Fixture fixture;
-    QImage image(2560, 2048, QImage::Format_ARGB32);
+    // 2048 rows make 20 MB; a few rows show what a round costs this thread without the size.
+    QImage image(2560, int(state.range(0)), QImage::Format_ARGB32);
     image.fill(Qt::blue);
-    image.save(fixture.dir.filePath("big.bmp"), "BMP");
     fixture.preview.webView()->resize(800, 600);
     fixture.preview.webView()->show();
+    // The view's first paint is not the image's doing.
+    QSignalSpy rendered(&fixture.preview, &PreviewController::rendered);
+    fixture.preview.render(QStringLiteral("# Images"), std::nullopt);
+    if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
 
-    qint64 longestStall = 0;
+    qint64 longestGap = 0;
+    qint64 longestBusy = 0;
     int round = 0;
     for (auto _ : state) {
-        QSignalSpy rendered(&fixture.preview, &PreviewController::rendered);
-        // A new alt each round keeps the engine from answering from its memory cache.
-        const QString alt = QStringLiteral("r%1").arg(++round);
-        fixture.preview.render(QStringLiteral("<img alt=\"%1\" src=\"big.bmp\">").arg(alt), std::nullopt);
-        rendered.wait(pageTimeout);
-        QElapsedTimer gap;
-        gap.start();
+        state.PauseTiming();
+        // A file of its own each round: the engine would answer a known URL from its memory cache.
+        const QString name = QStringLiteral("big%1.bmp").arg(++round);
+        image.save(fixture.dir.filePath(name), "BMP");
+        state.ResumeTiming();
+
+        // Polled from the ticker: waiting helpers sleep between polls, which would read as stalls.
+        QEventLoop loop;
+        QElapsedTimer wall;
+        wall.start();
+        qint64 cpu = threadCpuMicroseconds();
+        int ticks = 0;
+        bool loaded = false;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longestStall = std::max(longestStall, gap.restart()); });
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, wall.restart());
+            const qint64 now = threadCpuMicroseconds();
+            longestBusy = std::max(longestBusy, now - std::exchange(cpu, now));
+            if (++ticks % 20) return;
+            fixture.preview.webView()->page()->runJavaScript(
+                QStringLiteral("document.querySelector('img').complete && document.querySelector('img').naturalWidth"),
+                [&](const QVariant& width) {
+                    if (width.toInt() != 2560) return;
+                    loaded = true;
+                    loop.quit();
+                });
+        });
+        QTimer::singleShot(pageTimeout, &loop, &QEventLoop::quit);
         ticker.start(1);
-        std::optional<bool> done;
-        QTest::qWaitFor(
-            [&] {
-                fixture.preview.webView()->page()->runJavaScript(
-                    QStringLiteral("document.querySelector('img').complete && document.querySelector('img').naturalWidth"),
-                    [&](const QVariant& v) { done = v.toInt() == 2560; });
-                return done.value_or(false);
-            },
-            pageTimeout);
-        if (!done.value_or(false)) state.SkipWithError("the image did not load");
+        fixture.preview.render(QStringLiteral("<img src=\"%1\">").arg(name), std::nullopt);
+        loop.exec();
+        if (!loaded) state.SkipWithError("the image did not load");
     }
-    state.counters["longest_stall_ms"] = double(longestStall);
+    state.counters["longest_gap_ms"] = double(longestGap);
+    state.counters["longest_busy_ms"] = double(longestBusy) / 1000;
 }
-BENCHMARK(BM_AssetRequestOfTwentyMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AssetImageRequest)->ArgName("rows")->Arg(2048)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The page in a real web engine: rendering, sanitising, image serving and the
-// pending slot.
+// The page in a real web engine: rendering, sanitising, edits shown in place,
+// image serving and the pending slot. One page serves the suite: starting one
+// costs seconds.
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "preview/image_scheme_handler.h"
@@ -8,6 +9,8 @@
 #include "preview_fixtures.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,18 +19,36 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace agendo::ui;
 
 namespace {
 
 constexpr int pageTimeout = 30000;
 
-class PreviewPageTest : public ::testing::Test {
-protected:
+struct SharedPage {
     QTemporaryDir dataDir;
     DefaultsStore defaults{dataDir.filePath("defaults.json")};
     AppSettings settings{defaults};
+    PreviewController preview{settings};
+};
+
+class PreviewPageTest : public ::testing::Test {
+protected:
+    static inline SharedPage* shared = nullptr;
+    AppSettings& settings = shared->settings;
+    PreviewController& preview = shared->preview;
     preview_testing::TempRepo repo;
+
+    static void SetUpTestSuite()
+    {
+        shared = new SharedPage;
+        shared->preview.webView()->resize(800, 600);
+        shared->preview.webView()->show();
+    }
+    static void TearDownTestSuite() { delete std::exchange(shared, nullptr); }
+    void TearDown() override { settings.setLoadRemoteImages(false); }
 
     QVariant evaluate(PreviewController& preview, const QString& script)
     {
@@ -85,26 +106,152 @@ Inline $x^2$ math.
 [passwords](file:///etc/passwd)
 )";
 
+const char* const editedDocument = R"(# Title
+
+Para one
+continues lazily.
+
+Setext
+------
+
+- item one
+- [ ] task
+  nested para
+
+> quote
+lazy quote
+
+<details>
+<summary>More</summary>
+
+Hidden *text*.
+
+</details>
+
+```js
+let a = 1;
+
+let b = 2;
+```
+
+| a | b |
+|---|---|
+| 1 | 2 |
+
+$$
+x^2
+$$
+
+See [the ref][r].
+
+[r]: https://example.org
+
+Last paragraph.
+)";
+
+// More blocks than one chunk of the page holds.
+const std::string manyParagraphs = [] {
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += "p" + std::to_string(i) + "\n\n";
+    return text;
+}();
+
+// Edits that change how the text before or after them parses: at the first
+// `at`, `remove` characters (-1: all that follows) give way to `insert`.
+struct Edit {
+    const char* at;
+    int remove;
+    const char* insert;
+};
+const Edit pickedEdits[] = {
+    {"Last paragraph.\n", 16, "Last paragraph.\n# H\n"},
+    {"# H", 2, ""},  // the line joins the paragraph above it
+    {"\nSetext", 0, "===\n"},
+    {"# Title", 0, "```\n"},  // an open fence takes all that follows
+    {"```\n# Title", 4, ""},
+    {"# Title", 0, "<div>\n\n"},  // so does an open tag
+    {"<div>\n\n", 7, ""},
+    {"See [the ref]", 0, "[q]: /q\n\n"},
+    {"[r]: https", 3, "[x]"},
+    {"# Title", -1, ""},
+    {"", 0, editedDocument},
+};
+
+// Text that changes how the text around it parses.
+const QString editPieces[] = {"\n", "\n\n", "```\n", "- ", "> ", "<details>\n", "</details>\n", "[r]: /other\n",
+                              "$$\n", "x", "---\n", "|c|\n|-|\n", QString::fromUtf8("😀"), "    ", "1. ",
+                              "<!-- c -->\n", "[s]: /s\n", "- [x] "};
+
 }  // namespace
+
+TEST_F(PreviewPageTest, EditsShowWhatRenderingTheWholeTextShows)
+{
+    // The second page renders each text from scratch.
+    PreviewController whole(settings);
+    openRepo(preview);
+    openRepo(whole);
+    waitReady(whole);
+    const auto shown = [&](PreviewController& page) {
+        return evaluate(page, "[...document.querySelectorAll('.chunk > *')].map(e => e.outerHTML).join('\\n')"
+                              " + JSON.stringify(MD.sourceLines())")
+            .toString();
+    };
+    QString text = editedDocument;
+    renderAndWait(preview, text);
+    // A failed edit would fall back on rendering everything and hide what it got wrong.
+    QSignalSpy errors(&preview, &PreviewController::scriptError);
+    const auto showsTheSame = [&](int step) {
+        renderAndWait(preview, text);
+        QSignalSpy rendered(&whole, &PreviewController::rendered);
+        whole.webView()->page()->runJavaScript(
+            "MD.render(" + QJsonDocument(whole.payload(text, std::nullopt)).toJson(QJsonDocument::Compact) + ")");
+        ASSERT_TRUE(rendered.wait(pageTimeout));
+        ASSERT_EQ(shown(preview), shown(whole)) << "step " << step << ":\n" << qPrintable(text);
+        ASSERT_TRUE(errors.isEmpty()) << "step " << step << ": " << qPrintable(errors.first().at(0).toString());
+    };
+    QRandomGenerator random(11);
+    for (int step = 0; step < 80; ++step) {
+        if (step < int(std::size(pickedEdits))) {
+            const Edit& edit = pickedEdits[step];
+            const qsizetype at = text.indexOf(edit.at);
+            ASSERT_GE(at, 0) << edit.at;
+            text = text.left(at) + edit.insert + (edit.remove < 0 ? QString() : text.mid(at + edit.remove));
+        } else {
+            qsizetype from = random.bounded(int(text.size()) + 1);
+            qsizetype to = std::min(text.size(), from + random.bounded(7));
+            if (from < text.size() && text[from].isLowSurrogate()) --from;
+            if (to < text.size() && text[to].isLowSurrogate()) ++to;
+            const QString& piece = editPieces[random.bounded(int(std::size(editPieces)))];
+            text = text.left(from) + (step % 5 == 4 ? QString() : piece) + text.mid(to);
+        }
+        showsTheSame(step);
+        if (HasFatalFailure()) return;
+    }
+    // Pasted blocks fill more than one chunk of the page.
+    text = "# Head\n\nTail\n";
+    showsTheSame(80);
+    text.insert(text.indexOf("Tail"), QString::fromStdString(manyParagraphs));
+    showsTheSame(81);
+}
 
 TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetScheme)
 {
     repo.write("notes/img/pic.png", scrivlet::fixtures::png(5, 7));
-    PreviewController preview(settings);
-    preview.webView()->resize(800, 600);
-    preview.webView()->show();
     openRepo(preview, "notes");
     QSignalSpy diagrams(&preview, &PreviewController::diagramCount);
     renderAndWait(preview, fixture);
 
     EXPECT_EQ(evaluate(preview, "document.querySelector('h1').textContent").toString(), "Heading");
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('table td').length").toInt(), 2);
-    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('input.task')].map(b => b.dataset.taskLine + b.checked).join()")
-                  .toString(),
-              "6false,7true");
+    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('input.task')].map(b => b.checked).join()").toString(),
+              "false,true");
+    QSignalSpy tasks(&preview, &PreviewController::taskClicked);
+    evaluate(preview, "document.querySelectorAll('input.task')[1].click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.isEmpty(); }, pageTimeout));
+    EXPECT_EQ(tasks.first().at(0).toInt(), 7);
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('pre.mermaid svg').length").toInt(), 1);
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('.katex').length").toInt(), 1);
-    ASSERT_TRUE(diagrams.wait(pageTimeout) || !diagrams.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !diagrams.isEmpty(); }, pageTimeout));
     EXPECT_EQ(diagrams.last().at(0).toInt(), 1);
 
     EXPECT_TRUE(waitUntilTrue(preview, "document.querySelector('img[alt=pic]').naturalWidth === 5"));
@@ -117,12 +264,12 @@ TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetSch
 
 TEST_F(PreviewPageTest, OnlyTheNewestCallWaitingForThePageRuns)
 {
-    PreviewController preview(settings);
-    preview.render("# First", std::nullopt);
-    preview.render("# Second", std::nullopt);
-    QSignalSpy rendered(&preview, &PreviewController::rendered);
+    PreviewController fresh(settings);
+    fresh.render("# First", std::nullopt);
+    fresh.render("# Second", std::nullopt);
+    QSignalSpy rendered(&fresh, &PreviewController::rendered);
     ASSERT_TRUE(rendered.wait(pageTimeout));
-    EXPECT_EQ(evaluate(preview, "document.getElementById('content').textContent").toString().trimmed(), "Second");
+    EXPECT_EQ(evaluate(fresh, "document.getElementById('content').textContent").toString().trimmed(), "Second");
 
     PreviewController scrolled(settings);
     scrolled.render("# Dropped", std::nullopt);
@@ -136,7 +283,6 @@ TEST_F(PreviewPageTest, RepoImageRequestsAreConfined)
 {
     repo.write("pic.png", scrivlet::fixtures::png(4, 3));
     repo.write("fake.png", "just text");
-    PreviewController preview(settings);
     openRepo(preview);
     QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
     renderAndWait(preview, "![a](pic.png)\n\n<img alt=b src=\"nibbet-asset://local/pic.png?v=1\">\n\n![c](fake.png)\n");
@@ -167,7 +313,6 @@ TEST_F(PreviewPageTest, RemoteImagesAreCutOffAtTheSizeLimit)
             socket->write(body);
         });
     });
-    PreviewController preview(settings);
     openRepo(preview);
     QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
     renderAndWait(preview, QStringLiteral("![big](http://127.0.0.1:%1/big.png)").arg(server.serverPort()));
@@ -182,7 +327,6 @@ TEST_F(PreviewPageTest, AStoppedRemoteRequestGetsNoAnswer)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QPointer<QTcpSocket> held;
     QObject::connect(&server, &QTcpServer::newConnection, [&] { held = server.nextPendingConnection(); });
-    PreviewController preview(settings);
     openRepo(preview);
     QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
     renderAndWait(preview, QStringLiteral("![slow](http://127.0.0.1:%1/slow.png)").arg(server.serverPort()));
@@ -196,4 +340,15 @@ TEST_F(PreviewPageTest, AStoppedRemoteRequestGetsNoAnswer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return held->state() == QAbstractSocket::UnconnectedState; }, pageTimeout));
     QCoreApplication::processEvents();
     EXPECT_TRUE(refused.isEmpty());
+}
+
+TEST_F(PreviewPageTest, AReloadedPageIsSentTheWholeTextForTheNextEdit)
+{
+    renderAndWait(preview, "# One\n");
+    QSignalSpy loaded(preview.webView()->page(), &QWebEnginePage::loadFinished);
+    preview.webView()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(loaded.wait(pageTimeout));
+    // The page lost the text the edit is made on: it asks for all of it.
+    renderAndWait(preview, "# One\n\nTwo\n");
+    EXPECT_EQ(evaluate(preview, "document.getElementById('content').textContent").toString().simplified(), "One Two");
 }

@@ -12,6 +12,8 @@ export function installMessageApi() {
     if (bridge) send(body); else queued.push(body);
   } } } };
   window.addEventListener('error', (e) => {
+    // The engine's own notice that sizes settled a frame later (chunks remember their size): harmless.
+    if (String(e.message).startsWith('ResizeObserver loop')) return;
     try {
       post({ type: 'jserror', message: String(e.message) + ' @' + e.filename + ':' + e.lineno });
     } catch (_) { /* reporting must never throw */ }

@@ -1,6 +1,6 @@
 // The preview page: renders the app's payload and reports back through `post`.
 import { installMessageApi, post } from './channel_shim.js';
-import { renderHtml } from './render.js';
+import { RenderedDocument } from './rendered_document.js';
 import { rewriteImages } from './images.js';
 import mermaid from 'mermaid';
 import 'katex/dist/katex.min.css';
@@ -11,24 +11,14 @@ installMessageApi();
 mermaid.initialize({ startOnLoad: false, securityLevel: 'strict' });
 
 const content = document.getElementById('content');
+let settings = {};
+const rendered = new RenderedDocument(content, (fragment) => rewriteImages(fragment, settings));
+// The revision of the text shown; an edit applies only to the revision it was made on.
+let revision = null;
 let generation = 0;
 
-function lineElements() {
-  return content.querySelectorAll('[data-line]');
-}
-
-function topLine() {
-  for (const el of lineElements()) {
-    if (el.getBoundingClientRect().bottom > 0) return Number(el.dataset.line);
-  }
-  return 0;
-}
-
 function scrollToLine(line) {
-  let target = null;
-  for (const el of lineElements()) {
-    if (Number(el.dataset.line) <= line) target = el; else break;
-  }
+  const target = rendered.elementAt(line);
   if (target) target.scrollIntoView({ block: 'start' }); else window.scrollTo(0, 0);
 }
 
@@ -38,28 +28,69 @@ function scrollToAnchor(anchor) {
   if (el) el.scrollIntoView({ block: 'start' });
 }
 
-async function renderAsync(payload) {
+function topLine() {
+  return rendered.lineBelow(0);
+}
+
+async function finish(fresh, scrollLine) {
   const mine = ++generation;
-  document.documentElement.dataset.theme = payload.theme === 'dark' ? 'dark' : 'light';
-  document.getElementById('custom-css').textContent = payload.customCSS || '';
-  content.innerHTML = renderHtml(payload.text || '');
-  rewriteImages(content, payload);
-  const diagrams = content.querySelectorAll('pre.mermaid');
-  if (diagrams.length) {
-    mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: payload.theme === 'dark' ? 'dark' : 'default' });
-    await mermaid.run({ nodes: diagrams, suppressErrors: true });
+  const diagrams = [];
+  for (const node of fresh) {
+    if (node.nodeType !== Node.ELEMENT_NODE) continue;
+    if (node.matches('pre.mermaid')) diagrams.push(node);
+    diagrams.push(...node.querySelectorAll('pre.mermaid'));
   }
+  if (diagrams.length) await mermaid.run({ nodes: diagrams, suppressErrors: true });
   if (mine !== generation) return;
-  if (Number.isInteger(payload.scrollLine)) scrollToLine(payload.scrollLine);
+  if (Number.isInteger(scrollLine)) scrollToLine(scrollLine);
   post({ type: 'rendered' });
 }
 
+// The whole payload: the text and the settings it is shown with.
+async function renderAsync(payload) {
+  settings = payload;
+  revision = payload.revision ?? null;
+  const dark = payload.theme === 'dark';
+  document.documentElement.dataset.theme = dark ? 'dark' : 'light';
+  document.getElementById('custom-css').textContent = payload.customCSS || '';
+  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default' });
+  await finish(rendered.replaceAll(payload.text || ''), payload.scrollLine);
+}
+
+// An edit of the text last shown, with the same settings: { base, revision,
+// start, end, insert, scrollLine }. Asks for the whole payload when its base is not what is shown.
+async function updateAsync(edit) {
+  if (revision === null || edit.base !== revision) {
+    post({ type: 'resync' });
+    return;
+  }
+  let fresh;
+  try {
+    fresh = rendered.splice(edit.start, edit.end, edit.insert);
+  } catch (e) {
+    // What is shown no longer matches any revision: start again from the whole text.
+    revision = null;
+    reportFailure(e);
+    post({ type: 'resync' });
+    return;
+  }
+  revision = edit.revision;
+  await finish(fresh, edit.scrollLine);
+}
+
+function reportFailure(e) {
+  post({ type: 'jserror', message: String(e) });
+}
+
 window.MD = {
-  render(payload) { renderAsync(payload).catch((e) => post({ type: 'jserror', message: String(e) })); },
+  render(payload) { renderAsync(payload).catch(reportFailure); },
+  update(edit) { updateAsync(edit).catch(reportFailure); },
   renderAsync,
   scrollToLine,
   scrollToAnchor,
   topLine,
+  // The source line of every element that has one, in document order.
+  sourceLines: () => [...content.querySelectorAll('[data-line]')].map((e) => rendered.lineOf(e)),
 };
 
 let scrollPending = false;
@@ -73,7 +104,8 @@ document.addEventListener('click', (e) => {
   const box = e.target.closest('input.task');
   if (box) {
     e.preventDefault();
-    post({ type: 'task', line: Number(box.dataset.taskLine) });
+    const line = rendered.lineOf(box);
+    if (line !== null) post({ type: 'task', line });
     return;
   }
   const link = e.target.closest('a[href]');

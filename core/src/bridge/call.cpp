@@ -3,6 +3,9 @@
 
 #include "base/utf8.h"
 
+#include <fmt/format.h>
+
+#include <cstdio>
 #include <cstring>
 
 namespace agendo::bridge {
@@ -60,15 +63,18 @@ ByteBuffer lower_string(std::string_view text)
     return buffer;
 }
 
-void check_foreign_status(CallStatus& status)
+void fail_foreign_call(CallStatus& status)
 {
-    if (status.code == CALL_STATUS_SUCCESS) return;
-    if (status.code == CALL_STATUS_ERROR) throw std::runtime_error("Callback interface method returned unexpected error");
-    const ByteBuffer message = status.errorBuf;
-    std::string reason(reinterpret_cast<const char*>(message.data), message.data ? std::size_t(message.len) : 0);
-    buffer_free(message);
-    if (!utf8::is_valid(reason)) reason = "the message was unreadable: invalid UTF-8";
-    throw std::runtime_error("Callback interface failure: " + reason);
+    std::string message = "Callback interface method returned unexpected error";
+    if (status.code != CALL_STATUS_ERROR) {
+        const ByteBuffer text = status.errorBuf;
+        std::string reason(reinterpret_cast<const char*>(text.data), text.data ? std::size_t(text.len) : 0);
+        buffer_free(text);
+        if (!utf8::is_valid(reason)) reason = "the message was unreadable: invalid UTF-8";
+        message = "Callback interface failure: " + reason;
+    }
+    if (entry_point_depth > 0) throw std::runtime_error(message);
+    fmt::print(stderr, "agendo: a listener failed, its event is dropped: {}\n", message);
 }
 
 }  // namespace agendo::bridge

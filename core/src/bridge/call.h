@@ -32,10 +32,22 @@ void report_error(CallStatus* status, const AgendoError& error) noexcept;
 // message cannot be built, errorBuf stays as the caller zeroed it.
 void report_panic(CallStatus* status, std::exception_ptr failure) noexcept;
 
+// How many entry points this thread is inside. A listener call that fails
+// there fails that call; elsewhere the thread is one of the core's own.
+inline thread_local int entry_point_depth = 0;
+
+struct InsideEntryPoint {
+    InsideEntryPoint() noexcept { ++entry_point_depth; }
+    ~InsideEntryPoint() { --entry_point_depth; }
+    InsideEntryPoint(const InsideEntryPoint&) = delete;
+    InsideEntryPoint& operator=(const InsideEntryPoint&) = delete;
+};
+
 template <DeclaredError declared, class Body>
 std::invoke_result_t<Body&> call_with_status(CallStatus* status, Body&& body) noexcept
 {
     using Result = std::invoke_result_t<Body&>;
+    const InsideEntryPoint inside;
     try {
         return body();
     } catch (const AgendoError& error) {

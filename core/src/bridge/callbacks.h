@@ -3,9 +3,11 @@
 // start-up; a proxy holding the application's handle calls through it on the
 // core's own thread and waits for it to return.
 //
-// A failed call throws (a panic). Inside an entry point that the application
-// called, call_with_status turns it into the call's status; a core thread
-// (the watcher, the assistant runtime) catches it, logs one line and goes on.
+// A failed call inside an entry point that the application called throws (a
+// panic), which call_with_status turns into the call's status. On a core
+// thread of its own (the watcher, the assistant runtime) a throw would end
+// the thread's work, or the process: there the failure is one line on
+// standard error, the event is dropped and the thread goes on.
 #pragma once
 
 #include "agendo_core.h"
@@ -49,8 +51,9 @@ private:
     std::atomic<const Table*> table_{nullptr};
 };
 
-// Turns the status a table function left into a return or a panic.
-void check_foreign_status(CallStatus& status);
+// Reports a table function's failed status: a panic inside an entry point,
+// else a line on standard error.
+void fail_foreign_call(CallStatus& status);
 
 // Calls a table function with the proxy's handle and its lowered argument,
 // whose buffer the application takes over.
@@ -60,7 +63,7 @@ void call_foreign(Function function, std::uint64_t handle, Argument argument)
     CallStatus status{};
     std::uint8_t out_return = 0;
     function(handle, argument, &out_return, &status);
-    check_foreign_status(status);
+    if (status.code != CALL_STATUS_SUCCESS) fail_foreign_call(status);
 }
 
 }  // namespace agendo::bridge

@@ -112,6 +112,19 @@ void refuse_null_handle(const Shared<T>& handle)
     if (!handle) refuse_null_handle();
 }
 
+// The object of a constructor named `new`: the class's static create() where
+// it has one (a class whose objects exist only in a shared_ptr), else its own
+// constructor.
+template <class T, class... Args>
+std::shared_ptr<T> make_object(Args&&... args)
+{
+    if constexpr (requires { T::create(std::forward<Args>(args)...); }) {
+        return T::create(std::forward<Args>(args)...);
+    } else {
+        return std::make_shared<T>(std::forward<Args>(args)...);
+    }
+}
+
 // A constructor's or function's new object as a handle.
 template <class T>
 void* lower_object(std::shared_ptr<T> object)

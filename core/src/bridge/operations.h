@@ -4,7 +4,10 @@
 
 #include "ai/listener.h"
 #include "ai/records.h"
+#include "ai/runs/model_choice.h"
+#include "ai/runs/prompts.h"
 #include "ai/service/model_list.h"
+#include "ai/session/assistant.h"
 #include "repo/attachments/attachments.h"
 #include "markdown/frontmatter_text.h"
 #include "markdown/highlight.h"

@@ -184,8 +184,9 @@ void Assistant::set_web_access(bool on)
         auto settings = settings::load_ai_settings();
         settings.web_access = on;
         settings::save_ai_settings(settings);
-    } catch (const std::exception&) {
-        // The switch holds for this session even when it can't be kept.
+    } catch (const std::exception& error) {
+        // The switch holds for this session; the user learns it won't be kept.
+        inner_->emit({AssistantEvent::Notice{fmt::format("Couldn't save the web access setting: {}", error.what())}});
     }
 }
 

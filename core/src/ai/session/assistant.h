@@ -56,7 +56,7 @@ public:
     double total_cost();
     std::vector<TranscriptEntry> transcript();
     bool web_access() { return inner_->web_access(); }
-    // Also saved in the AI settings; a failed save is ignored.
+    // Also saved in the AI settings; a failed save is a notice on the calling thread.
     void set_web_access(bool on);
     // Stops the run and starts afresh on the same context; staged changes are dropped.
     void new_conversation();
