@@ -60,9 +60,11 @@ void newItem(Workspace& workspace, const std::optional<ItemType>& type, const st
     workspace.refresh();
     if (workspace.selectedFolder() == created->item.folder) workspace.loadItems();
     else workspace.setSelectedFolder(created->item.folder);
-    if (created->notice) emit workspace.flash(*created->notice);
 
+    // The notice goes after the opening: a window shows it in the selected
+    // document's status bar and drops it while no document is selected.
     Document* document = workspace.open(created->item.mdPath, true);
+    if (created->notice) emit workspace.flash(*created->notice);
     if (!document) return;
     static const QString summary = QStringLiteral("## Summary\n\n");
     const qsizetype at = document->text().indexOf(summary);

@@ -5,6 +5,7 @@
 #include "model/dialogs.h"
 #include "model/document.h"
 #include "model/file_index.h"
+#include "model/launch_flags.h"
 #include "model/repo_lists.h"
 #include "model/workspace.h"
 #include "window/assistant_runner.h"
@@ -49,6 +50,8 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
       sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); })
 {
     sharedDelegate = this;
+    // The workspace model reads them, e.g. to skip confirmations in a UI test; no workspace exists yet.
+    setLaunchArguments(context_.flags.args);
 }
 
 AppDelegate::~AppDelegate()

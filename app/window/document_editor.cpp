@@ -2,6 +2,8 @@
 
 #include "model/document.h"
 
+#include <algorithm>
+
 namespace agendo::ui {
 
 DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock)
@@ -19,8 +21,11 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
     connect(&document_, &Document::editApplied, this, &DocumentEditor::applyDocumentEdit);
     connect(&document_, &Document::inReviewChanged, this,
             [this] { editor_->textView().setReadOnly(document_.inReview()); });
+    connect(&document_, &Document::pendingSelectionChanged, this, &DocumentEditor::takePendingSelection);
+    connect(&document_, &Document::insertAtCaretRequested, this, &DocumentEditor::insertAtCaret);
     editor_->textView().setReadOnly(document_.inReview());
     editor_->observeSettings(settings);
+    takePendingSelection();
 }
 
 DocumentEditor::~DocumentEditor() = default;
@@ -35,6 +40,26 @@ void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& rep
     replacing_ = true;
     editor_->apply({range, replacement, {kept, 0}}, actionName);
     replacing_ = false;
+}
+
+void DocumentEditor::takePendingSelection()
+{
+    const std::optional<qsizetype> offset = document_.pendingSelection();
+    if (!offset) return;
+    MarkdownTextView& view = editor_->textView();
+    QTextCursor caret = view.textCursor();
+    caret.setPosition(int(std::clamp<qsizetype>(*offset, 0, view.document()->characterCount() - 1)));
+    view.setTextCursor(caret);
+    view.ensureCursorVisible();
+    document_.setPendingSelection(std::nullopt);
+}
+
+void DocumentEditor::insertAtCaret(const QString& text)
+{
+    // Typed text, as far as the document is concerned: it arrives through textEdited.
+    const QTextCursor caret = editor_->textView().textCursor();
+    const qsizetype start = caret.selectionStart();
+    editor_->apply({{start, caret.selectionEnd() - start}, text, {start + text.size(), 0}});
 }
 
 }  // namespace agendo::ui

@@ -1,8 +1,9 @@
 // The editor of one open document, made on first use and kept while the
 // document is open: typing reaches the document (dirty state, autosave), and
 // the document's own changes reach the editor, a reload as a new text and an
-// edit made for the user as one named undo step. A document in review is
-// read-only. The editor follows the editor preferences.
+// edit made for the user as one named undo step, as do the caret it places
+// and the text it inserts at the caret. A document in review is read-only.
+// The editor follows the editor preferences.
 #pragma once
 
 #include "editor/editor_controller.h"
@@ -28,6 +29,10 @@ public:
 
 private:
     void applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName);
+    // The caret the model placed for this document, taken once.
+    void takePendingSelection();
+    // Replaces the selection as one undo step, the caret after the text.
+    void insertAtCaret(const QString& text);
 
     Document& document_;
     std::unique_ptr<EditorController> editor_;

@@ -3,6 +3,7 @@
 #include "model/document.h"
 #include "model/workspace.h"
 #include "window/app_delegate.h"
+#include "window/workspace_commands.h"
 #include "window/workspace_window_controller.h"
 
 #include <QActionGroup>
@@ -31,6 +32,8 @@ void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& deleg
 {
     QPointer<AppDelegate> app(&delegate);
     QMenu* file = controller.menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* item = controller.menuBar()->addMenu(QStringLiteral("&Item"));
+    addWorkspaceCommands(*file, *item, controller);
     file->addAction(QStringLiteral("Open Repo\u2026"), QKeySequence::Open, &controller, [app] {
         if (app) app->openRepoPanel(false);
     });

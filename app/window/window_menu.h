@@ -1,5 +1,5 @@
-// The menu bar of a document window: opening repos, saving, closing and
-// quitting, and the editor mode and panes.
+// The menu bar of a document window: the workspace's commands, opening repos,
+// saving, closing and quitting, and the editor mode and panes.
 #pragma once
 
 namespace agendo::ui {

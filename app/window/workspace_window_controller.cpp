@@ -6,6 +6,7 @@
 #include "model/defaults_store.h"
 #include "model/dialogs.h"
 #include "model/document.h"
+#include "model/plans_migration.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
 #include "window/assistant_runner.h"
@@ -228,7 +229,8 @@ WindowSession WorkspaceWindowController::sessionState(const std::optional<QStrin
 std::optional<QString> WorkspaceWindowController::resolveStoredPath(const QString& relPath) const
 {
     if (QFileInfo::exists(QString::fromStdString(workspace_->absolutePath(relPath).string()))) return relPath;
-    return std::nullopt;
+    // A session stored before the plans folder became .plans.
+    return migratedPath(*workspace_, relPath);
 }
 
 void WorkspaceWindowController::restore(const WindowSession& session)

@@ -76,8 +76,9 @@ public:
     bool saveAll();
     WindowSession sessionState(const std::optional<QString>& frame);
     // Applies a stored session to this new window: frame, selected folder,
-    // tabs, selection and panes; paths that no longer exist are dropped. The
-    // mode is not applied: a window starts in source mode.
+    // tabs, selection and panes; a missing path under a legacy `plans` folder
+    // is looked for under `.plans`, and paths that exist in neither are
+    // dropped. The mode is not applied: a window starts in source mode.
     void restore(const WindowSession& session);
 
     EditorMode mode() const;

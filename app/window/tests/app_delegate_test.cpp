@@ -1,4 +1,5 @@
 #include "model/document.h"
+#include "model/item_attachments.h"
 #include "model/session_store.h"
 #include "model/workspace.h"
 #include "shell_fixtures.h"
@@ -70,6 +71,23 @@ TEST(AppDelegate, LaunchOpensTheExistingPathsAndShowsThePanelWhenNoneOpened)
         << "a UI test without --repo opens nothing and asks nothing";
     EXPECT_EQ(shell.panelsShown(), 1);
     EXPECT_EQ(shell.launch({"--ui-test", "--repo", repo.root()}).controllers().size(), 1);
+}
+
+TEST(AppDelegate, AUiTestLaunchSkipsTheWorkspacesConfirmations)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    repo.folder.put("dump.bin", "bytes");
+    const QString dump = repo.file("dump.bin");
+    for (const bool uiTest : {false, true}) {
+        const QStringList args = uiTest ? QStringList{"--ui-test", "--repo", repo.root()} : QStringList{repo.root()};
+        WorkspaceWindowController& window = *shell.launch(args).controllers().value(0);
+        waitForRefresh(window.workspace());  // spec.md is known as a spec, which takes files without conversion
+        Document& spec = *window.openDocument("spec.md");
+        if (!uiTest) shell.dialogs().answerAlert(1);  // Cancel the question about an unreadable type
+        EXPECT_EQ(addAttachments(window.workspace(), {dump}, spec, false, false).size(), uiTest ? 1 : 0);
+        EXPECT_EQ(shell.dialogs().shownAlerts().size(), 1) << "asked only without --ui-test";
+    }
 }
 
 TEST(AppDelegate, WhichWindowAChosenRepoOpensIn)

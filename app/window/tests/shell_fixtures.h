@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "model/app_settings.h"
 #include "model/repo_lists.h"
+#include "model/workspace.h"
 #include "model_fixtures.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
@@ -13,6 +14,9 @@
 #include "window/workspace_window_controller.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -33,6 +37,13 @@ struct TestRepo {
     QString root() const { return qPath(folder.path()); }
     QString file(const QString& rel) const { return root() + u'/' + rel; }
 };
+
+// Returns once the workspace's refreshes under way are applied.
+inline void waitForRefresh(Workspace& workspace)
+{
+    QSignalSpy refreshed(&workspace, &Workspace::refreshed);
+    while (workspace.isRefreshing()) ASSERT_TRUE(refreshed.wait(5000));
+}
 
 class ShellFixture {
 public:
