@@ -37,7 +37,7 @@ void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& deleg
     file->addAction(QStringLiteral("Open Repo\u2026"), QKeySequence::Open, &controller, [app] {
         if (app) app->openRepoPanel(false);
     });
-    file->addAction(QStringLiteral("Open Repo in New Window\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+O")),
+    file->addAction(QStringLiteral("Open Repo in New Window\u2026"), QKeySequence(QStringLiteral("Ctrl+Alt+O")),
                     &controller, [app] {
                         if (app) app->openRepoPanel(true);
                     });
