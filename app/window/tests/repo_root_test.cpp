@@ -53,19 +53,21 @@ TEST(RepoRoot, MarkdownExtensionsInAnyCase)
 
 TEST(WindowTitle, TitleAndSubtitleTable)
 {
-    const QString home = "/home/ann";
+    // Made-up folders: only their prefixes matter, nothing is read.
+    const QString home = QDir::tempPath() + "/someone";
+    const QString elsewhere = QDir::tempPath() + "/elsewhere/demo";
     struct Case {
         QString root;
         std::optional<ShownDocument> document;
         WindowTitle expected;
     };
     const Case cases[] = {
-        {"/home/ann/work/demo", std::nullopt, {"demo", "~/work/demo"}},
-        {"/srv/demo", std::nullopt, {"demo", "/srv/demo"}},
-        {"/home/annex/demo", std::nullopt, {"demo", "/home/annex/demo"}},
-        {"/home/ann/demo", ShownDocument{"FEAT-0001 Search", "features/FEAT-0001.md", false},
+        {home + "/work/demo", std::nullopt, {"demo", "~/work/demo"}},
+        {elsewhere, std::nullopt, {"demo", elsewhere}},
+        {home + "ex/demo", std::nullopt, {"demo", home + "ex/demo"}},
+        {home + "/demo", ShownDocument{"FEAT-0001 Search", "features/FEAT-0001.md", false},
          {"FEAT-0001 Search", "demo \u2014 features/FEAT-0001.md"}},
-        {"/home/ann/demo", ShownDocument{"Spec", "spec.md", true}, {"Spec \u2014 Edited", "demo \u2014 spec.md"}},
+        {home + "/demo", ShownDocument{"Spec", "spec.md", true}, {"Spec \u2014 Edited", "demo \u2014 spec.md"}},
     };
     for (const Case& c : cases) {
         const WindowTitle title = windowTitle(c.root, c.document, home);
