@@ -4,8 +4,11 @@
 #include "base/utf8.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "repo/scan/change_journal.h"
 #include "repo/scan/folder_listings.h"
 #include "repo/scan/item_headers.h"
+#include "repo/scan/kept_walks.h"
+#include "repo/scan/known_statuses.h"
 #include "repo/scan/walk_context.h"
 
 #include <fmt/format.h>
@@ -18,15 +21,21 @@ namespace fs = std::filesystem;
 
 AgendoRepo::AgendoRepo(fs::path root)
     : root_(std::move(root)), headers_(std::make_shared<scan::ItemHeaders>()),
-      listings_(std::make_shared<scan::FolderListings>())
+      listings_(std::make_shared<scan::FolderListings>()), statuses_(std::make_shared<scan::KnownStatuses>()),
+      journal_(std::make_shared<scan::ChangeJournal>(root_.native())), kept_walks_(std::make_shared<scan::KeptWalks>())
 {
 }
 
 scan::WalkContext AgendoRepo::walk_context() const
 {
+    // What changed since the last call is taken in before anything kept is used.
+    journal_->sync();
     scan::WalkContext context;
     context.headers = headers_.get();
     context.listings = listings_.get();
+    context.statuses = statuses_.get();
+    context.journal = journal_.get();
+    context.kept = kept_walks_.get();
     return context;
 }
 

@@ -18,8 +18,11 @@ namespace agendo {
 
 namespace scan {
 struct Detected;
+class ChangeJournal;
 class FolderListings;
 class ItemHeaders;
+class KeptWalks;
+class KnownStatuses;
 struct WalkContext;
 }
 namespace items {
@@ -304,6 +307,9 @@ private:
     // Shared by the scan, the lists and the id collection.
     const std::shared_ptr<scan::ItemHeaders> headers_;
     const std::shared_ptr<scan::FolderListings> listings_;
+    const std::shared_ptr<scan::KnownStatuses> statuses_;
+    const std::shared_ptr<scan::ChangeJournal> journal_;
+    const std::shared_ptr<scan::KeptWalks> kept_walks_;
 
     // Where an item's or a spec's attachment files live.
     struct AssetBase {

@@ -3,6 +3,7 @@
 
 #include "model/classify.h"
 #include "repo/scan/item_headers.h"
+#include "repo/scan/kept_walks.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/names.h"
@@ -87,16 +88,29 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
             if (auto item_file = item_file_of(folder, entry.name, subfolder, context)) out.push_back(std::move(*item_file));
             else if (depth < 2) walk(subfolder, depth + 1, false, limit, out, context);
         } else if (entry.type == DT_REG && is_item_file_name(entry.name, top_level)) {
-            out.push_back({folder / entry.name, false});
+            // Its status for the repo's cache, as for an item folder's file.
+            struct stat info;
+            std::optional<struct stat> status;
+            if (context.status(folder.native(), entry.name, false, info) && S_ISREG(info.st_mode)) status = info;
+            out.push_back({folder / entry.name, false, status});
         }
     }
+}
+
+std::vector<ItemFile> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context)
+{
+    scan::KeptResults<std::vector<ItemFile>>* kept = context.kept ? &context.kept->item_files : nullptr;
+    return *scan::kept_walk(kept, fmt::format("{}\n{}", folder.native(), limit), context, [&] {
+        std::vector<ItemFile> found;
+        walk(folder, 0, true, limit, found, context);
+        return found;
+    });
 }
 
 std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context)
 {
     scan::WalkContext local;
-    std::vector<ItemFile> found;
-    walk(folder, 0, true, limit, found, context ? *context : local);
+    std::vector<ItemFile> found = walk_folder(folder, limit, context ? *context : local);
     // Path comparison goes component by component.
     std::sort(found.begin(), found.end(), [](const ItemFile& a, const ItemFile& b) { return a.md < b.md; });
     return found;

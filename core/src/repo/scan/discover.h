@@ -23,6 +23,9 @@ namespace agendo::items {
 // subfolders are nested agendo folders when it knows (else each is probed).
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
           scan::WalkContext& context);
+// `walk` of agendo folder `folder` from its top, at most `limit`: kept by the
+// repo while nothing the walk found changes.
+std::vector<ItemFile> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context);
 // The item files of an agendo folder, at most `limit`, sorted component by component.
 std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context = nullptr);
 // Their paths.

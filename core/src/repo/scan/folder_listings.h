@@ -32,6 +32,7 @@ struct FolderEntry {
 // One folder's entries but "." and "..", as the folder was when listed.
 struct Listing {
     bool listed = false;  // false: the folder couldn't be opened or read
+    bool has_links = false;
     std::vector<FolderEntry> entries;    // in directory order
     std::vector<std::uint32_t> by_name;  // indexes of `entries` in byte order of their names
 

@@ -75,8 +75,7 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     // as `scan::count_types` takes them); the list itself goes by path.
     scan::WalkContext local;
     scan::WalkContext& walk = context ? *context : local;
-    std::vector<items::ItemFile> walked;
-    items::walk(folder, 0, true, items::listing_limit, walked, walk);
+    const std::vector<items::ItemFile> walked = items::walk_folder(folder, items::listing_limit, walk);
     const auto headers = scan::headers_of(walk.headers, root, walked);
     std::vector<std::size_t> by_path(walked.size());
     std::iota(by_path.begin(), by_path.end(), std::size_t(0));

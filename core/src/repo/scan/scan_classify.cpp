@@ -46,8 +46,10 @@ Signs signs_of(const fs::path& folder, WalkContext& context)
     if (utf8::is_valid(name)) signs.name = std::move(name);
     // The app writes markers as regular files; a link or a pipe in their place
     // would make every scan read from elsewhere, or wait forever.
-    if (is_regular_inside(folder, folder, context.listing(folder), instructions::marker_file_name))
+    if (is_regular_inside(folder, folder, context.listing(folder), instructions::marker_file_name)) {
+        context.depends_on(folder.native(), Scope::Everything);
         signs.marker = instructions::marker_kind(folder);
+    }
     signs.name_kind = classify::kind_from_name(signs.name);
     return signs;
 }
@@ -67,9 +69,10 @@ FolderNode node_of(const fs::path& root, const fs::path& folder, std::optional<s
     node.name = signs.name;
     node.parent = std::move(parent);
     node.depth = depth;
-    node.has_instructions =
-        is_regular_inside(root, folder, context.listing(folder), instructions::agents_file_name) &&
-        instructions::has_instructions(folder);
+    if (is_regular_inside(root, folder, context.listing(folder), instructions::agents_file_name)) {
+        context.depends_on(folder.native(), Scope::Everything);
+        node.has_instructions = instructions::has_instructions(folder);
+    }
     return node;
 }
 
@@ -113,7 +116,8 @@ bool finds_item_by_content(const fs::path& root, const fs::path& folder, WalkCon
             candidates.push_back(std::move(path));
         }
     }
-    return std::any_of(candidates.begin(), candidates.end(), [](const fs::path& candidate) {
+    return std::any_of(candidates.begin(), candidates.end(), [&](const fs::path& candidate) {
+        context.depends_on(candidate.parent_path().native(), Scope::Everything);
         const auto id = frontmatter::parse(util::read_prefix(candidate, content_prefix_bytes).value_or("")).str("id");
         return id && classify::parse_id(*id);
     });
@@ -166,7 +170,10 @@ bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context)
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
-    if (const auto known = walk.nested.find(folder.native()); known != walk.nested.end()) return known->second;
+    // The walk's answers aren't recorded in a walk being kept: ask again.
+    if (const auto known = walk.nested.find(folder.native()); !walk.recording && known != walk.nested.end()) {
+        return known->second;
+    }
     if (surely_not_nested(folder, walk)) return false;
     return is_nested(folder, signs_of(folder, walk), walk);
 }
@@ -202,8 +209,7 @@ TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
-    std::vector<items::ItemFile> files;
-    items::walk(folder, 0, true, items::type_count_limit, files, walk);
+    const std::vector<items::ItemFile> files = items::walk_folder(folder, items::type_count_limit, walk);
     TypeCounts counts;
     for (const auto& header : headers_of(walk.headers, root, files)) {
         counts.add(header->counted_type);

@@ -6,6 +6,7 @@
 #include "repo/planning/instructions.h"
 #include "repo/planning/spec.h"
 #include "repo/scan/discover.h"
+#include "repo/scan/kept_walks.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/names.h"
@@ -84,9 +85,13 @@ void walk(const fs::path& root, const fs::path& folder, const std::optional<std:
 std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
 {
     WalkContext local;
-    std::vector<Detected> folders;
-    walk(root, root, std::nullopt, 0, folders, context ? *context : local);
-    return folders;
+    WalkContext& walk_context = context ? *context : local;
+    KeptResults<std::vector<Detected>>* kept = walk_context.kept ? &walk_context.kept->folders : nullptr;
+    return *kept_walk(kept, root.native(), walk_context, [&] {
+        std::vector<Detected> folders;
+        walk(root, root, std::nullopt, 0, folders, walk_context);
+        return folders;
+    });
 }
 
 RepoScan scan(const fs::path& root, WalkContext* given)
@@ -104,8 +109,8 @@ RepoScan scan(const fs::path& root, WalkContext* given)
     for (const Detected& folder : folders) {
         if (folder.node.is_agendo) {
             // Each folder's own first items: the limit counts per folder.
-            std::vector<items::ItemFile> counted;
-            items::walk(root / folder.node.rel_path, 0, true, items::type_count_limit, counted, context);
+            std::vector<items::ItemFile> counted =
+                items::walk_folder(root / folder.node.rel_path, items::type_count_limit, context);
             std::move(counted.begin(), counted.end(), std::back_inserter(files));
         }
         ends.push_back(files.size());

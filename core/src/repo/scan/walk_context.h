@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/file_descriptor.h"
+#include "repo/scan/change_journal.h"
 #include "repo/scan/folder_listings.h"
 
 #include <sys/stat.h>
@@ -16,6 +17,8 @@
 namespace agendo::scan {
 
 class ItemHeaders;
+class KnownStatuses;
+class KeptWalks;
 
 struct WalkContext {
     // Subfolders of agendo folders by path: whether each is a nested agendo
@@ -25,6 +28,19 @@ struct WalkContext {
     ItemHeaders* headers = nullptr;
     // The repo's cache of folder listings; none: every folder is listed.
     FolderListings* listings = nullptr;
+    // The repo's kept status answers and the journal that vouches for them;
+    // none: every status is asked of the disk.
+    KnownStatuses* statuses = nullptr;
+    ChangeJournal* journal = nullptr;
+    // The repo's kept walks; none: every walk is made.
+    KeptWalks* kept = nullptr;
+    // While a walk to be kept is made: the folders what it finds depends on.
+    Dependencies* recording = nullptr;
+
+    // What is being found depends on `folder`, as far as `scope` goes.
+    void depends_on(std::string_view folder, Scope scope);
+    // What is being found depends on something no journal can vouch for.
+    void depends_on_disk() { depends_on("", Scope::Entries); }
 
     // The listing of `folder` for the rest of the call, taken at its first use.
     const Listing& listing(const fs::path& folder);
@@ -32,6 +48,7 @@ struct WalkContext {
     // asked relative to the folder held open for the rest of the call: the
     // kernel looks up two names instead of the whole path, and with a large
     // dentry cache each name looked up costs.
+    // A kept answer serves when the journal vouches for it.
     bool status(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
     // `folder` was listed earlier in this call.
     bool has_listed(const fs::path& folder) const { return listed_.contains(folder.native()); }
@@ -40,6 +57,10 @@ struct WalkContext {
     bool surely_absent(const std::string& folder, const std::string& rel);
 
 private:
+    // The listing as it is now: `slash` is where the folder's own name starts, npos when it has none.
+    std::shared_ptr<const Listing> listing_now(const fs::path& folder, std::size_t slash);
+    bool status_from_disk(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
+
     static constexpr std::size_t max_held_folders = 32;
 
     std::unordered_map<std::string, std::shared_ptr<const Listing>> listed_;

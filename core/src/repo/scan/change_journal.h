@@ -1,0 +1,98 @@
+// Which of the repo's folders nothing has changed in since a given moment, as
+// the kernel's change notices (inotify) tell. The kernel queues a notice while
+// the change is made, so a change finished before a call starts is among the
+// notices that call takes in: what a folder held can be trusted without asking
+// the disk again, and a refresh of a large repo costs memory look-ups instead
+// of a status call for every item.
+//
+// A repo object asked only once never watches: notices are taken in from the
+// second call on. Watched are real folders at or below the root, on the
+// root's device, each only once its parent is, so that moving any folder
+// above one is noticed too; the root's own path is checked at every call.
+// Only local file systems are watched (a network file system doesn't notify
+// changes made elsewhere), at most a quarter of the user's watch limit so
+// that the application's own watcher keeps its share. Thread-safe.
+#pragma once
+
+#include "base/file_descriptor.h"
+#include "repo/scan/path_map.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace agendo::scan {
+
+// What a kept answer depends on in a folder: its entries (names added,
+// removed or renamed, the folder's own status), or everything (its entries
+// and what its files hold).
+enum class Scope { Entries, Everything };
+
+struct Dependency {
+    std::string folder;
+    Scope scope;
+};
+using Dependencies = std::vector<Dependency>;
+
+class ChangeJournal {
+public:
+    explicit ChangeJournal(std::string root);
+
+    // Takes in the notices that arrived since the last call.
+    void sync();
+    // The moment now. What is read from a watched folder after this moment
+    // stays true until `quiet_since` says otherwise.
+    std::uint64_t now() const;
+    // Watches `folder` (a path at or below the root) unless it is already;
+    // false when it isn't watched.
+    bool watch(const std::string& folder);
+    // `folder` was watched before `moment` and no notice about what `scope`
+    // covers in it has come since.
+    bool quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const;
+    // `quiet_since` of every dependency.
+    bool quiet_since(const Dependencies& dependencies, std::uint64_t moment) const;
+    // Files and folders on the root's device only are trusted.
+    bool on_root_device(dev_t device) const;
+
+    const std::string& root() const { return root_; }
+    // Notices are taken in: the second call to `sync` has come.
+    bool armed() const;
+    std::size_t watched() const;
+
+private:
+    struct Watched {
+        int wd;
+        std::uint64_t since;             // the moment the watch was added
+        std::uint64_t entries_changed;   // the last notice about its entries
+        std::uint64_t contents_changed;  // the last notice about what its files hold
+    };
+
+    bool is_quiet(std::string_view folder, std::uint64_t moment, Scope scope) const;
+
+    bool arm();
+    void take_in(const char* bytes, std::size_t length);
+    void forget_below(const std::string& folder);
+    void disarm();
+
+    const std::string root_;
+    mutable std::mutex mutex_;
+    std::optional<FileDescriptor> inotify_;
+    bool asked_before_ = false;
+    bool usable_ = true;  // false: a network file system, or no inotify to be had
+    dev_t root_device_ = 0;
+    ino_t root_inode_ = 0;
+    std::size_t max_watches_ = 0;
+    std::uint64_t moment_ = 1;
+    PathMap<Watched> folders_;
+    std::unordered_map<int, std::string> folder_of_wd_;
+    PathSet refused_;  // not on the root's device, or not a real folder
+};
+
+}  // namespace agendo::scan

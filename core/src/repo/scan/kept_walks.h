@@ -1,0 +1,107 @@
+// Whole walks kept by the repo with the folders they depended on, and given
+// again while the change journal vouches for every one of them: a refresh of
+// a large repo that changed in one folder walks that folder again and no other.
+// Thread-safe; bounded by `max_walks` each.
+#pragma once
+
+#include "repo/items/items.h"
+#include "repo/scan/change_journal.h"
+#include "repo/scan/path_map.h"
+#include "repo/scan/scan.h"
+#include "repo/scan/walk_context.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace agendo::scan {
+
+template <typename Result>
+class KeptResults {
+public:
+    static constexpr std::size_t max_walks = 4096;
+
+    struct Found {
+        std::shared_ptr<const Result> result;
+        std::shared_ptr<const Dependencies> dependencies;
+    };
+
+    // The result kept under `key` while the journal vouches for what it depended on.
+    std::optional<Found> find(std::string_view key, const ChangeJournal& journal) const
+    {
+        Kept kept;
+        {
+            const std::lock_guard lock(mutex_);
+            const auto at = kept_.find(key);
+            if (at == kept_.end()) return std::nullopt;
+            kept = at->second;
+        }
+        if (!journal.quiet_since(*kept.found.dependencies, kept.moment)) return std::nullopt;
+        return kept.found;
+    }
+
+    // Keeps a result made after `moment`.
+    void keep(std::string_view key, Found found, std::uint64_t moment)
+    {
+        const std::lock_guard lock(mutex_);
+        if (kept_.size() >= max_walks) kept_.clear();
+        kept_.insert_or_assign(std::string(key), Kept{std::move(found), moment});
+    }
+
+private:
+    struct Kept {
+        Found found;
+        std::uint64_t moment = 0;
+    };
+
+    mutable std::mutex mutex_;
+    PathMap<Kept> kept_;
+};
+
+class KeptWalks {
+public:
+    // `detect_folders` by root.
+    KeptResults<std::vector<Detected>> folders;
+    // Item walks of agendo folders by folder and limit.
+    KeptResults<std::vector<items::ItemFile>> item_files;
+};
+
+// The result of `walk` kept under `key` in `kept`, else `walk` made now,
+// recording what it depends on, and kept. A walk kept inside another one
+// hands its dependencies on to that one.
+template <typename Result, typename Walk>
+std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_view key, WalkContext& context,
+                                        Walk walk)
+{
+    if (!kept || !context.journal || !context.journal->armed()) return std::make_shared<const Result>(walk());
+    const auto hand_on = [&](const Dependencies& dependencies) {
+        if (context.recording) context.recording->insert(context.recording->end(), dependencies.begin(), dependencies.end());
+    };
+    if (auto found = kept->find(key, *context.journal)) {
+        hand_on(*found->dependencies);
+        return found->result;
+    }
+    const std::uint64_t moment = context.journal->now();
+    auto recorded = std::make_shared<Dependencies>();
+    struct Recording {
+        WalkContext& context;
+        Dependencies* outer;
+        ~Recording() { context.recording = outer; }
+    };
+    std::shared_ptr<const Result> result;
+    {
+        const Recording recording{context, std::exchange(context.recording, recorded.get())};
+        result = std::make_shared<const Result>(walk());
+    }
+    hand_on(*recorded);
+    kept->keep(key, {result, std::move(recorded)}, moment);
+    return result;
+}
+
+}  // namespace agendo::scan
