@@ -1,0 +1,246 @@
+// The change journal and the status answers kept under it: an answer given
+// again without asking the disk must still be what the disk says.
+#include "repo/scan/change_journal.h"
+#include "base/file_descriptor.h"
+#include "repo/scan/known_statuses.h"
+#include "repo/scan/walk_context.h"
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+using namespace agendo;
+using namespace agendo::scan;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view item_text = "---\nid: FEAT-0001\n---\n";
+
+bool same_time(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool same(const KnownStatus& a, const KnownStatus& b)
+{
+    if (a.error != 0 || b.error != 0) return a.error == b.error;
+    const struct stat &x = a.info, &y = b.info;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino && x.st_mode == y.st_mode && x.st_nlink == y.st_nlink &&
+           x.st_size == y.st_size && same_time(x.st_mtim, y.st_mtim) && same_time(x.st_ctim, y.st_ctim);
+}
+
+KnownStatus on_disk(const fs::path& path)
+{
+    KnownStatus status;
+    if (::lstat(path.c_str(), &status.info) != 0) status.error = errno;
+    return status;
+}
+
+void put_tree(const test::TempFolder& folder, const fs::path& rel)
+{
+    folder.put(rel / "a/b/item/README.md", item_text);
+    folder.put(rel / "a/other/notes.md", "notes\n");
+    folder.put(rel / "twin/README.md", item_text);
+}
+
+// One repo object's journal and kept answers over repo/a/b/item/README.md,
+// with repo/a/other and repo/twin beside it, asked as its walks ask.
+struct JournalTree {
+    test::TempFolder folder{"journal"};
+    fs::path root = folder.path() / "repo";
+    fs::path item = root / "a/b/item";
+    fs::path file = item / "README.md";
+    fs::path marker = item / ".agendo.toml";  // kept as absent
+    ChangeJournal journal{root.native()};
+    KnownStatuses statuses;
+
+    JournalTree() { put_tree(folder, "repo"); }
+
+    KnownStatus ask(const fs::path& path)
+    {
+        WalkContext context;
+        context.statuses = &statuses;
+        context.journal = &journal;
+        KnownStatus status;
+        if (!context.status(path.parent_path().native(), path.filename().native(), false, status.info)) {
+            status.error = errno;
+        }
+        return status;
+    }
+
+    bool vouched(const fs::path& path) const
+    {
+        return statuses.find(path.native(), path.parent_path().native(), journal).has_value();
+    }
+
+    // The root, each folder down to the item, its file and its absent marker.
+    std::vector<fs::path> asked() const { return {root, root / "a", root / "a/b", item, file, marker}; }
+
+    // Armed, then two calls that ask top down: the second one's folder
+    // answers come after their own watches, so that every answer is vouched for.
+    void keep_everything()
+    {
+        journal.sync();
+        ASSERT_FALSE(journal.armed());
+        ASSERT_FALSE(journal.watch(root.native()));
+        journal.sync();
+        ASSERT_TRUE(journal.armed());
+        for (int call = 0; call < 2; ++call) {
+            journal.sync();
+            for (const fs::path& path : asked()) ask(path);
+        }
+        journal.sync();
+    }
+};
+
+struct Change {
+    std::string name;
+    std::function<void(JournalTree&)> make;
+    bool file_still_vouched;
+};
+
+TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
+{
+    const std::vector<Change> changes = {
+        {"content rewritten with the same size and the times put back",
+         [](JournalTree& tree) {
+             const struct stat before = on_disk(tree.file).info;
+             tree.folder.put(tree.file.lexically_relative(tree.folder.path()), "---\nid: FEAT-0002\n---\n");
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, tree.file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+         },
+         false},
+        {"content rewritten in place",
+         [](JournalTree& tree) {
+             const FileDescriptor file(::open(tree.file.c_str(), O_WRONLY | O_CLOEXEC));
+             ASSERT_EQ(::pwrite(file.get(), "2", 1, 16), 1);
+         },
+         false},
+        {"chmod", [](JournalTree& tree) { fs::permissions(tree.file, fs::perms::owner_exec, fs::perm_options::add); },
+         false},
+        {"renamed away", [](JournalTree& tree) { fs::rename(tree.file, tree.root / "a/other/README.md"); }, false},
+        {"deleted", [](JournalTree& tree) { fs::remove(tree.file); }, false},
+        {"a new entry beside it",
+         [](JournalTree& tree) { tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "kind = \"bugs\"\n"); },
+         false},
+        {"its folder renamed", [](JournalTree& tree) { fs::rename(tree.item, tree.root / "a/b/renamed"); }, false},
+        {"its grandparent renamed", [](JournalTree& tree) { fs::rename(tree.root / "a/b", tree.root / "a/c"); }, false},
+        {"another folder moved in over its folder",
+         [](JournalTree& tree) {
+             ASSERT_EQ(::renameat2(AT_FDCWD, (tree.root / "twin").c_str(), AT_FDCWD, tree.item.c_str(), RENAME_EXCHANGE), 0);
+         },
+         false},
+        {"the root renamed and another folder put at its path",
+         [](JournalTree& tree) {
+             fs::rename(tree.root, tree.folder.path() / "away");
+             put_tree(tree.folder, "repo");
+         },
+         false},
+        {"a file written in a folder beside it",
+         [](JournalTree& tree) { std::ofstream(tree.root / "a/other/notes.md", std::ios::app) << "more\n"; }, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        JournalTree tree;
+        tree.keep_everything();
+        // The root's own answer depends on the folder above it, which isn't watched.
+        for (const fs::path& path : tree.asked()) ASSERT_EQ(tree.vouched(path), path != tree.root) << path;
+        change.make(tree);
+
+        tree.journal.sync();
+        EXPECT_EQ(tree.vouched(tree.file), change.file_still_vouched);
+        for (const fs::path& path : tree.asked()) EXPECT_TRUE(same(tree.ask(path), on_disk(path))) << path;
+    }
+}
+
+TEST(ChangeJournal, AFileLinkedFromOutsideTheRootIsNeverVouchedFor)
+{
+    JournalTree tree;
+    fs::create_hard_link(tree.file, tree.folder.path() / "outside.md");
+    tree.keep_everything();
+    EXPECT_TRUE(tree.vouched(tree.item));
+    EXPECT_FALSE(tree.vouched(tree.file));
+}
+
+// Linking adds no notice to the folder watches, nor does a write through the
+// other name: the kept answer, taken with one link, is vouched for still.
+TEST(ChangeJournal, DISABLED_AFileLinkedFromOutsideAfterItsAnswerWasKeptIsNoLongerVouchedFor)
+{
+    JournalTree tree;
+    tree.keep_everything();
+    const fs::path outside = tree.folder.path() / "outside.md";
+    fs::create_hard_link(tree.file, outside);
+    std::ofstream(outside, std::ios::app) << "edited elsewhere\n";
+
+    tree.journal.sync();
+    EXPECT_FALSE(tree.vouched(tree.file));
+    EXPECT_TRUE(same(tree.ask(tree.file), on_disk(tree.file)));
+}
+
+TEST(ChangeJournal, ALinkIsNeverKept)
+{
+    JournalTree tree;
+    const fs::path link = tree.root / "a/link";
+    fs::create_directory_symlink(tree.root / "twin", link);
+    tree.keep_everything();
+    const std::size_t kept = tree.statuses.size();
+
+    EXPECT_TRUE(S_ISLNK(tree.ask(link).info.st_mode));
+    EXPECT_EQ(tree.statuses.size(), kept);
+    EXPECT_FALSE(tree.vouched(link));
+}
+
+TEST(ChangeJournal, LostNoticesDropEveryWatch)
+{
+    JournalTree tree;
+    tree.keep_everything();
+    std::size_t queue_limit = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queue_limit;
+    ASSERT_GT(queue_limit, 0u);
+    // Alternating, so that the kernel can't merge a notice into the one before.
+    const FileDescriptor first(::open((tree.root / "a/b/item/README.md").c_str(), O_WRONLY | O_CLOEXEC));
+    const FileDescriptor second(::open((tree.root / "a/b/item/other.md").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    for (std::size_t write = 0; write <= queue_limit; ++write) {
+        ASSERT_EQ(::pwrite((write % 2 ? first : second).get(), "x", 1, 0), 1);
+    }
+
+    tree.journal.sync();
+    EXPECT_TRUE(tree.journal.armed());
+    EXPECT_EQ(tree.journal.watched(), 0u);
+    for (const fs::path& path : tree.asked()) EXPECT_FALSE(tree.vouched(path)) << path;
+}
+
+TEST(ChangeJournal, WatchesOnlyRealFoldersBelowTheRootWhoseParentIsWatched)
+{
+    JournalTree tree;
+    fs::create_directory_symlink(tree.root / "twin", tree.root / "link");
+    tree.journal.sync();
+    tree.journal.sync();
+    ASSERT_TRUE(tree.journal.armed());
+
+    const std::vector<std::pair<fs::path, bool>> folders = {
+        {tree.folder.path(), false},        // above the root
+        {tree.root / "a/b", false},         // its parent isn't watched yet
+        {tree.root, true},
+        {tree.root / "a", true},
+        {tree.root / "a/b", true},
+        {tree.root / "link", false},        // a link to a folder
+        {tree.root / "a/other/notes.md", false},
+        {tree.root / "missing", false},
+        {tree.root.native() + "-beside", false},  // shares the root's path as a prefix only
+    };
+    fs::create_directory(tree.root.native() + "-beside");
+    for (const auto& [path, watched] : folders) EXPECT_EQ(tree.journal.watch(path.native()), watched) << path;
+    EXPECT_EQ(tree.journal.watched(), 3u);
+}
+
+}  // namespace
