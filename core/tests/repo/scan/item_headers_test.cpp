@@ -1,5 +1,6 @@
-// The repo's cache of item files: a file changed, renamed or deleted behind
-// the repo's back is seen at the next call, whatever its times say.
+// The repo's caches of item files, folder listings, status answers and walks:
+// a change made behind the repo's back is seen at the next call, whatever
+// its times say, whether the repo goes by status stamps or by change notices.
 #include "repo/repo.h"
 #include "repo/planning/instructions.h"
 #include "repo/scan/item_headers.h"
@@ -10,6 +11,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <functional>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -27,7 +30,32 @@ void date_back(const fs::path& file)
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
-class ItemHeadersTest : public ::testing::Test {
+// How the repo object had last seen its folder when it changed.
+enum class Warmed {
+    // Every reader once, then the root moved away and back: the change
+    // journal forgets every watch, and the next call goes by status stamps.
+    ByStamps,
+    // Every reader four times: from the fourth call on walks are kept, and
+    // answers given again while the change journal vouches for them.
+    ByJournal,
+};
+
+std::string warmed_name(const ::testing::TestParamInfo<Warmed>& info)
+{
+    return info.param == Warmed::ByStamps ? "ByStamps" : "ByJournal";
+}
+
+void warm_up(Warmed warmed, const fs::path& root, const std::function<void()>& every_reader)
+{
+    for (int round = 0; round < (warmed == Warmed::ByJournal ? 4 : 1); ++round) every_reader();
+    if (warmed == Warmed::ByStamps) {
+        const fs::path away = root.native() + "-away";
+        fs::rename(root, away);
+        fs::rename(away, root);
+    }
+}
+
+class ItemHeadersTest : public ::testing::TestWithParam<Warmed> {
 protected:
     void SetUp() override
     {
@@ -35,7 +63,7 @@ protected:
         date_back(folder.put(alpha, "---\nid: FEAT-0001\ntype: feature\ntitle: Alpha\n---\n"));
         date_back(folder.put(beta, "---\nid: FEAT-0002\ntype: feature\ntitle: Betas\n---\n"));
         repo = AgendoRepo::open(folder.path().string());
-        call_everything();
+        warm_up(GetParam(), folder.path(), [&] { call_everything(); });
     }
 
     // Every reader of item files, so that each has filled the cache.
@@ -59,7 +87,7 @@ protected:
     std::shared_ptr<AgendoRepo> repo;
 };
 
-TEST_F(ItemHeadersTest, AFileEditedInPlaceUnderTheSameTimesIsReadAgain)
+TEST_P(ItemHeadersTest, AFileEditedInPlaceUnderTheSameTimesIsReadAgain)
 {
     // Same size, same inode, and the modification time put back to the
     // nanosecond: only the status-change time tells.
@@ -79,7 +107,7 @@ TEST_F(ItemHeadersTest, AFileEditedInPlaceUnderTheSameTimesIsReadAgain)
               (std::vector<DuplicateId>{{"FEAT-0001", {std::string(alpha), std::string(beta)}}}));
 }
 
-TEST_F(ItemHeadersTest, RenamedAndDeletedItemsAreSeenAtTheNextCall)
+TEST_P(ItemHeadersTest, RenamedAndDeletedItemsAreSeenAtTheNextCall)
 {
     // The folder renamed: the same file, times and inode under a new path.
     fs::rename(folder.path() / "plans/FEAT-0002-beta", folder.path() / "plans/FEAT-0003-gamma");
@@ -103,11 +131,11 @@ TEST_F(ItemHeadersTest, RenamedAndDeletedItemsAreSeenAtTheNextCall)
     EXPECT_EQ(repo->scan().folders[0].feature_count, 1u);
 }
 
-TEST_F(ItemHeadersTest, AFolderChangedBehindTheRepoIsListedAgain)
+TEST_P(ItemHeadersTest, AFolderChangedBehindTheRepoIsListedAgain)
 {
     // The folders dated back too, so that their listings are kept.
     for (const char* dated : {"plans", "plans/FEAT-0001-alpha", "plans/FEAT-0002-beta"}) date_back(folder.path() / dated);
-    call_everything();
+    warm_up(GetParam(), folder.path(), [&] { call_everything(); });
 
     // A marker makes beta's folder an agendo folder of its own. Its
     // modification time is put back: only its status-change time tells.
@@ -122,6 +150,9 @@ TEST_F(ItemHeadersTest, AFolderChangedBehindTheRepoIsListedAgain)
     EXPECT_EQ(repo->all_items(ItemFilter::All).size(), 1u);
     EXPECT_FALSE(repo->find_item("FEAT-0002"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ItemHeaders, ItemHeadersTest, ::testing::Values(Warmed::ByStamps, Warmed::ByJournal),
+                         warmed_name);
 
 TEST(ItemHeaders, KeepsOnlySettledFilesAndForgetsWhatAFullWalkDidNotAskFor)
 {
