@@ -171,8 +171,7 @@ TEST(ChangeJournal, AFileLinkedFromOutsideTheRootIsNeverVouchedFor)
     EXPECT_FALSE(tree.vouched(tree.file));
 }
 
-// Linking adds no notice to the folder watches, nor does a write through the
-// other name: the kept answer, taken with one link, is vouched for still.
+// Fails: linking from outside and writing through that name leave no notice in the folder's watch.
 TEST(ChangeJournal, DISABLED_AFileLinkedFromOutsideAfterItsAnswerWasKeptIsNoLongerVouchedFor)
 {
     JournalTree tree;

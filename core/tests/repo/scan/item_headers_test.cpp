@@ -12,7 +12,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <functional>
+#include <tuple>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -153,6 +157,210 @@ TEST_P(ItemHeadersTest, AFolderChangedBehindTheRepoIsListedAgain)
 
 INSTANTIATE_TEST_SUITE_P(ItemHeaders, ItemHeadersTest, ::testing::Values(Warmed::ByStamps, Warmed::ByJournal),
                          warmed_name);
+
+// A change to a repo that its object has read: every reader's answer, the
+// first call after the change included, is a fresh repo object's answer.
+std::string item_text(std::string_view id, std::string_view type, std::string_view title)
+{
+    return fmt::format("---\nid: {}\ntype: {}\ntitle: {}\n---\n", id, type, title);
+}
+
+// plans: an agendo folder by its marker, with instructions, two item folders,
+// a grouping folder, an item hard-linked from outside the repo and a nested
+// agendo folder; notes: an ordinary folder with an empty AGENTS.md. All dated
+// back, so that every cache keeps what it reads.
+void put_repo(const test::TempFolder& folder)
+{
+    folder.put("repo/plans/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
+    folder.put("repo/plans/AGENTS.md", instructions::agents_text(std::nullopt, FolderKind::Mixed));
+    folder.put("repo/plans/FEAT-0001-alpha/README.md", item_text("FEAT-0001", "feature", "Alpha"));
+    folder.put("repo/plans/FEAT-0002-beta/README.md", item_text("FEAT-0002", "feature", "Beta"));
+    folder.put("repo/plans/group/BUG-0003-gamma.md", item_text("BUG-0003", "bug", "Gamma"));
+    folder.put("repo/plans/FEAT-0004-linked/README.md", item_text("FEAT-0004", "feature", "Linked"));
+    fs::create_hard_link(folder.path() / "repo/plans/FEAT-0004-linked/README.md", folder.path() / "outside.md");
+    folder.put("repo/plans/FEAT-0005-nested/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
+    folder.put("repo/plans/FEAT-0005-nested/README.md", item_text("FEAT-0005", "feature", "Nested"));
+    folder.put("repo/notes/AGENTS.md", "");
+    date_back(folder.path() / "repo");
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path() / "repo")) date_back(entry.path());
+}
+
+std::string describe(const FolderNode& node)
+{
+    return fmt::format("{} in {} at {}: agendo {} by \"{}\", kind {}, {}/{}/{}/{} items, instructions {}",
+                       node.rel_path, node.parent.value_or("-"), node.depth, node.is_agendo, node.detected_by,
+                       int(node.kind), node.feature_count, node.bug_count, node.task_count, node.unknown_count,
+                       node.has_instructions);
+}
+
+std::string describe(const ItemSummary& item)
+{
+    return fmt::format("{} in {} ({}): {} {} \"{}\"", item.md_path, item.folder, item.item_dir.value_or("-"),
+                       item.id.value_or("-"), item.item_type ? int(*item.item_type) : -1, item.title);
+}
+
+std::string describe(const std::vector<ItemSummary>& items)
+{
+    std::string out;
+    for (const ItemSummary& item : items) out += "\n  " + describe(item);
+    return out;
+}
+
+// The answer of a call that may fail.
+std::string answer(const std::function<std::string()>& call)
+{
+    try {
+        return call();
+    } catch (const AgendoError& error) {
+        return "error: " + error.msg();
+    }
+}
+
+struct Reader {
+    std::string name;
+    std::function<std::string(const AgendoRepo&)> read;
+};
+
+const std::vector<Reader>& readers()
+{
+    static const std::vector<Reader> all = {
+        {"scan",
+         [](const AgendoRepo& repo) {
+             std::string out;
+             for (const FolderNode& node : repo.scan().folders) out += "\n  " + describe(node);
+             return out;
+         }},
+        {"folder", [](const AgendoRepo& repo) { return answer([&] { return describe(repo.folder("plans")); }); }},
+        {"list_items",
+         [](const AgendoRepo& repo) { return answer([&] { return describe(repo.list_items("plans")); }); }},
+        {"all_items", [](const AgendoRepo& repo) { return describe(repo.all_items(ItemFilter::All)); }},
+        {"find_item",
+         [](const AgendoRepo& repo) {
+             std::string out;
+             for (const char* id : {"FEAT-0004", "FEAT-0001", "FEAT-0002", "BUG-0003", "FEAT-0005", "TASK-0009"}) {
+                 const auto found = repo.find_item(id);
+                 out += "\n  " + (found ? describe(*found) : fmt::format("no {}", id));
+             }
+             return out;
+         }},
+        {"duplicate_ids",
+         [](const AgendoRepo& repo) {
+             std::string out;
+             for (const DuplicateId& duplicate : repo.duplicate_ids()) {
+                 out += fmt::format("\n  {}: {}", duplicate.id, fmt::join(duplicate.md_paths, ", "));
+             }
+             return out;
+         }},
+        // The ids `next_id` draws around.
+        {"all_ids_pub",
+         [](const AgendoRepo& repo) { return fmt::format("{}", fmt::join(repo.all_ids_pub(), ", ")); }},
+    };
+    return all;
+}
+
+// Every reader's answer, asked from `first` on, said in the readers' order.
+std::string answers(const AgendoRepo& repo, std::size_t first = 0)
+{
+    std::vector<std::string> said(readers().size());
+    for (std::size_t asked = 0; asked < said.size(); ++asked) {
+        const Reader& reader = readers()[(first + asked) % said.size()];
+        said[(first + asked) % said.size()] = reader.name + ":" + reader.read(repo);
+    }
+    return fmt::format("{}", fmt::join(said, "\n"));
+}
+
+struct Change {
+    std::string name;
+    std::function<void(const test::TempFolder&)> make;
+};
+
+const std::vector<Change>& changes()
+{
+    static const std::vector<Change> all = {
+        {"AgendoFolderRenamed",
+         [](const test::TempFolder& folder) { fs::rename(folder.path() / "repo/plans", folder.path() / "repo/roadmap"); }},
+        {"ItemFolderRenamed",
+         [](const test::TempFolder& folder) {
+             fs::rename(folder.path() / "repo/plans/FEAT-0002-beta", folder.path() / "repo/plans/FEAT-0006-delta");
+         }},
+        {"MarkerAddedToAnItemFolder",
+         [](const test::TempFolder& folder) {
+             folder.put("repo/plans/FEAT-0001-alpha/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
+         }},
+        {"MarkerRemovedFromAnItemFolder",
+         [](const test::TempFolder& folder) { fs::remove(folder.path() / "repo/plans/FEAT-0005-nested/.agendo.toml"); }},
+        {"MarkerKindEdited",
+         [](const test::TempFolder& folder) {
+             folder.put("repo/plans/FEAT-0005-nested/.agendo.toml", instructions::marker_text(FolderKind::Bugs));
+         }},
+        {"InstructionsEmptied", [](const test::TempFolder& folder) { folder.put("repo/plans/AGENTS.md", ""); }},
+        {"InstructionsFilled",
+         [](const test::TempFolder& folder) {
+             folder.put("repo/notes/AGENTS.md", instructions::agents_text(std::nullopt, FolderKind::Mixed));
+         }},
+        // A copy, so that the id is carried twice.
+        {"ItemFileAddedToAGroupingFolder",
+         [](const test::TempFolder& folder) {
+             folder.put("repo/plans/group/FEAT-0001-copy.md", item_text("FEAT-0001", "bug", "Copy"));
+         }},
+        {"ItemEditedThroughAHardLinkFromOutside",
+         [](const test::TempFolder& folder) { folder.put("outside.md", item_text("FEAT-0004", "bug", "Relinked")); }},
+        {"RootRenamedAndAnotherRepoPutAtItsPath",
+         [](const test::TempFolder& folder) {
+             fs::rename(folder.path() / "repo", folder.path() / "away");
+             folder.put("repo/plans/.agendo.toml", instructions::marker_text(FolderKind::Tasks));
+             folder.put("repo/plans/TASK-0009-other/README.md", item_text("TASK-0009", "task", "Other"));
+         }},
+    };
+    return all;
+}
+
+class ChangedBehindTheRepo : public ::testing::TestWithParam<std::tuple<Warmed, Change>> {};
+
+std::string change_name(const ::testing::TestParamInfo<std::tuple<Warmed, Change>>& info)
+{
+    return std::get<Change>(info.param).name + "_" + warmed_name({std::get<Warmed>(info.param), 0});
+}
+
+TEST_P(ChangedBehindTheRepo, IsSeenByTheVeryNextCall)
+{
+    const auto& [warmed, change] = GetParam();
+    for (std::size_t first = 0; first < readers().size(); ++first) {
+        SCOPED_TRACE(readers()[first].name + " called first");
+        test::TempFolder folder("changed");
+        put_repo(folder);
+        const fs::path root = folder.path() / "repo";
+        const auto repo = AgendoRepo::open(root.native());
+        warm_up(warmed, root, [&] { answers(*repo); });
+        const std::string before = answers(*AgendoRepo::open(root.native()));
+
+        change.make(folder);
+        const std::string seen = answers(*repo, first);
+        const std::string now = answers(*AgendoRepo::open(root.native()));
+        ASSERT_NE(now, before);
+        EXPECT_EQ(seen, now);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemHeaders, ChangedBehindTheRepo,
+                         ::testing::Combine(::testing::Values(Warmed::ByStamps, Warmed::ByJournal),
+                                            ::testing::ValuesIn(changes())),
+                         change_name);
+
+// Fails: a link made from outside and a write through it leave no notice, so the kept walk and header are given again.
+TEST(ItemHeaders, DISABLED_AnItemLinkedFromOutsideAfterTheRepoReadItIsSeenEditedThere)
+{
+    test::TempFolder folder("changed");
+    put_repo(folder);
+    const fs::path root = folder.path() / "repo";
+    const auto repo = AgendoRepo::open(root.native());
+    warm_up(Warmed::ByJournal, root, [&] { answers(*repo); });
+
+    fs::create_hard_link(root / "plans/FEAT-0001-alpha/README.md", folder.path() / "alpha.md");
+    folder.put("alpha.md", item_text("FEAT-0001", "bug", "Relinked"));
+    const std::string seen = answers(*repo);
+    EXPECT_EQ(seen, answers(*AgendoRepo::open(root.native())));
+}
 
 TEST(ItemHeaders, KeepsOnlySettledFilesAndForgetsWhatAFullWalkDidNotAskFor)
 {
