@@ -6,6 +6,7 @@
 #include "repo/scan/walk_context.h"
 
 #include "fixtures.h"
+#include "support/mapped_write.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,21 @@ struct Change {
     bool file_still_vouched;
 };
 
+// After the change, each kept answer is given again only while it is what the disk says.
+void expect_seen(const Change& change)
+{
+    SCOPED_TRACE(change.name);
+    JournalTree tree;
+    tree.keep_everything();
+    // The root's own answer depends on the folder above it, which isn't watched.
+    for (const fs::path& path : tree.asked()) ASSERT_EQ(tree.vouched(path), path != tree.root) << path;
+    change.make(tree);
+
+    tree.journal.sync();
+    EXPECT_EQ(tree.vouched(tree.file), change.file_still_vouched);
+    for (const fs::path& path : tree.asked()) EXPECT_TRUE(same(tree.ask(path), on_disk(path))) << path;
+}
+
 TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
 {
     const std::vector<Change> changes = {
@@ -148,18 +164,7 @@ TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
         {"a file written in a folder beside it",
          [](JournalTree& tree) { std::ofstream(tree.root / "a/other/notes.md", std::ios::app) << "more\n"; }, true},
     };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.name);
-        JournalTree tree;
-        tree.keep_everything();
-        // The root's own answer depends on the folder above it, which isn't watched.
-        for (const fs::path& path : tree.asked()) ASSERT_EQ(tree.vouched(path), path != tree.root) << path;
-        change.make(tree);
-
-        tree.journal.sync();
-        EXPECT_EQ(tree.vouched(tree.file), change.file_still_vouched);
-        for (const fs::path& path : tree.asked()) EXPECT_TRUE(same(tree.ask(path), on_disk(path))) << path;
-    }
+    for (const Change& change : changes) expect_seen(change);
 }
 
 TEST(ChangeJournal, AFileLinkedFromOutsideTheRootIsNeverVouchedFor)
@@ -171,18 +176,20 @@ TEST(ChangeJournal, AFileLinkedFromOutsideTheRootIsNeverVouchedFor)
     EXPECT_FALSE(tree.vouched(tree.file));
 }
 
-// Fails: linking from outside and writing through that name leave no notice in the folder's watch.
-TEST(ChangeJournal, DISABLED_AFileLinkedFromOutsideAfterItsAnswerWasKeptIsNoLongerVouchedFor)
+// Fails: these changes leave no notice in the folder's watch, so the kept answer stays vouched for.
+TEST(ChangeJournal, DISABLED_AChangeNoWatchHearsOfEndsTheVouching)
 {
-    JournalTree tree;
-    tree.keep_everything();
-    const fs::path outside = tree.folder.path() / "outside.md";
-    fs::create_hard_link(tree.file, outside);
-    std::ofstream(outside, std::ios::app) << "edited elsewhere\n";
-
-    tree.journal.sync();
-    EXPECT_FALSE(tree.vouched(tree.file));
-    EXPECT_TRUE(same(tree.ask(tree.file), on_disk(tree.file)));
+    const std::vector<Change> unheard = {
+        {"linked from outside, then written through that name",
+         [](JournalTree& tree) {
+             fs::create_hard_link(tree.file, tree.folder.path() / "outside.md");
+             std::ofstream(tree.folder.path() / "outside.md", std::ios::app) << "edited elsewhere\n";
+         },
+         false},
+        {"written through a shared mapping",
+         [](JournalTree& tree) { test::write_through_mapping(tree.file, "FEAT-0001", "FEAT-0002"); }, false},
+    };
+    for (const Change& change : unheard) expect_seen(change);
 }
 
 TEST(ChangeJournal, ALinkIsNeverKept)

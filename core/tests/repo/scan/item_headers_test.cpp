@@ -6,6 +6,7 @@
 #include "repo/scan/item_headers.h"
 
 #include "fixtures.h"
+#include "support/mapped_write.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,11 @@ enum class Warmed {
 std::string warmed_name(const ::testing::TestParamInfo<Warmed>& info)
 {
     return info.param == Warmed::ByStamps ? "ByStamps" : "ByJournal";
+}
+
+void PrintTo(Warmed warmed, std::ostream* out)
+{
+    *out << warmed_name({warmed, 0});
 }
 
 void warm_up(Warmed warmed, const fs::path& root, const std::function<void()>& every_reader)
@@ -274,6 +280,11 @@ struct Change {
     std::function<void(const test::TempFolder&)> make;
 };
 
+void PrintTo(const Change& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
 const std::vector<Change>& changes()
 {
     static const std::vector<Change> all = {
@@ -347,20 +358,26 @@ INSTANTIATE_TEST_SUITE_P(ItemHeaders, ChangedBehindTheRepo,
                                             ::testing::ValuesIn(changes())),
                          change_name);
 
-// Fails: a link made from outside and a write through it leave no notice, so the kept walk and header are given again.
-TEST(ItemHeaders, DISABLED_AnItemLinkedFromOutsideAfterTheRepoReadItIsSeenEditedThere)
+// Fails: these changes leave no notice in the folders' watches, so kept walks and headers are given again.
+const std::vector<Change>& unheard_changes()
 {
-    test::TempFolder folder("changed");
-    put_repo(folder);
-    const fs::path root = folder.path() / "repo";
-    const auto repo = AgendoRepo::open(root.native());
-    warm_up(Warmed::ByJournal, root, [&] { answers(*repo); });
-
-    fs::create_hard_link(root / "plans/FEAT-0001-alpha/README.md", folder.path() / "alpha.md");
-    folder.put("alpha.md", item_text("FEAT-0001", "bug", "Relinked"));
-    const std::string seen = answers(*repo);
-    EXPECT_EQ(seen, answers(*AgendoRepo::open(root.native())));
+    static const std::vector<Change> all = {
+        {"ItemLinkedFromOutsideAndEditedThere",
+         [](const test::TempFolder& folder) {
+             fs::create_hard_link(folder.path() / "repo/plans/FEAT-0001-alpha/README.md", folder.path() / "alpha.md");
+             folder.put("alpha.md", item_text("FEAT-0001", "bug", "Relinked"));
+         }},
+        {"ItemEditedThroughASharedMapping",
+         [](const test::TempFolder& folder) {
+             test::write_through_mapping(folder.path() / "repo/plans/FEAT-0001-alpha/README.md", "Alpha", "Omega");
+         }},
+    };
+    return all;
 }
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_ItemHeaders, ChangedBehindTheRepo,
+                         ::testing::Combine(::testing::Values(Warmed::ByJournal), ::testing::ValuesIn(unheard_changes())),
+                         change_name);
 
 TEST(ItemHeaders, KeepsOnlySettledFilesAndForgetsWhatAFullWalkDidNotAskFor)
 {
