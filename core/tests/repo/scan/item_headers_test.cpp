@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <fmt/format.h>
@@ -172,9 +173,10 @@ std::string item_text(std::string_view id, std::string_view type, std::string_vi
 }
 
 // plans: an agendo folder by its marker, with instructions, two item folders,
-// a grouping folder, an item hard-linked from outside the repo and a nested
-// agendo folder; notes: an ordinary folder with an empty AGENTS.md. All dated
-// back, so that every cache keeps what it reads.
+// a grouping folder, an item hard-linked from outside the repo, one whose
+// file links to library/shared.txt and a nested agendo folder; bugs: an
+// agendo folder by its name; notes: an ordinary folder with an empty
+// AGENTS.md. All dated back, so that every cache keeps what it reads.
 void put_repo(const test::TempFolder& folder)
 {
     folder.put("repo/plans/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
@@ -186,9 +188,16 @@ void put_repo(const test::TempFolder& folder)
     fs::create_hard_link(folder.path() / "repo/plans/FEAT-0004-linked/README.md", folder.path() / "outside.md");
     folder.put("repo/plans/FEAT-0005-nested/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
     folder.put("repo/plans/FEAT-0005-nested/README.md", item_text("FEAT-0005", "feature", "Nested"));
+    folder.put("repo/library/shared.txt", item_text("FEAT-0006", "feature", "Shared"));
+    fs::create_directories(folder.path() / "repo/plans/FEAT-0006-shared");
+    fs::create_symlink("../../library/shared.txt", folder.path() / "repo/plans/FEAT-0006-shared/README.md");
+    folder.put("repo/bugs/overview.md", "# Overview\n");
     folder.put("repo/notes/AGENTS.md", "");
+    folder.put("repo/notes/idea.md", "# Idea\n");
     date_back(folder.path() / "repo");
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path() / "repo")) date_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path() / "repo")) {
+        if (!entry.is_symlink()) date_back(entry.path());
+    }
 }
 
 std::string describe(const FolderNode& node)
@@ -232,8 +241,13 @@ const std::vector<Reader>& readers()
     static const std::vector<Reader> all = {
         {"scan",
          [](const AgendoRepo& repo) {
+             const RepoScan scan = repo.scan();
              std::string out;
-             for (const FolderNode& node : repo.scan().folders) out += "\n  " + describe(node);
+             for (const FolderNode& node : scan.folders) out += "\n  " + describe(node);
+             for (const SpecFile& spec : scan.specs) {
+                 out += fmt::format("\n  spec {} in {}: \"{}\", agendo folder {}", spec.md_path, spec.dir, spec.title,
+                                    spec.has_agendo_folder);
+             }
              return out;
          }},
         {"folder", [](const AgendoRepo& repo) { return answer([&] { return describe(repo.folder("plans")); }); }},
@@ -243,7 +257,8 @@ const std::vector<Reader>& readers()
         {"find_item",
          [](const AgendoRepo& repo) {
              std::string out;
-             for (const char* id : {"FEAT-0004", "FEAT-0001", "FEAT-0002", "BUG-0003", "FEAT-0005", "TASK-0009"}) {
+             for (const char* id : {"FEAT-0004", "FEAT-0001", "FEAT-0002", "BUG-0003", "FEAT-0005", "FEAT-0006", "TASK-0009",
+                                   "TASK-0011"}) {
                  const auto found = repo.find_item(id);
                  out += "\n  " + (found ? describe(*found) : fmt::format("no {}", id));
              }
@@ -294,6 +309,18 @@ const std::vector<Change>& changes()
          [](const test::TempFolder& folder) {
              fs::rename(folder.path() / "repo/plans/FEAT-0002-beta", folder.path() / "repo/plans/FEAT-0006-delta");
          }},
+        {"ItemFolderMovedOutEditedAndMovedBack",
+         [](const test::TempFolder& folder) {
+             fs::rename(folder.path() / "repo/plans/FEAT-0001-alpha", folder.path() / "parked");
+             folder.put("parked/README.md", item_text("FEAT-0001", "feature", "Parked"));
+             fs::rename(folder.path() / "parked", folder.path() / "repo/plans/FEAT-0001-alpha");
+         }},
+        {"ItemFoldersSwapped",
+         [](const test::TempFolder& folder) {
+             const fs::path alpha = folder.path() / "repo/plans/FEAT-0001-alpha";
+             const fs::path beta = folder.path() / "repo/plans/FEAT-0002-beta";
+             ASSERT_EQ(::renameat2(AT_FDCWD, alpha.c_str(), AT_FDCWD, beta.c_str(), RENAME_EXCHANGE), 0);
+         }},
         {"MarkerAddedToAnItemFolder",
          [](const test::TempFolder& folder) {
              folder.put("repo/plans/FEAT-0001-alpha/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
@@ -316,6 +343,14 @@ const std::vector<Change>& changes()
          }},
         {"ItemEditedThroughAHardLinkFromOutside",
          [](const test::TempFolder& folder) { folder.put("outside.md", item_text("FEAT-0004", "bug", "Relinked")); }},
+        {"LinkedItemFileEditedAtItsTarget",
+         [](const test::TempFolder& folder) {
+             folder.put("repo/library/shared.txt", item_text("FEAT-0006", "bug", "Reshared"));
+         }},
+        {"SourceFileAddedToAFolderNamedForAKind",
+         [](const test::TempFolder& folder) { folder.put("repo/bugs/main.py", "print()\n"); }},
+        {"IdWrittenIntoAFileOfAnOrdinaryFolder",
+         [](const test::TempFolder& folder) { folder.put("repo/notes/idea.md", item_text("TASK-0011", "task", "Idea")); }},
         {"RootRenamedAndAnotherRepoPutAtItsPath",
          [](const test::TempFolder& folder) {
              fs::rename(folder.path() / "repo", folder.path() / "away");
