@@ -2,6 +2,7 @@
 // again without asking the disk must still be what the disk says.
 #include "repo/scan/change_journal.h"
 #include "base/file_descriptor.h"
+#include "repo/scan/kept_walks.h"
 #include "repo/scan/known_statuses.h"
 #include "repo/scan/walk_context.h"
 
@@ -66,13 +67,20 @@ struct JournalTree {
 
     JournalTree() { put_tree(folder, "repo"); }
 
-    KnownStatus ask(const fs::path& path)
+    // What one call of the repo object's walks is given.
+    WalkContext context()
     {
         WalkContext context;
         context.statuses = &statuses;
         context.journal = &journal;
+        return context;
+    }
+
+    KnownStatus ask(const fs::path& path, bool follow = false)
+    {
+        WalkContext walk = context();
         KnownStatus status;
-        if (!context.status(path.parent_path().native(), path.filename().native(), false, status.info)) {
+        if (!walk.status(path.parent_path().native(), path.filename().native(), follow, status.info)) {
             status.error = errno;
         }
         return status;
@@ -201,8 +209,41 @@ TEST(ChangeJournal, ALinkIsNeverKept)
     const std::size_t kept = tree.statuses.size();
 
     EXPECT_TRUE(S_ISLNK(tree.ask(link).info.st_mode));
+    EXPECT_TRUE(S_ISDIR(tree.ask(link, true).info.st_mode));
     EXPECT_EQ(tree.statuses.size(), kept);
     EXPECT_FALSE(tree.vouched(link));
+}
+
+// A walk kept inside another one hands on what it depends on: else the outer
+// walk would outlive a change to what the inner one listed.
+TEST(ChangeJournal, AKeptWalkIsMadeAgainOnceAFolderItListedChanges)
+{
+    JournalTree tree;
+    tree.keep_everything();
+    KeptResults<std::size_t> inner;
+    KeptResults<std::size_t> outer;
+    int listed = 0;
+    const auto count_entries = [&](WalkContext& context) {
+        return *kept_walk(&inner, "inner", context, [&] {
+            ++listed;
+            return context.listing(tree.item).entries.size();
+        });
+    };
+    const auto call = [&](bool through_outer) {
+        tree.journal.sync();
+        WalkContext context = tree.context();
+        if (!through_outer) return count_entries(context);
+        return *kept_walk(&outer, "outer", context, [&] { return count_entries(context); });
+    };
+
+    EXPECT_EQ(call(false), 1u);
+    EXPECT_EQ(call(true), 1u);
+    EXPECT_EQ(call(true), 1u);
+    EXPECT_EQ(listed, 1);
+
+    tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "");
+    EXPECT_EQ(call(true), 2u);
+    EXPECT_EQ(listed, 2);
 }
 
 TEST(ChangeJournal, LostNoticesDropEveryWatch)
