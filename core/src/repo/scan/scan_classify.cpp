@@ -209,9 +209,9 @@ TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
-    const std::vector<items::ItemFile> files = items::walk_folder(folder, items::type_count_limit, walk);
+    const auto walked = items::walk_folder(folder, items::type_count_limit, walk);
     TypeCounts counts;
-    for (const auto& header : headers_of(walk.headers, root, files)) {
+    for (const auto& header : headers_of(walk.headers, root, walked->files)) {
         counts.add(header->counted_type);
     }
     return counts;

@@ -36,6 +36,8 @@ struct WalkContext {
     KeptWalks* kept = nullptr;
     // While a walk to be kept is made: the folders what it finds depends on.
     Dependencies* recording = nullptr;
+    // A kept walk was given: the item files it found weren't asked about.
+    bool took_kept = false;
 
     // What is being found depends on `folder`, as far as `scope` goes.
     void depends_on(std::string_view folder, Scope scope);
