@@ -60,8 +60,9 @@ void walk_nested(const fs::path& root, const fs::path& folder, const std::string
     if (depth >= nested_depth_end) return;
     for (const Subfolder& subfolder : subfolders_of(context, folder)) {
         std::optional<Detected> nested;
-        if (may_be_nested(context, subfolder)) nested = detect_nested(root, subfolder.path, parent, depth, context);
-        context.nested.emplace(subfolder.path.native(), nested.has_value());
+        const bool candidate = may_be_nested(context, subfolder);
+        if (candidate) nested = detect_nested(root, subfolder.path, parent, depth, context);
+        context.nested.emplace(subfolder.path.native(), WalkContext::NestedAnswer{nested.has_value(), !candidate});
         if (!nested) continue;
         const std::string rel_path = nested->node.rel_path;
         out.push_back(std::move(*nested));
