@@ -282,6 +282,8 @@ private:
 
     // Every item id of every agendo folder with its file and `created` date.
     std::vector<items::CollectedId> all_ids() const;
+    // `all_ids` of each agendo folder, in scan order.
+    std::vector<std::shared_ptr<const std::vector<items::CollectedId>>> ids_by_folder(scan::WalkContext& context) const;
     // Hands out ids unique among `all_ids`, ASCII case ignored.
     IdAllocator allocator() const;
     std::vector<ItemSummary> set_approval_many(const std::vector<std::string>& ids, bool approved) const;

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <unordered_set>
 
 namespace agendo {
@@ -119,41 +118,57 @@ std::string AgendoRepo::resolve_item(std::string_view id_or_path) const
     throw AgendoError::not_found(fmt::format("No item has the id “{}”.", utf8::lossy(id_or_path)));
 }
 
-std::vector<items::CollectedId> AgendoRepo::all_ids() const
+std::vector<std::shared_ptr<const std::vector<items::CollectedId>>> AgendoRepo::ids_by_folder(
+    scan::WalkContext& context) const
 {
     // Which folders are agendo folders is all the collection needs: no counting.
-    scan::WalkContext context = walk_context();
     std::vector<FolderNode> folders;
     for (scan::Detected& folder : scan::detect_folders(root_, &context)) folders.push_back(std::move(folder.node));
-    return items::collect_ids(root_, folders, &context);
+    return items::collect_ids_by_folder(root_, folders, context);
+}
+
+std::vector<items::CollectedId> AgendoRepo::all_ids() const
+{
+    scan::WalkContext context = walk_context();
+    std::vector<items::CollectedId> ids;
+    for (const auto& listed : ids_by_folder(context)) ids.insert(ids.end(), listed->begin(), listed->end());
+    return ids;
 }
 
 std::vector<DuplicateId> AgendoRepo::duplicate_ids() const
 {
-    // Every listed item is asked for: what isn't was moved or deleted.
+    // Every listed item is asked for, unless a kept walk answered: what isn't was moved or deleted.
     const std::uint64_t walk = headers_->begin_walk();
-    const std::vector<items::CollectedId> ids = all_ids();
-    headers_->forget_unseen(walk);
+    scan::WalkContext context = walk_context();
+    const auto by_folder = ids_by_folder(context);
+    if (!context.took_kept) headers_->forget_unseen(walk);
 
     // By id, byte order; files whose paths the repo can't name as text are left out.
     const std::size_t root_length = root_.native().size();
-    std::map<std::string_view, std::vector<const items::CollectedId*>> by_id;
-    for (const items::CollectedId& entry : ids) {
-        if (utf8::is_valid(std::string_view(entry.md_path.native()).substr(root_length))) by_id[entry.id].push_back(&entry);
+    std::vector<const items::CollectedId*> ids;
+    for (const auto& listed : by_folder) {
+        for (const items::CollectedId& entry : *listed) {
+            if (utf8::is_valid(std::string_view(entry.md_path.native()).substr(root_length))) ids.push_back(&entry);
+        }
     }
+    std::stable_sort(ids.begin(), ids.end(),
+                     [](const items::CollectedId* a, const items::CollectedId* b) { return a->id < b->id; });
 
     std::vector<DuplicateId> duplicates;
-    for (auto& [id, entries] : by_id) {
-        if (entries.size() < 2) continue;
-        // A missing date counts as the oldest; paths compare component by component.
-        std::stable_sort(entries.begin(), entries.end(), [](const items::CollectedId* a, const items::CollectedId* b) {
-            const std::string_view a_created = a->created ? std::string_view(*a->created) : "0000";
-            const std::string_view b_created = b->created ? std::string_view(*b->created) : "0000";
-            return std::tie(a_created, a->md_path) < std::tie(b_created, b->md_path);
-        });
-        DuplicateId duplicate{std::string(id), {}};
-        for (const items::CollectedId* entry : entries) duplicate.md_paths.push_back(util::rel(root_, entry->md_path));
-        duplicates.push_back(std::move(duplicate));
+    for (auto run = ids.begin(); run != ids.end();) {
+        const auto end = std::find_if(run, ids.end(), [&](const items::CollectedId* entry) { return entry->id != (*run)->id; });
+        if (end - run >= 2) {
+            // A missing date counts as the oldest; paths compare component by component.
+            std::stable_sort(run, end, [](const items::CollectedId* a, const items::CollectedId* b) {
+                const std::string_view a_created = a->created ? std::string_view(*a->created) : "0000";
+                const std::string_view b_created = b->created ? std::string_view(*b->created) : "0000";
+                return std::tie(a_created, a->md_path) < std::tie(b_created, b->md_path);
+            });
+            DuplicateId duplicate{(*run)->id, {}};
+            for (auto entry = run; entry != end; ++entry) duplicate.md_paths.push_back(util::rel(root_, (*entry)->md_path));
+            duplicates.push_back(std::move(duplicate));
+        }
+        run = end;
     }
     return duplicates;
 }

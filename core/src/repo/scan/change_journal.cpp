@@ -93,7 +93,8 @@ void ChangeJournal::disarm()
     folders_.clear();
     folder_of_wd_.clear();
     refused_.clear();
-    ++moment_;
+    notices_.clear();
+    notices_from_ = ++moment_;
 }
 
 void ChangeJournal::take_in(const char* bytes, std::size_t length)
@@ -118,8 +119,13 @@ void ChangeJournal::take_in(const char* bytes, std::size_t length)
             continue;
         }
         Watched& watched = folders_.at(folder);
-        if (event.len == 0 || (event.mask & entry_replaced)) watched.entries_changed = moment_;
-        else watched.contents_changed = moment_;
+        if (event.len == 0 || (event.mask & entry_replaced)) {
+            watched.entries_changed = moment_;
+            note(folder, Scope::Entries);
+        } else {
+            watched.contents_changed = moment_;
+            note(folder, Scope::Everything);
+        }
         if (event.len == 0) continue;
         const std::string entry = folder + '/' + std::string(name, ::strnlen(name, event.len));
         refused_.erase(entry);
@@ -128,8 +134,18 @@ void ChangeJournal::take_in(const char* bytes, std::size_t length)
     }
 }
 
+void ChangeJournal::note(const std::string& folder, Scope scope)
+{
+    notices_.push_back({moment_, folder, scope});
+    if (notices_.size() > max_notices) {
+        notices_from_ = notices_.front().moment + 1;
+        notices_.pop_front();
+    }
+}
+
 void ChangeJournal::forget_below(const std::string& folder)
 {
+    notices_from_ = moment_;
     std::erase_if(folders_, [&](const auto& watched) {
         if (watched.first != folder && !lies_below(watched.first, folder)) return false;
         ::inotify_rm_watch(inotify_->get(), watched.second.wd);
@@ -183,12 +199,36 @@ bool ChangeJournal::quiet_since(std::string_view folder, std::uint64_t moment, S
     return is_quiet(folder, moment, scope);
 }
 
-bool ChangeJournal::quiet_since(const Dependencies& dependencies, std::uint64_t moment) const
+bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const
 {
     const std::lock_guard lock(mutex_);
-    return std::all_of(dependencies.begin(), dependencies.end(), [&](const Dependency& dependency) {
-        return is_quiet(dependency.folder, moment, dependency.scope);
-    });
+    if (checked != 0 && checked >= notices_from_) {
+        // Every watch was there when last checked: only what came since matters.
+        const auto since = std::upper_bound(notices_.begin(), notices_.end(), checked,
+                                            [](std::uint64_t at, const Notice& notice) { return at < notice.moment; });
+        for (auto notice = since; notice != notices_.end(); ++notice) {
+            const auto found = dependencies.find(notice->folder);
+            if (found != dependencies.end() && (found->second == Scope::Everything || notice->scope == Scope::Entries)) {
+                return false;
+            }
+        }
+    } else {
+        for (const auto& [folder, scope] : dependencies) {
+            if (!is_quiet(folder, moment, scope)) return false;
+        }
+    }
+    checked = moment_;
+    return true;
+}
+
+DependencySet dependency_set(const Dependencies& dependencies)
+{
+    DependencySet set;
+    for (const Dependency& dependency : dependencies) {
+        const auto [at, added] = set.try_emplace(dependency.folder, dependency.scope);
+        if (!added && dependency.scope == Scope::Everything) at->second = Scope::Everything;
+    }
+    return set;
 }
 
 bool ChangeJournal::is_quiet(std::string_view folder, std::uint64_t moment, Scope scope) const

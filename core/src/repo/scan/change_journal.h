@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ struct Dependency {
     Scope scope;
 };
 using Dependencies = std::vector<Dependency>;
+// The same by folder, each with the widest scope asked.
+using DependencySet = PathMap<Scope>;
+DependencySet dependency_set(const Dependencies& dependencies);
 
 class ChangeJournal {
 public:
@@ -56,8 +60,10 @@ public:
     // `folder` was watched before `moment` and no notice about what `scope`
     // covers in it has come since.
     bool quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const;
-    // `quiet_since` of every dependency.
-    bool quiet_since(const Dependencies& dependencies, std::uint64_t moment) const;
+    // `quiet_since` of every dependency. `checked` is the moment this was
+    // last found true for them (0: never), so that only the notices since
+    // then are looked at; set to now when true.
+    bool quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const;
     // Files and folders on the root's device only are trusted.
     bool on_root_device(dev_t device) const;
 
@@ -74,7 +80,17 @@ private:
         std::uint64_t contents_changed;  // the last notice about what its files hold
     };
 
+    // A notice taken in, as `quiet_since` of a dependency set looks at it.
+    struct Notice {
+        std::uint64_t moment;
+        std::string folder;
+        Scope scope;
+    };
+    // Notices kept for looking back; past this, the oldest go.
+    static constexpr std::size_t max_notices = 16384;
+
     bool is_quiet(std::string_view folder, std::uint64_t moment, Scope scope) const;
+    void note(const std::string& folder, Scope scope);
 
     bool arm();
     void take_in(const char* bytes, std::size_t length);
@@ -90,6 +106,10 @@ private:
     ino_t root_inode_ = 0;
     std::size_t max_watches_ = 0;
     std::uint64_t moment_ = 1;
+    std::deque<Notice> notices_;
+    // Sets checked before this moment are checked whole: notices before it
+    // are gone, or watches were dropped since.
+    std::uint64_t notices_from_ = 1;
     PathMap<Watched> folders_;
     std::unordered_map<int, std::string> folder_of_wd_;
     PathSet refused_;  // not on the root's device, or not a real folder

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cerrno>
 
 namespace agendo::items {
@@ -97,22 +98,27 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
     }
 }
 
-std::vector<ItemFile> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context)
+std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context)
 {
-    scan::KeptResults<std::vector<ItemFile>>* kept = context.kept ? &context.kept->item_files : nullptr;
-    return *scan::kept_walk(kept, fmt::format("{}\n{}", folder.native(), limit), context, [&] {
-        std::vector<ItemFile> found;
-        walk(folder, 0, true, limit, found, context);
-        return found;
+    scan::KeptResults<WalkedFolder>* kept = context.kept ? &context.kept->item_files : nullptr;
+    return scan::kept_walk(kept, fmt::format("{}\n{}", folder.native(), limit), context, [&] {
+        WalkedFolder walked;
+        walk(folder, 0, true, limit, walked.files, context);
+        walked.by_path.resize(walked.files.size());
+        std::iota(walked.by_path.begin(), walked.by_path.end(), std::uint32_t(0));
+        std::sort(walked.by_path.begin(), walked.by_path.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return walked.files[a].md < walked.files[b].md; });
+        return walked;
     });
 }
 
 std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context)
 {
     scan::WalkContext local;
-    std::vector<ItemFile> found = walk_folder(folder, limit, context ? *context : local);
-    // Path comparison goes component by component.
-    std::sort(found.begin(), found.end(), [](const ItemFile& a, const ItemFile& b) { return a.md < b.md; });
+    const auto walked = walk_folder(folder, limit, context ? *context : local);
+    std::vector<ItemFile> found;
+    found.reserve(walked->files.size());
+    for (const std::uint32_t index : walked->by_path) found.push_back(walked->files[index]);
     return found;
 }
 
@@ -123,24 +129,40 @@ std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, scan::
     return paths;
 }
 
+std::vector<std::shared_ptr<const std::vector<CollectedId>>> collect_ids_by_folder(
+    const fs::path& root, const std::vector<FolderNode>& folders, scan::WalkContext& context)
+{
+    std::vector<std::shared_ptr<const std::vector<CollectedId>>> by_folder;
+    scan::KeptResults<std::vector<CollectedId>>* kept = context.kept ? &context.kept->ids : nullptr;
+    for (const FolderNode& folder : folders) {
+        if (!folder.is_agendo) continue;
+        const fs::path path = root / folder.rel_path;
+        by_folder.push_back(scan::kept_walk(kept, path.native(), context, [&] {
+            const auto walked = walk_folder(path, listing_limit, context);
+            const auto headers = scan::headers_of(context.headers, root, walked->files);
+            std::vector<CollectedId> ids;
+            for (const std::uint32_t index : walked->by_path) {
+                const ItemFile& file = walked->files[index];
+                const scan::ItemHeader& header = *headers[index];
+                if (header.id) {
+                    ids.push_back({*header.id, file.md, header.created});
+                } else if (auto named = classify::id_in_name(display_name(file))) {
+                    ids.push_back({std::move(named->id), file.md, std::nullopt});
+                }
+            }
+            return ids;
+        }));
+    }
+    return by_folder;
+}
+
 std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
                                      scan::WalkContext* context)
 {
-    std::vector<ItemFile> files;
-    for (const FolderNode& folder : folders) {
-        if (!folder.is_agendo) continue;
-        std::vector<ItemFile> found = discover_files(root / folder.rel_path, listing_limit, context);
-        std::move(found.begin(), found.end(), std::back_inserter(files));
-    }
-    const auto headers = scan::headers_of(context ? context->headers : nullptr, root, files);
+    scan::WalkContext local;
     std::vector<CollectedId> ids;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const scan::ItemHeader& header = *headers[i];
-        if (header.id) {
-            ids.push_back({*header.id, std::move(files[i].md), header.created});
-        } else if (auto named = classify::id_in_name(display_name(files[i]))) {
-            ids.push_back({std::move(named->id), std::move(files[i].md), std::nullopt});
-        }
+    for (const auto& listed : collect_ids_by_folder(root, folders, context ? *context : local)) {
+        ids.insert(ids.end(), listed->begin(), listed->end());
     }
     return ids;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,13 @@ namespace agendo::items {
 // subfolders are nested agendo folders when it knows (else each is probed).
 void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
           scan::WalkContext& context);
+struct WalkedFolder {
+    std::vector<ItemFile> files;          // in walk order
+    std::vector<std::uint32_t> by_path;  // indexes of `files`, paths compared component by component
+};
 // `walk` of agendo folder `folder` from its top, at most `limit`: kept by the
 // repo while nothing the walk found changes.
-std::vector<ItemFile> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context);
+std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context);
 // The item files of an agendo folder, at most `limit`, sorted component by component.
 std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context = nullptr);
 // Their paths.
@@ -42,5 +47,9 @@ struct CollectedId {
 // kept: the front-matter id, else an id at the start of the display name.
 std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
                                      scan::WalkContext* context = nullptr);
+// The same, a list for each agendo folder, each kept by the repo while
+// nothing its walk found changes.
+std::vector<std::shared_ptr<const std::vector<CollectedId>>> collect_ids_by_folder(
+    const fs::path& root, const std::vector<FolderNode>& folders, scan::WalkContext& context);
 
 }  // namespace agendo::items

@@ -75,12 +75,10 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     // as `scan::count_types` takes them); the list itself goes by path.
     scan::WalkContext local;
     scan::WalkContext& walk = context ? *context : local;
-    const std::vector<items::ItemFile> walked = items::walk_folder(folder, items::listing_limit, walk);
+    const auto kept = items::walk_folder(folder, items::listing_limit, walk);
+    const std::vector<items::ItemFile>& walked = kept->files;
     const auto headers = scan::headers_of(walk.headers, root, walked);
-    std::vector<std::size_t> by_path(walked.size());
-    std::iota(by_path.begin(), by_path.end(), std::size_t(0));
-    std::sort(by_path.begin(), by_path.end(),
-              [&](std::size_t a, std::size_t b) { return walked[a].md < walked[b].md; });
+    const std::vector<std::uint32_t>& by_path = kept->by_path;
 
     const bool counting = detected.node.is_agendo;
     scan::TypeCounts counts;

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "repo/items/items.h"
+#include "repo/scan/discover.h"
 #include "repo/scan/change_journal.h"
 #include "repo/scan/path_map.h"
 #include "repo/scan/scan.h"
 #include "repo/scan/walk_context.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,11 +31,11 @@ public:
 
     struct Found {
         std::shared_ptr<const Result> result;
-        std::shared_ptr<const Dependencies> dependencies;
+        std::shared_ptr<const DependencySet> dependencies;
     };
 
     // The result kept under `key` while the journal vouches for what it depended on.
-    std::optional<Found> find(std::string_view key, const ChangeJournal& journal) const
+    std::optional<Found> find(std::string_view key, const ChangeJournal& journal)
     {
         Kept kept;
         {
@@ -42,7 +44,11 @@ public:
             if (at == kept_.end()) return std::nullopt;
             kept = at->second;
         }
-        if (!journal.quiet_since(*kept.found.dependencies, kept.moment)) return std::nullopt;
+        if (!journal.quiet_since(*kept.found.dependencies, kept.moment, kept.checked)) return std::nullopt;
+        const std::lock_guard lock(mutex_);
+        if (const auto at = kept_.find(key); at != kept_.end() && at->second.found.result == kept.found.result) {
+            at->second.checked = std::max(at->second.checked, kept.checked);
+        }
         return kept.found;
     }
 
@@ -51,13 +57,14 @@ public:
     {
         const std::lock_guard lock(mutex_);
         if (kept_.size() >= max_walks) kept_.clear();
-        kept_.insert_or_assign(std::string(key), Kept{std::move(found), moment});
+        kept_.insert_or_assign(std::string(key), Kept{std::move(found), moment, 0});
     }
 
 private:
     struct Kept {
         Found found;
-        std::uint64_t moment = 0;
+        std::uint64_t moment = 0;   // made after this moment
+        std::uint64_t checked = 0;  // last found still true at this moment
     };
 
     mutable std::mutex mutex_;
@@ -69,7 +76,9 @@ public:
     // `detect_folders` by root.
     KeptResults<std::vector<Detected>> folders;
     // Item walks of agendo folders by folder and limit.
-    KeptResults<std::vector<items::ItemFile>> item_files;
+    KeptResults<items::WalkedFolder> item_files;
+    // The ids each agendo folder's items carry, by folder.
+    KeptResults<std::vector<items::CollectedId>> ids;
 };
 
 // The result of `walk` kept under `key` in `kept`, else `walk` made now,
@@ -80,15 +89,16 @@ std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_v
                                         Walk walk)
 {
     if (!kept || !context.journal || !context.journal->armed()) return std::make_shared<const Result>(walk());
-    const auto hand_on = [&](const Dependencies& dependencies) {
-        if (context.recording) context.recording->insert(context.recording->end(), dependencies.begin(), dependencies.end());
+    const auto hand_on = [&](const DependencySet& dependencies) {
+        for (const auto& [folder, scope] : dependencies) context.depends_on(folder, scope);
     };
     if (auto found = kept->find(key, *context.journal)) {
+        context.took_kept = true;
         hand_on(*found->dependencies);
         return found->result;
     }
     const std::uint64_t moment = context.journal->now();
-    auto recorded = std::make_shared<Dependencies>();
+    Dependencies recorded;
     struct Recording {
         WalkContext& context;
         Dependencies* outer;
@@ -96,11 +106,12 @@ std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_v
     };
     std::shared_ptr<const Result> result;
     {
-        const Recording recording{context, std::exchange(context.recording, recorded.get())};
+        const Recording recording{context, std::exchange(context.recording, &recorded)};
         result = std::make_shared<const Result>(walk());
     }
-    hand_on(*recorded);
-    kept->keep(key, {result, std::move(recorded)}, moment);
+    auto dependencies = std::make_shared<const DependencySet>(dependency_set(recorded));
+    hand_on(*dependencies);
+    kept->keep(key, {result, std::move(dependencies)}, moment);
     return result;
 }
 

@@ -170,9 +170,14 @@ bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context)
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
-    // The walk's answers aren't recorded in a walk being kept: ask again.
-    if (const auto known = walk.nested.find(folder.native()); !walk.recording && known != walk.nested.end()) {
-        return known->second;
+    if (const auto known = walk.nested.find(folder.native()); known != walk.nested.end()) {
+        if (!walk.recording) return known->second.nested;
+        // A walk being kept records what the answer depends on: known only
+        // when the folder's own entries told, else asked again.
+        if (known->second.by_entries) {
+            walk.depends_on(folder.native(), Scope::Entries);
+            return false;
+        }
     }
     if (surely_not_nested(folder, walk)) return false;
     return is_nested(folder, signs_of(folder, walk), walk);
@@ -209,9 +214,9 @@ TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
-    const std::vector<items::ItemFile> files = items::walk_folder(folder, items::type_count_limit, walk);
+    const auto walked = items::walk_folder(folder, items::type_count_limit, walk);
     TypeCounts counts;
-    for (const auto& header : headers_of(walk.headers, root, files)) {
+    for (const auto& header : headers_of(walk.headers, root, walked->files)) {
         counts.add(header->counted_type);
     }
     return counts;

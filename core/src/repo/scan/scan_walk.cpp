@@ -60,8 +60,9 @@ void walk_nested(const fs::path& root, const fs::path& folder, const std::string
     if (depth >= nested_depth_end) return;
     for (const Subfolder& subfolder : subfolders_of(context, folder)) {
         std::optional<Detected> nested;
-        if (may_be_nested(context, subfolder)) nested = detect_nested(root, subfolder.path, parent, depth, context);
-        context.nested.emplace(subfolder.path.native(), nested.has_value());
+        const bool candidate = may_be_nested(context, subfolder);
+        if (candidate) nested = detect_nested(root, subfolder.path, parent, depth, context);
+        context.nested.emplace(subfolder.path.native(), WalkContext::NestedAnswer{nested.has_value(), !candidate});
         if (!nested) continue;
         const std::string rel_path = nested->node.rel_path;
         out.push_back(std::move(*nested));
@@ -102,29 +103,9 @@ RepoScan scan(const fs::path& root, WalkContext* given)
     WalkContext& context = given ? *given : local;
     std::vector<Detected> folders = detect_folders(root, &context);
 
-    // The counted items of every agendo folder read in one pass, so that the
-    // reading threads start once.
-    std::vector<items::ItemFile> files;
-    std::vector<std::size_t> ends;
-    for (const Detected& folder : folders) {
-        if (folder.node.is_agendo) {
-            // Each folder's own first items: the limit counts per folder.
-            std::vector<items::ItemFile> counted =
-                items::walk_folder(root / folder.node.rel_path, items::type_count_limit, context);
-            std::move(counted.begin(), counted.end(), std::back_inserter(files));
-        }
-        ends.push_back(files.size());
-    }
-    const auto read = headers_of(context.headers, root, files);
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        Detected& detected = folders[i];
-        if (detected.node.is_agendo) {
-            TypeCounts counts;
-            for (std::size_t at = begin; at < ends[i]; ++at) counts.add(read[at]->counted_type);
-            settle(detected, counts);
-        }
-        begin = ends[i];
+    for (Detected& detected : folders) {
+        // Each folder's own first items: the limit counts per folder.
+        if (detected.node.is_agendo) settle(detected, count_types(root, root / detected.node.rel_path, &context));
         result.folders.push_back(std::move(detected.node));
     }
     result.specs = spec::collect(root, result.folders, [&](const fs::path& folder) {

@@ -23,7 +23,11 @@ class KeptWalks;
 struct WalkContext {
     // Subfolders of agendo folders by path: whether each is a nested agendo
     // folder, as the folder walk found them; item discovery asks here first.
-    std::unordered_map<std::string, bool> nested;
+    struct NestedAnswer {
+        bool nested = false;
+        bool by_entries = false;  // the folder's own entries told, as `may_be_nested`
+    };
+    std::unordered_map<std::string, NestedAnswer> nested;
     // The repo's cache of what item files say; none: every item file is read.
     ItemHeaders* headers = nullptr;
     // The repo's cache of folder listings; none: every folder is listed.
@@ -36,6 +40,8 @@ struct WalkContext {
     KeptWalks* kept = nullptr;
     // While a walk to be kept is made: the folders what it finds depends on.
     Dependencies* recording = nullptr;
+    // A kept walk was given: the item files it found weren't asked about.
+    bool took_kept = false;
 
     // What is being found depends on `folder`, as far as `scope` goes.
     void depends_on(std::string_view folder, Scope scope);
