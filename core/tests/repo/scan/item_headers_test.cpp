@@ -173,10 +173,12 @@ std::string item_text(std::string_view id, std::string_view type, std::string_vi
 }
 
 // plans: an agendo folder by its marker, with instructions, two item folders,
-// a grouping folder, an item hard-linked from outside the repo, one whose
-// file links to library/shared.txt and a nested agendo folder; bugs: an
-// agendo folder by its name; notes: an ordinary folder with an empty
-// AGENTS.md. All dated back, so that every cache keeps what it reads.
+// a grouping folder and a nested agendo folder; linked: an agendo folder of
+// items the journal can't vouch for, one hard-linked from outside the repo
+// and one whose file links to library/shared.txt, so that plans' walks are
+// kept apart from them; bugs: an agendo folder by its name; notes: an
+// ordinary folder with an empty AGENTS.md. All dated back, so that every
+// cache keeps what it reads.
 void put_repo(const test::TempFolder& folder)
 {
     folder.put("repo/plans/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
@@ -184,13 +186,14 @@ void put_repo(const test::TempFolder& folder)
     folder.put("repo/plans/FEAT-0001-alpha/README.md", item_text("FEAT-0001", "feature", "Alpha"));
     folder.put("repo/plans/FEAT-0002-beta/README.md", item_text("FEAT-0002", "feature", "Beta"));
     folder.put("repo/plans/group/BUG-0003-gamma.md", item_text("BUG-0003", "bug", "Gamma"));
-    folder.put("repo/plans/FEAT-0004-linked/README.md", item_text("FEAT-0004", "feature", "Linked"));
-    fs::create_hard_link(folder.path() / "repo/plans/FEAT-0004-linked/README.md", folder.path() / "outside.md");
     folder.put("repo/plans/FEAT-0005-nested/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
     folder.put("repo/plans/FEAT-0005-nested/README.md", item_text("FEAT-0005", "feature", "Nested"));
     folder.put("repo/library/shared.txt", item_text("FEAT-0006", "feature", "Shared"));
-    fs::create_directories(folder.path() / "repo/plans/FEAT-0006-shared");
-    fs::create_symlink("../../library/shared.txt", folder.path() / "repo/plans/FEAT-0006-shared/README.md");
+    folder.put("repo/linked/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
+    folder.put("repo/linked/FEAT-0004-linked/README.md", item_text("FEAT-0004", "feature", "Linked"));
+    fs::create_hard_link(folder.path() / "repo/linked/FEAT-0004-linked/README.md", folder.path() / "outside.md");
+    fs::create_directories(folder.path() / "repo/linked/FEAT-0006-shared");
+    fs::create_symlink("../../library/shared.txt", folder.path() / "repo/linked/FEAT-0006-shared/README.md");
     folder.put("repo/bugs/overview.md", "# Overview\n");
     folder.put("repo/notes/AGENTS.md", "");
     folder.put("repo/notes/idea.md", "# Idea\n");
