@@ -246,6 +246,37 @@ TEST(ChangeJournal, AKeptWalkIsMadeAgainOnceAFolderItListedChanges)
     EXPECT_EQ(listed, 2);
 }
 
+// The journal keeps the latest notices to look back on since a walk was last
+// found true; a change among those it let go must still be seen.
+TEST(ChangeJournal, AChangeIsSeenBehindMoreNoticesThanAreKeptForLookingBack)
+{
+    JournalTree tree;
+    tree.keep_everything();
+    const fs::path busy = tree.root / "a/other";
+    ASSERT_TRUE(tree.journal.watch(busy.native()));
+    KeptResults<std::size_t> kept;
+    const auto call = [&] {
+        tree.journal.sync();
+        WalkContext context = tree.context();
+        return *kept_walk(&kept, "item", context, [&] { return context.listing(tree.item).entries.size(); });
+    };
+    EXPECT_EQ(call(), 1u);
+    EXPECT_EQ(call(), 1u);  // found true, so that later looks go by the notices since
+
+    tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "");
+    const FileDescriptor first(::open((busy / "notes.md").c_str(), O_WRONLY | O_CLOEXEC));
+    const FileDescriptor second(::open((busy / "more.md").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    for (int write = 0; write < 40000; ++write) {
+        ASSERT_EQ(::pwrite((write % 2 ? first : second).get(), "x", 1, 0), 1);
+        // Taken in often enough that the kernel's queue never overflows.
+        if (write % 4096 == 0) tree.journal.sync();
+    }
+    tree.journal.sync();
+    ASSERT_GT(tree.journal.watched(), 0u) << "the kernel's queue overflowed";
+
+    EXPECT_EQ(call(), 2u);
+}
+
 TEST(ChangeJournal, LostNoticesDropEveryWatch)
 {
     JournalTree tree;
