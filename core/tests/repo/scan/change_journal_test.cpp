@@ -52,16 +52,19 @@ void put_tree(const test::TempFolder& folder, const fs::path& rel)
     folder.put(rel / "a/b/item/README.md", item_text);
     folder.put(rel / "a/other/notes.md", "notes\n");
     folder.put(rel / "twin/README.md", item_text);
+    fs::create_directories(folder.path() / rel / "a/b/item/empty");
 }
 
-// One repo object's journal and kept answers over repo/a/b/item/README.md,
-// with repo/a/other and repo/twin beside it, asked as its walks ask.
+// One repo object's journal and kept answers over repo/a/b/item/README.md
+// and the empty folder beside it, with repo/a/other and repo/twin, asked as
+// its walks ask.
 struct JournalTree {
     test::TempFolder folder{"journal"};
     fs::path root = folder.path() / "repo";
     fs::path item = root / "a/b/item";
     fs::path file = item / "README.md";
     fs::path marker = item / ".agendo.toml";  // kept as absent
+    fs::path empty = item / "empty";
     ChangeJournal journal{root.native()};
     KnownStatuses statuses;
 
@@ -91,8 +94,8 @@ struct JournalTree {
         return statuses.find(path.native(), path.parent_path().native(), journal).has_value();
     }
 
-    // The root, each folder down to the item, its file and its absent marker.
-    std::vector<fs::path> asked() const { return {root, root / "a", root / "a/b", item, file, marker}; }
+    // The root, each folder down to the item, and what the item holds.
+    std::vector<fs::path> asked() const { return {root, root / "a", root / "a/b", item, file, marker, empty}; }
 
     // Armed, then two calls that ask top down: the second one's folder
     // answers come after their own watches, so that every answer is vouched for.
@@ -158,7 +161,9 @@ TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
          false},
         {"its folder renamed", [](JournalTree& tree) { fs::rename(tree.item, tree.root / "a/b/renamed"); }, false},
         {"its grandparent renamed", [](JournalTree& tree) { fs::rename(tree.root / "a/b", tree.root / "a/c"); }, false},
-        {"another folder moved in over its folder",
+        {"another folder moved in over an empty one beside it",
+         [](JournalTree& tree) { fs::rename(tree.root / "twin", tree.empty); }, false},
+        {"another folder swapped into its folder's place",
          [](JournalTree& tree) {
              ASSERT_EQ(::renameat2(AT_FDCWD, (tree.root / "twin").c_str(), AT_FDCWD, tree.item.c_str(), RENAME_EXCHANGE), 0);
          },
@@ -236,13 +241,13 @@ TEST(ChangeJournal, AKeptWalkIsMadeAgainOnceAFolderItListedChanges)
         return *kept_walk(&outer, "outer", context, [&] { return count_entries(context); });
     };
 
-    EXPECT_EQ(call(false), 1u);
-    EXPECT_EQ(call(true), 1u);
-    EXPECT_EQ(call(true), 1u);
+    const std::size_t entries = call(false);
+    EXPECT_EQ(call(true), entries);
+    EXPECT_EQ(call(true), entries);
     EXPECT_EQ(listed, 1);
 
     tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "");
-    EXPECT_EQ(call(true), 2u);
+    EXPECT_EQ(call(true), entries + 1);
     EXPECT_EQ(listed, 2);
 }
 
@@ -260,8 +265,8 @@ TEST(ChangeJournal, AChangeIsSeenBehindMoreNoticesThanAreKeptForLookingBack)
         WalkContext context = tree.context();
         return *kept_walk(&kept, "item", context, [&] { return context.listing(tree.item).entries.size(); });
     };
-    EXPECT_EQ(call(), 1u);
-    EXPECT_EQ(call(), 1u);  // found true, so that later looks go by the notices since
+    const std::size_t entries = call();
+    EXPECT_EQ(call(), entries);  // found true, so that later looks go by the notices since
 
     tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "");
     const FileDescriptor first(::open((busy / "notes.md").c_str(), O_WRONLY | O_CLOEXEC));
@@ -274,7 +279,7 @@ TEST(ChangeJournal, AChangeIsSeenBehindMoreNoticesThanAreKeptForLookingBack)
     tree.journal.sync();
     ASSERT_GT(tree.journal.watched(), 0u) << "the kernel's queue overflowed";
 
-    EXPECT_EQ(call(), 2u);
+    EXPECT_EQ(call(), entries + 1);
 }
 
 TEST(ChangeJournal, LostNoticesDropEveryWatch)
