@@ -41,8 +41,8 @@ enum class Warmed {
     // Every reader once, then the root moved away and back: the change
     // journal forgets every watch, and the next call goes by status stamps.
     ByStamps,
-    // Every reader four times: from the fourth call on walks are kept, and
-    // answers given again while the change journal vouches for them.
+    // Every reader four times: walks are kept, and kept answers given again
+    // while the change journal vouches for them.
     ByJournal,
 };
 
