@@ -126,8 +126,17 @@ void ChangeJournal::take_in(const char* bytes, std::size_t length)
             watched.contents_changed = moment_;
             note(folder, Scope::Everything);
         }
-        if (event.len == 0) continue;
-        const std::string entry = folder + '/' + std::string(name, ::strnlen(name, event.len));
+        if (event.len == 0) {
+            watched.self_changed = moment_;
+            continue;
+        }
+        const std::string_view entry_name(name, ::strnlen(name, event.len));
+        if (watched.names.size() >= max_names) {
+            for (const auto& named : watched.names) watched.names_from = std::max(watched.names_from, named.second);
+            watched.names.clear();
+        }
+        watched.names.insert_or_assign(std::string(entry_name), moment_);
+        const std::string entry = folder + '/' + std::string(entry_name);
         refused_.erase(entry);
         // The watches below a folder moved or deleted name folders that aren't there any more.
         if ((event.mask & IN_ISDIR) && (event.mask & entry_replaced)) forget_below(entry);
@@ -188,7 +197,7 @@ bool ChangeJournal::watch(const std::string& folder)
         refused_.insert(folder);
         return false;
     }
-    folders_.emplace(folder, Watched{wd, ++moment_, 0, 0});
+    folders_.emplace(folder, Watched{.wd = wd, .since = ++moment_});
     folder_of_wd_.emplace(wd, folder);
     return true;
 }
@@ -197,6 +206,17 @@ bool ChangeJournal::quiet_since(std::string_view folder, std::uint64_t moment, S
 {
     const std::lock_guard lock(mutex_);
     return is_quiet(folder, moment, scope);
+}
+
+bool ChangeJournal::quiet_since(std::string_view folder, std::string_view name, std::uint64_t moment) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto found = folders_.find(folder);
+    if (found == folders_.end()) return false;
+    const Watched& watched = found->second;
+    const auto named = watched.names.find(name);
+    const std::uint64_t name_changed = named != watched.names.end() ? named->second : watched.names_from;
+    return watched.since <= moment && watched.self_changed <= moment && name_changed <= moment;
 }
 
 bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const

@@ -60,6 +60,9 @@ public:
     // `folder` was watched before `moment` and no notice about what `scope`
     // covers in it has come since.
     bool quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const;
+    // `folder` was watched before `moment` and no notice about its entry
+    // `name`, or about the folder itself, has come since.
+    bool quiet_since(std::string_view folder, std::string_view name, std::uint64_t moment) const;
     // `quiet_since` of every dependency. `checked` is the moment this was
     // last found true for them (0: never), so that only the notices since
     // then are looked at; set to now when true.
@@ -76,9 +79,16 @@ private:
     struct Watched {
         int wd;
         std::uint64_t since;             // the moment the watch was added
-        std::uint64_t entries_changed;   // the last notice about its entries
-        std::uint64_t contents_changed;  // the last notice about what its files hold
+        std::uint64_t entries_changed = 0;   // the last notice about its entries
+        std::uint64_t contents_changed = 0;  // the last notice about what its files hold
+        // The last notice naming each entry; names not there were last named
+        // no later than `names_from` (the map is emptied when it grows large).
+        PathMap<std::uint64_t> names;
+        std::uint64_t names_from = 0;
+        std::uint64_t self_changed = 0;  // the last notice about the folder itself
     };
+    // Entries a folder remembers notices for, one by one.
+    static constexpr std::size_t max_names = 1024;
 
     // A notice taken in, as `quiet_since` of a dependency set looks at it.
     struct Notice {

@@ -139,7 +139,7 @@ std::vector<std::shared_ptr<const std::vector<CollectedId>>> collect_ids_by_fold
         const fs::path path = root / folder.rel_path;
         by_folder.push_back(scan::kept_walk(kept, path.native(), context, [&] {
             const auto walked = walk_folder(path, listing_limit, context);
-            const auto headers = scan::headers_of(context.headers, root, walked->files);
+            const auto headers = scan::headers_of(context, root, walked->files);
             std::vector<CollectedId> ids;
             for (const std::uint32_t index : walked->by_path) {
                 const ItemFile& file = walked->files[index];

@@ -4,6 +4,7 @@
 
 #include "markdown/frontmatter.h"
 #include "model/classify.h"
+#include "repo/scan/change_journal.h"
 #include "repo/scan/parallel.h"
 #include "repo/scan/scan.h"
 #include "base/utf8.h"
@@ -51,19 +52,21 @@ ItemHeader read_header(const fs::path& root, const items::ItemFile& file)
     return header;
 }
 
-std::vector<std::shared_ptr<const ItemHeader>> headers_of(ItemHeaders* headers, const fs::path& root,
+std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
                                                           const std::vector<items::ItemFile>& files)
 {
+    ItemHeaders* headers = context.headers;
+    const ChangeJournal* journal = context.journal;
     std::vector<std::shared_ptr<const ItemHeader>> read(files.size());
     std::vector<std::optional<Stamp>> stamps(files.size());
     std::vector<std::size_t> unread;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (headers) read[i] = headers->kept(files[i], stamps[i]);
+        if (headers) read[i] = headers->kept(files[i], stamps[i], journal);
         if (!read[i]) unread.push_back(i);
     }
     parallel_for(unread.size(), [&](std::size_t k) {
         const std::size_t i = unread[k];
-        read[i] = headers ? headers->read(root, files[i], stamps[i])
+        read[i] = headers ? headers->read(root, files[i], stamps[i], journal)
                           : std::make_shared<const ItemHeader>(read_header(root, files[i]));
     });
     return read;
@@ -76,7 +79,21 @@ std::shared_ptr<const ItemHeader> ItemHeaders::get(const fs::path& root, const i
     return read(root, file, stamp);
 }
 
-std::shared_ptr<const ItemHeader> ItemHeaders::kept(const items::ItemFile& file, std::optional<Stamp>& stamp)
+namespace {
+
+// Whether the journal vouches that `file` is as it was at `moment`.
+bool quiet_since(const ChangeJournal* journal, const fs::path& file, std::uint64_t moment)
+{
+    const std::string_view path = file.native();
+    const std::size_t slash = path.rfind('/');
+    return journal && slash != std::string_view::npos &&
+           journal->quiet_since(path.substr(0, slash), path.substr(slash + 1), moment);
+}
+
+}  // namespace
+
+std::shared_ptr<const ItemHeader> ItemHeaders::kept(const items::ItemFile& file, std::optional<Stamp>& stamp,
+                                                    const ChangeJournal* journal)
 {
     // Links are read anew each time: their target's times aren't theirs.
     struct stat info;
@@ -89,23 +106,31 @@ std::shared_ptr<const ItemHeader> ItemHeaders::kept(const items::ItemFile& file,
     if (found == entries_.end()) return nullptr;
     Entry& entry = found->second;
     if (entry.stamp != *stamp || entry.own_folder_file != file.own_folder_file) return nullptr;
+    if (entry.vouched_from && !quiet_since(journal, file.md, *entry.vouched_from)) return nullptr;
     entry.seen = walk_;
     return entry.header;
 }
 
 std::shared_ptr<const ItemHeader> ItemHeaders::read(const fs::path& root, const items::ItemFile& file,
-                                                    const std::optional<Stamp>& stamp)
+                                                    const std::optional<Stamp>& stamp, const ChangeJournal* journal)
 {
+    // A file that hasn't settled is kept only from a moment its folder is
+    // watched: a second change in the same clock tick leaves a notice, if no new stamp.
+    std::optional<std::uint64_t> vouched_from;
+    if (stamp && !stamp->settled() && journal) {
+        const std::uint64_t moment = journal->now();
+        if (quiet_since(journal, file.md, moment)) vouched_from = moment;
+    }
     // Stamped before reading: a change during the read makes the next call read again.
     auto header = std::make_shared<const ItemHeader>(read_header(root, file));
-    if (!stamp || !stamp->settled()) return header;
+    if (!stamp || (!stamp->settled() && !vouched_from)) return header;
 
     const std::lock_guard lock(mutex_);
     if (entries_.size() >= max_entries) {
         std::erase_if(entries_, [&](const auto& entry) { return entry.second.seen != walk_; });
     }
     if (entries_.size() < max_entries) {
-        entries_.insert_or_assign(file.md.native(), Entry{*stamp, file.own_folder_file, header, walk_});
+        entries_.insert_or_assign(file.md.native(), Entry{*stamp, file.own_folder_file, header, walk_, vouched_from});
     }
     return header;
 }

@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "repo/items/items.h"
 #include "repo/scan/stamp.h"
+#include "repo/scan/walk_context.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,13 +41,12 @@ struct ItemHeader {
 // regular file inside `root` (canonical), reads as empty.
 ItemHeader read_header(const fs::path& root, const items::ItemFile& file);
 
-class ItemHeaders;
-
-// The headers of `files`, in their order; through `headers` when given, so
-// that unchanged files aren't read again. The files to read are read on a few
-// threads; the kept ones are looked up on this one (a thread costs more than a
-// status call, and on a loaded machine waiting for the slowest one costs more still).
-std::vector<std::shared_ptr<const ItemHeader>> headers_of(ItemHeaders* headers, const fs::path& root,
+// The headers of `files`, in their order; through the context's cache when
+// it has one, so that unchanged files aren't read again. The files to read are
+// read on a few threads; the kept ones are looked up on this one (a thread
+// costs more than a status call, and on a loaded machine waiting for the
+// slowest one costs more still).
+std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
                                                           const std::vector<items::ItemFile>& files);
 
 class ItemHeaders {
@@ -58,10 +58,12 @@ public:
     std::shared_ptr<const ItemHeader> get(const fs::path& root, const items::ItemFile& file);
     // `get` in two steps: the kept header, or none with `stamp` set to what
     // the file's state is (none for a link or a file gone)...
-    std::shared_ptr<const ItemHeader> kept(const items::ItemFile& file, std::optional<Stamp>& stamp);
-    // ...and the file read, kept under `stamp` when it has settled.
+    std::shared_ptr<const ItemHeader> kept(const items::ItemFile& file, std::optional<Stamp>& stamp,
+                                           const ChangeJournal* journal = nullptr);
+    // ...and the file read, kept under `stamp` when it has settled, or while
+    // `journal` vouches for its folder.
     std::shared_ptr<const ItemHeader> read(const fs::path& root, const items::ItemFile& file,
-                                           const std::optional<Stamp>& stamp);
+                                           const std::optional<Stamp>& stamp, const ChangeJournal* journal = nullptr);
 
     // Starts a walk that visits every listed item; `forget_unseen` then drops
     // the entries it didn't ask for: their files are gone or moved.
@@ -76,6 +78,8 @@ private:
         bool own_folder_file = false;  // the display name the text was read with depends on it
         std::shared_ptr<const ItemHeader> header;
         std::uint64_t seen = 0;
+        // Read before the file settled: trusted only while the journal vouches for its folder since then.
+        std::optional<std::uint64_t> vouched_from;
     };
 
     mutable std::mutex mutex_;

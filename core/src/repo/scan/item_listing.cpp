@@ -77,7 +77,7 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     scan::WalkContext& walk = context ? *context : local;
     const auto kept = items::walk_folder(folder, items::listing_limit, walk);
     const std::vector<items::ItemFile>& walked = kept->files;
-    const auto headers = scan::headers_of(walk.headers, root, walked);
+    const auto headers = scan::headers_of(walk, root, walked);
     const std::vector<std::uint32_t>& by_path = kept->by_path;
 
     const bool counting = detected.node.is_agendo;

@@ -26,7 +26,7 @@ std::optional<KnownStatus> KnownStatuses::find(std::string_view path, std::strin
         kept = found->second;
     }
     if (!can_vouch_for(kept.status, journal)) return std::nullopt;
-    if (!journal.quiet_since(folder, kept.moment, scope_in_folder(kept.status))) return std::nullopt;
+    if (!journal.quiet_since(folder, path.substr(folder.size() + 1), kept.moment)) return std::nullopt;
     if (kept.status.error == 0 && S_ISDIR(kept.status.info.st_mode) &&
         !journal.quiet_since(path, kept.moment, Scope::Entries)) {
         return std::nullopt;

@@ -216,7 +216,7 @@ TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext
     WalkContext& walk = context ? *context : local;
     const auto walked = items::walk_folder(folder, items::type_count_limit, walk);
     TypeCounts counts;
-    for (const auto& header : headers_of(walk.headers, root, walked->files)) {
+    for (const auto& header : headers_of(walk, root, walked->files)) {
         counts.add(header->counted_type);
     }
     return counts;
