@@ -117,7 +117,8 @@ struct JournalTree {
 struct Change {
     std::string name;
     std::function<void(JournalTree&)> make;
-    bool file_still_vouched;
+    // The kept answer the change is about; none: the file's stays vouched for.
+    fs::path JournalTree::*about;
 };
 
 // After the change, each kept answer is given again only while it is what the disk says.
@@ -131,7 +132,8 @@ void expect_seen(const Change& change)
     change.make(tree);
 
     tree.journal.sync();
-    EXPECT_EQ(tree.vouched(tree.file), change.file_still_vouched);
+    if (change.about) EXPECT_FALSE(tree.vouched(tree.*change.about));
+    else EXPECT_TRUE(tree.vouched(tree.file));
     for (const fs::path& path : tree.asked()) EXPECT_TRUE(same(tree.ask(path), on_disk(path))) << path;
 }
 
@@ -145,37 +147,43 @@ TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
              const timespec times[2] = {before.st_atim, before.st_mtim};
              ASSERT_EQ(::utimensat(AT_FDCWD, tree.file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
          },
-         false},
+         &JournalTree::file},
         {"content rewritten in place",
          [](JournalTree& tree) {
              const FileDescriptor file(::open(tree.file.c_str(), O_WRONLY | O_CLOEXEC));
              ASSERT_EQ(::pwrite(file.get(), "2", 1, 16), 1);
          },
-         false},
+         &JournalTree::file},
         {"chmod", [](JournalTree& tree) { fs::permissions(tree.file, fs::perms::owner_exec, fs::perm_options::add); },
-         false},
-        {"renamed away", [](JournalTree& tree) { fs::rename(tree.file, tree.root / "a/other/README.md"); }, false},
-        {"deleted", [](JournalTree& tree) { fs::remove(tree.file); }, false},
+         &JournalTree::file},
+        {"renamed away", [](JournalTree& tree) { fs::rename(tree.file, tree.root / "a/other/README.md"); },
+         &JournalTree::file},
+        {"deleted", [](JournalTree& tree) { fs::remove(tree.file); }, &JournalTree::file},
         {"a new entry beside it",
-         [](JournalTree& tree) { tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "kind = \"bugs\"\n"); },
-         false},
-        {"its folder renamed", [](JournalTree& tree) { fs::rename(tree.item, tree.root / "a/b/renamed"); }, false},
-        {"its grandparent renamed", [](JournalTree& tree) { fs::rename(tree.root / "a/b", tree.root / "a/c"); }, false},
+         [](JournalTree& tree) {
+             tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "kind = \"bugs\"\n");
+         },
+         &JournalTree::marker},
+        {"its folder renamed", [](JournalTree& tree) { fs::rename(tree.item, tree.root / "a/b/renamed"); },
+         &JournalTree::file},
+        {"its grandparent renamed", [](JournalTree& tree) { fs::rename(tree.root / "a/b", tree.root / "a/c"); },
+         &JournalTree::file},
         {"another folder moved in over an empty one beside it",
-         [](JournalTree& tree) { fs::rename(tree.root / "twin", tree.empty); }, false},
+         [](JournalTree& tree) { fs::rename(tree.root / "twin", tree.empty); }, &JournalTree::empty},
         {"another folder swapped into its folder's place",
          [](JournalTree& tree) {
-             ASSERT_EQ(::renameat2(AT_FDCWD, (tree.root / "twin").c_str(), AT_FDCWD, tree.item.c_str(), RENAME_EXCHANGE), 0);
+             ASSERT_EQ(
+                 ::renameat2(AT_FDCWD, (tree.root / "twin").c_str(), AT_FDCWD, tree.item.c_str(), RENAME_EXCHANGE), 0);
          },
-         false},
+         &JournalTree::file},
         {"the root renamed and another folder put at its path",
          [](JournalTree& tree) {
              fs::rename(tree.root, tree.folder.path() / "away");
              put_tree(tree.folder, "repo");
          },
-         false},
+         &JournalTree::file},
         {"a file written in a folder beside it",
-         [](JournalTree& tree) { std::ofstream(tree.root / "a/other/notes.md", std::ios::app) << "more\n"; }, true},
+         [](JournalTree& tree) { std::ofstream(tree.root / "a/other/notes.md", std::ios::app) << "more\n"; }, nullptr},
     };
     for (const Change& change : changes) expect_seen(change);
 }
@@ -198,9 +206,10 @@ TEST(ChangeJournal, DISABLED_AChangeNoWatchHearsOfEndsTheVouching)
              fs::create_hard_link(tree.file, tree.folder.path() / "outside.md");
              std::ofstream(tree.folder.path() / "outside.md", std::ios::app) << "edited elsewhere\n";
          },
-         false},
+         &JournalTree::file},
         {"written through a shared mapping",
-         [](JournalTree& tree) { test::write_through_mapping(tree.file, "FEAT-0001", "FEAT-0002"); }, false},
+         [](JournalTree& tree) { test::write_through_mapping(tree.file, "FEAT-0001", "FEAT-0002"); },
+         &JournalTree::file},
     };
     for (const Change& change : unheard) expect_seen(change);
 }
@@ -291,7 +300,8 @@ TEST(ChangeJournal, LostNoticesDropEveryWatch)
     ASSERT_GT(queue_limit, 0u);
     // Alternating, so that the kernel can't merge a notice into the one before.
     const FileDescriptor first(::open((tree.root / "a/b/item/README.md").c_str(), O_WRONLY | O_CLOEXEC));
-    const FileDescriptor second(::open((tree.root / "a/b/item/other.md").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const FileDescriptor second(
+        ::open((tree.root / "a/b/item/other.md").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     for (std::size_t write = 0; write <= queue_limit; ++write) {
         ASSERT_EQ(::pwrite((write % 2 ? first : second).get(), "x", 1, 0), 1);
     }

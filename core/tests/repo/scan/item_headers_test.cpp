@@ -260,8 +260,8 @@ const std::vector<Reader>& readers()
         {"find_item",
          [](const AgendoRepo& repo) {
              std::string out;
-             for (const char* id : {"FEAT-0004", "FEAT-0001", "FEAT-0002", "BUG-0003", "FEAT-0005", "FEAT-0006", "TASK-0009",
-                                   "TASK-0011"}) {
+             for (const char* id : {"FEAT-0004", "FEAT-0001", "FEAT-0002", "BUG-0003", "FEAT-0005", "FEAT-0006",
+                                    "TASK-0009", "TASK-0011"}) {
                  const auto found = repo.find_item(id);
                  out += "\n  " + (found ? describe(*found) : fmt::format("no {}", id));
              }
@@ -307,7 +307,9 @@ const std::vector<Change>& changes()
 {
     static const std::vector<Change> all = {
         {"AgendoFolderRenamed",
-         [](const test::TempFolder& folder) { fs::rename(folder.path() / "repo/plans", folder.path() / "repo/roadmap"); }},
+         [](const test::TempFolder& folder) {
+             fs::rename(folder.path() / "repo/plans", folder.path() / "repo/roadmap");
+         }},
         {"ItemFolderRenamed",
          [](const test::TempFolder& folder) {
              fs::rename(folder.path() / "repo/plans/FEAT-0002-beta", folder.path() / "repo/plans/FEAT-0006-delta");
@@ -329,7 +331,9 @@ const std::vector<Change>& changes()
              folder.put("repo/plans/FEAT-0001-alpha/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
          }},
         {"MarkerRemovedFromAnItemFolder",
-         [](const test::TempFolder& folder) { fs::remove(folder.path() / "repo/plans/FEAT-0005-nested/.agendo.toml"); }},
+         [](const test::TempFolder& folder) {
+             fs::remove(folder.path() / "repo/plans/FEAT-0005-nested/.agendo.toml");
+         }},
         {"MarkerKindEdited",
          [](const test::TempFolder& folder) {
              folder.put("repo/plans/FEAT-0005-nested/.agendo.toml", instructions::marker_text(FolderKind::Bugs));
@@ -353,7 +357,9 @@ const std::vector<Change>& changes()
         {"SourceFileAddedToAFolderNamedForAKind",
          [](const test::TempFolder& folder) { folder.put("repo/bugs/main.py", "print()\n"); }},
         {"IdWrittenIntoAFileOfAnOrdinaryFolder",
-         [](const test::TempFolder& folder) { folder.put("repo/notes/idea.md", item_text("TASK-0011", "task", "Idea")); }},
+         [](const test::TempFolder& folder) {
+             folder.put("repo/notes/idea.md", item_text("TASK-0011", "task", "Idea"));
+         }},
         {"RootRenamedAndAnotherRepoPutAtItsPath",
          [](const test::TempFolder& folder) {
              fs::rename(folder.path() / "repo", folder.path() / "away");
@@ -413,8 +419,10 @@ const std::vector<Change>& unheard_changes()
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_ItemHeaders, ChangedBehindTheRepo,
-                         ::testing::Combine(::testing::Values(Warmed::ByJournal), ::testing::ValuesIn(unheard_changes())),
+INSTANTIATE_TEST_SUITE_P(DISABLED_ItemHeaders,
+                         ChangedBehindTheRepo,
+                         ::testing::Combine(::testing::Values(Warmed::ByJournal),
+                                            ::testing::ValuesIn(unheard_changes())),
                          change_name);
 
 TEST(ItemHeaders, KeepsOnlySettledFilesAndForgetsWhatAFullWalkDidNotAskFor)
