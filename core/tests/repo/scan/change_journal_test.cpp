@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -182,6 +184,12 @@ TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
              put_tree(tree.folder, "repo");
          },
          &JournalTree::file},
+        {"rewritten, then more entries named beside it than a folder remembers",
+         [](JournalTree& tree) {
+             std::ofstream(tree.file, std::ios::app) << "more\n";
+             for (int name = 0; name < 1100; ++name) std::ofstream(tree.item / fmt::format("{}.md", name));
+         },
+         &JournalTree::file},
         {"a file written in a folder beside it",
          [](JournalTree& tree) { std::ofstream(tree.root / "a/other/notes.md", std::ios::app) << "more\n"; }, nullptr},
     };
@@ -197,7 +205,7 @@ TEST(ChangeJournal, AFileLinkedFromOutsideTheRootIsNeverVouchedFor)
     EXPECT_FALSE(tree.vouched(tree.file));
 }
 
-// Fails: these changes leave no notice in the folder's watch, so the kept answer stays vouched for.
+// Fails: no notice names the file for these changes, so its kept answer stays vouched for.
 TEST(ChangeJournal, DISABLED_AChangeNoWatchHearsOfEndsTheVouching)
 {
     const std::vector<Change> unheard = {
@@ -205,6 +213,12 @@ TEST(ChangeJournal, DISABLED_AChangeNoWatchHearsOfEndsTheVouching)
          [](JournalTree& tree) {
              fs::create_hard_link(tree.file, tree.folder.path() / "outside.md");
              std::ofstream(tree.folder.path() / "outside.md", std::ios::app) << "edited elsewhere\n";
+         },
+         &JournalTree::file},
+        {"linked beside itself, then written through that name",
+         [](JournalTree& tree) {
+             fs::create_hard_link(tree.file, tree.item / "copy.md");
+             std::ofstream(tree.item / "copy.md", std::ios::app) << "edited beside\n";
          },
          &JournalTree::file},
         {"written through a shared mapping",

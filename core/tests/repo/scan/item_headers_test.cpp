@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(ItemHeaders, ChangedBehindTheRepo,
                                             ::testing::ValuesIn(changes())),
                          change_name);
 
-// Fails: these changes leave no notice in the folders' watches, so kept walks and headers are given again.
+// Fails: no notice names the item file for these changes, so its kept status and header are given again.
 const std::vector<Change>& unheard_changes()
 {
     static const std::vector<Change> all = {
@@ -410,6 +410,12 @@ const std::vector<Change>& unheard_changes()
          [](const test::TempFolder& folder) {
              fs::create_hard_link(folder.path() / "repo/plans/FEAT-0001-alpha/README.md", folder.path() / "alpha.md");
              folder.put("alpha.md", item_text("FEAT-0001", "bug", "Relinked"));
+         }},
+        {"ItemLinkedWithinTheRepoAndEditedThere",
+         [](const test::TempFolder& folder) {
+             fs::create_hard_link(folder.path() / "repo/plans/FEAT-0001-alpha/README.md",
+                                  folder.path() / "repo/library/alpha.txt");
+             folder.put("repo/library/alpha.txt", item_text("FEAT-0001", "bug", "Relinked"));
          }},
         {"ItemEditedThroughASharedMapping",
          [](const test::TempFolder& folder) {
