@@ -49,6 +49,14 @@ KnownStatus on_disk(const fs::path& path)
     return status;
 }
 
+// How many notices the kernel queues for an inotify instance before it drops them.
+std::size_t queued_notices_limit()
+{
+    std::size_t limit = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+    return limit;
+}
+
 void put_tree(const test::TempFolder& folder, const fs::path& rel)
 {
     folder.put(rel / "a/b/item/README.md", item_text);
@@ -292,12 +300,14 @@ TEST(ChangeJournal, AChangeIsSeenBehindMoreNoticesThanAreKeptForLookingBack)
     EXPECT_EQ(call(), entries);  // found true, so that later looks go by the notices since
 
     tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "");
+    const std::size_t queue_limit = queued_notices_limit();
+    ASSERT_GT(queue_limit, 2u);
     const FileDescriptor first(::open((busy / "notes.md").c_str(), O_WRONLY | O_CLOEXEC));
     const FileDescriptor second(::open((busy / "more.md").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    for (int write = 0; write < 40000; ++write) {
+    for (std::size_t write = 0; write < 40000; ++write) {
         ASSERT_EQ(::pwrite((write % 2 ? first : second).get(), "x", 1, 0), 1);
         // Taken in often enough that the kernel's queue never overflows.
-        if (write % 4096 == 0) tree.journal.sync();
+        if (write % (queue_limit / 2) == 0) tree.journal.sync();
     }
     tree.journal.sync();
     ASSERT_GT(tree.journal.watched(), 0u) << "the kernel's queue overflowed";
@@ -309,8 +319,7 @@ TEST(ChangeJournal, LostNoticesDropEveryWatch)
 {
     JournalTree tree;
     tree.keep_everything();
-    std::size_t queue_limit = 0;
-    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queue_limit;
+    const std::size_t queue_limit = queued_notices_limit();
     ASSERT_GT(queue_limit, 0u);
     // Alternating, so that the kernel can't merge a notice into the one before.
     const FileDescriptor first(::open((tree.root / "a/b/item/README.md").c_str(), O_WRONLY | O_CLOEXEC));
