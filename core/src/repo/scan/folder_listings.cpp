@@ -153,7 +153,8 @@ std::shared_ptr<const Listing> WalkContext::listing_now(const fs::path& folder, 
 
 bool WalkContext::status(const std::string& folder, const std::string& rel, bool follow, struct stat& info)
 {
-    if (!statuses || !journal) return status_from_disk(folder, rel, follow, info);
+    // Nothing is kept before the journal can vouch for it.
+    if (!statuses || !journal || !journal->armed()) return status_from_disk(folder, rel, follow, info);
     const std::string path = folder + '/' + rel;
     const std::string_view parent = std::string_view(path).substr(0, path.rfind('/'));
     std::optional<KnownStatus> known = statuses->find(path, parent, *journal);
