@@ -1,7 +1,8 @@
 // Corpus: the generated 10,000-item repo of generated_repo.h, made once per
 // run. The file system's cache is warm. "FreshRepo" benchmarks open the repo
-// anew for each run, so its cache of item files starts empty; the others keep
-// one repo, whose cache is filled by the first run.
+// anew for each run, so its caches start empty and its change journal starts
+// watching during the run (one watch per folder); the others keep one repo,
+// whose caches are filled and whose journal watches after the first runs.
 //
 // Baseline: opening every item file and reading its first 4 KiB, timed
 // between the iterations of each benchmark; "x_baseline" is the ratio.

@@ -62,7 +62,7 @@ std::optional<ItemFile> item_file_of(const fs::path& folder, const std::string& 
     }
     const scan::Listing& listing = context.listing(subfolder);
     for (const std::string_view file_name : item_file_names) {
-        if (!scan::is_regular_in(subfolder, listing, file_name)) continue;
+        if (!scan::is_regular_in(subfolder, listing, file_name, &context)) continue;
         // Its status for the repo's cache, asked from the folder above: one held open.
         struct stat info;
         if (context.status(folder.native(), name + '/' + std::string(file_name), false, info) &&

@@ -46,7 +46,6 @@ Listing list_folder(const fs::path& folder)
                 else if (S_ISDIR(info.st_mode)) type = DT_DIR;
                 else if (S_ISREG(info.st_mode)) type = DT_REG;
             }
-            listing.has_links = listing.has_links || type == DT_LNK;
             listing.entries.push_back({std::string(name), type});
         }
     }
@@ -58,38 +57,44 @@ Listing list_folder(const fs::path& folder)
     return listing;
 }
 
-bool is_regular(const fs::path& folder, const FolderEntry& entry)
+bool is_regular(const fs::path& folder, const FolderEntry& entry, WalkContext* context)
 {
     if (entry.type != DT_LNK) return entry.type == DT_REG;
+    if (context) context->depends_on_disk();
     struct stat info;
     return ::stat((folder / entry.name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool is_directory(const fs::path& folder, const FolderEntry& entry)
+bool is_directory(const fs::path& folder, const FolderEntry& entry, WalkContext* context)
 {
     if (entry.type != DT_LNK) return entry.type == DT_DIR;
+    if (context) context->depends_on_disk();
     struct stat info;
     return ::stat((folder / entry.name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool is_regular_in(const fs::path& folder, const Listing& listing, std::string_view name)
+bool is_regular_in(const fs::path& folder, const Listing& listing, std::string_view name, WalkContext* context)
 {
     if (!listing.listed) {
         // A folder that can be searched but not read still answers for a name.
+        if (context) context->depends_on_disk();
         std::error_code error;
         return fs::is_regular_file(folder / name, error);
     }
     const FolderEntry* entry = listing.find(name);
-    return entry && is_regular(folder, *entry);
+    return entry && is_regular(folder, *entry, context);
 }
 
 bool is_regular_inside(const fs::path& real_root, const fs::path& folder, const Listing& listing,
-                       std::string_view name)
+                       std::string_view name, WalkContext* context)
 {
-    if (!listing.listed) return util::is_regular_file_inside(real_root, folder / name);
-    const FolderEntry* entry = listing.find(name);
-    if (!entry || (entry->type != DT_REG && entry->type != DT_LNK)) return false;
-    return entry->type == DT_REG || util::is_regular_file_inside(real_root, folder / name);
+    if (listing.listed) {
+        const FolderEntry* entry = listing.find(name);
+        if (!entry || (entry->type != DT_REG && entry->type != DT_LNK)) return false;
+        if (entry->type == DT_REG) return true;
+    }
+    if (context) context->depends_on_disk();
+    return util::is_regular_file_inside(real_root, folder / name);
 }
 
 std::shared_ptr<const Listing> FolderListings::get(const fs::path& folder, const struct stat& info)
@@ -133,8 +138,8 @@ const Listing& WalkContext::listing(const fs::path& folder)
         if (named) depends_on(std::string_view(path).substr(0, slash), Scope::Entries);
         else depends_on_disk();
         depends_on(path, Scope::Entries);
-        // A link's target, or what an unreadable folder holds, is asked of the disk.
-        if (!taken->listed || taken->has_links) depends_on_disk();
+        // What an unreadable folder holds is asked of the disk.
+        if (!taken->listed) depends_on_disk();
     }
     return *taken;
 }
@@ -153,7 +158,8 @@ std::shared_ptr<const Listing> WalkContext::listing_now(const fs::path& folder, 
 
 bool WalkContext::status(const std::string& folder, const std::string& rel, bool follow, struct stat& info)
 {
-    if (!statuses || !journal) return status_from_disk(folder, rel, follow, info);
+    // Nothing is kept before the journal can vouch for it.
+    if (!statuses || !journal || !journal->armed()) return status_from_disk(folder, rel, follow, info);
     const std::string path = folder + '/' + rel;
     const std::string_view parent = std::string_view(path).substr(0, path.rfind('/'));
     std::optional<KnownStatus> known = statuses->find(path, parent, *journal);

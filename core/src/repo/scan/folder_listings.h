@@ -24,6 +24,8 @@ namespace agendo::scan {
 
 namespace fs = std::filesystem;
 
+struct WalkContext;
+
 struct FolderEntry {
     std::string name;    // the real bytes
     unsigned char type;  // DT_DIR, DT_REG, DT_LNK or another DT_*
@@ -32,7 +34,6 @@ struct FolderEntry {
 // One folder's entries but "." and "..", as the folder was when listed.
 struct Listing {
     bool listed = false;  // false: the folder couldn't be opened or read
-    bool has_links = false;
     std::vector<FolderEntry> entries;    // in directory order
     std::vector<std::uint32_t> by_name;  // indexes of `entries` in byte order of their names
 
@@ -44,15 +45,17 @@ struct Listing {
 Listing list_folder(const fs::path& folder);
 
 // The entry `name` of `folder` is a regular file, links followed. Asks the
-// disk only about a link, or when the folder couldn't be listed.
-bool is_regular_in(const fs::path& folder, const Listing& listing, std::string_view name);
+// disk only about a link, or when the folder couldn't be listed; `context`,
+// when given, records that it did (no journal vouches for a link's target).
+bool is_regular_in(const fs::path& folder, const Listing& listing, std::string_view name,
+                   WalkContext* context = nullptr);
 // The same, and a link counts only when its real path stays inside `real_root`.
 bool is_regular_inside(const fs::path& real_root, const fs::path& folder, const Listing& listing,
-                       std::string_view name);
+                       std::string_view name, WalkContext* context = nullptr);
 // `entry` of `folder` is a folder, links followed.
-bool is_directory(const fs::path& folder, const FolderEntry& entry);
+bool is_directory(const fs::path& folder, const FolderEntry& entry, WalkContext* context = nullptr);
 // `entry` of `folder` is a regular file, links followed.
-bool is_regular(const fs::path& folder, const FolderEntry& entry);
+bool is_regular(const fs::path& folder, const FolderEntry& entry, WalkContext* context = nullptr);
 
 // Thread-safe; bounded by `max_folders`.
 class FolderListings {

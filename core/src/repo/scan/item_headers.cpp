@@ -55,19 +55,28 @@ ItemHeader read_header(const fs::path& root, const items::ItemFile& file)
 std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
                                                           const std::vector<items::ItemFile>& files)
 {
+    std::vector<const items::ItemFile*> pointers;
+    pointers.reserve(files.size());
+    for (const items::ItemFile& file : files) pointers.push_back(&file);
+    return headers_of(context, root, pointers);
+}
+
+std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
+                                                          const std::vector<const items::ItemFile*>& files)
+{
     ItemHeaders* headers = context.headers;
     const ChangeJournal* journal = context.journal;
     std::vector<std::shared_ptr<const ItemHeader>> read(files.size());
     std::vector<std::optional<Stamp>> stamps(files.size());
     std::vector<std::size_t> unread;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (headers) read[i] = headers->kept(files[i], stamps[i], journal);
+        if (headers) read[i] = headers->kept(*files[i], stamps[i], journal);
         if (!read[i]) unread.push_back(i);
     }
     parallel_for(unread.size(), [&](std::size_t k) {
         const std::size_t i = unread[k];
-        read[i] = headers ? headers->read(root, files[i], stamps[i], journal)
-                          : std::make_shared<const ItemHeader>(read_header(root, files[i]));
+        read[i] = headers ? headers->read(root, *files[i], stamps[i], journal)
+                          : std::make_shared<const ItemHeader>(read_header(root, *files[i]));
     });
     return read;
 }

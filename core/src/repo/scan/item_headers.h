@@ -47,6 +47,8 @@ ItemHeader read_header(const fs::path& root, const items::ItemFile& file);
 // costs more than a status call, and on a loaded machine waiting for the
 // slowest one costs more still).
 std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
+                                                          const std::vector<const items::ItemFile*>& files);
+std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
                                                           const std::vector<items::ItemFile>& files);
 
 class ItemHeaders {

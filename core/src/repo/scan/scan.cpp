@@ -76,12 +76,12 @@ bool has_markdown_within(const fs::path& folder, unsigned level, SearchBoundary&
     bool found = false;
     std::vector<fs::path> subfolders;
     for_each_visible(context.listing(folder), [&](const FolderEntry& entry) {
-        if (is_markdown_name(entry.name) && is_regular(folder, entry)) {
+        if (is_markdown_name(entry.name) && is_regular(folder, entry, &context)) {
             found = true;
             return false;
         }
         if (subfolders.size() < markdown_subfolders && !util::is_ignored_dir(entry.name) &&
-            is_directory(folder, entry) && (entry.type != DT_LNK || boundary.holds(folder / entry.name)))
+            is_directory(folder, entry, &context) && (entry.type != DT_LNK || boundary.holds(folder / entry.name)))
             subfolders.push_back(folder / entry.name);
         return true;
     });
@@ -101,7 +101,7 @@ bool looks_like_docs(const fs::path& folder, WalkContext* context)
     bool code = false;
     const bool listed = for_each_visible(walk.listing(folder), [&](const FolderEntry& entry) {
         any = true;
-        code = is_source_code(entry.name) && is_regular(folder, entry);
+        code = is_source_code(entry.name) && is_regular(folder, entry, &walk);
         return !code;
     });
     if (!listed || code) return false;

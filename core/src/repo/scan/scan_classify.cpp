@@ -46,7 +46,7 @@ Signs signs_of(const fs::path& folder, WalkContext& context)
     if (utf8::is_valid(name)) signs.name = std::move(name);
     // The app writes markers as regular files; a link or a pipe in their place
     // would make every scan read from elsewhere, or wait forever.
-    if (is_regular_inside(folder, folder, context.listing(folder), instructions::marker_file_name)) {
+    if (is_regular_inside(folder, folder, context.listing(folder), instructions::marker_file_name, &context)) {
         context.depends_on(folder.native(), Scope::Everything);
         signs.marker = instructions::marker_kind(folder);
     }
@@ -58,7 +58,7 @@ bool is_nested(const fs::path& folder, const Signs& signs, WalkContext& context)
 {
     if (signs.marker) return true;
     if (!signs.name_kind) return false;
-    return !is_regular_in(folder, context.listing(folder), "README.md") && looks_like_docs(folder, &context);
+    return !is_regular_in(folder, context.listing(folder), "README.md", &context) && looks_like_docs(folder, &context);
 }
 
 FolderNode node_of(const fs::path& root, const fs::path& folder, std::optional<std::string> parent,
@@ -69,7 +69,7 @@ FolderNode node_of(const fs::path& root, const fs::path& folder, std::optional<s
     node.name = signs.name;
     node.parent = std::move(parent);
     node.depth = depth;
-    if (is_regular_inside(root, folder, context.listing(folder), instructions::agents_file_name)) {
+    if (is_regular_inside(root, folder, context.listing(folder), instructions::agents_file_name, &context)) {
         context.depends_on(folder.native(), Scope::Everything);
         node.has_instructions = instructions::has_instructions(folder);
     }
@@ -105,14 +105,14 @@ bool finds_item_by_content(const fs::path& root, const fs::path& folder, WalkCon
     for (std::size_t i = 0; i < looked && candidates.size() < content_candidates; ++i) {
         const FolderEntry& entry = listing.entries[i];
         fs::path path = folder / entry.name;
-        if (is_directory(folder, entry)) {
+        if (is_directory(folder, entry, &context)) {
             const bool linked = entry.type == DT_LNK;
             if (linked && !util::real_path_inside(root, path)) continue;
             if (linked ? util::is_regular_file_inside(root, path / "README.md")
-                       : is_regular_inside(root, path, context.listing(path), "README.md")) {
+                       : is_regular_inside(root, path, context.listing(path), "README.md", &context)) {
                 candidates.push_back(path / "README.md");
             }
-        } else if (is_candidate_name(entry.name) && is_regular_inside(root, folder, listing, entry.name)) {
+        } else if (is_candidate_name(entry.name) && is_regular_inside(root, folder, listing, entry.name, &context)) {
             candidates.push_back(std::move(path));
         }
     }

@@ -103,9 +103,25 @@ RepoScan scan(const fs::path& root, WalkContext* given)
     WalkContext& context = given ? *given : local;
     std::vector<Detected> folders = detect_folders(root, &context);
 
+    // The counted items of every agendo folder read in one pass, so that the
+    // reading threads start once. Each folder's own first items: the limit counts per folder.
+    std::vector<std::shared_ptr<const items::WalkedFolder>> walked;
+    std::vector<const items::ItemFile*> files;
+    for (const Detected& folder : folders) {
+        if (!folder.node.is_agendo) continue;
+        walked.push_back(items::walk_folder(root / folder.node.rel_path, items::type_count_limit, context));
+        for (const items::ItemFile& file : walked.back()->files) files.push_back(&file);
+    }
+    const auto read = headers_of(context, root, files);
+    auto header = read.begin();
+    auto folder_files = walked.begin();
     for (Detected& detected : folders) {
-        // Each folder's own first items: the limit counts per folder.
-        if (detected.node.is_agendo) settle(detected, count_types(root, root / detected.node.rel_path, &context));
+        if (detected.node.is_agendo) {
+            TypeCounts counts;
+            for (std::size_t i = 0; i < (*folder_files)->files.size(); ++i) counts.add((*header++)->counted_type);
+            ++folder_files;
+            settle(detected, counts);
+        }
         result.folders.push_back(std::move(detected.node));
     }
     result.specs = spec::collect(root, result.folders, [&](const fs::path& folder) {
