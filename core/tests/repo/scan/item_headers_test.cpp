@@ -173,12 +173,13 @@ std::string item_text(std::string_view id, std::string_view type, std::string_vi
 }
 
 // plans: an agendo folder by its marker, with instructions, two item folders,
-// a grouping folder and a nested agendo folder; linked: an agendo folder of
-// items the journal can't vouch for, one hard-linked from outside the repo
-// and one whose file links to library/shared.txt, so that plans' walks are
-// kept apart from them; bugs: an agendo folder by its name; notes: an
-// ordinary folder with an empty AGENTS.md. All dated back, so that every
-// cache keeps what it reads.
+// a grouping folder and a nested agendo folder; linked: an agendo folder
+// whose AGENTS.md links into library, and whose items the journal can't
+// vouch for, one hard-linked from outside the repo and one whose file links
+// into library, so that plans' walks are kept apart from them; refs: an
+// ordinary folder but for a link to an item folder deep in library; bugs: an
+// agendo folder by its name; notes: an ordinary folder with an empty
+// AGENTS.md. All dated back, so that every cache keeps what it reads.
 void put_repo(const test::TempFolder& folder)
 {
     folder.put("repo/plans/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
@@ -189,7 +190,12 @@ void put_repo(const test::TempFolder& folder)
     folder.put("repo/plans/FEAT-0005-nested/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
     folder.put("repo/plans/FEAT-0005-nested/README.md", item_text("FEAT-0005", "feature", "Nested"));
     folder.put("repo/library/shared.txt", item_text("FEAT-0006", "feature", "Shared"));
+    folder.put("repo/library/agents.md", "");
+    folder.put("repo/library/a/b/c/deep/README.md", item_text("TASK-0012", "task", "Deep"));
     folder.put("repo/linked/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
+    fs::create_symlink("../library/agents.md", folder.path() / "repo/linked/AGENTS.md");
+    fs::create_directories(folder.path() / "repo/refs");
+    fs::create_directory_symlink("../library/a/b/c/deep", folder.path() / "repo/refs/deep");
     folder.put("repo/linked/FEAT-0004-linked/README.md", item_text("FEAT-0004", "feature", "Linked"));
     fs::create_hard_link(folder.path() / "repo/linked/FEAT-0004-linked/README.md", folder.path() / "outside.md");
     fs::create_directories(folder.path() / "repo/linked/FEAT-0006-shared");
@@ -354,6 +360,12 @@ const std::vector<Change>& changes()
          [](const test::TempFolder& folder) {
              folder.put("repo/library/shared.txt", item_text("FEAT-0006", "bug", "Reshared"));
          }},
+        {"LinkedInstructionsFilledAtTheirTarget",
+         [](const test::TempFolder& folder) {
+             folder.put("repo/library/agents.md", instructions::agents_text(std::nullopt, FolderKind::Mixed));
+         }},
+        {"LinkedItemFolderLosesItsIdAtItsTarget",
+         [](const test::TempFolder& folder) { folder.put("repo/library/a/b/c/deep/README.md", "# Deep\n"); }},
         {"SourceFileAddedToAFolderNamedForAKind",
          [](const test::TempFolder& folder) { folder.put("repo/bugs/main.py", "print()\n"); }},
         {"IdWrittenIntoAFileOfAnOrdinaryFolder",
