@@ -194,12 +194,12 @@ void put_repo(const test::TempFolder& folder)
     folder.put("repo/library/a/b/c/deep/README.md", item_text("TASK-0012", "task", "Deep"));
     folder.put("repo/linked/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
     fs::create_symlink("../library/agents.md", folder.path() / "repo/linked/AGENTS.md");
-    fs::create_directories(folder.path() / "repo/refs");
-    fs::create_directory_symlink("../library/a/b/c/deep", folder.path() / "repo/refs/deep");
     folder.put("repo/linked/FEAT-0004-linked/README.md", item_text("FEAT-0004", "feature", "Linked"));
     fs::create_hard_link(folder.path() / "repo/linked/FEAT-0004-linked/README.md", folder.path() / "outside.md");
     fs::create_directories(folder.path() / "repo/linked/FEAT-0006-shared");
     fs::create_symlink("../../library/shared.txt", folder.path() / "repo/linked/FEAT-0006-shared/README.md");
+    fs::create_directories(folder.path() / "repo/refs");
+    fs::create_directory_symlink("../library/a/b/c/deep", folder.path() / "repo/refs/deep");
     folder.put("repo/bugs/overview.md", "# Overview\n");
     folder.put("repo/notes/AGENTS.md", "");
     folder.put("repo/notes/idea.md", "# Idea\n");
