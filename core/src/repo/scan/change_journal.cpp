@@ -50,7 +50,7 @@ bool lies_below(const std::string& path, const std::string& folder)
 
 }  // namespace
 
-ChangeJournal::ChangeJournal(std::string root) : root_(std::move(root)) {}
+ChangeJournal::ChangeJournal(std::string root, Clock clock) : root_(std::move(root)), clock_(std::move(clock)) {}
 
 void ChangeJournal::sync()
 {
@@ -71,6 +71,13 @@ void ChangeJournal::sync()
     alignas(inotify_event) char buffer[65536];
     ssize_t got;
     while (inotify_ && (got = ::read(inotify_->get(), buffer, sizeof buffer)) > 0) take_in(buffer, std::size_t(got));
+    if (clock_() >= lapses_at_) lapse();
+}
+
+void ChangeJournal::lapse()
+{
+    trusted_from_ = notices_from_ = ++moment_;
+    lapses_at_ = clock_() + vouching_period;
 }
 
 bool ChangeJournal::arm()
@@ -84,6 +91,7 @@ bool ChangeJournal::arm()
     root_device_ = info.st_dev;
     root_inode_ = info.st_ino;
     max_watches_ = user_watch_limit() / 4;
+    lapse();
     return true;
 }
 
@@ -216,7 +224,8 @@ bool ChangeJournal::quiet_since(std::string_view folder, std::string_view name, 
     const Watched& watched = found->second;
     const auto named = watched.names.find(name);
     const std::uint64_t name_changed = named != watched.names.end() ? named->second : watched.names_from;
-    return watched.since <= moment && watched.self_changed <= moment && name_changed <= moment;
+    return moment >= trusted_from_ && watched.since <= moment && watched.self_changed <= moment &&
+           name_changed <= moment;
 }
 
 bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const
@@ -256,7 +265,7 @@ bool ChangeJournal::is_quiet(std::string_view folder, std::uint64_t moment, Scop
     const auto found = folders_.find(folder);
     if (found == folders_.end()) return false;
     const Watched& watched = found->second;
-    return watched.since <= moment && watched.entries_changed <= moment &&
+    return moment >= trusted_from_ && watched.since <= moment && watched.entries_changed <= moment &&
            (scope == Scope::Entries || watched.contents_changed <= moment);
 }
 

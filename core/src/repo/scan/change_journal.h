@@ -11,7 +11,12 @@
 // above one is noticed too; the root's own path is checked at every call.
 // Only local file systems are watched (a network file system doesn't notify
 // changes made elsewhere), at most a quarter of the user's watch limit so
-// that the application's own watcher keeps its share. Thread-safe.
+// that the application's own watcher keeps its share.
+//
+// Some changes reach no watch: a write through a shared memory mapping, or
+// through a hard link made later in another folder. So nothing is vouched for
+// longer than `vouching_period`: then every kept answer is asked of the disk
+// again, once. Thread-safe.
 #pragma once
 
 #include "base/file_descriptor.h"
@@ -19,9 +24,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,7 +54,10 @@ DependencySet dependency_set(const Dependencies& dependencies);
 
 class ChangeJournal {
 public:
-    explicit ChangeJournal(std::string root);
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::seconds vouching_period{30};
+
+    explicit ChangeJournal(std::string root, Clock clock = std::chrono::steady_clock::now);
 
     // Takes in the notices that arrived since the last call.
     void sync();
@@ -83,7 +93,7 @@ private:
         std::uint64_t contents_changed = 0;  // the last notice about what its files hold
         // The last notice naming each entry; names not there were last named
         // no later than `names_from` (the map is emptied when it grows large).
-        PathMap<std::uint64_t> names;
+        PathMap<std::uint64_t> names{};
         std::uint64_t names_from = 0;
         std::uint64_t self_changed = 0;  // the last notice about the folder itself
     };
@@ -106,8 +116,10 @@ private:
     void take_in(const char* bytes, std::size_t length);
     void forget_below(const std::string& folder);
     void disarm();
+    void lapse();
 
     const std::string root_;
+    const Clock clock_;
     mutable std::mutex mutex_;
     std::optional<FileDescriptor> inotify_;
     bool asked_before_ = false;
@@ -120,6 +132,9 @@ private:
     // Sets checked before this moment are checked whole: notices before it
     // are gone, or watches were dropped since.
     std::uint64_t notices_from_ = 1;
+    // Nothing read before this moment is vouched for; moved on every `vouching_period`.
+    std::uint64_t trusted_from_ = 0;
+    std::chrono::steady_clock::time_point lapses_at_;
     PathMap<Watched> folders_;
     std::unordered_map<int, std::string> folder_of_wd_;
     PathSet refused_;  // not on the root's device, or not a real folder

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -75,7 +76,8 @@ struct JournalTree {
     fs::path file = item / "README.md";
     fs::path marker = item / ".agendo.toml";  // kept as absent
     fs::path empty = item / "empty";
-    ChangeJournal journal{root.native()};
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    ChangeJournal journal{root.native(), [this] { return now; }};
     KnownStatuses statuses;
 
     JournalTree() { put_tree(folder, "repo"); }
@@ -131,8 +133,9 @@ struct Change {
     fs::path JournalTree::*about;
 };
 
-// After the change, each kept answer is given again only while it is what the disk says.
-void expect_seen(const Change& change)
+// After the change (and, for a change no watch hears of, once the vouching
+// lapses), each kept answer is given again only while it is what the disk says.
+void expect_seen(const Change& change, bool heard = true)
 {
     SCOPED_TRACE(change.name);
     JournalTree tree;
@@ -141,6 +144,12 @@ void expect_seen(const Change& change)
     for (const fs::path& path : tree.asked()) ASSERT_EQ(tree.vouched(path), path != tree.root) << path;
     change.make(tree);
 
+    if (!heard) {
+        tree.now += ChangeJournal::vouching_period - std::chrono::seconds(1);
+        tree.journal.sync();
+        EXPECT_TRUE(tree.vouched(tree.file));
+        tree.now += std::chrono::seconds(1);
+    }
     tree.journal.sync();
     if (change.about) EXPECT_FALSE(tree.vouched(tree.*change.about));
     else EXPECT_TRUE(tree.vouched(tree.file));
@@ -213,8 +222,8 @@ TEST(ChangeJournal, AFileLinkedFromOutsideTheRootIsNeverVouchedFor)
     EXPECT_FALSE(tree.vouched(tree.file));
 }
 
-// Fails: no notice names the file for these changes, so its kept answer stays vouched for.
-TEST(ChangeJournal, DISABLED_AChangeNoWatchHearsOfEndsTheVouching)
+// No notice names the file for these changes: only the lapse of the vouching ends it.
+TEST(ChangeJournal, AChangeNoWatchHearsOfIsSeenOnceTheVouchingLapses)
 {
     const std::vector<Change> unheard = {
         {"linked from outside, then written through that name",
@@ -233,7 +242,7 @@ TEST(ChangeJournal, DISABLED_AChangeNoWatchHearsOfEndsTheVouching)
          [](JournalTree& tree) { test::write_through_mapping(tree.file, "FEAT-0001", "FEAT-0002"); },
          &JournalTree::file},
     };
-    for (const Change& change : unheard) expect_seen(change);
+    for (const Change& change : unheard) expect_seen(change, false);
 }
 
 TEST(ChangeJournal, ALinkIsNeverKept)

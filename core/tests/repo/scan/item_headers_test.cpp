@@ -6,7 +6,6 @@
 #include "repo/scan/item_headers.h"
 
 #include "fixtures.h"
-#include "support/mapped_write.h"
 
 #include <gtest/gtest.h>
 
@@ -412,35 +411,6 @@ TEST_P(ChangedBehindTheRepo, IsSeenByTheVeryNextCall)
 INSTANTIATE_TEST_SUITE_P(ItemHeaders, ChangedBehindTheRepo,
                          ::testing::Combine(::testing::Values(Warmed::ByStamps, Warmed::ByJournal),
                                             ::testing::ValuesIn(changes())),
-                         change_name);
-
-// Fails: no notice names the item file for these changes, so its kept status and header are given again.
-const std::vector<Change>& unheard_changes()
-{
-    static const std::vector<Change> all = {
-        {"ItemLinkedFromOutsideAndEditedThere",
-         [](const test::TempFolder& folder) {
-             fs::create_hard_link(folder.path() / "repo/plans/FEAT-0001-alpha/README.md", folder.path() / "alpha.md");
-             folder.put("alpha.md", item_text("FEAT-0001", "bug", "Relinked"));
-         }},
-        {"ItemLinkedWithinTheRepoAndEditedThere",
-         [](const test::TempFolder& folder) {
-             fs::create_hard_link(folder.path() / "repo/plans/FEAT-0001-alpha/README.md",
-                                  folder.path() / "repo/library/alpha.txt");
-             folder.put("repo/library/alpha.txt", item_text("FEAT-0001", "bug", "Relinked"));
-         }},
-        {"ItemEditedThroughASharedMapping",
-         [](const test::TempFolder& folder) {
-             test::write_through_mapping(folder.path() / "repo/plans/FEAT-0001-alpha/README.md", "Alpha", "Omega");
-         }},
-    };
-    return all;
-}
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_ItemHeaders,
-                         ChangedBehindTheRepo,
-                         ::testing::Combine(::testing::Values(Warmed::ByJournal),
-                                            ::testing::ValuesIn(unheard_changes())),
                          change_name);
 
 TEST(ItemHeaders, KeepsOnlySettledFilesAndForgetsWhatAFullWalkDidNotAskFor)
