@@ -26,7 +26,12 @@ std::optional<KnownStatus> KnownStatuses::find(std::string_view path, std::strin
         kept = found->second;
     }
     if (!can_vouch_for(kept.status, journal)) return std::nullopt;
-    if (!journal.quiet_since(folder, path.substr(folder.size() + 1), kept.moment)) return std::nullopt;
+    // An entry missing is vouched for by the folder's entries as a whole: on
+    // a folder that ignores case, the name that appears may be spelled otherwise.
+    const bool quiet = kept.status.error != 0
+                           ? journal.quiet_since(folder, kept.moment, Scope::Entries)
+                           : journal.quiet_since(folder, path.substr(folder.size() + 1), kept.moment);
+    if (!quiet) return std::nullopt;
     if (kept.status.error == 0 && S_ISDIR(kept.status.info.st_mode) &&
         !journal.quiet_since(path, kept.moment, Scope::Entries)) {
         return std::nullopt;

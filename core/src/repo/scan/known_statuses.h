@@ -1,7 +1,8 @@
 // The answers of status calls the walks made, kept by the repo and given
 // again while the change journal vouches that nothing changed where they were
-// asked: no notice named the entry in its folder and, for a folder, none came
-// about its own entries (its times change with them). Links aren't kept: their
+// asked: no notice named the entry in its folder (for an entry missing, none
+// came about the folder's entries) and, for a folder, none came about its own
+// entries (its times change with them). Links aren't kept: their
 // targets may lie anywhere. Thread-safe; bounded by `max_entries`.
 #pragma once
 
