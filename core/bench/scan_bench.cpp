@@ -16,6 +16,8 @@
 #include <fstream>
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,7 +49,8 @@ template <typename Work, typename Prepare>
 void run_against_baseline(benchmark::State& state, Work work, Prepare prepare)
 {
     const ScanRepo& repo = generated();
-    work(repo);  // warm the caches
+    // Warm: the caches filled, and the repo's change journal watching and vouching.
+    for (int call = 0; call < 3; ++call) work(repo);
     double work_seconds = 0;
     double baseline_seconds = 0;
     for (auto _ : state) {
@@ -139,5 +142,23 @@ void BM_AllItemsOpenFreshRepo(benchmark::State& state)
     });
 }
 BENCHMARK(BM_AllItemsOpenFreshRepo)->Unit(benchmark::kMillisecond);
+
+// What one repo object keeps for the generated repo once warm (caches, kept
+// walks, the journal's watches): the growth of the heap in use, in KiB.
+void BM_WarmRepoMemory(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated();
+    const auto heap_kib = [] { return double(::mallinfo2().uordblks) / 1024; };
+    for (auto _ : state) {
+        const double before = heap_kib();
+        const auto repo = fresh(generated_repo);
+        for (int call = 0; call < 4; ++call) {
+            refresh(*repo);
+            benchmark::DoNotOptimize(repo->all_items(agendo::ItemFilter::Open));
+        }
+        state.counters["kept_kib"] = heap_kib() - before;
+    }
+}
+BENCHMARK(BM_WarmRepoMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "repo/items/items.h"
-#include "repo/scan/discover.h"
 #include "repo/scan/change_journal.h"
+#include "repo/scan/discover.h"
 #include "repo/scan/path_map.h"
 #include "repo/scan/scan.h"
 #include "repo/scan/walk_context.h"
