@@ -99,6 +99,7 @@ void ChangeJournal::disarm()
 {
     inotify_.reset();
     folders_.clear();
+    in_order_.clear();
     folder_of_wd_.clear();
     refused_.clear();
     notices_.clear();
@@ -163,12 +164,22 @@ void ChangeJournal::note(const std::string& folder, Scope scope)
 void ChangeJournal::forget_below(const std::string& folder)
 {
     notices_from_ = moment_;
-    std::erase_if(folders_, [&](const auto& watched) {
-        if (watched.first != folder && !lies_below(watched.first, folder)) return false;
-        ::inotify_rm_watch(inotify_->get(), watched.second.wd);
-        folder_of_wd_.erase(watched.second.wd);
-        return true;
-    });
+    const auto unwatch = [&](const std::string& path) {
+        const auto watched = folders_.find(path);
+        ::inotify_rm_watch(inotify_->get(), watched->second.wd);
+        folder_of_wd_.erase(watched->second.wd);
+        folders_.erase(watched);
+    };
+    if (const auto self = in_order_.find(folder); self != in_order_.end()) {
+        unwatch(*self);
+        in_order_.erase(self);
+    }
+    // The paths below a folder sort together from "folder/" on.
+    const std::string below = folder + '/';
+    const auto first = in_order_.lower_bound(below);
+    auto last = first;
+    for (; last != in_order_.end() && last->starts_with(below); ++last) unwatch(*last);
+    in_order_.erase(first, last);
     std::erase_if(refused_, [&](const std::string& path) { return path == folder || lies_below(path, folder); });
 }
 
@@ -207,6 +218,7 @@ bool ChangeJournal::watch(const std::string& folder)
     }
     folders_.emplace(folder, Watched{.wd = wd, .since = ++moment_});
     folder_of_wd_.emplace(wd, folder);
+    in_order_.insert(folder);
     return true;
 }
 

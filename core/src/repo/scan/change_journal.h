@@ -31,6 +31,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -136,6 +137,8 @@ private:
     std::uint64_t trusted_from_ = 0;
     std::chrono::steady_clock::time_point lapses_at_;
     PathMap<Watched> folders_;
+    // The same paths in order: a folder and those below it form one range.
+    std::set<std::string> in_order_;
     std::unordered_map<int, std::string> folder_of_wd_;
     PathSet refused_;  // not on the root's device, or not a real folder
 };

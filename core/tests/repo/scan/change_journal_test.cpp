@@ -368,4 +368,29 @@ TEST(ChangeJournal, WatchesOnlyRealFoldersBelowTheRootWhoseParentIsWatched)
     EXPECT_EQ(tree.journal.watched(), 3u);
 }
 
+// "a/b-c" sorts between "a/b" and "a/b/item": a folder moved away takes
+// exactly its own watches with it.
+TEST(ChangeJournal, AFolderMovedAwayTakesOnlyTheWatchesBelowIt)
+{
+    JournalTree tree;
+    tree.folder.put("repo/a/b-c/d/notes.md", "notes\n");
+    tree.journal.sync();
+    tree.journal.sync();
+    for (const char* folder : {"", "/a", "/a/b", "/a/b/item", "/a/b-c", "/a/b-c/d"}) {
+        ASSERT_TRUE(tree.journal.watch(tree.root.native() + folder)) << folder;
+    }
+    const std::uint64_t watched_by = tree.journal.now();
+
+    fs::rename(tree.root / "a/b", tree.root / "a/z");
+    tree.journal.sync();
+    EXPECT_EQ(tree.journal.watched(), 4u);
+    for (const char* folder : {"/a/b-c", "/a/b-c/d"}) {
+        EXPECT_TRUE(tree.journal.quiet_since(tree.root.native() + folder, watched_by, Scope::Everything)) << folder;
+    }
+    for (const char* folder : {"/a/b", "/a/b/item"}) {
+        EXPECT_FALSE(tree.journal.quiet_since(tree.root.native() + folder, tree.journal.now(), Scope::Entries))
+            << folder;
+    }
+}
+
 }  // namespace
