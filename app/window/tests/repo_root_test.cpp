@@ -62,7 +62,7 @@ TEST(WindowTitle, TitleAndSubtitleTable)
         WindowTitle expected;
     };
     const Case cases[] = {
-        {home + "/work/demo", std::nullopt, {"demo", "~/work/demo"}},
+        {home + "/projects/demo", std::nullopt, {"demo", "~/projects/demo"}},
         {elsewhere, std::nullopt, {"demo", elsewhere}},
         {home + "ex/demo", std::nullopt, {"demo", home + "ex/demo"}},
         {home + "/demo", ShownDocument{"FEAT-0001 Search", "features/FEAT-0001.md", false},

@@ -44,8 +44,7 @@ void KnownStatuses::keep(std::string_view path, const KnownStatus& status, std::
     if (status.error == 0 && S_ISLNK(status.info.st_mode)) return;
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= max_entries) kept_.clear();
-    const auto [at, added] = kept_.try_emplace(std::string(path), Kept{status, moment});
-    if (!added) at->second = Kept{status, moment};
+    kept_.insert_or_assign(std::string(path), Kept{status, moment});
 }
 
 std::size_t KnownStatuses::size() const
