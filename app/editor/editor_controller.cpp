@@ -124,7 +124,7 @@ QString EditorController::lineText(qsizetype line) const
     return textView_->document()->findBlockByNumber(int(line)).text();
 }
 
-void EditorController::apply(const scrivlet::TextEdit& edit, const QString& actionName)
+void EditorController::apply(const scrivlet::TextEdit& edit, const QString& actionName, bool joinsLastStep)
 {
     if (textView_->isReadOnly()) {
         QApplication::beep();
@@ -135,14 +135,20 @@ void EditorController::apply(const scrivlet::TextEdit& edit, const QString& acti
     qsizetype end = std::clamp<qsizetype>(edit.range.end(), start, length);
     willChangeText({start, end - start}, edit.replacement);
 
-    applyingActionName_ = actionName;
-    QTextCursor cursor(textView_->document());
-    cursor.beginEditBlock();
+    QTextDocument* document = textView_->document();
+    const int stepsBefore = document->availableUndoSteps();
+    const bool joins = joinsLastStep && stepsBefore > 0;
+    applyingActionName_ = joins ? undoActionName() : actionName;
+    QTextCursor cursor(document);
+    if (joins) cursor.joinPreviousEditBlock();
+    else cursor.beginEditBlock();
     cursor.setPosition(int(start));
     cursor.setPosition(int(end), QTextCursor::KeepAnchor);
     cursor.insertText(edit.replacement);
     cursor.endEditBlock();
     applyingActionName_.clear();
+    // The joined step now ends further on: its name went along.
+    if (joins && document->availableUndoSteps() > stepsBefore) actionNames_.erase(stepsBefore);
 
     qsizetype newLength = textLength();
     qsizetype location = std::min(edit.selection.location, newLength);

@@ -44,8 +44,10 @@ public:
     const std::set<qsizetype>& highlightedLines() const { return highlightedLines_; }
 
     // Applies the edit as one undo step named `actionName` (none when empty), then selects the
-    // edit's selection clamped to the new text. A read-only view only beeps.
-    void apply(const scrivlet::TextEdit& edit, const QString& actionName = {});
+    // edit's selection clamped to the new text. A read-only view only beeps. When `joinsLastStep`,
+    // the edit becomes part of the last undo step, which keeps its name; without one it is a step
+    // of its own.
+    void apply(const scrivlet::TextEdit& edit, const QString& actionName = {}, bool joinsLastStep = false);
     // Replaces the whole text keeping the caret where it was (or at the new end). Not undoable:
     // the undo history is cleared as well.
     void replaceAllText(const QString& text, bool undoable);

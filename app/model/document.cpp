@@ -12,6 +12,7 @@
 #include <scrivlet/atomic_file.h>
 
 #include <QByteArray>
+#include <QScopedValueRollback>
 #include <QStringDecoder>
 
 namespace agendo::ui {
@@ -99,18 +100,26 @@ std::filesystem::path Document::fileOnDisk() const
     return workspace_ ? workspace_->absolutePath(path_) : std::filesystem::path(path_.toStdString());
 }
 
-void Document::setText(const QString& text)
+void Document::setText(const QString& text, bool canRedo)
 {
     text_ = text;
+    canRedo_ = canRedo;
     markEdited();
 }
 
 void Document::applyEdit(const QString& newText, const QString& actionName)
 {
+    replaceText(newText, actionName, false);
+}
+
+void Document::replaceText(const QString& newText, const QString& actionName, bool joinsLastStep)
+{
     if (newText == text_) return;
     const TextDifference difference = textDifference(text_, newText);
     text_ = newText;
-    emit editApplied(difference.range, difference.replacement, actionName);
+    // The editor's new undo step drops the steps it could redo.
+    canRedo_ = false;
+    emit editApplied(difference.range, difference.replacement, actionName, joinsLastStep);
     markEdited();
 }
 
@@ -169,14 +178,29 @@ void Document::setInReview(bool inReview)
 bool Document::save()
 {
     autosave_.cancel();
-    if (inReview_ || isPendingNewFile_) return false;
+    if (isSaving_ || inReview_ || isPendingNewFile_) return false;
     if (text_ == savedText_) {
         setDirty(false);
         return true;
     }
+    const QScopedValueRollback<bool> saving(isSaving_, true);
+    return write();
+}
+
+bool Document::write()
+{
     if (lossyDecode_ && !confirmLossySave()) return false;
-    applyUpdatedDate();
-    if (checkDisk() == DiskCheck::loadedFromDisk) return true;
+    // After an undo or redo the text is written as shown: a date added now
+    // would be a new undo step, and the steps to redo would be lost.
+    if (!canRedo_) applyUpdatedDate();
+    // The date is written below; its change must not start another save,
+    // which could only ask again.
+    autosave_.cancel();
+    switch (checkDisk()) {
+    case DiskCheck::loadedFromDisk: return true;
+    case DiskCheck::leaveDisk: return false;
+    case DiskCheck::write: break;
+    }
 
     const std::filesystem::path file = fileOnDisk();
     try {
@@ -189,8 +213,6 @@ bool Document::save()
     savedText_ = text_;
     lossyDecode_ = false;
     diskStamp_ = readFileStamp(file);
-    // The date edit above counted as a change; it is written now.
-    autosave_.cancel();
     dirtyCheck_.cancel();
     setDirty(false);
     refreshInfo();
@@ -198,9 +220,14 @@ bool Document::save()
     return true;
 }
 
+bool Document::mayAsk() const
+{
+    return workspace_ && workspace_->savesMayAsk();
+}
+
 bool Document::confirmLossySave()
 {
-    if (!workspace_) return false;
+    if (!mayAsk()) return false;
     Alert alert;
     alert.message = QStringLiteral("%1 isn't valid UTF-8").arg(quoted(path_));
     alert.informativeText = QStringLiteral(
@@ -208,7 +235,8 @@ bool Document::confirmLossySave()
         "Saving writes the text as shown here, and those bytes are lost.");
     alert.buttons = {QStringLiteral("Don't Save"), QStringLiteral("Save Anyway")};
     alert.destructiveButton = 1;
-    if (workspace_->dialogs().runAlert(alert) != 1) return false;
+    const qsizetype answer = workspace_->dialogs().runAlert(alert);
+    if (!mayAsk() || answer != 1) return false;
     lossyDecode_ = false;
     return true;
 }
@@ -218,37 +246,42 @@ void Document::applyUpdatedDate()
     if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
     const std::optional<FrontMatterEdit> edit = updatedDateEdit(text_);
     if (!edit) return;
-    applyEdit(QString(text_).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
-              QStringLiteral("Update Date"));
+    replaceText(QString(text_).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
+                QStringLiteral("Update Date"), true);
 }
 
 // Any change of the file's date or size since it was last read or written
-// here is a possible change; only a different text asks the user.
+// here is a possible change; only a different text asks the user. Without
+// the user, the disk's text stays.
 Document::DiskCheck Document::checkDisk()
 {
-    if (!workspace_) return DiskCheck::keepMine;
+    if (!workspace_) return DiskCheck::write;
     const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
-    if (!stamp || stamp == diskStamp_) return DiskCheck::keepMine;
+    if (!stamp || stamp == diskStamp_) return DiskCheck::write;
     const std::optional<DiskText> disk = readDiskText(fileOnDisk());
-    if (!disk || disk->text == savedText_) return DiskCheck::keepMine;
+    if (!disk || disk->text == savedText_) return DiskCheck::write;
+    if (!mayAsk()) return DiskCheck::leaveDisk;
 
     Alert alert;
     alert.message = QStringLiteral("%1 changed on disk").arg(quoted(path_));
     alert.informativeText = QStringLiteral(
         "Another app (or git) changed this file while it was open here. Keep your version, or load the version on disk?");
     alert.buttons = {QStringLiteral("Keep Mine"), QStringLiteral("Load from Disk")};
-    if (workspace_->dialogs().runAlert(alert) != 1) return DiskCheck::keepMine;
-    reload(*disk);
+    const qsizetype answer = workspace_->dialogs().runAlert(alert);
+    if (!mayAsk()) return DiskCheck::leaveDisk;
+    if (answer != 1) return DiskCheck::write;
+    // The file may have changed again while the question was open.
+    reload(readDiskText(fileOnDisk()).value_or(*disk));
     return DiskCheck::loadedFromDisk;
 }
 
 void Document::showSaveError(const QString& reason)
 {
-    if (!workspace_) return;
     Alert alert;
     alert.message = QStringLiteral("Couldn't save %1: %2").arg(quoted(path_), reason);
     alert.buttons = {QStringLiteral("OK")};
-    workspace_->dialogs().runAlert(alert);
+    if (mayAsk()) workspace_->dialogs().runAlert(alert);
+    else qWarning("%s", qUtf8Printable(alert.message));
 }
 
 void Document::reload(const DiskText& text)
@@ -256,6 +289,8 @@ void Document::reload(const DiskText& text)
     savedText_ = text.text;
     text_ = text.text;
     lossyDecode_ = text.lossy;
+    // The editor starts a new history.
+    canRedo_ = false;
     setDirty(false);
     diskStamp_ = readFileStamp(fileOnDisk());
     refreshInfo();

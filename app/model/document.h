@@ -78,16 +78,22 @@ public:
 
     // The editor's change: stores the text, marks the document dirty and
     // re-arms the dirty re-check, the autosave and the info refresh.
-    void setText(const QString& text);
-    // A change the program makes to the text for the user (a field edit, the
-    // "updated:" date): only the part between the common beginning and end is
-    // replaced, announced by editApplied() so the editor records it as one
-    // undo step named `actionName`. Nothing happens when the texts are equal.
+    // `canRedo`: the editor holds undone steps after this change. A new undo
+    // step would drop them, so until the next edit a save writes the text as
+    // shown, without dating it.
+    void setText(const QString& text, bool canRedo = false);
+    // A change the program makes to the text for the user (a field edit):
+    // only the part between the common beginning and end is replaced,
+    // announced by editApplied() so the editor records it as one undo step
+    // named `actionName`. Nothing happens when the texts are equal.
     void applyEdit(const QString& newText, const QString& actionName);
 
     // True when saved, already clean, or replaced by the disk version at the
-    // user's choice; false when refused or failed (the user was told).
+    // user's choice; false when refused or failed (the user was told). A save
+    // that asks the user runs a nested event loop; until it ends, further
+    // saves of this document are refused.
     bool save();
+    bool isSaving() const { return isSaving_; }
     // The given text becomes the text and the saved state.
     void reload(const DiskText& text);
     // Reloads when the file changed on disk and nothing here is unsaved.
@@ -121,9 +127,12 @@ signals:
     void dirtyChanged(bool dirty);
     // The document replaced its whole text itself (a reload): not undoable.
     void textReplaced();
-    // applyEdit() replaced `range` of the old text with `replacement`; the
-    // editor applies the same as one undo step named `actionName`, keeping its caret.
-    void editApplied(scrivlet::Range range, const QString& replacement, const QString& actionName);
+    // The document replaced `range` of the old text with `replacement`; the
+    // editor applies the same, keeping its caret, as one undo step named
+    // `actionName`, or, when `joinsLastStep` (the date a save adds to the
+    // user's last edit), as part of its last undo step.
+    void editApplied(scrivlet::Range range, const QString& replacement, const QString& actionName,
+                     bool joinsLastStep);
     void inReviewChanged();
     // After every change of the text, by the editor or by a reload.
     void textChanged();
@@ -139,9 +148,14 @@ private:
     void refreshInfo();
     void updateProgress();
     void checkDirty();
+    void replaceText(const QString& newText, const QString& actionName, bool joinsLastStep);
+    // save() once it has begun: the steps that may ask the user.
+    bool write();
     void applyUpdatedDate();
+    // The user may be asked, and an answer given still counts.
+    bool mayAsk() const;
     bool confirmLossySave();
-    enum class DiskCheck { keepMine, loadedFromDisk };
+    enum class DiskCheck { write, loadedFromDisk, leaveDisk };
     DiskCheck checkDisk();
     void showSaveError(const QString& reason);
 
@@ -153,6 +167,9 @@ private:
     bool isDirty_ = false;
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
+    bool isSaving_ = false;
+    // The editor holds undone steps: see setText().
+    bool canRedo_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
     bool lossyDecode_ = false;
     FrontMatterInfo info_;

@@ -144,8 +144,17 @@ public:
     // tab, selects it and answers false. A document in review closes unsaved.
     bool close(Document& document);
     // Saves every dirty document not in review, in tab order; a failure
-    // selects the first document that failed and answers false.
+    // selects the first document that failed and answers false. A document
+    // whose save is under way (asking the user) is left to it and counts as
+    // not saved.
     bool saveAll();
+    // A document's save is under way: it is asking the user.
+    bool isSaving() const;
+    // From now on saves ask the user nothing: an answer to a question still
+    // open no longer counts, and a save that would have to ask fails instead,
+    // leaving the disk as it is. For quitting with a question open.
+    void stopSaveQuestions() { savesMayAsk_ = false; }
+    bool savesMayAsk() const { return savesMayAsk_; }
     // Another part of the program wrote `path`: an open, clean document
     // takes the new text; a dirty one keeps its edits unless `askIfDirty`
     // and the user chooses to reload.
@@ -271,6 +280,7 @@ private:
     bool chatVisible_ = false;
     bool reconcileRunning_ = false;
     bool reconcileAgain_ = false;
+    bool savesMayAsk_ = true;
 
     RepoWatcherHandle watcher_;
     AssistantHandle assistant_;

@@ -126,16 +126,30 @@ bool Workspace::close(Document& document)
     return true;
 }
 
+// A save may ask the user in a nested event loop, where tabs can close:
+// each document is taken by a guarded pointer.
 bool Workspace::saveAll()
 {
-    Document* firstFailure = nullptr;
-    for (Document* document : tabs()) {
-        if (!document->isDirty() || document->inReview()) continue;
-        if (!document->save() && !firstFailure) firstFailure = document;
+    QList<QPointer<Document>> documents;
+    for (Document* document : tabs()) documents.append(document);
+    bool allSaved = true;
+    QPointer<Document> firstFailure;
+    for (const QPointer<Document>& document : documents) {
+        if (!document || !document->isDirty() || document->inReview()) continue;
+        if (document->isSaving()) {
+            allSaved = false;
+        } else if (!document->save()) {
+            allSaved = false;
+            if (!firstFailure) firstFailure = document;
+        }
     }
-    if (!firstFailure) return true;
-    setSelectedID(firstFailure->id());
-    return false;
+    if (firstFailure) setSelectedID(firstFailure->id());
+    return allSaved;
+}
+
+bool Workspace::isSaving() const
+{
+    return std::any_of(tabs_.begin(), tabs_.end(), [](const auto& document) { return document->isSaving(); });
 }
 
 void Workspace::documentTextChanged(Document& document)
@@ -160,7 +174,8 @@ void Workspace::documentSaved(Document& document)
 void Workspace::reloadOpenDocument(const QString& path, bool askIfDirty)
 {
     Document* document = documentFor(path);
-    if (!document || document->inReview()) return;
+    // A document whose save is asking the user waits for that answer.
+    if (!document || document->inReview() || document->isSaving()) return;
     const std::optional<DiskText> disk = readDiskText(absolutePath(path));
     if (!disk) return;
     if (document->isDirty()) {

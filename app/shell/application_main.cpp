@@ -67,7 +67,7 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
         else delegate.applicationWillResignActive();
     });
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::quit);
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::terminate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         if (!delegate.isTerminating()) delegate.applicationShouldTerminate();
     });

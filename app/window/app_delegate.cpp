@@ -16,8 +16,11 @@
 #include "window/workspace_window_controller.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace agendo::ui {
 namespace {
@@ -47,7 +50,8 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
       context_(std::move(context)),
       sessions_(context_.defaults),
       repoStates_(context_.defaults),
-      sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); })
+      sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); }),
+      pendingQuit_(context_.clock, std::chrono::milliseconds(0), [this] { quitOnceAnswered(); })
 {
     sharedDelegate = this;
     // The workspace model reads them, e.g. to skip confirmations in a UI test; no workspace exists yet.
@@ -277,7 +281,8 @@ bool AppDelegate::applicationShouldTerminate()
 {
     saveSession();
     for (WorkspaceWindowController* controller : controllers_) {
-        if (!controller->saveAll()) return false;
+        // Once saves may not ask, what they could not save no longer holds the quit.
+        if (!controller->saveAll() && controller->workspace().savesMayAsk()) return false;
         controller->stopAssistant();
     }
     terminating_ = true;
@@ -289,6 +294,34 @@ void AppDelegate::quit()
     if (!terminating_ && !applicationShouldTerminate()) return;
     for (WorkspaceWindowController* controller : QList(controllers_)) controller->close();
     QCoreApplication::quit();
+}
+
+// The question runs a nested event loop below this call: the windows can
+// close only after it has returned.
+void AppDelegate::terminate()
+{
+    if (!isSaveAsking()) {
+        quit();
+        return;
+    }
+    for (WorkspaceWindowController* controller : controllers_) controller->workspace().stopSaveQuestions();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
+    pendingQuit_.schedule();
+}
+
+bool AppDelegate::isSaveAsking() const
+{
+    return std::any_of(controllers_.begin(), controllers_.end(),
+                       [](WorkspaceWindowController* controller) { return controller->workspace().isSaving(); });
+}
+
+void AppDelegate::quitOnceAnswered()
+{
+    if (isSaveAsking()) pendingQuit_.schedule();
+    else quit();
 }
 
 }  // namespace agendo::ui

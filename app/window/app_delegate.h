@@ -89,12 +89,20 @@ public:
     bool applicationShouldTerminate();
     // Quit: when allowed, closes every window and leaves the event loop.
     void quit();
+    // A termination signal. Quit, unless a save is asking the user: then that
+    // answer no longer counts, no further question is asked, and once the
+    // question has closed the process quits, saving what needs no question
+    // and leaving the rest unsaved.
+    void terminate();
 
 private:
     void windowClosed(WorkspaceWindowController* controller);
     WorkspaceWindowController* controllerShowing(const QString& root) const;
     void openMarkdownFile(WorkspaceWindowController& controller, const QString& root, const QString& path);
     void bringForward(WorkspaceWindowController& controller);
+    bool isSaveAsking() const;
+    // Quit once no save is asking any more.
+    void quitOnceAnswered();
 
     ShellContext context_;
     SessionStore sessions_;
@@ -105,6 +113,7 @@ private:
     bool restoring_ = false;
     bool terminating_ = false;
     Debouncer sessionSave_;
+    Debouncer pendingQuit_;
 };
 
 }  // namespace agendo::ui

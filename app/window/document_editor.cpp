@@ -11,7 +11,10 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
       editor_(std::make_unique<EditorController>(document.text(), clock))
 {
     connect(editor_.get(), &EditorController::textEdited, this, [this] {
-        if (!replacing_) document_.setText(editor_->textView().toPlainText());
+        if (!replacing_) {
+            const MarkdownTextView& view = editor_->textView();
+            document_.setText(view.toPlainText(), view.document()->isRedoAvailable());
+        }
     });
     connect(&document_, &Document::textReplaced, this, [this] {
         replacing_ = true;
@@ -30,7 +33,8 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
 
 DocumentEditor::~DocumentEditor() = default;
 
-void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName)
+void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
+                                       bool joinsLastStep)
 {
     // The caret stays on the text it was in: after the edit it moves by the change in length.
     const qsizetype caret = editor_->textView().textCursor().position();
@@ -38,7 +42,7 @@ void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& rep
     if (caret >= range.end()) kept = caret + replacement.size() - range.length;
     else if (caret > range.location) kept = range.location + replacement.size();
     replacing_ = true;
-    editor_->apply({range, replacement, {kept, 0}}, actionName);
+    editor_->apply({range, replacement, {kept, 0}}, actionName, joinsLastStep);
     replacing_ = false;
 }
 

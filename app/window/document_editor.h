@@ -28,7 +28,8 @@ public:
     EditorController& editor() const { return *editor_; }
 
 private:
-    void applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName);
+    void applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
+                           bool joinsLastStep);
     // The caret the model placed for this document, taken once.
     void takePendingSelection();
     // Replaces the selection as one undo step, the caret after the text.

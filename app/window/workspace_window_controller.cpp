@@ -372,7 +372,8 @@ void WorkspaceWindowController::stopAssistant()
 void WorkspaceWindowController::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
-        if (!saveAll()) {
+        // Quitting with a question open: what could not be saved stays unsaved.
+        if (!saveAll() && workspace_->savesMayAsk()) {
             event->ignore();
             return;
         }

@@ -1,6 +1,7 @@
 #include "testing/scripted_dialogs.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace agendo::ui {
 namespace {
@@ -12,9 +13,15 @@ namespace {
 
 }  // namespace
 
+void ScriptedDialogs::runWhileAsking()
+{
+    if (const std::function<void()> action = std::exchange(whileAsking_, {})) action();
+}
+
 template <class T>
 T ScriptedDialogs::take(const char* kind, const QString& text)
 {
+    runWhileAsking();
     if (answers_.empty() || !std::holds_alternative<T>(answers_.front())) unexpected(kind, text);
     T answer = std::get<T>(std::move(answers_.front()));
     answers_.pop_front();

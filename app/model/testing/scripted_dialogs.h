@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <deque>
+#include <functional>
 #include <variant>
 
 namespace agendo::ui {
@@ -20,6 +21,10 @@ public:
     void answerNewFolder(std::optional<NewFolderChoice> choice) { answers_.emplace_back(std::move(choice)); }
     void answerNewItem(std::optional<NewItemChoice> choice) { answers_.emplace_back(std::move(choice)); }
     void answerOpenFiles(QStringList files) { answers_.emplace_back(std::move(files)); }
+
+    // Runs `action` while the next question is open, before it is answered:
+    // what the application's nested event loop may do meanwhile.
+    void whileAsking(std::function<void()> action) { whileAsking_ = std::move(action); }
 
     const QList<Alert>& shownAlerts() const { return shownAlerts_; }
     const QList<TextPrompt>& shownTextPrompts() const { return shownTextPrompts_; }
@@ -43,7 +48,11 @@ private:
     template <class T>
     T take(const char* kind, const QString& text);
 
+    // Runs the action of whileAsking(), once.
+    void runWhileAsking();
+
     std::deque<Answer> answers_;
+    std::function<void()> whileAsking_;
     QList<Alert> shownAlerts_;
     QList<TextPrompt> shownTextPrompts_;
     QList<NewFolderPrompt> shownNewFolders_;

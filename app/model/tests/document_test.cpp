@@ -84,10 +84,28 @@ TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
     ASSERT_EQ(edits.count(), 1);
     EXPECT_EQ(edits[0][1].toString(), "5-03-04");  // only what differs from 2024-01-01
     EXPECT_EQ(edits[0][2].toString(), "Update Date");
+    EXPECT_TRUE(edits[0][3].toBool()) << "part of the edit's undo step";
     const std::string saved = agendo::test::slurp(file("plans/FEAT-0001.md"));
     EXPECT_NE(saved.find("updated: 2025-03-04\n"), std::string::npos);
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+}
+
+// A new undo step for the date would drop the steps the editor can redo.
+TEST_F(DocumentTest, ASaveAfterAnUndoWritesTheTextAsShownUntilTheNextEdit)
+{
+    auto document = open("plans/FEAT-0001.md");
+    const QString undone = document->text() + "Kept.\n";
+    document->setText(undone, true);
+    QSignalSpy edits(document.get(), &Document::editApplied);
+    ASSERT_TRUE(document->save());
+    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_EQ(QString::fromStdString(agendo::test::slurp(file("plans/FEAT-0001.md"))), undone);
+
+    document->setText(undone + "Typed.\n");
+    ASSERT_TRUE(document->save());
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_NE(agendo::test::slurp(file("plans/FEAT-0001.md")).find("updated: 2025-03-04\n"), std::string::npos);
 }
 
 TEST_F(DocumentTest, AnExternalChangeAnsweredKeepMineOverwritesIt)

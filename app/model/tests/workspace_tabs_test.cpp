@@ -8,6 +8,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr qsizetype keepMine = 0;
+constexpr qsizetype loadFromDisk = 1;
 constexpr qsizetype keepMyEdits = 0;
 constexpr qsizetype reload = 1;
 constexpr qsizetype dontSave = 0;
@@ -186,6 +188,78 @@ TEST_F(TabsTest, SaveAllGoesOnPastAFailureAndSelectsTheFirstThatFailed)
     EXPECT_FALSE(workspace->saveAll());
     EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, changed\n");
     EXPECT_EQ(selectedPath(), "docs/latin1.md");
+}
+
+// What the nested event loop of a save's question may bring: the window
+// stops being the active one (saveAll), a tab closes, the autosave's time
+// comes, the file changes once more.
+TEST_F(TabsTest, ASaveThatIsAskingIsNotSavedAgainAndEachAnswerLeavesDiskAndEditorEqual)
+{
+    for (const qsizetype answer : {keepMine, loadFromDisk}) {
+        fixture.repoFolder().put("plans/FEAT-0001.md", itemText("FEAT-0001", "feature", "Search box"));
+        fixture.repoFolder().put("docs/notes.md", "# Notes\n");
+        Document& item = opened("plans/FEAT-0001.md");
+        Document& notes = opened("docs/notes.md", false);
+        item.setText(item.text() + "Mine.\n");
+        notes.setText("# Notes, changed\n");
+        fixture.repoFolder().put("plans/FEAT-0001.md", "# Theirs\n");
+
+        fixture.dialogs().whileAsking([&] {
+            EXPECT_TRUE(item.isSaving());
+            EXPECT_FALSE(workspace->saveAll());
+            EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, changed\n") << "the others are saved";
+            EXPECT_FALSE(item.save());
+            EXPECT_FALSE(workspace->close(item));
+            fixture.repoFolder().put("plans/FEAT-0001.md", "# Theirs, later\n");
+        });
+        fixture.dialogs().answerAlert(answer);
+        fixture.clock().advance(Document::autosaveDelay);
+        fixture.clock().advance(5 * Document::autosaveDelay);
+
+        EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+        EXPECT_EQ(QString::fromStdString(onDisk("plans/FEAT-0001.md")), item.text());
+        EXPECT_EQ(item.text().contains("Mine."), answer == keepMine);
+        EXPECT_EQ(item.text() == "# Theirs, later\n", answer == loadFromDisk);
+        EXPECT_FALSE(item.isDirty());
+        EXPECT_FALSE(item.isSaving());
+        workspace->removeTab(item);
+        workspace->removeTab(notes);
+        fixture.dialogs() = ScriptedDialogs();
+    }
+}
+
+TEST_F(TabsTest, AFileThatCannotBeWrittenAsksOnce)
+{
+    Document& bug = opened("work/bugs/BUG-0001.md");
+    bug.setText(bug.text() + "More.\n");
+    // A file where the folder was: the save can't make its folder, even as root.
+    fs::remove_all(file("work/bugs"));
+    fixture.repoFolder().put("work/bugs", "in the way");
+
+    fixture.dialogs().whileAsking([&] { EXPECT_FALSE(workspace->saveAll()); });
+    fixture.dialogs().answerAlert(0);  // "OK"
+    fixture.clock().advance(Document::autosaveDelay);
+    fixture.clock().advance(5 * Document::autosaveDelay);
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    EXPECT_TRUE(fixture.dialogs().shownAlerts()[0].message.startsWith("Couldn't save \u201Cwork/bugs/BUG-0001.md\u201D"));
+    EXPECT_TRUE(bug.isDirty());
+    EXPECT_EQ(onDisk("work/bugs"), "in the way");
+}
+
+// After stopSaveQuestions() a save asks nothing and leaves the disk as it is;
+// an answer to a question open then no longer counts.
+TEST_F(TabsTest, WithoutQuestionsASaveThatWouldAskLeavesTheDiskAlone)
+{
+    Document& notes = opened("docs/notes.md");
+    notes.setText("# Mine\n");
+    fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+    fixture.dialogs().whileAsking([&] { workspace->stopSaveQuestions(); });
+    fixture.dialogs().answerAlert(keepMine);
+    EXPECT_FALSE(notes.save());
+    EXPECT_FALSE(notes.save());
+    EXPECT_EQ(onDisk("docs/notes.md"), "# Theirs\n");
+    EXPECT_EQ(notes.text(), "# Mine\n");
+    EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 1);
 }
 
 TEST_F(TabsTest, ReloadingAfterAnOutsideWrite)

@@ -251,6 +251,50 @@ TEST(AppDelegate, QuitIsRefusedWhileADocumentCannotBeSavedAndTheSessionStays)
     EXPECT_EQ(SessionStore(shell.defaults()).load().size(), 1);
 }
 
+// The signal arrives in the nested event loop of the autosave's question. The
+// answer the question then returns, "Keep Mine" or "OK" as for a box closed
+// unanswered, no longer counts.
+TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOrWriting)
+{
+    const struct {
+        const char* name;
+        void (*change)(const TestRepo&);
+        const char* left;
+        std::filesystem::path file;
+    } cases[] = {
+        {"changed on disk", [](const TestRepo& repo) { repo.folder.put("notes/idea.md", "# Theirs\n"); }, "# Theirs\n",
+         "notes/idea.md"},
+        {"unwritable",
+         [](const TestRepo& repo) {
+             std::filesystem::remove_all(repo.folder.path() / "notes");
+             repo.folder.put("notes", "in the way");
+         },
+         "in the way", "notes"},
+    };
+    for (const auto& c : cases) {
+        ShellFixture shell;
+        TestRepo repo;
+        AppDelegate& delegate = shell.launch({repo.file("spec.md"), repo.file("notes/idea.md")});
+        WorkspaceWindowController* window = delegate.controllers().first();
+        Document& asking = *window->workspace().documentFor("notes/idea.md");
+        asking.setText("# Mine\n");
+        window->workspace().documentFor("spec.md")->setText("# Saved at quit\n");
+        c.change(repo);
+
+        shell.dialogs().whileAsking([&] { delegate.terminate(); });
+        shell.dialogs().answerAlert(0);
+        shell.clock().advance(Document::autosaveDelay);
+        EXPECT_TRUE(delegate.isTerminating()) << c.name;
+        ShellFixture::flushDeletions();
+        EXPECT_TRUE(delegate.controllers().isEmpty()) << c.name;
+        EXPECT_EQ(shell.dialogs().shownAlerts().size(), 1) << c.name;
+        EXPECT_EQ(agendo::test::slurp(repo.folder.path() / c.file), c.left) << c.name;
+        EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# Saved at quit\n") << c.name;
+        ASSERT_EQ(SessionStore(shell.defaults()).load().size(), 1) << c.name;
+        EXPECT_EQ(SessionStore(shell.defaults()).load()[0].tabs, (QStringList{"spec.md", "notes/idea.md"})) << c.name;
+    }
+}
+
 TEST(AppDelegate, RestoreClampsTheSelectionDropsMissingFilesAndOpensEachRootOnce)
 {
     ShellFixture shell;

@@ -63,6 +63,51 @@ TEST(WorkspaceWindow, AnEditTheDocumentMakesForTheUserIsOneUndoStepAndKeepsTheCa
     EXPECT_EQ(window->selectedDocument()->text(), "# A better idea\n") << "the editor's copy doesn't come back as typing";
 }
 
+// The autosave dates the item: the date goes with the edit, and is not
+// added again after an undo, where it would drop the step to redo.
+TEST(WorkspaceWindow, UndoAndRedoLastPastTheAutosave)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    const QString original = "---\nid: FEAT-0001\ntitle: Item\nupdated: 2024-01-01\n---\n\n# Item\n";
+    QString edited = original + "More.";
+    edited.replace("2024-01-01", "2025-03-04");
+    repo.folder.put("notes/item.md", original.toStdString());
+    WorkspaceWindowController* window = shell.launch({repo.file("notes/item.md")}).controllers().value(0);
+    ASSERT_TRUE(window && window->selectedEditor());
+    EditorController& editor = *window->selectedEditor();
+    MarkdownTextView& view = editor.textView();
+    const auto onDisk = [&] { return QString::fromStdString(agendo::test::slurp(repo.folder.path() / "notes/item.md")); };
+
+    view.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&view, "More.");
+    shell.clock().advance(Document::autosaveDelay);
+    EXPECT_EQ(view.toPlainText(), edited);
+    EXPECT_EQ(onDisk(), edited);
+    EXPECT_EQ(editor.undoActionName(), "") << "the typing's step, not a step of its own";
+
+    view.undo();
+    EXPECT_EQ(view.toPlainText(), original);
+    shell.clock().advance(3 * Document::autosaveDelay);
+    EXPECT_EQ(view.toPlainText(), original) << "the undone edit stays undone";
+    EXPECT_EQ(onDisk(), original);
+    EXPECT_FALSE(window->selectedDocument()->isDirty());
+
+    view.redo();
+    EXPECT_EQ(view.toPlainText(), edited);
+    shell.clock().advance(3 * Document::autosaveDelay);
+    EXPECT_EQ(onDisk(), edited);
+
+    // A field edit keeps its name, with the date joined to it.
+    view.undo();
+    window->selectedDocument()->applyEdit(QString(original).replace("title: Item", "title: Renamed"), "Rename");
+    window->selectedDocument()->save();
+    EXPECT_EQ(editor.undoActionName(), "Rename");
+    EXPECT_TRUE(onDisk().contains("updated: 2025-03-04"));
+    view.undo();
+    EXPECT_EQ(view.toPlainText(), original);
+}
+
 TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
 {
     ShellFixture shell;
