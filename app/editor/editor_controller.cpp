@@ -6,6 +6,7 @@
 #include "editor/spelling_marks.h"
 #include "bridge/main_thread.h"
 #include "model/app_settings.h"
+#include "model/text_difference.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -130,25 +131,35 @@ void EditorController::apply(const scrivlet::TextEdit& edit, const QString& acti
         QApplication::beep();
         return;
     }
+    QTextDocument* document = textView_->document();
+    QString stepName = actionName;
+    std::optional<TextDifference> lastStep;
+    if (joinsLastStep && document->isUndoAvailable() && !document->isRedoAvailable()) {
+        // Qt adds to a step only when that step was one edit block, and typing is not: the last
+        // step is taken back and made again together with the edit, as one block under its name.
+        stepName = undoActionName();
+        const QString after = document->toPlainText();
+        document->undo();
+        lastStep = textDifference(document->toPlainText(), after);
+        actionNames_.erase(actionNames_.upper_bound(document->availableUndoSteps()), actionNames_.end());
+    }
+    QTextCursor cursor(document);
+    const auto replace = [&](scrivlet::Range range, const QString& replacement) {
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(replacement);
+    };
+    applyingActionName_ = stepName;
+    cursor.beginEditBlock();
+    if (lastStep) replace(lastStep->range, lastStep->replacement);
     qsizetype length = textLength();
     qsizetype start = std::clamp<qsizetype>(edit.range.location, 0, length);
     qsizetype end = std::clamp<qsizetype>(edit.range.end(), start, length);
-    willChangeText({start, end - start}, edit.replacement);
-
-    QTextDocument* document = textView_->document();
-    const int stepsBefore = document->availableUndoSteps();
-    const bool joins = joinsLastStep && stepsBefore > 0;
-    applyingActionName_ = joins ? undoActionName() : actionName;
-    QTextCursor cursor(document);
-    if (joins) cursor.joinPreviousEditBlock();
-    else cursor.beginEditBlock();
-    cursor.setPosition(int(start));
-    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-    cursor.insertText(edit.replacement);
+    // Two changes in one block are not announced: the pass after them rescans.
+    if (!lastStep) willChangeText({start, end - start}, edit.replacement);
+    replace({start, end - start}, edit.replacement);
     cursor.endEditBlock();
     applyingActionName_.clear();
-    // The joined step now ends further on: its name went along.
-    if (joins && document->availableUndoSteps() > stepsBefore) actionNames_.erase(stepsBefore);
 
     qsizetype newLength = textLength();
     qsizetype location = std::min(edit.selection.location, newLength);

@@ -45,8 +45,8 @@ public:
 
     // Applies the edit as one undo step named `actionName` (none when empty), then selects the
     // edit's selection clamped to the new text. A read-only view only beeps. When `joinsLastStep`,
-    // the edit becomes part of the last undo step, which keeps its name; without one it is a step
-    // of its own.
+    // the edit becomes part of the last undo step, which keeps its name; without one, or with
+    // steps to redo, it is a step of its own.
     void apply(const scrivlet::TextEdit& edit, const QString& actionName = {}, bool joinsLastStep = false);
     // Replaces the whole text keeping the caret where it was (or at the new end). Not undoable:
     // the undo history is cleared as well.
