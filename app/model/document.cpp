@@ -198,7 +198,9 @@ bool Document::write()
     autosave_.cancel();
     switch (checkDisk()) {
     case DiskCheck::loadedFromDisk: return true;
-    case DiskCheck::leaveDisk: return false;
+    case DiskCheck::leaveDisk:
+        qWarning("%s changed on disk and no one was asked: the edits here were not saved.", qUtf8Printable(quoted(path_)));
+        return false;
     case DiskCheck::write: break;
     }
 
