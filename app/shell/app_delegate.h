@@ -99,7 +99,8 @@ private:
     // The core's repo of the target, whose root() is canonical: windows are
     // keyed by it. An alert and nothing when it can't be opened.
     std::shared_ptr<AgendoRepo> openCoreRepo(const RepoTarget& target);
-    // The window of `repo`, brought forward or newly made with `session` applied.
+    // The window of `repo`: one showing it already comes forward (`session` is then
+    // ignored), else a new one opens with `session` applied.
     WorkspaceWindowController* showRepo(const RepoTarget& target, std::shared_ptr<AgendoRepo> repo,
                                         const std::optional<WindowSession>& session);
     WorkspaceWindowController* controllerShowing(const QString& canonicalRoot) const;

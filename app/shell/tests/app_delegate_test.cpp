@@ -37,6 +37,8 @@ TEST(AppDelegate, EverySpellingOfAnOpenRepoReusesItsWindow)
     for (const QString& spelling : {qPath(links.path() / "linked"), repo.file("notes/../notes/.."), repo.file("notes")}) {
         EXPECT_EQ(delegate.openRepo(spelling, std::nullopt), window) << spelling.toStdString();
     }
+    EXPECT_EQ(delegate.openRepo(qPath(links.path() / "linked" / "notes" / "idea.md"), std::nullopt), window);
+    EXPECT_EQ(shownPath(window), "notes/idea.md") << "a file spelled through the link opens by its path in the repo";
     EXPECT_EQ(delegate.controllers().size(), 1);
 }
 
