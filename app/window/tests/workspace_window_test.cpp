@@ -67,13 +67,13 @@ TEST(WorkspaceWindow, AnEditTheDocumentMakesForTheUserIsOneUndoStepAndKeepsTheCa
 // added again after an undo, where it would drop the step to redo.
 TEST(WorkspaceWindow, UndoAndRedoLastPastTheAutosave)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
     const QString original = "---\nid: FEAT-0001\ntitle: Item\nupdated: 2024-01-01\n---\n\n# Item\n";
     QString edited = original + "More.";
     edited.replace("2024-01-01", "2025-03-04");
     repo.folder.put("notes/item.md", original.toStdString());
-    WorkspaceWindowController* window = shell.launch({repo.file("notes/item.md")}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root(), "notes/item.md");
     ASSERT_TRUE(window && window->selectedEditor());
     EditorController& editor = *window->selectedEditor();
     MarkdownTextView& view = editor.textView();
@@ -81,21 +81,21 @@ TEST(WorkspaceWindow, UndoAndRedoLastPastTheAutosave)
 
     view.moveCursor(QTextCursor::End);
     QTest::keyClicks(&view, "More.");
-    shell.clock().advance(Document::autosaveDelay);
+    fixture.clock().advance(Document::autosaveDelay);
     EXPECT_EQ(view.toPlainText(), edited);
     EXPECT_EQ(onDisk(), edited);
     EXPECT_EQ(editor.undoActionName(), "") << "the typing's step, not a step of its own";
 
     view.undo();
     EXPECT_EQ(view.toPlainText(), original);
-    shell.clock().advance(3 * Document::autosaveDelay);
+    fixture.clock().advance(3 * Document::autosaveDelay);
     EXPECT_EQ(view.toPlainText(), original) << "the undone edit stays undone";
     EXPECT_EQ(onDisk(), original);
     EXPECT_FALSE(window->selectedDocument()->isDirty());
 
     view.redo();
     EXPECT_EQ(view.toPlainText(), edited);
-    shell.clock().advance(3 * Document::autosaveDelay);
+    fixture.clock().advance(3 * Document::autosaveDelay);
     EXPECT_EQ(onDisk(), edited);
 
     // A field edit keeps its name, with the date joined to it.
