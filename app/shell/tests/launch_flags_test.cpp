@@ -1,5 +1,5 @@
 #include "model_fixtures.h"
-#include "window/launch_flags.h"
+#include "shell/launch_flags.h"
 
 #include <gtest/gtest.h>
 

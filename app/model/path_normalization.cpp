@@ -1,25 +1,15 @@
-#include "model/file_index.h"
+#include "model/path_normalization.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <optional>
-
-namespace agendo::ui::FileIndex {
+namespace agendo::ui::PathNormalization {
 namespace {
 
 QString joined(const QStringList& components)
 {
     return u'/' + components.join(u'/');
-}
-
-// The part of `path` below `root`, or nothing when `path` is not strictly inside it.
-std::optional<QString> below(const QString& path, const QString& root)
-{
-    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-    if (!path.startsWith(prefix) || path.size() == prefix.size()) return std::nullopt;
-    return path.mid(prefix.size());
 }
 
 }  // namespace
@@ -51,12 +41,4 @@ QString canonicalPath(const QString& path)
     return (resolved == u"/" ? QString() : resolved) + joined(missing);
 }
 
-QString relativePath(const QString& file, const QString& root)
-{
-    const QString filePath = standardizedPath(file);
-    if (auto inside = below(filePath, standardizedPath(root))) return *inside;
-    if (auto inside = below(canonicalPath(file), canonicalPath(root))) return *inside;
-    return filePath;
-}
-
-}  // namespace agendo::ui::FileIndex
+}  // namespace agendo::ui::PathNormalization

@@ -1,4 +1,4 @@
-#include "window/launch_flags.h"
+#include "shell/launch_flags.h"
 
 namespace agendo::ui {
 

@@ -3,7 +3,7 @@
 // environment.
 #pragma once
 
-#include "window/launch_flags.h"
+#include "shell/launch_flags.h"
 
 #include <QString>
 

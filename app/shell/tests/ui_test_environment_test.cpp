@@ -1,6 +1,6 @@
 #include "fixtures.h"
 #include "model_fixtures.h"
-#include "window/ui_test_environment.h"
+#include "shell/ui_test_environment.h"
 
 #include <gtest/gtest.h>
 

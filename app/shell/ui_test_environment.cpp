@@ -1,4 +1,4 @@
-#include "window/ui_test_environment.h"
+#include "shell/ui_test_environment.h"
 
 #include "model/defaults_store.h"
 

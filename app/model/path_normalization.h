@@ -1,11 +1,12 @@
-// Path functions for comparing paths that come from outside (command-line
-// arguments, dropped files, links, window roots) with a repo root. Pure
-// functions of the file system as it stands; they never fail.
+// The normal forms of a path: lexical (standardized) and with its symbolic
+// links resolved (canonical), for paths that come from outside (command-line
+// arguments, dropped files, links, stored repo lists). Pure functions of the
+// file system as it stands; they never fail.
 #pragma once
 
 #include <QString>
 
-namespace agendo::ui::FileIndex {
+namespace agendo::ui::PathNormalization {
 
 // The absolute form of `path` with empty, "." and ".." components removed
 // lexically, without looking at the disk. A relative path is taken from the
@@ -18,8 +19,4 @@ QString standardizedPath(const QString& path);
 // place through a link give the same string.
 QString canonicalPath(const QString& path);
 
-// `file` relative to `root` when it lies inside it, literally or through
-// symbolic links; else the file's standardized path (also for the root itself).
-QString relativePath(const QString& file, const QString& root);
-
-}  // namespace agendo::ui::FileIndex
+}  // namespace agendo::ui::PathNormalization

@@ -6,17 +6,21 @@
 #include "model/debouncer.h"
 #include "model/repo_state_store.h"
 #include "model/session_store.h"
-#include "window/launch_flags.h"
+#include "shell/launch_flags.h"
+#include "shell/repo_root.h"
+#include "shell/ui_test_dialogs.h"
 
 #include <QList>
 #include <QObject>
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace agendo::ui {
 
+class AgendoRepo;
 class AppSettings;
 class DefaultsStore;
 class Dialogs;
@@ -92,11 +96,21 @@ public:
 
 private:
     void windowClosed(WorkspaceWindowController* controller);
-    WorkspaceWindowController* controllerShowing(const QString& root) const;
-    void openMarkdownFile(WorkspaceWindowController& controller, const QString& root, const QString& path);
+    // The core's repo of the target, whose root() is canonical: windows are
+    // keyed by it. An alert and nothing when it can't be opened.
+    std::shared_ptr<AgendoRepo> openCoreRepo(const RepoTarget& target);
+    // The window of `repo`: one showing it already comes forward (`session` is then
+    // ignored), else a new one opens with `session` applied.
+    WorkspaceWindowController* showRepo(const RepoTarget& target, std::shared_ptr<AgendoRepo> repo,
+                                        const std::optional<WindowSession>& session);
+    WorkspaceWindowController* controllerShowing(const QString& canonicalRoot) const;
+    void openMarkdownFile(WorkspaceWindowController& controller, const RepoTarget& target);
     void bringForward(WorkspaceWindowController& controller);
 
     ShellContext context_;
+    // What the windows and workspaces ask through: the context's dialogs, wrapped in a UI test.
+    UiTestDialogs uiTestDialogs_;
+    Dialogs& dialogs_;
     SessionStore sessions_;
     RepoStateStore repoStates_;
     QList<WorkspaceWindowController*> controllers_;

@@ -1,5 +1,5 @@
-// Which repo a folder or file belongs to, and how two spellings of one repo
-// root are recognised as the same.
+// Which repo a folder or file belongs to. The root is found as the path spells
+// it; the core's open() gives its canonical form, which is the repo's identity.
 #pragma once
 
 #include <QString>
@@ -9,10 +9,10 @@
 namespace agendo::ui {
 
 struct RepoTarget {
-    // Canonical: symbolic links resolved, standardised.
+    // Absolute and standardized; symbolic links left as spelled.
     QString root;
-    // The path asked for, absolute.
-    QString path;
+    // The path asked for, relative to `root`; empty for the root itself.
+    QString relPath;
     bool isDirectory = false;
 };
 

@@ -3,19 +3,20 @@
 #include "model/session_store.h"
 #include "model/workspace.h"
 #include "shell_fixtures.h"
-#include "window/assistant_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace agendo::ui::test {
 namespace {
 
-class RunningAssistant : public AssistantRunner {
-public:
-    bool isRunning() const override { return running; }
-    void stop() override { running = false; }
-    bool running = true;
-};
+// The mock service streams one word every ten minutes: a run goes on until it is stopped.
+const char* const slowAnswer = R"({"models":{"data":[
+    {"id":"anthropic/claude-sonnet-5.5","name":"Claude Sonnet 5.5","created":300,
+     "pricing":{"prompt":"0.000003","completion":"0.000015"}}]},
+    "responses":[{"text":"Still thinking"}], "chunk_delay_ms":600000})";
 
 QString shownPath(const WorkspaceWindowController* controller)
 {
@@ -36,6 +37,8 @@ TEST(AppDelegate, EverySpellingOfAnOpenRepoReusesItsWindow)
     for (const QString& spelling : {qPath(links.path() / "linked"), repo.file("notes/../notes/.."), repo.file("notes")}) {
         EXPECT_EQ(delegate.openRepo(spelling, std::nullopt), window) << spelling.toStdString();
     }
+    EXPECT_EQ(delegate.openRepo(qPath(links.path() / "linked" / "notes" / "idea.md"), std::nullopt), window);
+    EXPECT_EQ(shownPath(window), "notes/idea.md") << "a file spelled through the link opens by its path in the repo";
     EXPECT_EQ(delegate.controllers().size(), 1);
 }
 
@@ -171,12 +174,15 @@ TEST(AppDelegate, ARunningAssistantAsksFirstAndCancelKeepsTheWindowAndTheRun)
     TestRepo first, second;
     AppDelegate& delegate = shell.launch({first.root()});
     WorkspaceWindowController* window = delegate.controllers().first();
-    RunningAssistant assistant;
-    window->setAssistant(&assistant);
+    TempFolder scripts{"mock"};
+    ScopedEnv mock{"AGENDO_SCOUTRY_AI_MOCK", scripts.put("mock.json", slowAnswer).string()};
+    AssistantHandle& assistant = window->workspace().assistant();
+    assistant.assistant().send("Hi");
+    ASSERT_TRUE(assistant.isRunning());
 
     shell.dialogs().answerAlert(1);
     EXPECT_EQ(delegate.switchRepo(*window, second.root()), nullptr);
-    EXPECT_TRUE(assistant.running);
+    EXPECT_TRUE(assistant.isRunning());
     EXPECT_EQ(delegate.controllers(), QList{window});
     const Alert& asked = shell.dialogs().shownAlerts().at(0);
     EXPECT_EQ(asked.message, QString("The assistant is still working in %1.").arg(first.folder.path().filename().c_str()));
@@ -185,7 +191,11 @@ TEST(AppDelegate, ARunningAssistantAsksFirstAndCancelKeepsTheWindowAndTheRun)
     shell.dialogs().answerAlert(0);
     WorkspaceWindowController* switched = delegate.switchRepo(*window, second.root());
     ASSERT_TRUE(switched);
-    EXPECT_FALSE(assistant.running) << "the run stops before the window moves";
+    // The run ends on the assistant's thread. No event may run meanwhile: the closed window would go, and its
+    // assistant with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (assistant.isRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_FALSE(assistant.isRunning()) << "the run stops before the window moves";
     ShellFixture::flushDeletions();
     EXPECT_EQ(delegate.controllers(), QList{switched});
 }

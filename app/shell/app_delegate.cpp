@@ -1,15 +1,13 @@
-#include "window/app_delegate.h"
+#include "shell/app_delegate.h"
 
+#include "agendo_core_wrappers.h"
 #include "bridge/agendo_error.h"
 #include "model/app_settings.h"
 #include "model/dialogs.h"
 #include "model/document.h"
-#include "model/file_index.h"
-#include "model/launch_flags.h"
+#include "model/path_normalization.h"
 #include "model/repo_lists.h"
 #include "model/workspace.h"
-#include "window/assistant_runner.h"
-#include "window/repo_root.h"
 #include "window/window_frame.h"
 #include "window/window_menu.h"
 #include "window/window_title.h"
@@ -18,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace agendo::ui {
 namespace {
@@ -45,13 +44,13 @@ AppDelegate* AppDelegate::shared()
 AppDelegate::AppDelegate(ShellContext context, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
+      uiTestDialogs_(context_.dialogs),
+      dialogs_(context_.flags.uiTest() ? uiTestDialogs_ : context_.dialogs),
       sessions_(context_.defaults),
       repoStates_(context_.defaults),
       sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); })
 {
     sharedDelegate = this;
-    // The workspace model reads them, e.g. to skip confirmations in a UI test; no workspace exists yet.
-    setLaunchArguments(context_.flags.args);
 }
 
 AppDelegate::~AppDelegate()
@@ -90,18 +89,17 @@ void AppDelegate::openPaths(const QStringList& paths)
     for (const QString& path : paths) openRepo(path, std::nullopt);
 }
 
-WorkspaceWindowController* AppDelegate::controllerShowing(const QString& root) const
+WorkspaceWindowController* AppDelegate::controllerShowing(const QString& canonicalRoot) const
 {
-    const QString wanted = RepoLists::normalize(root);
     for (WorkspaceWindowController* controller : controllers_) {
-        if (RepoLists::normalize(controller->workspace().rootPath()) == wanted) return controller;
+        if (controller->workspace().rootPath() == canonicalRoot) return controller;
     }
     return nullptr;
 }
 
-void AppDelegate::openMarkdownFile(WorkspaceWindowController& controller, const QString& root, const QString& path)
+void AppDelegate::openMarkdownFile(WorkspaceWindowController& controller, const RepoTarget& target)
 {
-    if (isMarkdownFile(path)) controller.openDocument(FileIndex::relativePath(path, root));
+    if (!target.isDirectory && isMarkdownFile(target.relPath)) controller.openDocument(target.relPath);
 }
 
 void AppDelegate::bringForward(WorkspaceWindowController& controller)
@@ -111,33 +109,49 @@ void AppDelegate::bringForward(WorkspaceWindowController& controller)
     controller.activateWindow();
 }
 
+std::shared_ptr<AgendoRepo> AppDelegate::openCoreRepo(const RepoTarget& target)
+{
+    try {
+        return AgendoRepo::open(target.root);
+    } catch (const AgendoError& error) {
+        dialogs_.runAlert({QStringLiteral("Couldn't open %1: %2").arg(target.root, error.msg()), {},
+                                   {QStringLiteral("OK")}, std::nullopt});
+        return nullptr;
+    }
+}
+
 WorkspaceWindowController* AppDelegate::openRepo(const QString& path, const std::optional<WindowSession>& session)
 {
     const std::optional<RepoTarget> target = repoTargetFor(path);
     if (!target) return nullptr;
-    if (WorkspaceWindowController* existing = controllerShowing(target->root)) {
+    std::shared_ptr<AgendoRepo> repo = openCoreRepo(*target);
+    if (!repo) return nullptr;
+    return showRepo(*target, std::move(repo), session);
+}
+
+WorkspaceWindowController* AppDelegate::showRepo(const RepoTarget& target, std::shared_ptr<AgendoRepo> repo,
+                                                 const std::optional<WindowSession>& session)
+{
+    if (WorkspaceWindowController* existing = controllerShowing(repo->root())) {
         bringForward(*existing);
-        if (!target->isDirectory) openMarkdownFile(*existing, existing->workspace().rootPath(), target->path);
+        openMarkdownFile(*existing, target);
         return existing;
     }
-    std::unique_ptr<Workspace> workspace;
-    try {
-        workspace = Workspace::open(target->root, {context_.settings, context_.dialogs, context_.clock});
-    } catch (const AgendoError& error) {
-        context_.dialogs.runAlert({QStringLiteral("Couldn't open %1: %2").arg(target->root, error.msg()), {},
-                                   {QStringLiteral("OK")}, std::nullopt});
-        return nullptr;
-    }
     auto* controller = new WorkspaceWindowController(
-        std::move(workspace),
-        {context_.settings, context_.defaults, context_.dialogs, context_.clock,
+        Workspace::open(std::move(repo), {context_.settings, dialogs_, context_.clock}),
+        {context_.settings, context_.defaults, dialogs_, context_.clock,
          context_.flags.uiTestWindowSize(context_.uiTestWindowVariable)});
     controllers_.append(controller);
     connect(controller, &WorkspaceWindowController::windowClosing, this, &AppDelegate::windowClosed);
     connect(&controller->workspace(), &Workspace::sessionChanged, this, &AppDelegate::scheduleSessionSave);
-    installWindowMenu(*controller, *this);
+    installWindowMenu(*controller, {[app = QPointer(this)](bool newWindow) {
+                                        if (app) app->openRepoPanel(newWindow);
+                                    },
+                                    [app = QPointer(this)] {
+                                        if (app) app->quit();
+                                    }});
     if (session) controller->restore(*session);
-    if (!target->isDirectory) openMarkdownFile(*controller, controller->workspace().rootPath(), target->path);
+    openMarkdownFile(*controller, target);
     bringForward(*controller);
     context_.repoLists.noteOpened(controller->workspace().rootPath());
     scheduleSessionSave();
@@ -166,40 +180,42 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
     const std::optional<RepoTarget> target = repoTargetFor(path);
     const QString home = QDir::homePath();
     if (!target) {
-        context_.dialogs.runAlert({QStringLiteral("\u201C%1\u201D no longer exists.")
-                                       .arg(abbreviatedWithTilde(FileIndex::standardizedPath(path), home)),
+        dialogs_.runAlert({QStringLiteral("\u201C%1\u201D no longer exists.")
+                                       .arg(abbreviatedWithTilde(PathNormalization::standardizedPath(path), home)),
                                    {}, {QStringLiteral("OK")}, std::nullopt});
         return nullptr;
     }
-    if (controllerShowing(target->root)) return openRepo(path, std::nullopt);
+    std::shared_ptr<AgendoRepo> repo = openCoreRepo(*target);
+    if (!repo) return nullptr;
+    const QString root = repo->root();
+    if (controllerShowing(root)) return showRepo(*target, std::move(repo), std::nullopt);
 
     Workspace& old = controller.workspace();
-    if (controller.assistant() && controller.assistant()->isRunning()) {
+    if (old.assistant().isRunning()) {
         const Alert alert{
             QStringLiteral("The assistant is still working in %1.").arg(lastComponent(old.rootPath())),
             QStringLiteral("Switching this window to %1 stops it. To keep it running, hold Alt to open the repo "
                            "in a new window.")
-                .arg(lastComponent(target->root)),
+                .arg(lastComponent(root)),
             {QStringLiteral("Stop and Switch"), QStringLiteral("Cancel")},
             std::nullopt};
-        if (context_.dialogs.runAlert(alert) != 0) return nullptr;
+        if (dialogs_.runAlert(alert) != 0) return nullptr;
     }
     if (!controller.saveAll()) return nullptr;
-    controller.stopAssistant();
+    old.assistant().stop();
     repoStates_.save(controller.sessionState(std::nullopt));
 
     WindowSession session;
-    if (std::optional<WindowSession> stored = repoStates_.load(target->root)) {
+    if (std::optional<WindowSession> stored = repoStates_.load(root)) {
         session = *stored;
     } else {
-        session.root = target->root;
+        session.root = root;
         session.sidebarVisible = controller.sidebarVisible();
     }
     const bool fullScreen = controller.isFullScreen();
     if (!fullScreen) session.frame = frameString(controller.geometry());
 
-    WorkspaceWindowController* opened = openRepo(path, session);
-    if (!opened) return nullptr;
+    WorkspaceWindowController* opened = showRepo(*target, std::move(repo), session);
     controller.hide();
     controller.close();
     bringForward(*opened);
@@ -210,7 +226,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
 WorkspaceWindowController* AppDelegate::openRecentRepo(const QString& path, bool newWindow, bool altHeld)
 {
     if (!QFileInfo::exists(path)) {
-        context_.dialogs.runAlert(
+        dialogs_.runAlert(
             {QStringLiteral("\u201C%1\u201D no longer exists. Remove it from the sidebar\u2019s Favorites or Recents tab.")
                  .arg(abbreviatedWithTilde(path, QDir::homePath())),
              {}, {QStringLiteral("OK")}, std::nullopt});
@@ -278,7 +294,7 @@ bool AppDelegate::applicationShouldTerminate()
     saveSession();
     for (WorkspaceWindowController* controller : controllers_) {
         if (!controller->saveAll()) return false;
-        controller->stopAssistant();
+        controller->workspace().assistant().stop();
     }
     terminating_ = true;
     return true;

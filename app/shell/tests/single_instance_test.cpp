@@ -1,5 +1,5 @@
 #include "model_fixtures.h"
-#include "window/single_instance.h"
+#include "shell/single_instance.h"
 
 #include <QSignalSpy>
 

@@ -1,16 +1,15 @@
 // Fixtures of the window tests: repos in temporary folders, the application's
 // stores over a private defaults file, scripted dialogs and a manual clock,
-// and a delegate built on them.
+// and windows opened on them as the application opens them.
 #pragma once
 
 #include "fixtures.h"
 #include "model/app_settings.h"
-#include "model/repo_lists.h"
 #include "model/workspace.h"
 #include "model_fixtures.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
-#include "window/app_delegate.h"
+#include "window/window_menu.h"
 #include "window/workspace_window_controller.h"
 
 #include <QCoreApplication>
@@ -18,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 
 namespace agendo::ui::test {
@@ -45,37 +45,33 @@ inline void waitForRefresh(Workspace& workspace)
     while (workspace.isRefreshing()) ASSERT_TRUE(refreshed.wait(5000));
 }
 
-class ShellFixture {
+class WindowFixture {
 public:
-    ~ShellFixture() { closeDelegate(); }
+    ~WindowFixture() { closeWindows(); }
 
     DefaultsStore& defaults() { return *store_; }
     AppSettings& settings() { return settings_; }
     ScriptedDialogs& dialogs() { return dialogs_; }
     ManualClock& clock() { return clock_; }
-    int panelsShown() const { return panelsShown_; }
 
-    // A fresh delegate (the last one gone first), launched with `args` after the program name.
-    AppDelegate& launch(const QStringList& args = {}, std::optional<QString> windowVariable = std::nullopt)
+    // A shown window on the repo at `root` with its menus; `relPath`, when given, open and selected.
+    WorkspaceWindowController* open(const QString& root, const QString& relPath = {},
+                                    std::optional<QSizeF> uiTestWindowSize = std::nullopt)
     {
-        closeDelegate();
-        LaunchFlags flags{QStringList{QStringLiteral("agendo-scoutry")} + args};
-        delegate_ = std::make_unique<AppDelegate>(ShellContext{*store_, settings_, lists_, dialogs_, clock_, flags,
-                                                               windowVariable, [this] {
-                                                                   ++panelsShown_;
-                                                                   return chosenFolder_;
-                                                               }});
-        delegate_->finishLaunching();
-        return *delegate_;
+        auto& window = windows_.emplace_back(std::make_unique<WorkspaceWindowController>(
+            Workspace::open(root, {settings_, dialogs_, clock_}),
+            WindowContext{settings_, *store_, dialogs_, clock_, uiTestWindowSize}));
+        installWindowMenu(*window, {[](bool) {}, [] {}});
+        if (!relPath.isEmpty()) window->openDocument(relPath);
+        window->show();
+        return window.get();
     }
-    AppDelegate& delegate() { return *delegate_; }
-    void chooseInPanel(std::optional<QString> folder) { chosenFolder_ = std::move(folder); }
 
-    // The delegate and its windows are gone, deferred deletions included.
-    void closeDelegate()
+    // Every window this fixture opened is gone, deferred deletions included.
+    void closeWindows()
     {
-        delegate_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows_.clear();
+        flushDeletions();
     }
     // Closed windows are deleted later; this makes it now.
     static void flushDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -88,12 +84,9 @@ private:
     DefaultsFile file_;
     std::unique_ptr<DefaultsStore> store_ = file_.open();
     AppSettings settings_{*store_};
-    RepoLists lists_{*store_};
     ScriptedDialogs dialogs_;
     ManualClock clock_;
-    std::optional<QString> chosenFolder_;
-    int panelsShown_ = 0;
-    std::unique_ptr<AppDelegate> delegate_;
+    std::list<std::unique_ptr<WorkspaceWindowController>> windows_;
 };
 
 }  // namespace agendo::ui::test

@@ -1,4 +1,4 @@
-#include "model/file_index.h"
+#include "model/path_normalization.h"
 #include "model_fixtures.h"
 
 #include <QDir>
@@ -13,19 +13,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileIndex, StandardizedPathsAreLexical)
+TEST(PathNormalization, StandardizedPathsAreLexical)
 {
     const std::pair<QString, QString> cases[] = {
         {"/a/b/../c", "/a/c"}, {"/a/./b/", "/a/b"}, {"//a//b", "/a/b"}, {"/..", "/"},
         {"/../a", "/a"},       {"/a/../..", "/"},   {"/", "/"},         {"/a/b/c/../../d", "/a/d"},
     };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(FileIndex::standardizedPath(path), expected) << path.toStdString();
-    EXPECT_EQ(FileIndex::standardizedPath("a/../b"), QDir::currentPath() + "/b");
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(PathNormalization::standardizedPath(path), expected) << path.toStdString();
+    EXPECT_EQ(PathNormalization::standardizedPath("a/../b"), QDir::currentPath() + "/b");
 }
 
 // A tree with a folder link, a dangling link and a link loop, inside a base
 // folder deep enough that no generated path climbs above "/".
-class FileIndexTree : public ::testing::Test {
+class PathNormalizationTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -60,7 +61,7 @@ QString referenceCanonical(const QString& path)
     }
 }
 
-TEST_F(FileIndexTree, CanonicalPathsAgreeWithTheReferenceOnEveryGeneratedPath)
+TEST_F(PathNormalizationTree, CanonicalPathsAgreeWithTheReferenceOnEveryGeneratedPath)
 {
     const QStringList parts = {"a", "b", "f", "L", "D", "X", "..", ".", "", "new"};
     QList<QStringList> paths = {{}};
@@ -73,43 +74,23 @@ TEST_F(FileIndexTree, CanonicalPathsAgreeWithTheReferenceOnEveryGeneratedPath)
         paths = longer;
         for (const QStringList& path : paths) {
             const QString spelled = base + '/' + path.join('/');
-            ASSERT_EQ(FileIndex::canonicalPath(spelled), referenceCanonical(spelled)) << spelled.toStdString();
+            ASSERT_EQ(PathNormalization::canonicalPath(spelled), referenceCanonical(spelled)) << spelled.toStdString();
             ++checked;
         }
     }
     EXPECT_EQ(checked, 10 + 100 + 1000 + 10000);
 }
 
-TEST_F(FileIndexTree, SpellingsThroughLinksMeetInOneCanonicalPath)
+TEST_F(PathNormalizationTree, SpellingsThroughLinksMeetInOneCanonicalPath)
 {
     const QString real = base + "/a/b";
-    EXPECT_EQ(FileIndex::canonicalPath(base + "/L"), real);
-    EXPECT_EQ(FileIndex::canonicalPath(base + "/L/"), real);
-    EXPECT_EQ(FileIndex::canonicalPath(base + "/a/../L/f"), real + "/f");
-    EXPECT_EQ(FileIndex::canonicalPath(base + "/L/new/deeper.md"), real + "/new/deeper.md")
+    EXPECT_EQ(PathNormalization::canonicalPath(base + "/L"), real);
+    EXPECT_EQ(PathNormalization::canonicalPath(base + "/L/"), real);
+    EXPECT_EQ(PathNormalization::canonicalPath(base + "/a/../L/f"), real + "/f");
+    EXPECT_EQ(PathNormalization::canonicalPath(base + "/L/new/deeper.md"), real + "/new/deeper.md")
         << "a file not created yet gets its folder's canonical form";
-    EXPECT_EQ(FileIndex::canonicalPath(base + "/L/../f"), base + "/f") << "\"..\" is lexical, before links";
-    EXPECT_EQ(FileIndex::canonicalPath("/agendo-nowhere/at/all"), "/agendo-nowhere/at/all");
-}
-
-TEST_F(FileIndexTree, RelativePaths)
-{
-    const QString root = base + "/a";
-    const std::pair<QString, QString> cases[] = {
-        {root + "/b/f", "b/f"},
-        {root + "/./b/../b/f", "b/f"},
-        {base + "/L/f", "b/f"},
-        {base + "/L/new.md", "b/new.md"},
-        {root, root},
-        {root + "/", root},
-        {base + "/f", base + "/f"},
-        {base + "/ab", base + "/ab"},
-        {base + "/L/../outside.md", base + "/outside.md"},
-    };
-    for (const auto& [file, expected] : cases)
-        EXPECT_EQ(FileIndex::relativePath(file, root), expected) << file.toStdString();
-    EXPECT_EQ(FileIndex::relativePath(base + "/a/b/f", base + "/L"), "f") << "a root opened through a link";
-    EXPECT_EQ(FileIndex::relativePath("/etc/hosts", "/"), "etc/hosts");
+    EXPECT_EQ(PathNormalization::canonicalPath(base + "/L/../f"), base + "/f") << "\"..\" is lexical, before links";
+    EXPECT_EQ(PathNormalization::canonicalPath("/agendo-nowhere/at/all"), "/agendo-nowhere/at/all");
 }
 
 }  // namespace
