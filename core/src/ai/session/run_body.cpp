@@ -1,9 +1,9 @@
-#include "ai/session/run_actions.h"
+#include "ai/session/run_body.h"
 
 #include "ai/runs/prompts.h"
 #include "ai/service/ai_error.h"
 #include "ai/session/session_loop.h"
-#include "repo/planning.h"
+#include "repo/spec_paths.h"
 #include "settings/settings.h"
 
 #include <fmt/format.h>

@@ -21,10 +21,10 @@
 
 namespace agendo::ai {
 
-class Inner {
+class SharedSession {
 public:
-    Inner(std::shared_ptr<AgendoRepo> repo, Provider provider, std::shared_ptr<AssistantListener> listener,
-          const AiSettings& settings);
+    SharedSession(std::shared_ptr<AgendoRepo> repo, Provider provider, std::shared_ptr<AssistantListener> listener,
+                  const AiSettings& settings);
 
     const std::filesystem::path root;  // canonical
     const std::shared_ptr<AgendoRepo> repo;

@@ -1,4 +1,4 @@
-#include "ai/files/messages.h"
+#include "ai/files/limits.h"
 
 #include <fmt/format.h>
 

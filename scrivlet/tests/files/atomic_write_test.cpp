@@ -1,4 +1,6 @@
-// The core's atomic-write tests, held against the toolkit's copy of it.
+// The atomic write that the toolkit and the core share, and the toolkit's face of it.
+#include "atomic_write.h"
+
 #include <scrivlet/atomic_file.h>
 
 #include <QTemporaryDir>
@@ -10,16 +12,17 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
-namespace scrivlet {
+namespace scrivlet::files {
 namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public ::testing::Test {
+class AtomicWriteTest : public ::testing::Test {
 protected:
     fs::path root() const { return fs::path(folder_.path().toStdString()); }
 
@@ -71,43 +74,43 @@ fs::filesystem_error caught(const std::function<void()>& action)
     return fs::filesystem_error("nothing thrown", std::error_code());
 }
 
-TEST_F(AtomicFileTest, ReplacesWholeAndLeavesNoTemporary)
+TEST_F(AtomicWriteTest, ReplacesWholeAndLeavesNoTemporary)
 {
     const fs::path target = put("a/b/c.md", "");
-    writeFileAtomically(target, "first\n");
-    writeFileAtomically(target, QByteArray("second\0bytes", 12));
+    replaceAtomically(target, "first\n");
+    replaceAtomically(target, std::string_view("second\0bytes", 12));
     EXPECT_EQ(slurp(target), std::string("second\0bytes", 12));
     EXPECT_EQ(names("a/b"), std::vector<std::string>{"c.md"});
 }
 
-TEST_F(AtomicFileTest, NewFileGetsDefaultPermissions)
+TEST_F(AtomicWriteTest, NewFileGetsDefaultPermissions)
 {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     const fs::path target = put("x.md", "old");
     fs::permissions(target, fs::perms::owner_all);
-    writeFileAtomically(target, "new");
+    replaceAtomically(target, "new");
     struct stat info;
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
-TEST_F(AtomicFileTest, LongNameStillFitsItsTemporary)
+TEST_F(AtomicWriteTest, LongNameStillFitsItsTemporary)
 {
     for (const std::string& name : {std::string(250, 'n') + ".md", std::string(198, 'n') + "\xC3\xA9.md", std::string("\xFF.md")}) {
         const fs::path target = root() / name;
-        writeFileAtomically(target, "x");
+        replaceAtomically(target, "x");
         EXPECT_EQ(slurp(target), "x");
     }
     EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(AtomicFileTest, FailuresNameThePathAndLeaveTheTargetAlone)
+TEST_F(AtomicWriteTest, FailuresNameThePathAndLeaveTheTargetAlone)
 {
     // The target is a folder: the rename fails and its temporary goes.
     const fs::path folderTarget = root() / "dir.md";
     put("dir.md/inside.md", "kept");
-    const fs::filesystem_error renameFailure = caught([&] { writeFileAtomically(folderTarget, "x"); });
+    const fs::filesystem_error renameFailure = caught([&] { replaceAtomically(folderTarget, "x"); });
     EXPECT_EQ(renameFailure.path1(), folderTarget);
     EXPECT_EQ(renameFailure.code(), std::errc::is_a_directory);
     EXPECT_EQ(slurp(folderTarget / "inside.md"), "kept");
@@ -115,7 +118,7 @@ TEST_F(AtomicFileTest, FailuresNameThePathAndLeaveTheTargetAlone)
     // The parent is a file, or missing: the temporary can't be made.
     const fs::path blocker = put("plain", "file");
     for (const fs::path& target : {blocker / "x.md", root() / "missing" / "x.md"}) {
-        const fs::filesystem_error parentFailure = caught([&] { writeFileAtomically(target, "x"); });
+        const fs::filesystem_error parentFailure = caught([&] { replaceAtomically(target, "x"); });
         EXPECT_EQ(parentFailure.path1().parent_path(), target.parent_path());
         EXPECT_TRUE(parentFailure.path1().filename().string().starts_with(".x.md.")) << parentFailure.path1();
     }
@@ -125,16 +128,16 @@ TEST_F(AtomicFileTest, FailuresNameThePathAndLeaveTheTargetAlone)
     EXPECT_EQ(names(), (std::vector<std::string>{"dir.md", "plain"}));
 }
 
-TEST_F(AtomicFileTest, PathWithoutParentIsInvalid)
+TEST_F(AtomicWriteTest, PathWithoutParentIsInvalid)
 {
     for (const char* path : {"", "/"}) {
-        const fs::filesystem_error error = caught([&] { writeFileAtomically(path, "x"); });
+        const fs::filesystem_error error = caught([&] { replaceAtomically(path, "x"); });
         EXPECT_EQ(error.code(), std::errc::invalid_argument) << path;
         EXPECT_EQ(error.path1(), fs::path(path));
     }
 }
 
-TEST_F(AtomicFileTest, ConcurrentWritersNeverPublishAMix)
+TEST_F(AtomicWriteTest, ConcurrentWritersNeverPublishAMix)
 {
     const fs::path target = root() / "shared.md";
     constexpr int writers = 4, writesEach = 6;
@@ -156,7 +159,7 @@ TEST_F(AtomicFileTest, ConcurrentWritersNeverPublishAMix)
             const std::string content(size, char('a' + w));
             for (int i = 0; i < writesEach; ++i) {
                 try {
-                    writeFileAtomically(target, QByteArray::fromStdString(content));
+                    replaceAtomically(target, content);
                 } catch (const fs::filesystem_error&) {
                     ++failed;
                 }
@@ -175,5 +178,17 @@ TEST_F(AtomicFileTest, ConcurrentWritersNeverPublishAMix)
     EXPECT_EQ(names(), std::vector<std::string>{"shared.md"});
 }
 
+// The toolkit's function hands its bytes over whole and makes no missing folder.
+TEST_F(AtomicWriteTest, ToolkitWriteKeepsEveryByteAndMakesNoFolder)
+{
+    const fs::path target = root() / "c.md";
+    writeFileAtomically(target, QByteArray("two\0parts", 9));
+    EXPECT_EQ(slurp(target), std::string("two\0parts", 9));
+
+    const fs::filesystem_error missing = caught([&] { writeFileAtomically(root() / "gone" / "x.md", "x"); });
+    EXPECT_EQ(missing.code(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(names(), std::vector<std::string>{"c.md"});
+}
+
 }  // namespace
-}  // namespace scrivlet
+}  // namespace scrivlet::files

@@ -1,5 +1,4 @@
-// Planning rules that span the repo: which Markdown files are specs rather
-// than items, and which type folder a new item goes in.
+// Which type folder a new item goes in.
 #pragma once
 
 #include "model/model.h"
@@ -11,10 +10,6 @@
 namespace agendo::planning {
 
 namespace fs = std::filesystem;
-
-// `path` (absolute) is named spec.md in any ASCII case and lies in no agendo
-// folder of the repo at `root`; whether it exists isn't checked. Scans the repo.
-bool is_spec_path(const fs::path& root, const fs::path& path);
 
 // The type folder for a new item of `type`, inside the nearest plans folder
 // above `selection` (a repo-relative file or folder; "/" trimmed from its

@@ -2,7 +2,8 @@
 #include "repo/repo.h"
 
 #include "base/error.h"
-#include "repo/planning.h"
+#include "repo/new_item_target.h"
+#include "repo/spec_paths.h"
 #include "repo/scan/scan.h"
 #include "repo/planning/spec.h"
 #include "base/utf8.h"

@@ -1,9 +1,9 @@
-#include "ai/session/inner.h"
+#include "ai/session/shared_session.h"
 
 namespace agendo::ai {
 
-Inner::Inner(std::shared_ptr<AgendoRepo> repo_, Provider provider_, std::shared_ptr<AssistantListener> listener,
-             const AiSettings& settings)
+SharedSession::SharedSession(std::shared_ptr<AgendoRepo> repo_, Provider provider_,
+                             std::shared_ptr<AssistantListener> listener, const AiSettings& settings)
     : root(repo_->root()),
       repo(std::move(repo_)),
       provider(std::move(provider_)),
@@ -14,19 +14,19 @@ Inner::Inner(std::shared_ptr<AgendoRepo> repo_, Provider provider_, std::shared_
     state.model_setting_key = setting_key(settings);
 }
 
-bool Inner::web_access() const
+bool SharedSession::web_access() const
 {
     std::lock_guard lock(web_mutex_);
     return web_access_;
 }
 
-void Inner::set_web_access(bool on)
+void SharedSession::set_web_access(bool on)
 {
     std::lock_guard lock(web_mutex_);
     web_access_ = on;
 }
 
-void Inner::emit(AssistantEvent event)
+void SharedSession::emit(AssistantEvent event)
 {
     {
         std::lock_guard lock(state_mutex);
@@ -35,7 +35,7 @@ void Inner::emit(AssistantEvent event)
     listener_->on_event(std::move(event));
 }
 
-void Inner::emit_for(std::uint64_t generation, AssistantEvent event)
+void SharedSession::emit_for(std::uint64_t generation, AssistantEvent event)
 {
     {
         std::lock_guard lock(state_mutex);

@@ -1,11 +1,8 @@
-// Telling spec files from items, and the new-item rule.
-#include "repo/planning.h"
+#include "repo/new_item_target.h"
 
 #include "base/error.h"
-#include "repo/scan/scan.h"
-#include "base/text.h"
-#include "base/utf8.h"
 #include "base/paths.h"
+#include "repo/scan/scan.h"
 
 #include <string>
 #include <unordered_set>
@@ -95,20 +92,6 @@ std::string clean_selection(const fs::path& root, std::optional<std::string_view
 }
 
 }  // namespace
-
-bool is_spec_path(const fs::path& root, const fs::path& path)
-{
-    const std::string name = path.filename().native();
-    if (!utf8::is_valid(name) || !text::iequals_ascii(name, "spec.md")) return false;
-    const std::string rel = util::rel(root, path);
-    for (const scan::Detected& folder : scan::detect_folders(root)) {
-        const std::string& agendo = folder.node.rel_path;
-        if (folder.node.is_agendo && rel.size() > agendo.size() && rel.starts_with(agendo) && rel[agendo.size()] == '/') {
-            return false;
-        }
-    }
-    return true;
-}
 
 NewItemTarget target_for_new(const fs::path& root, std::optional<std::string_view> selection, ItemType type)
 {

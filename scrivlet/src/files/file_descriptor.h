@@ -1,11 +1,15 @@
-// An owned POSIX file descriptor, closed when it goes out of scope.
+// An owned POSIX file descriptor: every path out of a scope, thrown or not,
+// closes it exactly once.
+//
+// Plain C++, without Qt, so that the core, which may not link Qt, owns its
+// descriptors with it too.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace agendo {
+namespace scrivlet::files {
 
 class FileDescriptor {
 public:
@@ -18,17 +22,12 @@ public:
     }
 
     int get() const { return fd_; }
-    bool is_open() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0; }
     // Closing reports late write errors (some file systems only fail here).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_;
 };
 
-}  // namespace agendo
+}  // namespace scrivlet::files
