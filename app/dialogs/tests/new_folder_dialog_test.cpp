@@ -64,8 +64,9 @@ TEST(NewFolderDialog, TheHintIsShownWhole)
     dialog.show();
     for (const char* name : {"", "work", "the plans of the next big release, its bugs and its tasks and more"}) {
         dialog.nameField()->setText(name);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QLabel& hint = *dialog.hintLabel();
+        // The window system applies the dialog's new size as an event of its own.
+        QTest::qWaitFor([&] { return hint.height() >= hint.heightForWidth(hint.width()); }, 2000);
         EXPECT_GE(hint.height(), hint.heightForWidth(hint.width())) << name;
         EXPECT_TRUE(dialog.rect().contains(QRect(hint.mapTo(&dialog, QPoint()), hint.size()))) << name;
         EXPECT_GE(hint.width(), dialog.nameField()->width()) << name;
