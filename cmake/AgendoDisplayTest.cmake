@@ -1,7 +1,9 @@
 # agendo_add_display_test(NAME name TIMEOUT seconds COMMAND command...): a test
 # that runs on a virtual X display of its own and may start the web engine.
 # The engine runs as root in CI, hence no sandbox and no GPU; under the
-# sanitizers its own allocator frees with sizes AddressSanitizer doesn't expect.
+# sanitizers its own allocator frees with sizes AddressSanitizer doesn't expect,
+# and it and the display libraries keep memory to the end that LeakSanitizer
+# would report.
 
 # Not required: building and running the app needs no virtual display (scripts/run
 # doesn't install it); without it these tests fail, naming XVFB_RUN-NOTFOUND.
@@ -14,6 +16,6 @@ function(agendo_add_display_test)
     "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;AGENDO_SCOUTRY_KEYRING=off")
   if(AGENDO_SANITIZE)
     set_tests_properties(${ARG_NAME} PROPERTIES
-      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:new_delete_type_mismatch=0")
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:new_delete_type_mismatch=0;LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/app/tests/display_leaks.supp")
   endif()
 endfunction()
