@@ -21,6 +21,7 @@ class QWebEngineProfile;
 namespace agendo::ui {
 
 class AppSettings;
+class CustomCss;
 class ImageSchemeHandler;
 class PreviewBridge;
 class PreviewPage;
@@ -59,8 +60,6 @@ public:
     void topLine(std::function<void(int)> done);
 
     static QString theme(const QString& previewTheme, bool systemDark);
-    // The file's UTF-8 text after a leading "~" is expanded; "" when unreadable.
-    static QString customCss(const QString& path);
 
     // A page message, as it arrives over the channel.
     void handleMessage(const QJsonObject& body);
@@ -83,6 +82,7 @@ private:
     void pageLoaded(bool ok);
 
     AppSettings& settings_;
+    CustomCss* customCss_;
     QWebEngineProfile* profile_;
     ImageSchemeHandler* images_;
     PreviewPage* page_;
