@@ -2,8 +2,9 @@
 # that runs on a virtual X display of its own and may start the web engine.
 # The engine runs as root in CI, hence no sandbox and no GPU; under the
 # sanitizers its own allocator frees with sizes AddressSanitizer doesn't expect,
-# and it and the display libraries keep memory to the end that LeakSanitizer
-# would report.
+# and it and the display libraries (some without frame pointers, so with stacks
+# no suppression can match) keep memory to the end: no leak check there; the
+# offscreen tests keep theirs.
 
 # Not required: building and running the app needs no virtual display (scripts/run
 # doesn't install it); without it these tests fail, naming XVFB_RUN-NOTFOUND.
@@ -16,6 +17,6 @@ function(agendo_add_display_test)
     "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;AGENDO_SCOUTRY_KEYRING=off")
   if(AGENDO_SANITIZE)
     set_tests_properties(${ARG_NAME} PROPERTIES
-      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:new_delete_type_mismatch=0;LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/app/tests/display_leaks.supp")
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:new_delete_type_mismatch=0:detect_leaks=0")
   endif()
 endfunction()
