@@ -23,7 +23,6 @@ AccessoryDialog::AccessoryDialog(const QString& message, const QString& informat
     layout->addWidget(informativeLabel);
 
     accessory_ = new QVBoxLayout;
-    accessory_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     layout->addLayout(accessory_);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -33,6 +32,9 @@ AccessoryDialog::AccessoryDialog(const QString& message, const QString& informat
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // As tall as the wrapped texts need, also after one of them changes: a window
+    // keeps its size when its contents grow unless its layout fixes it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 }  // namespace agendo::ui

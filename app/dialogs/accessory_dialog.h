@@ -20,7 +20,8 @@ public:
     QPushButton* acceptButton() const { return acceptButton_; }
 
 protected:
-    // The layout the controls go into, stacked and aligned to the leading edge.
+    // The layout the controls go into, stacked; it spans the dialog's width, so a
+    // control added without an alignment (wrapped text) takes the whole width.
     QVBoxLayout* accessory() const { return accessory_; }
 
 private:

@@ -28,10 +28,10 @@ NewFolderDialog::NewFolderDialog(const NewFolderPrompt& prompt, QWidget* parent)
     hintLabel_->setForegroundRole(QPalette::PlaceholderText);
     hintLabel_->setWordWrap(true);
 
-    for (QWidget* control : std::initializer_list<QWidget*>{nameField_, subfoldersBox_, kindPopUp_, hintLabel_}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{nameField_, subfoldersBox_, kindPopUp_}) {
         accessory()->addWidget(control, 0, Qt::AlignLeading);
     }
-    setMinimumWidth(340);
+    accessory()->addWidget(hintLabel_);
 
     connect(nameField_, &QLineEdit::textChanged, this, &NewFolderDialog::updateHint);
     connect(subfoldersBox_, &QCheckBox::toggled, this, &NewFolderDialog::updateHint);

@@ -14,6 +14,15 @@ QString approvalActionName(bool approved)
     return approved ? QStringLiteral("Approve") : QStringLiteral("Withdraw Approval");
 }
 
+// Copies, not pointers into the item list: saving an open item replaces that
+// list while a bulk edit goes on.
+QHash<QString, ItemSummary> itemsByPath(const QList<ItemSummary>& items)
+{
+    QHash<QString, ItemSummary> byPath;
+    for (const ItemSummary& item : items) byPath.insert(item.mdPath, item);
+    return byPath;
+}
+
 }  // namespace
 
 // The editor takes the change as one undo step; the user's unsaved typing is
@@ -78,13 +87,12 @@ void Workspace::setProgressField(const QString& mdPath, const QString& key, cons
 
 void Workspace::setApproved(const QStringList& mdPaths, bool approved)
 {
-    QHash<QString, const ItemSummary*> listed;
-    for (const ItemSummary& item : items_) listed.insert(item.mdPath, &item);
+    const QHash<QString, ItemSummary> listed = itemsByPath(items_);
     int changed = 0;
     int skipped = 0;
     for (const QString& mdPath : mdPaths) {
-        const ItemSummary* item = listed.value(mdPath);
-        if (!item || !item->itemType) continue;
+        const auto item = listed.constFind(mdPath);
+        if (item == listed.cend() || !item->itemType) continue;
         const Document* document = documentFor(mdPath);
         if (document && document->inReview()) {
             ++skipped;
@@ -103,15 +111,14 @@ void Workspace::setApproved(const QStringList& mdPaths, bool approved)
 
 void Workspace::setVerified(const QStringList& mdPaths, bool verified)
 {
-    QHash<QString, const ItemSummary*> listed;
-    for (const ItemSummary& item : items_) listed.insert(item.mdPath, &item);
+    const QHash<QString, ItemSummary> listed = itemsByPath(items_);
     const QString status = verified ? QStringLiteral("verified") : QStringLiteral("fixed");
     const QString actionName = verified ? QStringLiteral("Mark as Verified") : QStringLiteral("Mark as Not Verified");
     int changed = 0;
     int skipped = 0;
     for (const QString& mdPath : mdPaths) {
-        const ItemSummary* item = listed.value(mdPath);
-        if (!item || item->itemType != ItemType::bug || isVerifiedBug(*item) == verified) continue;
+        const auto item = listed.constFind(mdPath);
+        if (item == listed.cend() || item->itemType != ItemType::bug || isVerifiedBug(*item) == verified) continue;
         if (const Document* document = documentFor(mdPath); document && document->inReview()) {
             ++skipped;
             continue;

@@ -69,6 +69,8 @@ PreviewController::PreviewController(AppSettings& settings, QObject* parent)
 
 PreviewController::~PreviewController()
 {
+    // A going page answers its pending queries; their askers may be going too.
+    closing_ = true;
     // The page must go before its profile.
     delete view_.data();
     delete page_;
@@ -148,7 +150,7 @@ void PreviewController::topLine(std::function<void(int)> done)
     if (!ready_) return done(lastTopLine_);
     QPointer<PreviewController> self(this);
     page_->runJavaScript(QStringLiteral("MD.topLine()"), [self, done = std::move(done)](const QVariant& result) {
-        if (!self) return;
+        if (!self || self->closing_) return;
         bool ok = false;
         const int line = result.toInt(&ok);
         done(ok ? line : self->lastTopLine_);

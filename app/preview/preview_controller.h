@@ -56,6 +56,7 @@ public:
     void scrollToLine(int line);
     void scrollToAnchor(const QString& anchor);
     // The page's top line, or lastTopLine() when the page can't tell.
+    // Never called when the controller goes before the page answers.
     void topLine(std::function<void(int)> done);
 
     static QString theme(const QString& previewTheme, bool systemDark);
@@ -91,6 +92,7 @@ private:
     PreviewDocument document_;
     bool systemDark_ = false;
     bool ready_ = false;
+    bool closing_ = false;
     std::optional<QString> pending_;
     int lastTopLine_ = 0;
     QString renderedText_;

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The application as a process, on the display xvfb-run gives it.
 
-run-command: scripts/run with no path opens the demo repo in a window titled
-after its spec, and SIGTERM quits cleanly with the window kept in the saved
-session.
+run-command: scripts/run with no path opens the demo repo, committed once, in a
+window titled after its spec, and SIGTERM quits cleanly with the window kept in
+the saved session.
 second-launch: a second launch hands its path to the running process and
 exits; the running process opens it, and both windows are in the session.
 
@@ -83,6 +83,10 @@ def run_command(source, build, temp):
         fail(f"the saved session is {session!r}, not the demo with its spec")
     if os.path.exists(os.path.join(source, "examples", "demo", ".git")):
         fail("the checkout's demo became a repo of its own")
+    # Committed as shipped, so that git shows the user's edits.
+    status = subprocess.run(["git", "-C", demo, "status", "--porcelain"], capture_output=True, text=True)
+    if status.returncode != 0 or status.stdout:
+        fail(f"the demo's working copy is not a clean checkout of its first commit\n{status.stdout}{status.stderr}")
 
 
 def make_repo(temp, name, title):

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
@@ -27,6 +28,20 @@ namespace agendo::ui {
 namespace {
 
 const QString splitKey = QStringLiteral("WorkspaceSplit");
+
+// What a window without a document offers, until the sidebar lists the repo's files.
+QLabel* noDocumentHint()
+{
+    // A later launch hands its path to this process, so the command opens the file here.
+    auto* hint = new QLabel(QStringLiteral("No document is open. Create an item with File > New Item\u2026 "
+                                           "(Ctrl+N), or open a file with: agendo-scoutry PATH/FILE.md"));
+    hint->setObjectName(QStringLiteral("noDocumentHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setMargin(24);
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    return hint;
+}
 
 QWidget* emptySlot(const char* name, int minimum, int maximum)
 {
@@ -70,6 +85,8 @@ void WorkspaceWindowController::buildPanes()
     content_->setMinimumWidth(contentMinimum);
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
+    noDocumentHint_ = noDocumentHint();
+    layout->addWidget(noDocumentHint_);
     panes_->addWidget(content_);
     panes_->addWidget(emptySlot("assistant", chatMinimum, chatMaximum));
     panes_->setCollapsible(sidebarPane, true);
@@ -177,6 +194,7 @@ void WorkspaceWindowController::selectedDocumentChanged()
         }
     }
     showPreviewDocument();
+    showNoDocumentHint();
     updateTitle();
     statusBar()->showMessage(view ? editorFor(*document).editor().status().message() : QString());
     if (view && mode() != EditorMode::preview) view->setFocus();
@@ -188,10 +206,17 @@ void WorkspaceWindowController::ensurePreview()
     preview_ = std::make_unique<PreviewController>(context_.settings);
     container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
     content_->layout()->addWidget(container_);
-    container_->show();
     container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
     bareEditor_ = nullptr;
     showPreviewDocument();
+    showNoDocumentHint();
+}
+
+void WorkspaceWindowController::showNoDocumentHint()
+{
+    const bool shown = workspace_->selected() == nullptr;
+    noDocumentHint_->setVisible(shown);
+    if (container_) container_->setVisible(!shown);
 }
 
 void WorkspaceWindowController::showPreviewDocument()

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QSplitter;
 
 namespace agendo::ui {
@@ -108,6 +109,8 @@ private:
     void observe();
     void ensurePreview();
     void showPreviewDocument();
+    // In place of the editor while no document is selected.
+    void showNoDocumentHint();
     void selectedDocumentChanged();
     void tabsChanged();
     void modeChanged();
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<PreviewController> preview_;
     // Holds the editor alone until the container exists, then the container.
     QWidget* content_ = nullptr;
+    QLabel* noDocumentHint_ = nullptr;
     EditorPreviewContainer* container_ = nullptr;
     QSplitter* panes_ = nullptr;
     // The editor view in `content_` while there is no container.

@@ -57,6 +57,22 @@ TEST(NewFolderDialog, TheHintFollowsTheNameTheCheckboxAndTheKind)
     EXPECT_EQ(dialog.choice(), (NewFolderChoice{"bugs", FolderKind::tasks, false}));
 }
 
+// However long the hint grows as the name is typed, the dialog shows all of it.
+TEST(NewFolderDialog, TheHintIsShownWhole)
+{
+    NewFolderDialog dialog(NewFolderPrompt{QString("work/plans"), true});
+    dialog.show();
+    for (const char* name : {"", "work", "the plans of the next big release, its bugs and its tasks and more"}) {
+        dialog.nameField()->setText(name);
+        const QLabel& hint = *dialog.hintLabel();
+        // The window system applies the dialog's new size as an event of its own.
+        QTest::qWaitFor([&] { return hint.height() >= hint.heightForWidth(hint.width()); }, 2000);
+        EXPECT_GE(hint.height(), hint.heightForWidth(hint.width())) << name;
+        EXPECT_TRUE(dialog.rect().contains(QRect(hint.mapTo(&dialog, QPoint()), hint.size()))) << name;
+        EXPECT_GE(hint.width(), dialog.nameField()->width()) << name;
+    }
+}
+
 TEST(NewFolderDialog, TheParentFollowsTheConventionsAfterABlankLine)
 {
     NewFolderDialog dialog(NewFolderPrompt{QString("app/docs"), true});

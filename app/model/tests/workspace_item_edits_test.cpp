@@ -174,6 +174,7 @@ TEST_F(ItemEditsTest, SingleApprovalOfAClosedItemConfirmsOnlyOnSuccess)
                                       "Approval withdrawn. Agents won't implement this item."}));
 }
 
+// The open BUG-0002 is saved, and the item list with it, before the later paths are looked at.
 TEST_F(ItemEditsTest, BulkApprovalCountsWhatChangedAndGoesOnPastFailures)
 {
     Document& open = *workspace->open("work/bugs/BUG-0002.md", true);
@@ -205,12 +206,16 @@ TEST_F(ItemEditsTest, BulkVerification)
     loaded();
 
     workspace->setVerified({"work/bugs/FEAT-0009.md", "work/bugs/TASK-0001.md"}, true);
+    // Saving the open BUG-0002 refreshes the item list before the later paths are looked at.
+    Document& open = *workspace->open("work/bugs/BUG-0002.md", true);
     // BUG-0003 is verified by its status alone: marking it not verified makes it fixed.
-    workspace->setVerified({"work/bugs/BUG-0001.md", "work/bugs/BUG-0003.md"}, false);
+    workspace->setVerified({"work/bugs/BUG-0002.md", "work/bugs/BUG-0001.md", "work/bugs/BUG-0003.md"}, false);
+    EXPECT_TRUE(open.text().contains("status: fixed"));
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0002.md", "status: fixed"));
     EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "status: fixed"));
     EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "verified: no"));
     EXPECT_EQ(flashes(), QStringList({"Marked as verified.", "No unverified bugs to mark.",
-                                      "Marked 1 bug as not verified."}));
+                                      "Marked 2 bugs as not verified."}));
 }
 
 TEST_F(ItemEditsTest, BulkPriorityChangesEveryPathGiven)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace agendo::ui;
 using namespace std::chrono_literals;
 
@@ -27,7 +29,9 @@ protected:
     AppSettings settings{defaults};
     ManualClock clock;
     PreviewController preview{settings};
-    QPlainTextEdit* editor = new QPlainTextEdit;
+    // The container hands the editor back when it goes, to its owner here.
+    std::unique_ptr<QPlainTextEdit> editorOwner = std::make_unique<QPlainTextEdit>();
+    QPlainTextEdit* editor = editorOwner.get();
     EditorPreviewContainer container{preview, defaults, clock};
 
     void SetUp() override

@@ -6,6 +6,7 @@
 #include "model/workspace.h"
 #include "window_fixtures.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -178,6 +179,27 @@ TEST(WorkspaceWindow, FlashGoesToTheEditorStatusOrAnAlertForErrorsWithoutADocume
     EXPECT_TRUE(status.hasMessage()) << "errors stay 10 s";
     fixture.clock().advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(status.hasMessage());
+}
+
+TEST(WorkspaceWindow, WithoutADocumentTheContentSaysHowToOpenOne)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WorkspaceWindowController* window = shell.launch({repo.root()}).controllers().value(0);
+    const auto* hint = window->findChild<QLabel*>("noDocumentHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_TRUE(hint->text().contains("File > New Item"));
+
+    window->openDocument("spec.md");
+    EXPECT_TRUE(hint->isHidden());
+    window->setMode(EditorMode::split);
+    EXPECT_TRUE(hint->isHidden());
+    EXPECT_FALSE(window->container()->isHidden());
+
+    window->workspace().close(*window->selectedDocument());
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_TRUE(window->container()->isHidden());
 }
 
 TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChangesNothing)
