@@ -5,6 +5,7 @@
 // slot; only the newest runs once it is.
 #pragma once
 
+#include <QColor>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -58,6 +59,8 @@ public:
     void topLine(std::function<void(int)> done);
 
     static QString theme(const QString& previewTheme, bool systemDark);
+    // The background page.css gives the theme.
+    static QColor pageBackground(const QString& theme);
     // The file's UTF-8 text after a leading "~" is expanded; "" when unreadable.
     static QString customCss(const QString& path);
 

@@ -148,13 +148,16 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
 }
 
-TEST(WorkspaceWindow, ThePreviewIsMadeWhenAModeFirstShowsItAndTakesTheEditorAlong)
+TEST(WorkspaceWindow, ThePreviewLoadsOnceTheWindowIsUpAndAModeShowingItTakesTheEditorAlong)
 {
     ShellFixture shell;
     TestRepo repo;
     WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
-    EXPECT_EQ(window->preview(), nullptr);
+    EXPECT_EQ(window->preview(), nullptr) << "the window is shown without waiting for the web engine";
     EXPECT_EQ(window->mode(), EditorMode::source);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, 30000));
+    EXPECT_EQ(window->container(), nullptr) << "source mode keeps the bare editor";
 
     window->setMode(EditorMode::split);
     ASSERT_TRUE(window->preview() && window->container());
