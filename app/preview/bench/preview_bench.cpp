@@ -69,8 +69,7 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
     if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
     // Edits spread over the document, as a writer moves about in it.
     QRandomGenerator random(3);
-    std::vector<double> times;
-    for (auto _ : state) {
+    const auto edit = [&] {
         QTextCursor cursor = editor->textCursor();
         cursor.setPosition(random.bounded(int(editor->document()->characterCount() - 1)));
         rendered.clear();
@@ -78,8 +77,12 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
         timer.start();
         cursor.insertText(QStringLiteral("x"));
         if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    // The first edit meets the page still settling from the whole render (collection, parking): apart.
+    state.counters["first_edit_ms"] = edit();
+    std::vector<double> times;
+    for (auto _ : state) times.push_back(edit());
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["worst_ms"] = times.back();

@@ -55,9 +55,11 @@ function unpark(chunk) {
   chunk.append(nodes);
 }
 
-function park(chunk) {
+// `height` as the observer measured it: reading it here would lay the page
+// out again for every chunk parked after another.
+function park(chunk, height) {
   if (chunk.parked || !chunk.isConnected || !chunk.firstChild) return;
-  chunk.style.height = chunk.getBoundingClientRect().height + 'px';
+  chunk.style.height = height + 'px';
   const nodes = document.createDocumentFragment();
   nodes.parkedChunk = chunk;
   nodes.append(...chunk.childNodes);
@@ -104,7 +106,7 @@ export class RenderedDocument {
   moved(entries) {
     const parking = this.container.childElementCount > parkingFrom;
     for (const entry of entries) {
-      if (entry.isIntersecting || !parking) unpark(entry.target); else park(entry.target);
+      if (entry.isIntersecting || !parking) unpark(entry.target); else park(entry.target, entry.boundingClientRect.height);
     }
   }
 
