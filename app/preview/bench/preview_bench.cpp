@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace agendo::ui;
@@ -88,6 +89,19 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
     state.counters["worst_ms"] = times.back();
     state.counters["worst_to_median"] = times.back() / times[times.size() / 2];
     state.counters["resident_mb"] = bench::familyResidentMegabytes();
+    // Where the page's share goes: its script heap and the nodes it keeps, on the page or parked.
+    std::optional<QVariant> heap;
+    fixture.preview.webView()->page()->runJavaScript(
+        QStringLiteral("[performance.memory.usedJSHeapSize / 1048576, performance.memory.totalJSHeapSize / 1048576,"
+                       " document.getElementsByTagName('*').length]"),
+        [&](const QVariant& value) { heap = value; });
+    QTest::qWaitFor([&] { return heap.has_value(); }, pageTimeout);
+    const QVariantList figures = heap.value_or(QVariant()).toList();
+    if (figures.size() == 3) {
+        state.counters["js_heap_used_mb"] = figures[0].toDouble();
+        state.counters["js_heap_total_mb"] = figures[1].toDouble();
+        state.counters["elements_on_page"] = figures[2].toDouble();
+    }
 }
 BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
