@@ -3,6 +3,13 @@
 // one named undo step, the whole text replaced after a reload, and typing. After each change it
 // brings its block scan up to date and re-highlights only what the change can have restyled;
 // lines that scroll into view are highlighted when they arrive.
+//
+// Each Markdown editing rule has one owner, and the app calls only that one: list continuation
+// on Return, list indentation on Tab and task boxes (a click in the editor or the preview, the
+// Toggle Task command) are the toolkit's scrivlet::MarkdownEditing (listContinuation, isListLine,
+// toggleTaskBox, toggleTask); highlighting is this folder's SyntaxHighlighter over the toolkit's
+// BlockScanner. The core's highlight_markdown, list_continuation and toggle_task_* are not
+// called from the app.
 #pragma once
 
 #include "editor/editor_status.h"

@@ -16,4 +16,14 @@ Assistant& AssistantHandle::assistant()
     return *core_;
 }
 
+bool AssistantHandle::isRunning() const
+{
+    return core_ && core_->isRunning();
+}
+
+void AssistantHandle::stop()
+{
+    if (core_) core_->stop();
+}
+
 }  // namespace agendo::ui

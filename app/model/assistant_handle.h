@@ -25,6 +25,10 @@ public:
     // script is broken); a later call tries again.
     Assistant& assistant();
     bool isCreated() const { return core_ != nullptr; }
+    // An assistant not made yet has nothing running.
+    bool isRunning() const;
+    // Returns at once; what the run proposed so far stays for review.
+    void stop();
 
 signals:
     void eventArrived(const agendo::ui::AssistantEvent& event);

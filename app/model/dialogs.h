@@ -19,6 +19,8 @@ struct Alert {
     QStringList buttons;
     // The index of the button that destroys data, if any, shown as such.
     std::optional<qsizetype> destructiveButton;
+    // A scripted UI-test launch takes the first button without showing the alert.
+    bool skippedInUiTest = false;
 };
 
 struct TextPrompt {

@@ -4,7 +4,7 @@
 #include "model/app_settings.h"
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
-#include "model/file_index.h"
+#include "model/path_normalization.h"
 #include "model/item_moves.h"
 #include "model/text_difference.h"
 #include "model/workspace.h"
@@ -310,9 +310,9 @@ std::optional<QString> Document::resolve(const QString& link) const
 
     const QString fileFolder = QString::fromStdString(fileOnDisk().parent_path().string());
     const QString candidate =
-        FileIndex::standardizedPath(target.startsWith(u'/') ? target : fileFolder + u'/' + target);
-    const QString root = FileIndex::canonicalPath(workspace_->rootPath());
-    const QString real = FileIndex::canonicalPath(candidate);
+        PathNormalization::standardizedPath(target.startsWith(u'/') ? target : fileFolder + u'/' + target);
+    const QString root = PathNormalization::canonicalPath(workspace_->rootPath());
+    const QString real = PathNormalization::canonicalPath(candidate);
     if (real == root || real.startsWith(root + u'/')) return candidate;
     return std::nullopt;
 }

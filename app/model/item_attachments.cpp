@@ -4,7 +4,6 @@
 #include "model/dialogs.h"
 #include "model/document.h"
 #include "model/item_moves.h"
-#include "model/launch_flags.h"
 #include "model/reported_call.h"
 #include "model/workspace.h"
 
@@ -25,12 +24,13 @@ QString fileName(const QString& path)
 
 bool confirmUnreadableType(Workspace& workspace, const QString& name)
 {
-    if (!needsAttachmentConfirmation(name) || isUiTestLaunch()) return true;
+    if (!needsAttachmentConfirmation(name)) return true;
     Alert alert;
     alert.message = QStringLiteral("Attach %1?").arg(quoted(name));
     alert.informativeText =
         QStringLiteral("This file type isn't one the assistant can read. It is stored as kind \u201Cother\u201D.");
     alert.buttons = {QStringLiteral("Attach"), QStringLiteral("Cancel")};
+    alert.skippedInUiTest = true;
     return workspace.dialogs().runAlert(alert) == 0;
 }
 

@@ -1,6 +1,6 @@
 #include "model/repo_lists.h"
 
-#include "model/file_index.h"
+#include "model/path_normalization.h"
 
 #include <QSet>
 
@@ -31,7 +31,7 @@ RepoLists& RepoLists::shared()
 QString RepoLists::normalize(const QString& path)
 {
     if (path.isEmpty()) return path;
-    return FileIndex::canonicalPath(path);
+    return PathNormalization::canonicalPath(path);
 }
 
 QStringList RepoLists::unique(const QStringList& paths)

@@ -41,7 +41,7 @@ WindowSession sessionFromJson(const Json& entry)
     session.selectedFolder = optionalString(entry, "selectedFolder");
     session.sidebarVisible = required(entry, "sidebarVisible", exactBool);
     session.chatVisible = required(entry, "chatVisible", exactBool);
-    session.mode = optionalString(entry, "mode");
+    if (const std::optional<QString> mode = optionalString(entry, "mode")) session.mode = editorModeNamed(*mode);
     session.frame = optionalString(entry, "frame");
     return session;
 }
@@ -58,7 +58,7 @@ Json sessionToJson(const WindowSession& session)
         {"chatVisible", session.chatVisible},
     };
     if (session.selectedFolder) entry["selectedFolder"] = session.selectedFolder->toStdString();
-    if (session.mode) entry["mode"] = session.mode->toStdString();
+    if (session.mode) entry["mode"] = editorModeName(*session.mode).toStdString();
     if (session.frame) entry["frame"] = session.frame->toStdString();
     return entry;
 }

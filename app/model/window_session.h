@@ -3,6 +3,8 @@
 // optional fields left out.
 #pragma once
 
+#include "model/editor_mode.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,7 @@ struct WindowSession {
     std::optional<QString> selectedFolder; // repo-relative folder selected in the sidebar
     bool sidebarVisible = true;
     bool chatVisible = false;
-    std::optional<QString> mode;           // editor mode raw value: "source", "split" or "preview"
+    std::optional<EditorMode> mode;
     std::optional<QString> frame;          // window geometry as the window controller encodes it
 
     bool operator==(const WindowSession&) const = default;

@@ -17,7 +17,12 @@ namespace agendo::ui {
 
 std::unique_ptr<Workspace> Workspace::open(const QString& root, WorkspaceContext context)
 {
-    std::unique_ptr<Workspace> workspace(new Workspace(AgendoRepo::open(root), context));
+    return open(AgendoRepo::open(root), context);
+}
+
+std::unique_ptr<Workspace> Workspace::open(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context)
+{
+    std::unique_ptr<Workspace> workspace(new Workspace(std::move(repo), context));
     workspace->refresh();
     workspace->watcher_.start();
     return workspace;

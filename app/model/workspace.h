@@ -47,6 +47,8 @@ public:
     // Opens the repo at `root` and starts the first refresh. Throws the core's
     // AgendoError when `root` is no folder or can't be resolved.
     static std::unique_ptr<Workspace> open(const QString& root, WorkspaceContext context);
+    // The same over a repo the core has opened already; it never throws.
+    static std::unique_ptr<Workspace> open(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context);
     ~Workspace() override;
 
     const std::shared_ptr<AgendoRepo>& repo() const { return repo_; }
@@ -182,10 +184,8 @@ public:
     // A new spec.md in `folder` (nothing: the repo), opened.
     void newSpec(const std::optional<QString>& folder);
 
-    // How the selected document is shown: "source", "split" or "preview";
-    // any other name (from an old or damaged session) is ignored.
-    const QString& mode() const { return mode_; }
-    void setMode(const QString& mode);
+    EditorMode mode() const { return mode_; }
+    void setMode(EditorMode mode);
     bool sidebarVisible() const { return sidebarVisible_; }
     void setSidebarVisible(bool visible);
     bool chatVisible() const { return chatVisible_; }
@@ -266,7 +266,7 @@ private:
     QString lastError_;
     std::vector<std::unique_ptr<Document>> tabs_;
     std::optional<QUuid> selectedID_;
-    QString mode_ = QStringLiteral("source");
+    EditorMode mode_ = EditorMode::source;
     bool sidebarVisible_ = true;
     bool chatVisible_ = false;
     bool reconcileRunning_ = false;

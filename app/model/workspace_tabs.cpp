@@ -265,10 +265,9 @@ WindowSession Workspace::sessionState(const std::optional<QString>& frame)
     return session;
 }
 
-void Workspace::setMode(const QString& mode)
+void Workspace::setMode(EditorMode mode)
 {
-    static const QStringList modes = {QStringLiteral("source"), QStringLiteral("split"), QStringLiteral("preview")};
-    if (mode == mode_ || !modes.contains(mode)) return;
+    if (mode == mode_) return;
     mode_ = mode;
     emit modeChanged();
 }

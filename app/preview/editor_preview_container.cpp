@@ -3,9 +3,10 @@
 #include "model/defaults_store.h"
 #include "preview/preview_controller.h"
 
+#include <scrivlet/markdown_editing.h>
+
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -149,23 +150,23 @@ void EditorPreviewContainer::renderNow()
 void EditorPreviewContainer::toggleTask(int line)
 {
     // The click refers to the text last rendered: while the editor has moved on, its line may be another box.
-    if (!editor_ || editor_->isReadOnly() || editor_->toPlainText() != preview_.renderedText()) {
+    const QString text = editor_ ? editor_->toPlainText() : QString();
+    if (!editor_ || editor_->isReadOnly() || text != preview_.renderedText()) {
         QApplication::beep();
         return;
     }
     const QTextBlock block = editor_->document()->findBlockByNumber(line);
     if (!block.isValid()) return;
-    static const QRegularExpression task(QStringLiteral(R"(^\s*(?:[-*+]|\d+[.)])\s+(\[[ xX]\]))"));
-    const QRegularExpressionMatch match = task.match(block.text());
-    if (!match.hasMatch()) {
+    const std::optional<scrivlet::TextEdit> edit =
+        scrivlet::MarkdownEditing::toggleTaskBox(text, block.position());
+    if (!edit) {
         QApplication::beep();
         return;
     }
-    const int mark = block.position() + match.capturedStart(1) + 1;
     QTextCursor cursor(editor_->document());
-    cursor.setPosition(mark);
-    cursor.setPosition(mark + 1, QTextCursor::KeepAnchor);
-    cursor.insertText(cursor.selectedText() == QStringLiteral(" ") ? QStringLiteral("x") : QStringLiteral(" "));
+    cursor.setPosition(int(edit->range.location));
+    cursor.setPosition(int(edit->range.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(edit->replacement);
     renderNow();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/debouncer.h"
+#include "model/editor_mode.h"
 #include "model/timer_clock.h"
 
 #include <QPointer>
@@ -18,8 +19,6 @@ namespace agendo::ui {
 
 class DefaultsStore;
 class PreviewController;
-
-enum class EditorMode { source, split, preview };
 
 class EditorPreviewContainer : public QWidget {
     Q_OBJECT

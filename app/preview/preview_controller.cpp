@@ -1,6 +1,7 @@
 #include "preview/preview_controller.h"
 
 #include "model/app_settings.h"
+#include "preview/custom_css.h"
 #include "preview/image_clipboard.h"
 #include "preview/image_scheme_handler.h"
 #include "preview/image_schemes.h"
@@ -11,9 +12,8 @@
 #include <scrivlet/image_sources.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebChannel>
@@ -41,6 +41,7 @@ QString jsonText(const QJsonObject& object)
 PreviewController::PreviewController(AppSettings& settings, QObject* parent)
     : QObject(parent),
       settings_(settings),
+      customCss_(new CustomCss(this)),
       // A profile without a storage name is off the record: no cache, cookies or history on disk.
       profile_(new QWebEngineProfile(this)),
       images_(ImageSchemeHandler::install(*profile_)),
@@ -60,6 +61,12 @@ PreviewController::PreviewController(AppSettings& settings, QObject* parent)
     connect(page_, &QWebEnginePage::loadFinished, this, &PreviewController::pageLoaded);
     connect(page_, &PreviewPage::copyImageRequested, this, &PreviewController::copyImage);
     connect(page_, &PreviewPage::externalLinkRequested, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(&settings_, &AppSettings::customCSSPathChanged, customCss_, &CustomCss::setPath);
+    // A changed style sheet shows at once, where the reader was.
+    connect(customCss_, &CustomCss::changed, this, [this] {
+        if (pageHasText_) render(renderedText_, lastTopLine_);
+    });
+    customCss_->setPath(settings_.customCSSPath());
     page_->load(PreviewPage::pageUrl);
 }
 
@@ -81,16 +88,6 @@ QColor PreviewController::pageBackground(const QString& theme)
     return theme == QStringLiteral("dark") ? QColor(0x0d, 0x11, 0x17) : QColor(Qt::white);
 }
 
-QString PreviewController::customCss(const QString& path)
-{
-    if (path.isEmpty()) return {};
-    QString expanded = path;
-    if (expanded.startsWith(u'~')) expanded.replace(0, 1, QDir::homePath());
-    QFile file(expanded);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 QJsonObject PreviewController::payload(const QString& text, std::optional<int> scrollLine) const
 {
     QJsonObject payload{
@@ -99,7 +96,7 @@ QJsonObject PreviewController::payload(const QString& text, std::optional<int> s
         {QStringLiteral("wiki"), QJsonObject()},
         {QStringLiteral("theme"), theme(settings_.previewTheme(), systemDark_)},
         {QStringLiteral("showFrontMatter"), settings_.showFrontMatter()},
-        {QStringLiteral("customCSS"), customCss(settings_.customCSSPath())},
+        {QStringLiteral("customCSS"), customCss_->text()},
         {QStringLiteral("noteFolder"), document_.noteFolder},
         {QStringLiteral("remoteImages"), settings_.loadRemoteImages()},
         {QStringLiteral("copyButtons"), true},
@@ -231,6 +228,10 @@ void PreviewController::handleMessage(const QJsonObject& body)
         const QUrl url(body.value(QStringLiteral("src")).toString(), QUrl::StrictMode);
         if (const auto file = ImageSchemes::fileFor(url, images_->notesFolder()))
             emit imageOpenRequested(QString::fromStdString(file->string()));
+    } else if (type == QStringLiteral("copy")) {
+        // A code block's copy button: the page itself may not write the clipboard.
+        const QJsonValue text = body.value(QStringLiteral("text"));
+        if (text.isString()) QGuiApplication::clipboard()->setText(text.toString());
     } else if (type == QStringLiteral("copyImage")) {
         const QUrl url(body.value(QStringLiteral("href")).toString(), QUrl::StrictMode);
         if (url.isValid()) copyImage(url);

@@ -22,6 +22,7 @@ class QWebEngineProfile;
 namespace agendo::ui {
 
 class AppSettings;
+class CustomCss;
 class ImageSchemeHandler;
 class PreviewBridge;
 class PreviewPage;
@@ -61,8 +62,6 @@ public:
     static QString theme(const QString& previewTheme, bool systemDark);
     // The background page.css gives the theme.
     static QColor pageBackground(const QString& theme);
-    // The file's UTF-8 text after a leading "~" is expanded; "" when unreadable.
-    static QString customCss(const QString& path);
 
     // A page message, as it arrives over the channel.
     void handleMessage(const QJsonObject& body);
@@ -85,6 +84,7 @@ private:
     void pageLoaded(bool ok);
 
     AppSettings& settings_;
+    CustomCss* customCss_;
     QWebEngineProfile* profile_;
     ImageSchemeHandler* images_;
     PreviewPage* page_;

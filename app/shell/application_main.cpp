@@ -4,14 +4,14 @@
 #include "model/app_paths.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
-#include "model/file_index.h"
+#include "model/path_normalization.h"
 #include "model/repo_lists.h"
 #include "model/timer_clock.h"
 #include "preview/image_schemes.h"
+#include "shell/app_delegate.h"
+#include "shell/single_instance.h"
 #include "shell/termination_signals.h"
-#include "window/app_delegate.h"
-#include "window/single_instance.h"
-#include "window/ui_test_environment.h"
+#include "shell/ui_test_environment.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -50,7 +50,7 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
 
     // The running process opens them, so they must not depend on this one's folder.
     QStringList paths;
-    for (const QString& path : flags.pathsToOpen()) paths.append(FileIndex::standardizedPath(path));
+    for (const QString& path : flags.pathsToOpen()) paths.append(PathNormalization::standardizedPath(path));
     SingleInstance instance(SingleInstance::socketPathFor(AppPaths::support()));
     if (instance.forwardOrServe(paths)) return 0;
 

@@ -3,7 +3,7 @@
 // process, the delegate and the event loop.
 #pragma once
 
-#include "window/launch_flags.h"
+#include "shell/launch_flags.h"
 
 namespace agendo::ui {
 

@@ -2,13 +2,11 @@
 
 #include "model/document.h"
 #include "model/workspace.h"
-#include "window/app_delegate.h"
 #include "window/workspace_commands.h"
 #include "window/workspace_window_controller.h"
 
 #include <QActionGroup>
 #include <QMenuBar>
-#include <QPointer>
 
 namespace agendo::ui {
 namespace {
@@ -28,19 +26,15 @@ void addPaneToggle(QMenu& menu, const QString& title, WorkspaceWindowController&
 
 }  // namespace
 
-void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& delegate)
+void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommands application)
 {
-    QPointer<AppDelegate> app(&delegate);
     QMenu* file = controller.menuBar()->addMenu(QStringLiteral("&File"));
     QMenu* item = controller.menuBar()->addMenu(QStringLiteral("&Item"));
     addWorkspaceCommands(*file, *item, controller);
-    file->addAction(QStringLiteral("Open Repo\u2026"), QKeySequence::Open, &controller, [app] {
-        if (app) app->openRepoPanel(false);
-    });
+    file->addAction(QStringLiteral("Open Repo\u2026"), QKeySequence::Open, &controller,
+                    [open = application.openRepoPanel] { open(false); });
     file->addAction(QStringLiteral("Open Repo in New Window\u2026"), QKeySequence(QStringLiteral("Ctrl+Alt+O")),
-                    &controller, [app] {
-                        if (app) app->openRepoPanel(true);
-                    });
+                    &controller, [open = application.openRepoPanel] { open(true); });
     file->addSeparator();
     file->addAction(QStringLiteral("Save"), QKeySequence::Save, &controller, [&controller] { controller.saveAll(); });
     file->addAction(QStringLiteral("Close Tab"), QKeySequence::Close, &controller, [&controller] {
@@ -49,9 +43,7 @@ void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& deleg
     file->addAction(QStringLiteral("Close Window"), QKeySequence(QStringLiteral("Ctrl+Shift+W")), &controller,
                     &QWidget::close);
     file->addSeparator();
-    file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, &controller, [app] {
-        if (app) app->quit();
-    });
+    file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, &controller, application.quit);
 
     QMenu* view = controller.menuBar()->addMenu(QStringLiteral("&View"));
     auto* modes = new QActionGroup(view);

@@ -2,11 +2,18 @@
 // saving, closing and quitting, and the editor mode and panes.
 #pragma once
 
+#include <functional>
+
 namespace agendo::ui {
 
-class AppDelegate;
 class WorkspaceWindowController;
 
-void installWindowMenu(WorkspaceWindowController& controller, AppDelegate& delegate);
+// What the menu asks of the application rather than of its window.
+struct ApplicationCommands {
+    std::function<void(bool newWindow)> openRepoPanel;
+    std::function<void()> quit;
+};
+
+void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommands application);
 
 }  // namespace agendo::ui

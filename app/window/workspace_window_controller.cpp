@@ -9,7 +9,6 @@
 #include "model/plans_migration.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
-#include "window/assistant_runner.h"
 #include "window/document_editor.h"
 #include "window/window_frame.h"
 
@@ -30,16 +29,6 @@ namespace agendo::ui {
 namespace {
 
 const QString splitKey = QStringLiteral("WorkspaceSplit");
-
-QString modeRawValue(EditorMode mode)
-{
-    switch (mode) {
-    case EditorMode::source: return QStringLiteral("source");
-    case EditorMode::split: return QStringLiteral("split");
-    case EditorMode::preview: return QStringLiteral("preview");
-    }
-    return {};
-}
 
 QWidget* emptySlot(const char* name, int minimum, int maximum)
 {
@@ -278,10 +267,7 @@ void WorkspaceWindowController::restore(const WindowSession& session)
 
 EditorMode WorkspaceWindowController::mode() const
 {
-    const QString& raw = workspace_->mode();
-    if (raw == u"split") return EditorMode::split;
-    if (raw == u"preview") return EditorMode::preview;
-    return EditorMode::source;
+    return workspace_->mode();
 }
 
 void WorkspaceWindowController::setMode(EditorMode mode)
@@ -290,7 +276,7 @@ void WorkspaceWindowController::setMode(EditorMode mode)
     if (mode == current) return;
     ensurePreview();
     const int topLine = container_->editorTopLine();
-    workspace_->setMode(modeRawValue(mode));
+    workspace_->setMode(mode);
     EditorController* editor = selectedEditor();
     if (current == EditorMode::preview && editor) {
         // Back to the editor at the line the preview shows.
@@ -384,11 +370,6 @@ void WorkspaceWindowController::flash(const QString& message, bool isError)
     }
 }
 
-void WorkspaceWindowController::stopAssistant()
-{
-    if (assistant_) assistant_->stop();
-}
-
 void WorkspaceWindowController::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
@@ -396,7 +377,7 @@ void WorkspaceWindowController::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        stopAssistant();
+        workspace_->assistant().stop();
         closing_ = true;
         emit windowClosing(this);
     }

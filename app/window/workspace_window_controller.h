@@ -27,7 +27,6 @@ class QSplitter;
 namespace agendo::ui {
 
 class AppSettings;
-class AssistantRunner;
 class DefaultsStore;
 class Dialogs;
 class Document;
@@ -99,10 +98,6 @@ public:
     // selected document an error is an alert and anything else is dropped.
     void flash(const QString& message, bool isError);
 
-    void setAssistant(AssistantRunner* assistant) { assistant_ = assistant; }
-    AssistantRunner* assistant() const { return assistant_; }
-    // Stops the assistant's run, when one is going.
-    void stopAssistant();
 
 signals:
     // The window closes for good; the delegate forgets it.
@@ -142,7 +137,6 @@ private:
     // The width each side pane had before it was collapsed.
     int sidebarWidth_ = sidebarMinimum;
     int chatWidth_ = chatMinimum;
-    AssistantRunner* assistant_ = nullptr;
     bool closing_ = false;
 };
 

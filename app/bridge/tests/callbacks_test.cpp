@@ -12,8 +12,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,20 +28,39 @@ namespace {
 
 class RecordingListener : public RepoChangeListener {
 public:
+    RecordingListener() = default;
+    // `released` is set when the listener goes, that is once the core has let go of it too.
+    explicit RecordingListener(std::shared_ptr<std::promise<void>> released) : released_(std::move(released)) {}
+    ~RecordingListener() override
+    {
+        if (released_) released_->set_value();
+    }
+
     void changed(const QList<QString>& paths) override
     {
-        std::lock_guard lock(mutex_);
-        calls_.append(paths);
+        {
+            std::lock_guard lock(mutex_);
+            calls_.append(paths);
+        }
+        called_.notify_all();
     }
     QList<QList<QString>> calls() const
     {
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    // False when no call came within `timeout`.
+    bool waitForCall(std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(mutex_);
+        return called_.wait_for(lock, timeout, [this] { return !calls_.isEmpty(); });
+    }
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable called_;
     QList<QList<QString>> calls_;
+    std::shared_ptr<std::promise<void>> released_;
 };
 
 }  // namespace
@@ -58,22 +80,21 @@ TEST(BridgeCallbacks, HandlesCountUpFromOneAndAreNeverReused)
 TEST(BridgeCallbacks, WatcherReportsAWrittenFileAndStopsCleanly)
 {
     agendo::test::TempFolder folder;
-    auto listener = std::make_shared<RecordingListener>();
+    auto released = std::make_shared<std::promise<void>>();
+    auto listener = std::make_shared<RecordingListener>(released);
     auto watcher = RepoWatcher::start(QString::fromStdString(folder.path().string()), listener);
 
     std::ofstream(folder.path() / "note.md") << "hello";
-    QElapsedTimer timer;
-    timer.start();
-    while (listener->calls().isEmpty() && timer.elapsed() < 10'000) QThread::msleep(20);
+    const bool called = listener->waitForCall(std::chrono::seconds(10));
     watcher->stop();
     watcher->stop();
 
-    ASSERT_FALSE(listener->calls().isEmpty());
+    ASSERT_TRUE(called);
     EXPECT_TRUE(listener->calls().front().contains("note.md"));
     watcher.reset();
-    timer.restart();
-    while (listener.use_count() > 1 && timer.elapsed() < 10'000) QThread::msleep(20);
-    EXPECT_EQ(listener.use_count(), 1) << "the core freed the listener's handle when its thread ended";
+    listener.reset();
+    EXPECT_EQ(released->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the core freed the listener's handle when its thread ended";
 }
 
 TEST(BridgeCallbacks, AWatcherThatCannotStartThrowsAndFreesTheListenersHandle)

@@ -1,6 +1,5 @@
 #include "model/item_attachments.h"
 #include "model/item_moves.h"
-#include "model/launch_flags.h"
 #include "operation_fixtures.h"
 
 namespace agendo::ui::test {
@@ -14,7 +13,6 @@ protected:
         fixture.repoFolder().put("plans/FEAT-0005-print/README.md", itemText("FEAT-0005", "feature", "Print"));
         rescan();
     }
-    void TearDown() override { setLaunchArguments({}); }
 
     // A file outside the repo to attach.
     QString source(const std::string& name, std::string_view bytes = "data")
@@ -58,12 +56,12 @@ TEST_F(ItemAttachmentsTest, AnUnreadableTypeIsAskedAboutExceptInAUiTest)
     EXPECT_EQ(asked.message, "Attach \u201Ctool.exe\u201D?");
     EXPECT_EQ(asked.informativeText,
               "This file type isn't one the assistant can read. It is stored as kind \u201Cother\u201D.");
+    EXPECT_TRUE(asked.skippedInUiTest) << "a UI test's dialogs attach it without asking";
     EXPECT_TRUE(flashed().isEmpty());
 
-    setLaunchArguments({"agendo-scoutry", "--ui-test"});
+    fixture.dialogs().answerAlert(0);
     EXPECT_EQ(addAttachments(*workspace, {source("tool.exe")}, *document, false, true).size(), 1);
     EXPECT_EQ(lastFlash(), "Attached 1 file.");
-    EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 1);
 }
 
 TEST_F(ItemAttachmentsTest, ASingleFileItemIsConvertedFirstOrGetsNothing)

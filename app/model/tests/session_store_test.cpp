@@ -17,7 +17,7 @@ WindowSession session(const QString& root)
     s.selectedFolder = ".plans/bugs";
     s.sidebarVisible = false;
     s.chatVisible = true;
-    s.mode = "split";
+    s.mode = EditorMode::split;
     s.frame = "10,20 800x600";
     return s;
 }
@@ -65,17 +65,20 @@ TEST(SessionStore, OnlyUnreadableEntriesAreSkipped)
         {"root": "/tab-as-number", "tabs": [1], "selectedIndex": 0, "sidebarVisible": true, "chatVisible": false},
         {"root": "/index-as-text", "tabs": [], "selectedIndex": "0", "sidebarVisible": true, "chatVisible": false},
         "not an object",
-        {"root": "/c", "tabs": [], "selectedIndex": 2, "sidebarVisible": false, "chatVisible": true, "mode": "preview"}
+        {"root": "/c", "tabs": [], "selectedIndex": 2, "sidebarVisible": false, "chatVisible": true, "mode": "preview"},
+        {"root": "/unknown-mode", "tabs": [], "selectedIndex": 0, "sidebarVisible": true, "chatVisible": false,
+         "mode": "sideways"}
     ]})");
     auto store = file.open();
     SessionStore sessions(*store);
     const QList<WindowSession> loaded = sessions.load();
     QStringList roots;
     for (const WindowSession& s : loaded) roots.append(s.root);
-    EXPECT_EQ(roots, (QStringList{"/a", "/b", "/c"}));
+    EXPECT_EQ(roots, (QStringList{"/a", "/b", "/c", "/unknown-mode"}));
     EXPECT_EQ(loaded[1].mode, std::nullopt);
     EXPECT_EQ(loaded[1].selectedFolder, std::nullopt);
-    EXPECT_EQ(loaded[2].mode, "preview");
+    EXPECT_EQ(loaded[2].mode, EditorMode::preview);
+    EXPECT_EQ(loaded[3].mode, std::nullopt) << "a mode of another name is ignored";
 
     sessions.save(loaded);
     EXPECT_EQ(SessionStore(*file.open()).load(), loaded);

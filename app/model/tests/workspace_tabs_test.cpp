@@ -329,8 +329,7 @@ TEST_F(TabsTest, ReconcileReloadsCleanTabsWhoseFilesChanged)
 TEST_F(TabsTest, SessionState)
 {
     workspace->setSidebarVisible(false);
-    workspace->setMode("split");
-    workspace->setMode("sideways");
+    workspace->setMode(EditorMode::split);
     Document& notes = opened("docs/notes.md", false);
     Document& pending = opened("spec.md", false);
     pending.setPendingNewFile(true);
@@ -343,7 +342,7 @@ TEST_F(TabsTest, SessionState)
     EXPECT_EQ(session.selectedIndex, 0);
     EXPECT_EQ(session.selectedFolder, std::optional<QString>("plans"));
     EXPECT_FALSE(session.sidebarVisible);
-    EXPECT_EQ(session.mode, std::optional<QString>("split"));
+    EXPECT_EQ(session.mode, EditorMode::split);
     EXPECT_EQ(session.frame, std::optional<QString>("frame"));
     EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
 

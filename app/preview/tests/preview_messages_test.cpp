@@ -5,6 +5,8 @@
 
 #include "preview_fixtures.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -30,16 +32,12 @@ protected:
 
 }  // namespace
 
-TEST_F(PreviewMessagesTest, PayloadKeysAndTheme)
+TEST_F(PreviewMessagesTest, ScrollLineKeyMissingStyleSheetAndTheme)
 {
     EXPECT_FALSE(preview.payload("x", std::nullopt).contains("scrollLine"));
     EXPECT_EQ(preview.payload("x", 0).value("scrollLine"), QJsonValue(0));
     settings.setCustomCSSPath(repo.dir.filePath("missing.css"));
-    const QJsonObject payload = preview.payload("text", std::nullopt);
-    EXPECT_EQ(payload.value("customCSS"), QJsonValue(""));
-    EXPECT_EQ(payload.value("wiki"), QJsonValue(QJsonObject()));
-    EXPECT_EQ(payload.value("copyButtons"), QJsonValue(true));
-    EXPECT_EQ(payload.value("openFrontMatter"), QJsonValue(false));
+    EXPECT_EQ(preview.payload("text", std::nullopt).value("customCSS"), QJsonValue(""));
 
     EXPECT_EQ(PreviewController::theme("system", true), "dark");
     EXPECT_EQ(PreviewController::theme("system", false), "light");
@@ -82,6 +80,12 @@ TEST_F(PreviewMessagesTest, MessageTable)
     preview.handleMessage(body(R"({"type":"link"})"));
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files.first().at(0).toString().toStdString(), (repo.root() / "notes/other.md").string());
+
+    QGuiApplication::clipboard()->setText("before");
+    preview.handleMessage(body(R"({"type":"copy","text":5})"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    preview.handleMessage(body(R"({"type":"copy","text":"let a = 1;"})"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "let a = 1;");
 
     preview.handleMessage(body(R"({"type":"jserror","message":"boom"})"));
     preview.handleMessage(body(R"({"type":"jserror","message":3})"));

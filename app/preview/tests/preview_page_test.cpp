@@ -8,6 +8,8 @@
 
 #include "preview_fixtures.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace agendo::ui;
@@ -48,7 +51,12 @@ protected:
         shared->preview.webView()->show();
     }
     static void TearDownTestSuite() { delete std::exchange(shared, nullptr); }
-    void TearDown() override { settings.setLoadRemoteImages(false); }
+    void TearDown() override
+    {
+        settings.setLoadRemoteImages(false);
+        settings.setShowFrontMatter(true);
+        settings.setCustomCSSPath({});
+    }
 
     QVariant evaluate(PreviewController& preview, const QString& script)
     {
@@ -70,6 +78,16 @@ protected:
         ASSERT_TRUE(rendered.wait(pageTimeout));
     }
 
+    // Renders a payload as the controller would build it, changed as `change` says.
+    void renderPayload(PreviewController& preview, const QString& text, const QJsonObject& change)
+    {
+        QJsonObject payload = preview.payload(text, std::nullopt);
+        for (auto it = change.begin(); it != change.end(); ++it) payload.insert(it.key(), it.value());
+        QSignalSpy rendered(&preview, &PreviewController::rendered);
+        preview.webView()->page()->runJavaScript("MD.render(" + QJsonDocument(payload).toJson(QJsonDocument::Compact) + ")");
+        ASSERT_TRUE(rendered.wait(pageTimeout));
+    }
+
     void waitReady(PreviewController& preview)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, pageTimeout));
@@ -77,7 +95,8 @@ protected:
 
     void openRepo(PreviewController& preview, const QString& noteFolder = {})
     {
-        preview.setDocument({repo.root(), QUrl::fromLocalFile(repo.dir.path()).toString(), noteFolder});
+        const QString folder = noteFolder.isEmpty() ? repo.dir.path() : repo.dir.filePath(noteFolder);
+        preview.setDocument({repo.root(), QUrl::fromLocalFile(folder + u'/').toString(), noteFolder});
     }
 };
 
@@ -172,6 +191,13 @@ const Edit pickedEdits[] = {
     {"# Title", 0, "<div>\n\n"},  // so does an open tag
     {"<div>\n\n", 7, ""},
     {"See [the ref]", 0, "[q]: /q\n\n"},
+    {"# Title", 0, "---\na: 1\n\nb: 2\n"},  // front matter, closed by the setext underline
+    {"Setext\n", 0, "...\n"},              // closed earlier
+    {"b: 2", 0, "more: 3\n"},              // an edit inside it
+    {"...\n", 4, ""},
+    {"------", 6, "======"},  // one that never closes is none
+    {"======", 6, "------"},
+    {"---\na: 1", 4, ""},
     {"[r]: https", 3, "[x]"},
     {"# Title", -1, ""},
     {"", 0, editedDocument},
@@ -180,7 +206,7 @@ const Edit pickedEdits[] = {
 // Text that changes how the text around it parses.
 const QString editPieces[] = {"\n", "\n\n", "```\n", "- ", "> ", "<details>\n", "</details>\n", "[r]: /other\n",
                               "$$\n", "x", "---\n", "|c|\n|-|\n", QString::fromUtf8("😀"), "    ", "1. ",
-                              "<!-- c -->\n", "[s]: /s\n", "- [x] "};
+                              "<!-- c -->\n", "[s]: /s\n", "- [x] ", "...\n", "[[Page#Part|shown]]"};
 
 }  // namespace
 
@@ -232,6 +258,19 @@ TEST_F(PreviewPageTest, EditsShowWhatRenderingTheWholeTextShows)
     showsTheSame(80);
     text.insert(text.indexOf("Tail"), QString::fromStdString(manyParagraphs));
     showsTheSame(81);
+    // Front matter closed, moved and opened far below the edit's own block (a text
+    // without link definitions, which would make every edit near them render it all).
+    const char* const frontMatterSteps[] = {
+        "---\na: 1\n\nb: 2\n\nc: 3\n\nbody\n",
+        "---\na: 1\n\nb: 2\n\nc: 3\n...\nbody\n",
+        "---\na: 1\n\nb: 2\n...\nc: 3\n...\nbody\n",
+        "---\na: 1\n\nb: 2\n\nc: 3\n...\nbody\n",
+        "---\na: 1\n\nb: 2\n\nc: 3\n\nbody\n",
+    };
+    for (int i = 0; i < int(std::size(frontMatterSteps)); ++i) {
+        text = frontMatterSteps[i];
+        showsTheSame(82 + i);
+    }
 }
 
 TEST_F(PreviewPageTest, ALongDocumentKeepsOnlyTheChunksNearTheViewOnThePage)
@@ -376,4 +415,122 @@ TEST_F(PreviewPageTest, AReloadedPageIsSentTheWholeTextForTheNextEdit)
     // The page lost the text the edit is made on: it asks for all of it.
     renderAndWait(preview, "# One\n\nTwo\n");
     EXPECT_EQ(evaluate(preview, "document.getElementById('content').textContent").toString().simplified(), "One Two");
+}
+
+TEST_F(PreviewPageTest, FrontMatterShowsAsAClosedDisclosureOrNotAtAll)
+{
+    const QString text = "---\ntitle: Plan\n---\n# Body\n\n---\nrule above\n";
+    const auto count = [&](const char* selector) {
+        return evaluate(preview, QString("document.querySelectorAll('#content %1').length").arg(selector)).toInt();
+    };
+    renderAndWait(preview, text);
+    EXPECT_EQ(count("details.front-matter"), 1);
+    EXPECT_FALSE(evaluate(preview, "document.querySelector('details.front-matter').open").toBool());
+    EXPECT_EQ(evaluate(preview, "document.querySelector('details.front-matter pre').textContent").toString(),
+              "title: Plan\n");
+    // Not a rule and a setext heading.
+    EXPECT_EQ(count("h2"), 0);
+    EXPECT_EQ(count("hr"), 1);
+    EXPECT_EQ(evaluate(preview, "JSON.stringify(MD.sourceLines())").toString(), "[0,3,6]");
+
+    settings.setShowFrontMatter(false);
+    renderAndWait(preview, text);
+    EXPECT_EQ(count("details"), 0);
+    EXPECT_FALSE(evaluate(preview, "document.getElementById('content').textContent").toString().contains("title"));
+    EXPECT_EQ(evaluate(preview, "JSON.stringify(MD.sourceLines())").toString(), "[3,6]");
+
+    renderPayload(preview, text, {{"showFrontMatter", true}, {"openFrontMatter", true}});
+    EXPECT_TRUE(evaluate(preview, "document.querySelector('details.front-matter').open").toBool());
+
+    // What opens and closes front matter, as the editor sees it.
+    const struct {
+        const char* text;
+        bool frontMatter;
+    } cases[] = {
+        {"--- \na: 1\n...\nbody\n", true},
+        {"---\n---\nbody\n", true},
+        {"---\na: 1\n---- end\n", true},
+        {"---\na: 1\n\nnever closed\n", false},
+        {"----\na: 1\n---\n", false},
+        {"\n---\na: 1\n---\n", false},
+        {"> ---\n> a\n> ---\n", false},
+    };
+    settings.setShowFrontMatter(true);
+    for (const auto& c : cases) {
+        renderAndWait(preview, c.text);
+        EXPECT_EQ(count("details.front-matter") == 1, c.frontMatter) << c.text;
+    }
+}
+
+TEST_F(PreviewPageTest, CodeBlocksHaveACopyButtonThatCopiesTheCode)
+{
+    const QString text = "```js\nlet a = 1;\nlet b = '<x>';\n```\n\n    indented\n\n```mermaid\ngraph TD; A-->B;\n```\n";
+    renderAndWait(preview, text);
+    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('button.copy-code')].map(b => b.getAttribute('aria-label')).join()")
+                  .toString(),
+              "Copy,Copy");
+    QGuiApplication::clipboard()->clear();
+    evaluate(preview, "document.querySelector('button.copy-code').click()");
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "let a = 1;\nlet b = '<x>';"; },
+                                pageTimeout))
+        << qPrintable(QGuiApplication::clipboard()->text());
+    evaluate(preview, "document.querySelectorAll('button.copy-code')[1].click()");
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "indented"; }, pageTimeout));
+
+    renderPayload(preview, text, {{"copyButtons", false}});
+    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('button').length").toInt(), 0);
+}
+
+TEST_F(PreviewPageTest, WikiAndRelativeLinksPointIntoTheDocumentFolderAndOpenOnlyRepoFiles)
+{
+    repo.write("notes/Plan.md", "# Plan");
+    repo.write("notes/other.md", "# Other");
+    repo.write("top.md", "# Top");
+    QTemporaryDir outside;
+    QFile(outside.filePath("secret.md")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside.path(), repo.dir.filePath("notes/link")));
+    openRepo(preview, "notes");
+    renderAndWait(preview, "[[Plan]] [[Missing]] [[ Plan # Next Steps | next ]] `[[code]]` [other](other.md) "
+                           "[top](../top.md) [escape](link/secret.md) [anchor](#x) [web](https://example.org/a)\n");
+
+    const QString notes = QUrl::fromLocalFile(repo.dir.filePath("notes/")).toString();
+    const QString root = QUrl::fromLocalFile(repo.dir.path() + u'/').toString();
+    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('a.wiki')].map(a => a.textContent).join()").toString(),
+              "Plan,Missing,next");
+    EXPECT_EQ(evaluate(preview, "document.querySelector('code').textContent").toString(), "[[code]]");
+    const QJsonArray links = QJsonDocument::fromJson(
+        evaluate(preview, "JSON.stringify([...document.querySelectorAll('a')].map(a => a.getAttribute('href')))")
+            .toString()
+            .toUtf8())
+                                 .array();
+    EXPECT_EQ(links, QJsonArray({notes + "Plan.md", notes + "Missing.md", notes + "Plan.md#next-steps",
+                                 notes + "other.md", root + "top.md", notes + "link/secret.md", "#x",
+                                 "https://example.org/a"}));
+
+    // A click sends the target as written; only files inside the repo by their real path open.
+    QSignalSpy files(&preview, &PreviewController::repoFileOpenRequested);
+    evaluate(preview, "for (const i of [0, 1, 2, 3, 4, 5, 3]) document.querySelectorAll('a')[i].click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.size() == 5; }, pageTimeout));
+    QStringList opened;
+    const QDir rootDir(QString::fromStdString(repo.root().string()));
+    for (const auto& args : files) opened << rootDir.relativeFilePath(args.at(0).toString());
+    EXPECT_EQ(opened, QStringList({"notes/Plan.md", "notes/Plan.md", "notes/other.md", "top.md", "notes/other.md"}));
+}
+
+TEST_F(PreviewPageTest, TheCustomStyleSheetFollowsItsFile)
+{
+    repo.write("style.css", "h1 { color: rgb(1, 2, 3); }");
+    settings.setCustomCSSPath(repo.dir.filePath("style.css"));
+    renderAndWait(preview, "# Styled\n");
+    const QString color = "getComputedStyle(document.querySelector('h1')).color";
+    EXPECT_TRUE(waitUntilTrue(preview, color + " === 'rgb(1, 2, 3)'"));
+    // The page is sent the new sheet when the file changes, without a render asked for: saved
+    // by a rename, as editors save, and then written in place.
+    repo.write("style.css.new", "h1 { color: rgb(40, 50, 60); }");
+    ASSERT_EQ(std::rename(qPrintable(repo.dir.filePath("style.css.new")), qPrintable(repo.dir.filePath("style.css"))), 0);
+    EXPECT_TRUE(waitUntilTrue(preview, color + " === 'rgb(40, 50, 60)'"));
+    repo.write("style.css", "h1 { color: rgb(7, 8, 9); }");
+    EXPECT_TRUE(waitUntilTrue(preview, color + " === 'rgb(7, 8, 9)'"));
+    settings.setCustomCSSPath(repo.dir.filePath("missing.css"));
+    EXPECT_TRUE(waitUntilTrue(preview, color + " !== 'rgb(7, 8, 9)'"));
 }

@@ -2,6 +2,9 @@
 import { installMessageApi, post } from './channel_shim.js';
 import { RenderedDocument } from './rendered_document.js';
 import { rewriteImages } from './images.js';
+import { applyFrontMatter } from './front_matter.js';
+import { addCopyButtons, copyClicked } from './code_copy.js';
+import { resolveLinks, writtenHref } from './links.js';
 import mermaid from 'mermaid';
 import 'katex/dist/katex.min.css';
 import 'highlight.js/styles/github.css';
@@ -12,7 +15,12 @@ mermaid.initialize({ startOnLoad: false, securityLevel: 'strict' });
 
 const content = document.getElementById('content');
 let settings = {};
-const rendered = new RenderedDocument(content, (fragment) => rewriteImages(fragment, settings));
+const rendered = new RenderedDocument(content, (fragment) => {
+  rewriteImages(fragment, settings);
+  applyFrontMatter(fragment, settings);
+  resolveLinks(fragment, settings.docDir);
+  if (settings.copyButtons) addCopyButtons(fragment);
+});
 // The revision of the text shown; an edit applies only to the revision it was made on.
 let revision = null;
 let generation = 0;
@@ -101,6 +109,7 @@ window.addEventListener('scroll', () => {
 });
 
 document.addEventListener('click', (e) => {
+  if (copyClicked(e.target)) return;
   const box = e.target.closest('input.task');
   if (box) {
     e.preventDefault();
@@ -111,7 +120,7 @@ document.addEventListener('click', (e) => {
   const link = e.target.closest('a[href]');
   if (link) {
     e.preventDefault();
-    post({ type: 'link', href: link.getAttribute('href') });
+    post({ type: 'link', href: writtenHref(link) });
     return;
   }
   const img = e.target.closest('img[src]');

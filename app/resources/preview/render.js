@@ -8,6 +8,8 @@ import texmath from 'markdown-it-texmath';
 import katex from 'katex';
 import hljs from 'highlight.js';
 import DOMPurify from 'dompurify';
+import { frontMatterPlugin } from './front_matter.js';
+import { wikiLinkPlugin } from './wiki_links.js';
 
 const md = new MarkdownIt({
   html: true,
@@ -20,6 +22,8 @@ const md = new MarkdownIt({
   },
 });
 md.use(texmath, { engine: katex, delimiters: 'dollars', katexOptions: { throwOnError: false } });
+md.use(frontMatterPlugin);
+md.use(wikiLinkPlugin);
 // Definitions stay in the stream (hidden) so a unit knows it defines a link target.
 md.core.ruler.disable('strip_references');
 
@@ -69,11 +73,12 @@ function openTags(html) {
 }
 
 // Parses `src` into units. Link targets defined elsewhere come from
-// `references`; `defines` is true when `src` itself defines one.
+// `references`; `defines` is true when `src` itself defines one. Only a
+// source that starts at the document's first line can open with front matter.
 // Each unit: { line, end } (its source lines, [line, end)), its tokens and
 // whether it holds a definition.
-export function parseUnits(src, references) {
-  const env = { references: Object.create(references) };
+export function parseUnits(src, references, atDocumentStart) {
+  const env = { references: Object.create(references), atDocumentStart };
   const tokens = md.parse(src, env);
   const units = [];
   let unit = null;

@@ -3,6 +3,7 @@
 // again with the old ones, and only units whose source changed are rendered
 // anew: typing in a 1 MB document costs the edited units, not the document.
 import { parseUnits, renderUnit } from './render.js';
+import { frontMatterEnd } from './front_matter.js';
 
 // Lines past the edit parsed at first; the window grows until the units line up.
 const firstWindow = 40;
@@ -127,7 +128,7 @@ export class RenderedDocument {
   // Renders `text` from scratch; returns the newly rendered nodes.
   replaceAll(text) {
     this.clear(text);
-    const parsed = parseUnits(text, this.references);
+    const parsed = parseUnits(text, this.references, true);
     this.references = parsed.references;
     const fresh = [];
     const fragment = document.createDocumentFragment();
@@ -155,7 +156,10 @@ export class RenderedDocument {
 
     const edited = lastAtOrBelow(this.units, oldFirst, (u) => u.line);
     if (edited < 0) return this.replaceAll(text);
-    const from = Math.max(0, edited - 1);
+    // An edit that makes, moves or touches the front matter changes how the top parses.
+    const oldFrontMatter = frontMatterEnd(this.text);
+    const atTop = oldFirst <= oldFrontMatter || frontMatterEnd(text) !== oldFrontMatter;
+    const from = atTop ? 0 : Math.max(0, edited - 1);
     const firstLine = this.units[from].line;
 
     // Parse a growing window until a unit past the edit starts where an old one did.
@@ -165,7 +169,7 @@ export class RenderedDocument {
     for (let extra = firstWindow; ; extra *= 4) {
       sliceEnd = Math.min(starts.length, newLast + 1 + extra);
       const src = linesOf(text, starts, firstLine, sliceEnd);
-      parsed = parseUnits(src, this.references);
+      parsed = parseUnits(src, this.references, firstLine === 0);
       const aligned = parsed.units.findIndex((u) => {
         const line = firstLine + u.line;
         if (line <= newLast || line >= sliceEnd) return false;

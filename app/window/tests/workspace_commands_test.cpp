@@ -2,9 +2,8 @@
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/document.h"
-#include "model/session_store.h"
 #include "model/workspace.h"
-#include "shell_fixtures.h"
+#include "window_fixtures.h"
 
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -39,11 +38,11 @@ std::map<QString, bool> enabledStates(WorkspaceWindowController& window)
 
 TEST(WorkspaceCommands, NewItemOpensWithTheCaretInItsSummaryConfirmsFiveSecondsAndAutosavesTyping)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController& window = *shell.launch({repo.root()}).controllers().value(0);
+    WorkspaceWindowController& window = *fixture.open(repo.root());
     waitForRefresh(window.workspace());
-    shell.dialogs().answerNewItem(NewItemChoice{"Crash on start", ItemType::bug});
+    fixture.dialogs().answerNewItem(NewItemChoice{"Crash on start", ItemType::bug});
     menuAction(window, "New Item\u2026")->trigger();
 
     Document* document = window.selectedDocument();
@@ -58,22 +57,22 @@ TEST(WorkspaceCommands, NewItemOpensWithTheCaretInItsSummaryConfirmsFiveSecondsA
     // The Set Up notice reaches the new item's status bar, although no document was selected before.
     EditorStatus& status = window.selectedEditor()->status();
     EXPECT_EQ(status.message(), "This repo had no .plans folder, so Set Up created spec.md and .plans/ first.");
-    shell.clock().advance(std::chrono::milliseconds(4'999));
+    fixture.clock().advance(std::chrono::milliseconds(4'999));
     EXPECT_TRUE(status.hasMessage());
-    shell.clock().advance(std::chrono::milliseconds(1));
+    fixture.clock().advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(status.hasMessage());
 
     QTest::keyClicks(&view, "It crashes.");
-    shell.clock().advance(Document::autosaveDelay);
+    fixture.clock().advance(Document::autosaveDelay);
     const std::string onDisk = agendo::test::slurp(repo.folder.path() / document->path().toStdString());
     EXPECT_NE(onDisk.find("## Summary\n\nIt crashes."), std::string::npos) << onDisk;
 }
 
 TEST(WorkspaceCommands, AnInsertionAtTheCaretReplacesTheSelectionAsOneUndoStep)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController& window = *shell.launch({repo.file("notes/idea.md")}).controllers().value(0);
+    WorkspaceWindowController& window = *fixture.open(repo.root(), "notes/idea.md");
     MarkdownTextView& view = window.selectedEditor()->textView();
     QTextCursor selection = view.textCursor();
     selection.setPosition(5);
@@ -91,9 +90,9 @@ TEST(WorkspaceCommands, AnInsertionAtTheCaretReplacesTheSelectionAsOneUndoStep)
 
 TEST(WorkspaceCommands, EachCommandIsEnabledOnlyWhileItApplies)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController& window = *shell.launch({repo.root()}).controllers().value(0);
+    WorkspaceWindowController& window = *fixture.open(repo.root());
     waitForRefresh(window.workspace());
     QAction* setUp = menuAction(window, "Set Up Repo (plans)");
     ASSERT_TRUE(setUp);
@@ -132,16 +131,15 @@ TEST(WorkspaceCommands, EachCommandIsEnabledOnlyWhileItApplies)
 
 TEST(WorkspaceCommands, ALegacyPlansFolderMovesFromTheMenuAndAnOldSessionFindsItsFilesThere)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
     repo.folder.put("plans/x/README.md", "# X\n");
     WindowSession stored;
     stored.root = repo.root();
     stored.selectedFolder = "plans";
     stored.tabs = {"plans/x/README.md"};
-    SessionStore(shell.defaults()).save({stored});
     {
-        WorkspaceWindowController& window = *shell.launch({repo.root()}).controllers().value(0);
+        WorkspaceWindowController& window = *fixture.open(repo.root());
         waitForRefresh(window.workspace());
         QAction* move = menuAction(window, "Move plans to .plans");
         ASSERT_TRUE(move->isEnabled());
@@ -151,7 +149,9 @@ TEST(WorkspaceCommands, ALegacyPlansFolderMovesFromTheMenuAndAnOldSessionFindsIt
         EXPECT_FALSE(move->isEnabled());
     }
 
-    WorkspaceWindowController& restored = *shell.launch().controllers().value(0);
+    fixture.closeWindows();
+    WorkspaceWindowController& restored = *fixture.open(repo.root());
+    restored.restore(stored);
     ASSERT_TRUE(restored.selectedDocument());
     EXPECT_EQ(restored.selectedDocument()->path(), ".plans/x/README.md");
     EXPECT_EQ(restored.workspace().selectedFolder(), ".plans");

@@ -4,7 +4,7 @@
 #include "model/document.h"
 #include "preview/preview_controller.h"
 #include "model/workspace.h"
-#include "shell_fixtures.h"
+#include "window_fixtures.h"
 
 #include <QSignalSpy>
 #include <QSplitter>
@@ -19,9 +19,9 @@ using Pane = WorkspaceWindowController::Pane;
 
 TEST(WorkspaceWindow, TypingReachesTheDocumentAndTheAutosaveWritesIt)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
     ASSERT_TRUE(window && window->selectedEditor());
     MarkdownTextView& view = window->selectedEditor()->textView();
     EXPECT_EQ(view.toPlainText(), "# The spec\n");
@@ -33,16 +33,16 @@ TEST(WorkspaceWindow, TypingReachesTheDocumentAndTheAutosaveWritesIt)
     EXPECT_EQ(window->currentTitle().title, "The spec \u2014 Edited");
     EXPECT_EQ(window->windowTitle(), window->currentTitle().joined());
 
-    shell.clock().advance(Document::autosaveDelay);
+    fixture.clock().advance(Document::autosaveDelay);
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The spec\nMore.");
     EXPECT_EQ(window->currentTitle().title, "The spec");
 }
 
 TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItDirty)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
     repo.folder.put("spec.md", "# Rewritten elsewhere\n");
     ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
     EXPECT_EQ(window->selectedEditor()->textView().toPlainText(), "# Rewritten elsewhere\n");
@@ -51,9 +51,9 @@ TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItD
 
 TEST(WorkspaceWindow, AnEditTheDocumentMakesForTheUserIsOneUndoStepAndKeepsTheCaret)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.file("notes/idea.md")}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root(), "notes/idea.md");
     MarkdownTextView& view = window->selectedEditor()->textView();
     view.moveCursor(QTextCursor::End);
     window->selectedDocument()->applyEdit("# A better idea\n", "Rename");
@@ -65,9 +65,9 @@ TEST(WorkspaceWindow, AnEditTheDocumentMakesForTheUserIsOneUndoStepAndKeepsTheCa
 
 TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.root()}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root());
     QSplitter& panes = window->panes();
     EXPECT_TRUE(window->sidebarVisible());
     EXPECT_FALSE(window->chatVisible());
@@ -93,9 +93,9 @@ TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
 
 TEST(WorkspaceWindow, SizeAndPaneLimits)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* normal = shell.launch({repo.root()}).controllers().value(0);
+    WorkspaceWindowController* normal = fixture.open(repo.root());
     EXPECT_EQ(normal->size(), WorkspaceWindowController::defaultSize);
     EXPECT_EQ(normal->minimumSize(), WorkspaceWindowController::minimumWindowSize);
     QSplitter& panes = normal->panes();
@@ -104,43 +104,42 @@ TEST(WorkspaceWindow, SizeAndPaneLimits)
     EXPECT_FALSE(panes.isCollapsible(Pane::contentPane));
 
     struct Case {
-        QString variable;
+        QSizeF requested;
         QSize size;
     };
-    for (const Case& c : {Case{"1000x700", {1000, 700}}, Case{"300x200", {640, 400}}, Case{"900x100", {900, 400}}}) {
-        WorkspaceWindowController* window =
-            shell.launch({"--ui-test", "--repo", repo.root()}, c.variable).controllers().value(0);
-        EXPECT_EQ(window->size(), c.size) << c.variable.toStdString();
+    for (const Case& c : {Case{{1000, 700}, {1000, 700}}, Case{{300, 200}, {640, 400}}, Case{{900, 100}, {900, 400}}}) {
+        WorkspaceWindowController* window = fixture.open(repo.root(), {}, c.requested);
+        EXPECT_EQ(window->size(), c.size) << c.requested.width() << "x" << c.requested.height();
     }
 }
 
 TEST(WorkspaceWindow, FlashGoesToTheEditorStatusOrAnAlertForErrorsWithoutADocument)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.root()}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root());
     window->flash("Exported.", false);
-    EXPECT_TRUE(shell.dialogs().shownAlerts().isEmpty()) << "an ordinary message without a document is dropped";
-    shell.dialogs().answerAlert(0);
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << "an ordinary message without a document is dropped";
+    fixture.dialogs().answerAlert(0);
     window->flash("Export failed.", true);
-    ASSERT_EQ(shell.dialogs().shownAlerts().size(), 1);
-    EXPECT_EQ(shell.dialogs().shownAlerts()[0].message, "Export failed.");
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(fixture.dialogs().shownAlerts()[0].message, "Export failed.");
 
     window->openDocument("spec.md");
     window->flash("Export failed.", true);
     EditorStatus& status = window->selectedEditor()->status();
     EXPECT_EQ(status.message(), "Export failed.");
-    shell.clock().advance(std::chrono::milliseconds(9'999));
+    fixture.clock().advance(std::chrono::milliseconds(9'999));
     EXPECT_TRUE(status.hasMessage()) << "errors stay 10 s";
-    shell.clock().advance(std::chrono::milliseconds(1));
+    fixture.clock().advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(status.hasMessage());
 }
 
 TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChangesNothing)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
     window->selectedDocument()->setText("# Edited spec\n");
     EXPECT_TRUE(window->openDocument("notes/idea.md"));
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# Edited spec\n");
@@ -150,9 +149,9 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
 
 TEST(WorkspaceWindow, ThePreviewLoadsOnceTheWindowIsUpAndAModeShowingItTakesTheEditorAlong)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.file("spec.md")}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
     EXPECT_EQ(window->preview(), nullptr) << "the window is shown without waiting for the web engine";
     EXPECT_EQ(window->mode(), EditorMode::source);
     window->show();
@@ -166,7 +165,7 @@ TEST(WorkspaceWindow, ThePreviewLoadsOnceTheWindowIsUpAndAModeShowingItTakesTheE
 
     window->openDocument("notes/idea.md");
     EXPECT_TRUE(window->container()->isAncestorOf(&window->selectedEditor()->textView()));
-    EXPECT_EQ(window->sessionState(std::nullopt).mode, "split");
+    EXPECT_EQ(window->sessionState(std::nullopt).mode, EditorMode::split);
     window->setMode(EditorMode::source);
     EXPECT_TRUE(window->selectedEditor()->textView().isVisible());
 }

@@ -2,13 +2,12 @@
 // files and folders that never replace one.
 #include "base/files.h"
 
-#include "base/clock_random.h"
+#include "base/error.h"
 #include "base/names.h"
 #include "base/paths.h"
-
-#include "base/error.h"
-#include "base/file_descriptor.h"
 #include "base/utf8.h"
+
+#include "atomic_write.h"
 
 #include <fmt/format.h>
 
@@ -25,11 +24,7 @@
 namespace agendo::util {
 namespace {
 
-constexpr std::string_view temporary_suffix = ".agendo-tmp";
-// Keeps ".<name>.<16 hex>.agendo-tmp" within the 255-byte limit of a file name.
-constexpr std::size_t max_name_in_temporary = 200;
-// O_EXCL turns a clash into EEXIST; with 64 random bits a second clash means something else is wrong.
-constexpr int temporary_attempts = 8;
+using scrivlet::files::FileDescriptor;
 
 std::error_code last_error()
 {
@@ -77,39 +72,14 @@ std::error_code read_up_to(const FileDescriptor& file, std::size_t limit, std::s
     return read_up_to(file, info, limit, out);
 }
 
-std::error_code write_all(const FileDescriptor& file, std::string_view bytes)
+// `action`, its filesystem_error thrown as Io naming the same path.
+template <typename Action>
+auto with_io_errors(Action action)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        bytes.remove_prefix(std::size_t(written));
-    }
-    return {};
-}
-
-// The target's name as it appears in the temporary name; "file" when it has none usable.
-std::string name_for_temporary(const fs::path& target)
-{
-    const std::string name = target.filename().native();
-    if (name.empty() || name == "." || name == ".." || !utf8::is_valid(name)) return "file";
-    return name.substr(0, utf8::valid_prefix_length(std::string_view(name).substr(0, max_name_in_temporary)));
-}
-
-// A new, exclusively created temporary sibling of `target`, unique per write so
-// that two writers of one target never share (and mix) a temporary file.
-FileDescriptor create_temporary(const fs::path& target, fs::path& temporary)
-{
-    const fs::path folder = target.parent_path();
-    const std::string name = name_for_temporary(target);
-    for (int attempt = 1;; ++attempt) {
-        temporary = folder / fmt::format(".{}.{:016x}{}", name, unseeded_random_u64(), temporary_suffix);
-        // 0666 less the umask: the permissions any new file gets.
-        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.is_open()) return file;
-        if (errno != EEXIST || attempt == temporary_attempts) throw AgendoError::io(temporary, last_error());
+    try {
+        return action();
+    } catch (const fs::filesystem_error& error) {
+        throw AgendoError::io(error.path1(), error.code());
     }
 }
 
@@ -117,15 +87,7 @@ FileDescriptor create_temporary(const fs::path& target, fs::path& temporary)
 // failure it is removed and Io names it.
 fs::path write_temporary(const fs::path& target, std::string_view bytes)
 {
-    fs::path temporary;
-    FileDescriptor file = create_temporary(target, temporary);
-    std::error_code error = write_all(file, bytes);
-    if (!error && (::fsync(file.get()) != 0 || !file.close())) error = last_error();
-    if (error) {
-        ::unlink(temporary.c_str());
-        throw AgendoError::io(temporary, error);
-    }
-    return temporary;
+    return with_io_errors([&] { return scrivlet::files::writeTemporary(target, bytes); });
 }
 
 // Renames `from` to `to` unless `to` exists (EEXIST then, a dangling link too).
@@ -137,14 +99,6 @@ std::error_code rename_without_replacing(const fs::path& from, const fs::path& t
     if (::link(from.c_str(), to.c_str()) != 0) return last_error();
     ::unlink(from.c_str());
     return {};
-}
-
-// Makes the rename itself durable. The file is already in place when this runs,
-// and some file systems refuse to flush a folder, so a failure here changes nothing.
-void flush_folder(const fs::path& folder)
-{
-    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.is_open()) ::fsync(dir.get());
 }
 
 }  // namespace
@@ -162,13 +116,7 @@ void write_atomic(const fs::path& path, std::string_view bytes)
         if (error) throw AgendoError::io(parent, error);
     }
 
-    const fs::path temporary = write_temporary(path, bytes);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::error_code error = last_error();
-        ::unlink(temporary.c_str());
-        throw AgendoError::io(path, error);
-    }
-    flush_folder(parent);
+    with_io_errors([&] { scrivlet::files::replaceAtomically(path, bytes); });
 }
 
 bool write_exclusive(const fs::path& path, std::string_view bytes)
@@ -181,14 +129,14 @@ bool write_exclusive(const fs::path& path, std::string_view bytes)
         if (error == std::errc::file_exists) return false;
         throw AgendoError::io(path, error);
     }
-    flush_folder(path.parent_path());
+    scrivlet::files::flushFolder(path.parent_path());
     return true;
 }
 
 std::string read(const fs::path& path)
 {
     const FileDescriptor file = open_for_reading(path);
-    if (!file.is_open()) throw AgendoError::io(path, last_error());
+    if (!file.isOpen()) throw AgendoError::io(path, last_error());
     std::string text;
     if (const std::error_code error = read_up_to(file, text.max_size(), text)) throw AgendoError::io(path, error);
     if (!utf8::is_valid(text)) throw AgendoError::io(path, std::make_error_code(std::errc::illegal_byte_sequence));
@@ -198,7 +146,7 @@ std::string read(const fs::path& path)
 std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit)
 {
     const FileDescriptor file = open_for_reading(path);
-    if (!file.is_open()) return std::nullopt;
+    if (!file.isOpen()) return std::nullopt;
     std::string bytes;
     if (read_up_to(file, limit, bytes)) return std::nullopt;
     bytes.resize(utf8::valid_prefix_length(bytes));
@@ -219,7 +167,7 @@ std::optional<std::string> read_regular_inside(const fs::path& real_root, const 
     }
     const FileDescriptor file(fd);
     struct stat info;
-    if (!file.is_open() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string bytes;
     if (read_up_to(file, info, limit, bytes, true)) return std::nullopt;
     return bytes;
@@ -286,7 +234,7 @@ fs::path write_new(const fs::path& dir, std::string_view name, std::string_view 
     const fs::path temporary = write_temporary(dir / name, bytes);
     try {
         fs::path target = move_to_free_name(temporary, dir, name);
-        flush_folder(dir);
+        scrivlet::files::flushFolder(dir);
         return target;
     } catch (const AgendoError&) {
         ::unlink(temporary.c_str());

@@ -152,7 +152,7 @@ public:
     // A fresh id of `type`, not reserved. Never fails.
     std::string next_id(ItemType type) const;
     // Every id in use, duplicates kept, in discovery order. Never fails.
-    std::vector<std::string> all_ids_pub() const;
+    std::vector<std::string> ids_in_use() const;
 
     // A fresh id written into the item, and into its folder's name when that
     // starts with the old id. Invalid "The item's type isn't known, so it can't get an id.".

@@ -6,7 +6,7 @@
 #include "repo/attachments/attachments.h"
 #include "base/error.h"
 #include "repo/items/items.h"
-#include "repo/planning.h"
+#include "repo/spec_paths.h"
 #include "repo/planning/planning_attachments.h"
 #include "base/text.h"
 #include "base/utf8.h"

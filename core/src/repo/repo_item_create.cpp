@@ -7,7 +7,7 @@
 #include "repo/items/id_allocator.h"
 #include "repo/items/items.h"
 #include "repo/scan/discover.h"
-#include "repo/planning.h"
+#include "repo/new_item_target.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -175,7 +175,7 @@ std::optional<std::string> AgendoRepo::suggested_parent(std::optional<std::strin
     return default_folder_among(folders);
 }
 
-std::vector<std::string> AgendoRepo::all_ids_pub() const
+std::vector<std::string> AgendoRepo::ids_in_use() const
 {
     std::vector<std::string> ids;
     for (items::CollectedId& entry : all_ids()) ids.push_back(std::move(entry.id));
@@ -184,7 +184,7 @@ std::vector<std::string> AgendoRepo::all_ids_pub() const
 
 IdAllocator AgendoRepo::allocator() const
 {
-    return IdAllocator(all_ids_pub());
+    return IdAllocator(ids_in_use());
 }
 
 std::string AgendoRepo::next_id(ItemType type) const

@@ -1,10 +1,11 @@
 #include "watcher/watcher.h"
 
 #include "base/error.h"
-#include "base/file_descriptor.h"
 #include "base/utf8.h"
 #include "watcher/watcher_batch.h"
 #include "watcher/watcher_tree.h"
+
+#include "file_descriptor.h"
 
 #include <fmt/format.h>
 
@@ -23,6 +24,9 @@
 #include <utility>
 
 namespace agendo {
+
+using scrivlet::files::FileDescriptor;
+
 namespace {
 
 using Clock = watch::ChangeBatch::Clock;

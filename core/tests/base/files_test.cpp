@@ -4,10 +4,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <atomic>
-#include <thread>
 #include <vector>
 
 using namespace agendo;
@@ -29,6 +25,8 @@ std::vector<std::string> leftovers(const fs::path& dir)
 
 }  // namespace
 
+// The steps of the write and its guarantees are the toolkit's atomic write,
+// tested with it; here what the core adds: missing folders made, and its errors.
 TEST(WriteAtomic, CreatesMissingFoldersAndLeavesNoTemporary)
 {
     const TempFolder temp;
@@ -37,28 +35,6 @@ TEST(WriteAtomic, CreatesMissingFoldersAndLeavesNoTemporary)
     util::write_atomic(target, std::string("second\0bytes", 12));
     EXPECT_EQ(slurp(target), std::string("second\0bytes", 12));
     EXPECT_EQ(temp.names("a/b"), std::vector<std::string>{"c.md"});
-}
-
-TEST(WriteAtomic, NewFileGetsDefaultPermissions)
-{
-    const TempFolder temp;
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    const fs::path target = temp.put("x.md", "old");
-    fs::permissions(target, fs::perms::owner_all);
-    util::write_atomic(target, "new");
-    struct stat info;
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST(WriteAtomic, LongNameStillFitsItsTemporary)
-{
-    const TempFolder temp;
-    const fs::path target = temp.path() / (std::string(250, 'n') + ".md");
-    util::write_atomic(target, "x");
-    EXPECT_EQ(slurp(target), "x");
-    EXPECT_TRUE(leftovers(temp.path()).empty());
 }
 
 TEST(WriteAtomic, FailuresNameThePathAndLeaveTheTargetAlone)
@@ -90,48 +66,6 @@ TEST(WriteAtomic, PathWithoutParentIsInvalid)
         EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid);
         EXPECT_EQ(error.msg(), std::string(path) + " has no parent folder");
     }
-}
-
-TEST(WriteAtomic, ConcurrentWritersNeverPublishAMix)
-{
-    const TempFolder temp;
-    const fs::path target = temp.path() / "shared.md";
-    constexpr int writers = 4, writes_each = 6;
-    constexpr std::size_t size = 256 * 1024;
-    std::atomic<int> finished{0};
-    std::atomic<int> torn{0};
-    std::atomic<int> failed{0};
-
-    std::thread reader([&] {
-        while (finished.load() < writers) {
-            const std::string seen = slurp(target);
-            if (seen.empty()) continue;  // not written yet
-            if (seen.size() != size || seen.find_first_not_of(seen[0]) != std::string::npos) ++torn;
-        }
-    });
-    std::vector<std::thread> threads;
-    for (int w = 0; w < writers; ++w) {
-        threads.emplace_back([&, w] {
-            const std::string content(size, char('a' + w));
-            for (int i = 0; i < writes_each; ++i) {
-                try {
-                    util::write_atomic(target, content);
-                } catch (const AgendoError&) {
-                    ++failed;
-                }
-            }
-            ++finished;
-        });
-    }
-    for (auto& thread : threads) thread.join();
-    reader.join();
-
-    const std::string last = slurp(target);
-    EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(failed.load(), 0);
-    ASSERT_EQ(last.size(), size);
-    EXPECT_EQ(last.find_first_not_of(last[0]), std::string::npos);
-    EXPECT_EQ(temp.names(), std::vector<std::string>{"shared.md"});
 }
 
 TEST(Read, WholeFileOrIoError)

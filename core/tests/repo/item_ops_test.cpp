@@ -201,7 +201,7 @@ TEST_F(ItemOps, WritersRefuseFolderLinksThatLeaveTheRepo)
 TEST_F(ItemOps, ACrashDuringCreateLeavesNoEmptyItem)
 {
     const std::vector<ItemSummary> listed = repo->list_items(".plans/bugs");
-    const std::vector<std::string> ids = repo->all_ids_pub();
+    const std::vector<std::string> ids = repo->ids_in_use();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -227,7 +227,7 @@ TEST_F(ItemOps, ACrashDuringCreateLeavesNoEmptyItem)
     temp.put(fs::path(".plans/bugs") / *made / ".README.md.0123456789abcdef.agendo-tmp", item_text("id: BUG-0003\ntype: bug\ntitle: Half\n"));
     temp.put(".plans/bugs/.crash.md.0123456789abcdef.agendo-tmp", item_text("id: BUG-0004\ntype: bug\n"));
     EXPECT_EQ(repo->list_items(".plans/bugs").size(), listed.size());
-    EXPECT_EQ(repo->all_ids_pub(), ids);
+    EXPECT_EQ(repo->ids_in_use(), ids);
 }
 
 TEST_F(ItemOps, CreatesItemFolderWithNewItemText)
@@ -267,11 +267,11 @@ TEST_F(ItemOps, NewItemNeverTakesANameThatAppeared)
 
 TEST_F(ItemOps, IdsAreNewAndNextIdReservesNothing)
 {
-    const std::vector<std::string> ids = repo->all_ids_pub();
+    const std::vector<std::string> ids = repo->ids_in_use();
     EXPECT_EQ(ids, (std::vector<std::string>{"BUG-0001", "FEAT-brave-otter-7K2M"}));
     const std::string next = repo->next_id(ItemType::Task);
     EXPECT_TRUE(next.starts_with("TASK-")) << next;
-    EXPECT_EQ(repo->all_ids_pub(), ids);
+    EXPECT_EQ(repo->ids_in_use(), ids);
 }
 
 TEST(ItemPlacement, TargetDefaultAndSuggestedParent)
@@ -442,7 +442,7 @@ TEST_F(ItemOps, AssignMissingIdsCompletesEveryItemOnce)
     EXPECT_EQ(changed, (std::vector<std::string>{".plans/features/FEAT-brave-otter-7K2M-login/README.md",
                                                  ".plans/features/a.md", ".plans/features/b.md",
                                                  ".plans/features/c.md"}));
-    std::vector<std::string> ids = repo->all_ids_pub();
+    std::vector<std::string> ids = repo->ids_in_use();
     EXPECT_EQ(ids.size(), 5u);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
@@ -486,7 +486,7 @@ TEST(CreateItemFor, SetsUpABareRepoFirstAndSaysSo)
     EXPECT_EQ(second.notice, std::nullopt);
     EXPECT_EQ(second.item.folder, ".plans/bugs");
     EXPECT_NE(second.item.id, first.item.id);
-    EXPECT_EQ(repo->all_ids_pub().size(), 2u);
+    EXPECT_EQ(repo->ids_in_use().size(), 2u);
 
     fs::remove_all(temp.path() / ".plans/tasks");
     const NewItemResult task = repo->create_item_for(ItemType::Task, "Tidy", std::nullopt);

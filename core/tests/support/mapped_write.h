@@ -2,7 +2,7 @@
 // sends no change notice for it, as it does for a write call.
 #pragma once
 
-#include "base/file_descriptor.h"
+#include "file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -20,9 +20,9 @@ inline void write_through_mapping(const std::filesystem::path& file, std::string
                                   std::string_view new_bytes)
 {
     if (old_bytes.size() != new_bytes.size()) throw std::invalid_argument("a mapping can't change a file's size");
-    const FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    const scrivlet::files::FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
     struct stat info;
-    if (!fd.is_open() || ::fstat(fd.get(), &info) != 0) throw std::runtime_error("can't open " + file.string());
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0) throw std::runtime_error("can't open " + file.string());
     const auto size = std::size_t(info.st_size);
     void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (mapped == MAP_FAILED) throw std::runtime_error("can't map " + file.string());

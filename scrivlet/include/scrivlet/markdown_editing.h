@@ -47,6 +47,12 @@ TextEdit setHeading(QStringView text, Range selection, int level);
 TextEdit toggleLineStyle(QStringView text, Range selection, LineStyle style);
 // Checks or unchecks the caret line's task box, or turns the line into an unchecked task.
 TextEdit toggleTask(QStringView text, qsizetype caret);
+// The box ("[ ]", "[x]" or "[X]" right after a bullet or number and its spacing) of the task item
+// on the line holding `position`; nothing when that line is no task item.
+std::optional<Range> taskBox(QStringView text, qsizetype position);
+// A click on a task box: checks an open box or empties a done one on the line holding
+// `position`, leaving the caret after the box; nothing when that line is no task item.
+std::optional<TextEdit> toggleTaskBox(QStringView text, qsizetype position);
 // Fences the selected lines with ``` + language, or inserts an empty fenced block at a caret.
 TextEdit codeBlock(QStringView text, Range selection, QStringView language);
 // Replaces the selection by `block` on lines of its own between blank lines; `selectInBlock`

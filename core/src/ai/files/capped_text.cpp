@@ -35,6 +35,11 @@ std::string CappedText::finish(std::string_view name)
     const auto start = static_cast<std::size_t>(trimmed.data() - text_.data());
     text_.resize(start + trimmed.size());
     text_.erase(0, start);
+    return finish_untrimmed(name);
+}
+
+std::string CappedText::finish_untrimmed(std::string_view name)
+{
     if (cut_) text_ += fmt::format("\n\n[Truncated: {} has more text; only the first 1 MB is shown.]", name);
     return std::move(text_);
 }

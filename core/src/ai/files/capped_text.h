@@ -19,6 +19,8 @@ public:
     // The text with white space trimmed at both ends; when it was cut, two line
     // breaks and "[Truncated: <name> has more text; only the first 1 MB is shown.]".
     std::string finish(std::string_view name);
+    // The same without the trimming, for text whose every line ends in a line break.
+    std::string finish_untrimmed(std::string_view name);
 
 private:
     static constexpr std::size_t notice_room = 512;

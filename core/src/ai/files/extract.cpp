@@ -190,7 +190,7 @@ std::string describe_as_text(std::string_view name, const Extracted& extracted)
                 out.append(fmt::format("- {} ({})\n", entry.name, human_size(entry.size)));
                 if (out.full()) break;
             }
-            return out.finish(name);
+            return out.finish_untrimmed(name);
         }
         std::string operator()(const Extracted::Unsupported& unsupported) const { return unsupported.message; }
     };

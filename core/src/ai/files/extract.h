@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ai/files/extracted.h"
-#include "ai/files/messages.h"
+#include "ai/files/limits.h"
 
 #include <filesystem>
 #include <string>

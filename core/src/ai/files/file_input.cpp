@@ -6,6 +6,9 @@
 #include <cerrno>
 
 namespace agendo::ai {
+
+using scrivlet::files::FileDescriptor;
+
 namespace {
 
 std::system_error last_error() { return {errno, std::generic_category()}; }

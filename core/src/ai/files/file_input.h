@@ -2,7 +2,7 @@
 // checked is what is read, and reads never go past a limit.
 #pragma once
 
-#include "base/file_descriptor.h"
+#include "file_descriptor.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +12,7 @@
 namespace agendo::ai {
 
 struct OpenedFile {
-    FileDescriptor fd;
+    scrivlet::files::FileDescriptor fd;
     std::uint64_t size = 0;
 };
 
@@ -21,6 +21,6 @@ struct OpenedFile {
 OpenedFile open_attachment(const std::filesystem::path& path);
 
 // At most `limit` bytes from the file's current position; throws std::system_error.
-std::string read_up_to(const FileDescriptor& fd, std::size_t limit);
+std::string read_up_to(const scrivlet::files::FileDescriptor& fd, std::size_t limit);
 
 }  // namespace agendo::ai

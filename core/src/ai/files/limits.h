@@ -1,9 +1,12 @@
-// How much of an attachment the assistant reads. Every reader checks its
-// input's size before reading, so a huge or sparse file costs nothing.
+// How much of an attachment the assistant reads, and how sizes and the
+// refusals of what is too large read. Every reader checks its input's size
+// before reading, so a huge or sparse file costs nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace agendo::ai::limits {
 
@@ -35,3 +38,13 @@ constexpr double svg_long_side = 2048;
 constexpr double svg_max_scale = 2;
 
 }  // namespace agendo::ai::limits
+
+namespace agendo::ai::extract {
+
+// "1023 bytes", "1.5 KB", "3.0 MB".
+std::string human_size(std::uint64_t bytes);
+
+// "<name> (<size>) is too large for the assistant to read (the limit is <limit>)."
+std::string too_large(std::string_view name, std::uint64_t size, std::uint64_t limit);
+
+}  // namespace agendo::ai::extract

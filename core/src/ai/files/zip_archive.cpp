@@ -1,7 +1,6 @@
 #include "ai/files/zip_archive.h"
 
 #include "ai/files/limits.h"
-#include "ai/files/messages.h"
 #include "base/error.h"
 #include "base/utf8.h"
 

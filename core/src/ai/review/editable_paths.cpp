@@ -4,7 +4,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "repo/planning.h"
+#include "repo/spec_paths.h"
 #include "repo/scan/scan.h"
 
 #include <fmt/format.h>

@@ -4,7 +4,8 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "repo/planning.h"
+#include "repo/new_item_target.h"
+#include "repo/spec_paths.h"
 #include "repo/planning/spec.h"
 #include "settings/settings.h"
 

@@ -5,9 +5,6 @@
 #include "base/utf8.h"
 
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
-
-#include <optional>
 
 namespace agendo::ai {
 
@@ -33,29 +30,6 @@ std::size_t incomplete_tail(std::string_view bytes)
         return length > back ? back : 0;
     }
     return 0;
-}
-
-// nlohmann-json reads about 130 MB/s of these events, building a tree of
-// maps for every line; simdjson validates and indexes them at several GB/s,
-// which keeps a long answer's parsing far below its network time.
-simdjson::error_code parse_event(std::string_view data, simdjson::dom::element& event)
-{
-    thread_local simdjson::dom::parser parser;
-    thread_local std::string padded;
-    padded.assign(data);
-    padded.append(simdjson::SIMDJSON_PADDING, ' ');
-    return parser.parse(padded.data(), data.size(), false).get(event);
-}
-
-std::optional<double> number_of(simdjson::simdjson_result<simdjson::dom::element> value)
-{
-    double number = 0;
-    std::int64_t integer = 0;
-    std::uint64_t unsigned_integer = 0;
-    if (value.get(number) == simdjson::SUCCESS) return number;
-    if (value.get(integer) == simdjson::SUCCESS) return double(integer);
-    if (value.get(unsigned_integer) == simdjson::SUCCESS) return double(unsigned_integer);
-    return std::nullopt;
 }
 
 const json* member(const json& object, const char* name)
@@ -124,29 +98,27 @@ void SseAccumulator::take_line(std::string_view line, const TextCallback& on_tex
         done_ = true;
         return;
     }
-    simdjson::dom::element event;
-    if (parse_event(data, event) != simdjson::SUCCESS) return;
-    // Errors and tool calls are rare: the shared nlohmann code reads them.
-    if (event["error"].error() == simdjson::SUCCESS) {
-        const json parsed = json::parse(data, nullptr, false);
-        if (const json* error = member(parsed, "error")) throw AiError(error_of(*error));
-        return;
-    }
+    // A tree per event reads about 100 MB/s of events, off the UI thread: a
+    // second of streaming costs well under a millisecond.
+    const json event = json::parse(data, nullptr, false);
+    if (event.is_discarded()) return;
+    if (const json* error = member(event, "error")) throw AiError(error_of(*error));
 
-    if (const auto cost = number_of(event.at_pointer("/usage/cost"))) cost_ = *cost;
+    static const auto cost_at = json::json_pointer("/usage/cost");
+    if (event.contains(cost_at) && event.at(cost_at).is_number()) cost_ = event.at(cost_at).get<double>();
 
-    simdjson::dom::array choices;
-    simdjson::dom::object delta;
-    if (event["choices"].get(choices) != simdjson::SUCCESS || choices.at(0)["delta"].get(delta) != simdjson::SUCCESS)
-        return;
-    std::string_view piece;
-    if (delta["content"].get(piece) == simdjson::SUCCESS && !piece.empty()) {
-        text_ += piece;
-        on_text(piece);
+    const json* choices = member(event, "choices");
+    if (!choices || !choices->is_array() || choices->empty()) return;
+    const json* delta = member((*choices)[0], "delta");
+    if (!delta) return;
+    if (const json* content = member(*delta, "content"); content && content->is_string()) {
+        const auto& piece = content->get_ref<const std::string&>();
+        if (!piece.empty()) {
+            text_ += piece;
+            on_text(piece);
+        }
     }
-    simdjson::dom::array calls;
-    if (delta["tool_calls"].get(calls) == simdjson::SUCCESS && calls.size() > 0)
-        merge_tool_calls(json::parse(simdjson::minify(calls)));
+    if (const json* calls = member(*delta, "tool_calls"); calls && calls->is_array()) merge_tool_calls(*calls);
 }
 
 void SseAccumulator::merge_tool_calls(const json& deltas)

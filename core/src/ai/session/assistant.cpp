@@ -19,8 +19,8 @@ constexpr std::string_view still_working = "The assistant is still working. Stop
 
 }  // namespace
 
-Assistant::Assistant(std::shared_ptr<Inner> inner, std::unique_ptr<Executor> runtime)
-    : inner_(std::move(inner)), runtime_(std::move(runtime))
+Assistant::Assistant(std::shared_ptr<SharedSession> session, std::unique_ptr<Executor> runtime)
+    : session_(std::move(session)), runtime_(std::move(runtime))
 {
 }
 
@@ -47,9 +47,9 @@ std::shared_ptr<Assistant> Assistant::with_provider(std::string_view repo_root, 
     } catch (const std::exception& error) {
         throw AgendoError::invalid(fmt::format("Couldn't start the assistant: {}", error.what()));
     }
-    auto inner = std::make_shared<Inner>(std::move(repo), std::move(provider), std::move(listener),
-                                         settings::load_ai_settings());
-    return std::shared_ptr<Assistant>(new Assistant(std::move(inner), std::move(runtime)));
+    auto session = std::make_shared<SharedSession>(std::move(repo), std::move(provider), std::move(listener),
+                                                   settings::load_ai_settings());
+    return std::shared_ptr<Assistant>(new Assistant(std::move(session), std::move(runtime)));
 }
 
 std::pair<std::shared_ptr<Assistant>, EventReceiver> Assistant::with_channel(std::string_view repo_root)
@@ -65,20 +65,20 @@ void Assistant::start(RunAction action)
     std::uint64_t generation = 0;
     std::shared_ptr<StopFlag> stop;
     {
-        std::lock_guard lock(inner_->state_mutex);
-        if (!inner_->state.running) {
-            inner_->state.running = true;
-            generation = inner_->state.generation;
-            inner_->stop_flag = std::make_shared<StopFlag>();
-            stop = inner_->stop_flag;
+        std::lock_guard lock(session_->state_mutex);
+        if (!session_->state.running) {
+            session_->state.running = true;
+            generation = session_->state.generation;
+            session_->stop_flag = std::make_shared<StopFlag>();
+            stop = session_->stop_flag;
         }
     }
     if (!stop) {
-        inner_->emit({AssistantEvent::Notice{std::string(still_working)}});
+        session_->emit({AssistantEvent::Notice{std::string(still_working)}});
         return;
     }
-    runtime_->spawn([inner = inner_, generation, stop = std::move(stop), action = std::move(action)] {
-        Run run(inner, generation, stop);
+    runtime_->spawn([session = session_, generation, stop = std::move(stop), action = std::move(action)] {
+        Run run(session, generation, stop);
         perform_run(run, action);
     });
 }
@@ -88,9 +88,9 @@ void Assistant::stop()
     std::map<std::uint64_t, AnswerSender> dropped;  // closed after the lock: their waiters wake to no answer
     std::shared_ptr<StopFlag> flag;
     {
-        std::lock_guard lock(inner_->state_mutex);
-        flag = inner_->stop_flag;
-        dropped.swap(inner_->state.pending_questions);
+        std::lock_guard lock(session_->state_mutex);
+        flag = session_->stop_flag;
+        dropped.swap(session_->state.pending_questions);
     }
     flag->request_stop();
 }
@@ -99,11 +99,11 @@ void Assistant::answer(std::uint64_t request_id, std::vector<std::string> answer
 {
     std::optional<AnswerSender> sender;
     {
-        std::lock_guard lock(inner_->state_mutex);
-        auto found = inner_->state.pending_questions.find(request_id);
-        if (found == inner_->state.pending_questions.end()) return;
+        std::lock_guard lock(session_->state_mutex);
+        auto found = session_->state.pending_questions.find(request_id);
+        if (found == session_->state.pending_questions.end()) return;
         sender.emplace(std::move(found->second));
-        inner_->state.pending_questions.erase(found);
+        session_->state.pending_questions.erase(found);
     }
     sender->send(std::move(answers));
 }
@@ -111,22 +111,22 @@ void Assistant::answer(std::uint64_t request_id, std::vector<std::string> answer
 void Assistant::set_context(std::optional<std::string> md_path)
 {
     if (md_path && md_path->empty()) md_path.reset();
-    std::lock_guard lock(inner_->state_mutex);
-    inner_->state.context = std::move(md_path);
+    std::lock_guard lock(session_->state_mutex);
+    session_->state.context = std::move(md_path);
 }
 
 std::optional<Review> Assistant::current_review()
 {
-    std::lock_guard lock(inner_->state_mutex);
-    Review review = inner_->state.staging.review(inner_->repo->root_path());
+    std::lock_guard lock(session_->state_mutex);
+    Review review = session_->state.staging.review(session_->repo->root_path());
     if (review.files.empty()) return std::nullopt;
     return review;
 }
 
 void Assistant::discard_review()
 {
-    std::lock_guard lock(inner_->state_mutex);
-    inner_->state.staging = Staging{};
+    std::lock_guard lock(session_->state_mutex);
+    session_->state.staging = Staging{};
 }
 
 ApplyResult Assistant::apply_review(const std::vector<FileDecision>& decisions)
@@ -135,14 +135,14 @@ ApplyResult Assistant::apply_review(const std::vector<FileDecision>& decisions)
     // its later proposals into the fresh one, for the next review.
     Staging taken;
     {
-        std::lock_guard lock(inner_->state_mutex);
-        std::swap(taken, inner_->state.staging);
+        std::lock_guard lock(session_->state_mutex);
+        std::swap(taken, session_->state.staging);
     }
     try {
-        return ai::apply_review(*inner_->repo, taken, decisions);
+        return ai::apply_review(*session_->repo, taken, decisions);
     } catch (...) {
-        std::lock_guard lock(inner_->state_mutex);
-        inner_->state.staging.restore(std::move(taken));
+        std::lock_guard lock(session_->state_mutex);
+        session_->state.staging.restore(std::move(taken));
         throw;
     }
 }
@@ -155,38 +155,38 @@ ApplyResult Assistant::accept_all()
 
 std::optional<std::string> Assistant::context()
 {
-    std::lock_guard lock(inner_->state_mutex);
-    return inner_->state.context;
+    std::lock_guard lock(session_->state_mutex);
+    return session_->state.context;
 }
 
 bool Assistant::is_running()
 {
-    std::lock_guard lock(inner_->state_mutex);
-    return inner_->state.running;
+    std::lock_guard lock(session_->state_mutex);
+    return session_->state.running;
 }
 
 double Assistant::total_cost()
 {
-    std::lock_guard lock(inner_->state_mutex);
-    return inner_->state.total_cost;
+    std::lock_guard lock(session_->state_mutex);
+    return session_->state.total_cost;
 }
 
 std::vector<TranscriptEntry> Assistant::transcript()
 {
-    std::lock_guard lock(inner_->state_mutex);
-    return inner_->state.transcript;
+    std::lock_guard lock(session_->state_mutex);
+    return session_->state.transcript;
 }
 
 void Assistant::set_web_access(bool on)
 {
-    inner_->set_web_access(on);
+    session_->set_web_access(on);
     try {
         auto settings = settings::load_ai_settings();
         settings.web_access = on;
         settings::save_ai_settings(settings);
     } catch (const std::exception& error) {
         // The switch holds for this session; the user learns it won't be kept.
-        inner_->emit({AssistantEvent::Notice{fmt::format("Couldn't save the web access setting: {}", error.what())}});
+        session_->emit({AssistantEvent::Notice{fmt::format("Couldn't save the web access setting: {}", error.what())}});
     }
 }
 
@@ -195,35 +195,35 @@ void Assistant::new_conversation()
     stop();
     State fresh;
     {
-        std::lock_guard lock(inner_->state_mutex);
-        fresh.context = inner_->state.context;
+        std::lock_guard lock(session_->state_mutex);
+        fresh.context = session_->state.context;
         fresh.model_setting_key = setting_key(settings::load_ai_settings());
-        fresh.generation = inner_->state.generation + 1;
-        std::swap(inner_->state, fresh);
+        fresh.generation = session_->state.generation + 1;
+        std::swap(session_->state, fresh);
     }
-    inner_->running_cleared.notify_all();
+    session_->running_cleared.notify_all();
 }
 
 std::optional<ModelHeader> Assistant::model_header()
 {
-    std::lock_guard lock(inner_->state_mutex);
-    if (!inner_->state.chosen) return std::nullopt;
-    return inner_->state.chosen->second;
+    std::lock_guard lock(session_->state_mutex);
+    if (!session_->state.chosen) return std::nullopt;
+    return session_->state.chosen->second;
 }
 
 void Assistant::model_setting_changed()
 {
-    runtime_->spawn([inner = inner_] {
-        std::lock_guard model_lock(inner->model_mutex);
-        apply_model_setting(*inner);
+    runtime_->spawn([session = session_] {
+        std::lock_guard model_lock(session->model_mutex);
+        apply_model_setting(*session);
     });
 }
 
 bool Assistant::wait_idle(std::chrono::milliseconds timeout)
 {
     if (timeout <= std::chrono::milliseconds::zero()) return false;
-    std::unique_lock lock(inner_->state_mutex);
-    return inner_->running_cleared.wait_for(lock, timeout, [&] { return !inner_->state.running; });
+    std::unique_lock lock(session_->state_mutex);
+    return session_->running_cleared.wait_for(lock, timeout, [&] { return !session_->state.running; });
 }
 
 }  // namespace agendo::ai

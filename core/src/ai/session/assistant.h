@@ -8,7 +8,7 @@
 #include "ai/runtime/executor.h"
 #include "ai/service/provider.h"
 #include "ai/session/channel_listener.h"
-#include "ai/session/inner.h"
+#include "ai/session/shared_session.h"
 #include "ai/session/run_action.h"
 
 #include <chrono>
@@ -55,7 +55,7 @@ public:
     bool is_running();
     double total_cost();
     std::vector<TranscriptEntry> transcript();
-    bool web_access() { return inner_->web_access(); }
+    bool web_access() { return session_->web_access(); }
     // Also saved in the AI settings; a failed save is a notice on the calling thread.
     void set_web_access(bool on);
     // Stops the run and starts afresh on the same context; staged changes are dropped.
@@ -78,18 +78,18 @@ public:
     // progress. Returns at once; the outcome arrives as events.
     void model_setting_changed();
 
-    std::vector<std::string> recorded_requests() { return inner_->provider.recorded_requests(); }
-    const Provider& provider() const { return inner_->provider; }
+    std::vector<std::string> recorded_requests() { return session_->provider.recorded_requests(); }
+    const Provider& provider() const { return session_->provider; }
     // True as soon as no run is in progress; false when `timeout` passes first.
     bool wait_idle(std::chrono::milliseconds timeout);
 
     // The shared part, for the core's own parts and their tests.
-    Inner& inner() { return *inner_; }
+    SharedSession& session() { return *session_; }
 
 private:
-    Assistant(std::shared_ptr<Inner> inner, std::unique_ptr<Executor> runtime);
+    Assistant(std::shared_ptr<SharedSession> session, std::unique_ptr<Executor> runtime);
 
-    std::shared_ptr<Inner> inner_;
+    std::shared_ptr<SharedSession> session_;
     std::unique_ptr<Executor> runtime_;  // declared last: its workers end before the rest goes
 };
 

@@ -6,7 +6,7 @@
 
 namespace agendo::ai {
 
-void apply_model_setting(Inner& session)
+void apply_model_setting(SharedSession& session)
 {
     const AiSettings settings = settings::load_ai_settings();
     session.set_web_access(settings.web_access);
@@ -33,7 +33,7 @@ void apply_model_setting(Inner& session)
     if (switch_at_once) switch_now(session);
 }
 
-void switch_now(Inner& session)
+void switch_now(SharedSession& session)
 {
     const AiSettings settings = settings::load_ai_settings();
     std::string old_id;

@@ -4,7 +4,7 @@
 #include "ai/service/ai_error.h"
 #include "ai/service/catalogue.h"
 #include "ai/session/model_switch.h"
-#include "ai/session/run_actions.h"
+#include "ai/session/run_body.h"
 #include "base/clock_random.h"
 #include "settings/settings.h"
 
@@ -14,8 +14,8 @@
 
 namespace agendo::ai {
 
-Run::Run(std::shared_ptr<Inner> inner, std::uint64_t generation, std::shared_ptr<StopFlag> stop)
-    : inner_(std::move(inner)), generation_(generation), stop_(std::move(stop))
+Run::Run(std::shared_ptr<SharedSession> session, std::uint64_t generation, std::shared_ptr<StopFlag> stop)
+    : session_(std::move(session)), generation_(generation), stop_(std::move(stop))
 {
 }
 
@@ -30,10 +30,10 @@ void Run::finish(bool stopped)
             if (!switch_pending) state.running = false;
         });
         if (!current || !switch_pending) break;
-        std::lock_guard model_lock(inner_->model_mutex);
-        switch_now(*inner_);
+        std::lock_guard model_lock(session_->model_mutex);
+        switch_now(*session_);
     }
-    inner_->running_cleared.notify_all();
+    session_->running_cleared.notify_all();
     // A run of a renewed conversation leaves `running` to the newer runs but
     // still sends this Finished, stopped since the renewal stopped it, so
     // that every Started the listener saw is closed.
@@ -55,7 +55,7 @@ std::string run_key(const Provider& provider)
 // The conversation's model and system prompt, chosen on its first run only.
 void choose_model_once(Run& run, const std::optional<std::string>& context)
 {
-    Inner& session = run.session();
+    SharedSession& session = run.session();
     bool chosen = false;
     {
         // Waits for a switch in progress to end.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ai/runtime/stop_flag.h"
-#include "ai/session/inner.h"
+#include "ai/session/shared_session.h"
 #include "ai/session/run_action.h"
 
 #include <cstdint>
@@ -15,13 +15,13 @@ namespace agendo::ai {
 
 class Run {
 public:
-    Run(std::shared_ptr<Inner> inner, std::uint64_t generation, std::shared_ptr<StopFlag> stop);
+    Run(std::shared_ptr<SharedSession> session, std::uint64_t generation, std::shared_ptr<StopFlag> stop);
 
-    Inner& session() { return *inner_; }
+    SharedSession& session() { return *session_; }
     const StopFlag& stop_flag() const { return *stop_; }
     bool cancelled() const { return stop_->stop_requested(); }
 
-    void emit(AssistantEvent event) { inner_->emit_for(generation_, std::move(event)); }
+    void emit(AssistantEvent event) { session_->emit_for(generation_, std::move(event)); }
 
     // Calls `change` with the state under the state lock while the run's
     // conversation is the current one; returns false, changing nothing, once
@@ -29,9 +29,9 @@ public:
     template <class Change>
     bool with_state(Change&& change)
     {
-        std::lock_guard lock(inner_->state_mutex);
-        if (inner_->state.generation != generation_) return false;
-        change(inner_->state);
+        std::lock_guard lock(session_->state_mutex);
+        if (session_->state.generation != generation_) return false;
+        change(session_->state);
         return true;
     }
 
@@ -40,7 +40,7 @@ public:
     void finish(bool stopped);
 
 private:
-    std::shared_ptr<Inner> inner_;
+    std::shared_ptr<SharedSession> session_;
     std::uint64_t generation_;
     std::shared_ptr<StopFlag> stop_;
 };

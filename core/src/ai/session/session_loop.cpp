@@ -71,7 +71,7 @@ ToolOutput run_tool(Run& run, const std::optional<std::string>& context, const T
 std::optional<AiErrorInfo> session_tool_loop(Run& run, const std::string& key,
                                              const std::optional<std::string>& context)
 {
-    Inner& session = run.session();
+    SharedSession& session = run.session();
     return tool_loop({
         .send_turn =
             [&](const TextCallback& on_text) {

@@ -8,7 +8,7 @@
 #include "model/model.h"
 #include "repo/items/id_allocator.h"
 #include "repo/items/items.h"
-#include "repo/planning.h"
+#include "repo/new_item_target.h"
 #include "repo/repo.h"
 
 #include <fmt/format.h>
@@ -40,9 +40,10 @@ std::size_t occurrences(std::string_view text, std::string_view part)
     return count;
 }
 
-std::vector<std::string> ids_in_use(const ToolContext& context)
+// The ids in use in the repo and in the staged new items.
+std::vector<std::string> ids_with_staged(const ToolContext& context)
 {
-    auto ids = context.repo.all_ids_pub();
+    auto ids = context.repo.ids_in_use();
     for (const auto& [path, staged] : context.staging.entries()) {
         if (!staged.new_item) continue;
         if (auto id = frontmatter::parse(staged.proposed).str("id")) ids.push_back(std::move(*id));
@@ -93,7 +94,7 @@ ToolOutput new_item(ToolContext& context, const nlohmann::json& args)
     if (title.empty()) throw ToolFailure("Give the new item a title.");
 
     const auto folder = planning::target_for_new(context.root, context.context, *type).folder;
-    const auto id = IdAllocator(ids_in_use(context)).next(*type);
+    const auto id = IdAllocator(ids_with_staged(context)).next(*type);
     const auto path = fmt::format("{}/{}/README.md", folder, items::item_dir_name(id, title));
     const auto given = std::string(text::trim(str(args, "body")));
     const auto body = given.empty()           ? items::item_template(*type, title)

@@ -2,11 +2,12 @@
 #include "repo/attachments/attachments.h"
 
 #include "base/error.h"
-#include "base/file_descriptor.h"
 #include "base/utf8.h"
 #include "base/files.h"
 #include "base/names.h"
 #include "base/paths.h"
+
+#include "atomic_write.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,9 @@
 #include <system_error>
 
 namespace agendo::attachments {
+
+using scrivlet::files::FileDescriptor;
+
 namespace {
 
 constexpr std::size_t copy_buffer_bytes = 256 * 1024;
@@ -72,12 +76,7 @@ std::error_code copy_all(const FileDescriptor& from, const FileDescriptor& to)
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return last_error();
         if (got == 0) return {};
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t written = ::write(to.get(), buffer.data() + done, std::size_t(got - done));
-            if (written < 0 && errno == EINTR) continue;
-            if (written < 0) return last_error();
-            done += written;
-        }
+        if (const std::error_code error = scrivlet::files::writeAll(to, {buffer.data(), std::size_t(got)})) return error;
     }
 }
 
@@ -98,7 +97,7 @@ std::string FolderStore::put(const fs::path& base, const fs::path& source, std::
     }
     const std::string safe = util::safe_file_name(name ? *name : source_name(source));
     const FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!from.is_open()) throw copy_failed(source, last_error());
+    if (!from.isOpen()) throw copy_failed(source, last_error());
 
     fs::path target;
     FileDescriptor to = create_new(folder_for(base, safe), safe, target);

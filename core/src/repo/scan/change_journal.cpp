@@ -14,6 +14,9 @@
 #include <fstream>
 
 namespace agendo::scan {
+
+using scrivlet::files::FileDescriptor;
+
 namespace {
 
 constexpr std::uint32_t watched_changes = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
@@ -86,7 +89,7 @@ bool ChangeJournal::arm()
     struct stat info;
     if (::lstat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     FileDescriptor inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!inotify.is_open()) return false;
+    if (!inotify.isOpen()) return false;
     inotify_.emplace(std::move(inotify));
     root_device_ = info.st_dev;
     root_inode_ = info.st_ino;

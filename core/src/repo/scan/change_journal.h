@@ -19,7 +19,7 @@
 // again, once. Thread-safe.
 #pragma once
 
-#include "base/file_descriptor.h"
+#include "file_descriptor.h"
 #include "repo/scan/path_map.h"
 
 #include <sys/types.h>
@@ -122,7 +122,7 @@ private:
     const std::string root_;
     const Clock clock_;
     mutable std::mutex mutex_;
-    std::optional<FileDescriptor> inotify_;
+    std::optional<scrivlet::files::FileDescriptor> inotify_;
     bool asked_before_ = false;
     bool usable_ = true;  // false: a network file system, or no inotify to be had
     dev_t root_device_ = 0;

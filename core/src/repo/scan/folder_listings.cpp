@@ -1,9 +1,6 @@
 #include "repo/scan/folder_listings.h"
 
-#include "base/file_descriptor.h"
 #include "base/paths.h"
-#include "repo/scan/change_journal.h"
-#include "repo/scan/known_statuses.h"
 #include "repo/scan/walk_context.h"
 
 #include <fcntl.h>
@@ -14,6 +11,8 @@
 #include <numeric>
 
 namespace agendo::scan {
+
+using scrivlet::files::FileDescriptor;
 
 const FolderEntry* Listing::find(std::string_view name) const
 {
@@ -28,7 +27,7 @@ Listing list_folder(const fs::path& folder)
     Listing listing;
     // getdents64 itself: opendir and fdopendir add a status call and more for each folder.
     const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.is_open()) return listing;
+    if (!dir.isOpen()) return listing;
     alignas(dirent64) char buffer[32768];
     ssize_t got;
     while ((got = ::getdents64(dir.get(), buffer, sizeof buffer)) > 0) {
@@ -125,99 +124,6 @@ std::size_t FolderListings::size() const
 {
     const std::lock_guard lock(mutex_);
     return kept_.size();
-}
-
-const Listing& WalkContext::listing(const fs::path& folder)
-{
-    const std::string& path = folder.native();
-    const std::size_t slash = path.rfind('/');
-    const bool named = slash != std::string::npos && slash > 0 && slash + 1 < path.size();
-    auto& taken = listed_[path];
-    if (!taken) taken = listing_now(folder, named ? slash : std::string::npos);
-    if (recording) {
-        if (named) depends_on(std::string_view(path).substr(0, slash), Scope::Entries);
-        else depends_on_disk();
-        depends_on(path, Scope::Entries);
-        // What an unreadable folder holds is asked of the disk.
-        if (!taken->listed) depends_on_disk();
-    }
-    return *taken;
-}
-
-std::shared_ptr<const Listing> WalkContext::listing_now(const fs::path& folder, std::size_t slash)
-{
-    if (!listings) return std::make_shared<const Listing>(list_folder(folder));
-    // Asked of the folder above when the path ends in a plain name.
-    const std::string& path = folder.native();
-    const bool named = slash != std::string::npos;
-    struct stat info;
-    const bool found = named ? status(path.substr(0, slash), path.substr(slash + 1), true, info)
-                             : ::stat(path.c_str(), &info) == 0;
-    return found ? listings->get(folder, info) : std::make_shared<const Listing>();
-}
-
-bool WalkContext::status(const std::string& folder, const std::string& rel, bool follow, struct stat& info)
-{
-    // Nothing is kept before the journal can vouch for it.
-    if (!statuses || !journal || !journal->armed()) return status_from_disk(folder, rel, follow, info);
-    const std::string path = folder + '/' + rel;
-    const std::string_view parent = std::string_view(path).substr(0, path.rfind('/'));
-    std::optional<KnownStatus> known = statuses->find(path, parent, *journal);
-    if (!known) {
-        // Watched before the moment is taken and the disk asked: a change from
-        // then on leaves a notice.
-        journal->watch(std::string(parent));
-        const std::uint64_t moment = journal->now();
-        known.emplace();
-        if (!status_from_disk(folder, rel, false, known->info)) known->error = errno;
-        statuses->keep(path, *known, moment);
-        // A folder is vouched for by its own watch too, which the next call will have.
-        if (known->error == 0 && S_ISDIR(known->info.st_mode)) journal->watch(path);
-    }
-    if (recording) {
-        depends_on(parent, scope_in_folder(*known));
-        if (known->error == 0 && S_ISDIR(known->info.st_mode)) depends_on(path, Scope::Entries);
-        if (!can_vouch_for(*known, *journal)) depends_on_disk();
-    }
-    if (known->error == 0 && S_ISLNK(known->info.st_mode) && follow) return status_from_disk(folder, rel, true, info);
-    info = known->info;
-    errno = known->error;
-    return known->error == 0;
-}
-
-void WalkContext::depends_on(std::string_view folder, Scope scope)
-{
-    if (!recording) return;
-    // The folders above the root: the journal checks the root's path at every call.
-    if (journal && !folder.empty() && folder.size() < journal->root().size() &&
-        journal->root()[folder.size()] == '/' && journal->root().starts_with(folder)) {
-        return;
-    }
-    if (!recording->empty() && recording->back().folder == folder) {
-        if (scope == Scope::Everything) recording->back().scope = scope;
-        return;
-    }
-    recording->push_back({std::string(folder), scope});
-}
-
-bool WalkContext::status_from_disk(const std::string& folder, const std::string& rel, bool follow, struct stat& info)
-{
-    auto held = open_.find(folder);
-    if (held == open_.end()) {
-        // A walk goes folder by folder, so the few held last serve it; holding
-        // every folder of a large tree could use up the process's descriptors.
-        if (open_.size() >= max_held_folders) open_.clear();
-        held = open_.emplace(folder, FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))).first;
-    }
-    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (!held->second.is_open()) return ::fstatat(AT_FDCWD, (folder + '/' + rel).c_str(), &info, flags) == 0;
-    return ::fstatat(held->second.get(), rel.c_str(), &info, flags) == 0;
-}
-
-bool WalkContext::surely_absent(const std::string& folder, const std::string& rel)
-{
-    struct stat info;
-    return !status(folder, rel, false, info) && errno == ENOENT;
 }
 
 }  // namespace agendo::scan

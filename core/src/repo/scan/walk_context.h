@@ -1,8 +1,9 @@
 // What one call learns while it walks the repo, handed to each step of it so
 // that no step lists or probes a folder again or reads an item file for nothing.
+// README.md beside this file says which of the repo's caches is valid when.
 #pragma once
 
-#include "base/file_descriptor.h"
+#include "file_descriptor.h"
 #include "repo/scan/change_journal.h"
 #include "repo/scan/folder_listings.h"
 
@@ -70,7 +71,7 @@ private:
     static constexpr std::size_t max_held_folders = 32;
 
     std::unordered_map<std::string, std::shared_ptr<const Listing>> listed_;
-    std::unordered_map<std::string, FileDescriptor> open_;
+    std::unordered_map<std::string, scrivlet::files::FileDescriptor> open_;
 };
 
 }  // namespace agendo::scan

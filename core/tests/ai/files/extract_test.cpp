@@ -166,7 +166,7 @@ TEST(Extract, ZipListingAndEntries)
     EXPECT_EQ(listed, (Extracted{Extracted::Zip{{{"docs/a.txt", 5}}}}));
     EXPECT_EQ(describe_as_text("x.zip", listed),
               "x.zip is a zip file with 1 files. Read a text file inside with read_attachment(\"<zip path>!<file "
-              "inside>\"):\n- docs/a.txt (5 bytes)");
+              "inside>\"):\n- docs/a.txt (5 bytes)\n");
 
     const std::string big(2 << 20, 't');
     const std::string exact(1 << 20, 'e');

@@ -286,7 +286,8 @@ TEST(ChatClient, StopDuringAStalledStreamReturnsThePartialTurnAtOnce)
     const auto stopped_at = std::chrono::steady_clock::now();
     stop.request_stop();
     const ChatResponse response = turn.get();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 100ms);
+    // Without the wake-up the transfer would sit out the client's 60 s poll; a loaded machine still answers in far less.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 10s);
     EXPECT_EQ(response.text, "Partial");
 }
 

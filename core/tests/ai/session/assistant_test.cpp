@@ -198,8 +198,8 @@ TEST_F(AssistantTest, StagedChangesAreOfferedAtTheEndOfAStoppedRun)
     folder.put("spec.md", "# Product\n");
     auto assistant = make(answers({"a b"}));
     {
-        std::lock_guard lock(assistant->inner().state_mutex);
-        ASSERT_EQ(assistant->inner().state.staging.propose(folder.path(), "spec.md", "# Product\n\nMore.\n"),
+        std::lock_guard lock(assistant->session().state_mutex);
+        ASSERT_EQ(assistant->session().state.staging.propose(folder.path(), "spec.md", "# Product\n\nMore.\n"),
                   std::nullopt);
     }
     send_held_at(*assistant, started, "go");
@@ -218,9 +218,9 @@ TEST_F(AssistantTest, AnswersReachOnlyPendingQuestions)
     auto [sender, receiver] = one_shot<std::vector<std::string>>();
     auto [late_sender, late_receiver] = one_shot<std::vector<std::string>>();
     {
-        std::lock_guard lock(assistant->inner().state_mutex);
-        assistant->inner().state.pending_questions.emplace(7, std::move(sender));
-        assistant->inner().state.pending_questions.emplace(8, std::move(late_sender));
+        std::lock_guard lock(assistant->session().state_mutex);
+        assistant->session().state.pending_questions.emplace(7, std::move(sender));
+        assistant->session().state.pending_questions.emplace(8, std::move(late_sender));
     }
     StopFlag never;
     assistant->answer(9, {"ignored"});
@@ -295,8 +295,8 @@ TEST_F(AssistantTest, ReviewMethodsShowDiscardAndApplyTheStagedChanges)
     folder.put("notes.md", "# Notes\n");
     auto assistant = make(answers({}));
     auto stage = [&] {
-        std::lock_guard lock(assistant->inner().state_mutex);
-        auto& staging = assistant->inner().state.staging;
+        std::lock_guard lock(assistant->session().state_mutex);
+        auto& staging = assistant->session().state.staging;
         ASSERT_EQ(staging.propose(folder.path(), "spec.md", "# Product\n\nTwo.\n"), std::nullopt);
         ASSERT_EQ(staging.propose(folder.path(), "notes.md", "# Notes\n\nMore.\n"), std::nullopt);
     };

@@ -109,8 +109,8 @@ protected:
     }
     nlohmann::json history()
     {
-        std::lock_guard lock(assistant->inner().state_mutex);
-        return assistant->inner().state.messages;
+        std::lock_guard lock(assistant->session().state_mutex);
+        return assistant->session().state.messages;
     }
 
     test::ScopedEnv keyring{"AGENDO_SCOUTRY_KEYRING", "off"};

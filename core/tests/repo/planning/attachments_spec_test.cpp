@@ -1,5 +1,5 @@
 // A spec's attachment list in spec-assets/attachments.yaml.
-#include "repo/planning.h"
+#include "repo/spec_paths.h"
 #include "repo/planning/planning_attachments.h"
 
 #include "fixtures.h"

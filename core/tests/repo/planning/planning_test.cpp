@@ -1,6 +1,6 @@
 // Specs, Set Up, the new-item rule and the move of a legacy plans folder, on
 // small fixture repos.
-#include "repo/planning.h"
+#include "repo/new_item_target.h"
 #include "repo/repo.h"
 #include "repo/planning/spec.h"
 

@@ -1,7 +1,6 @@
 // The change journal and the status answers kept under it: an answer given
 // again without asking the disk must still be what the disk says.
 #include "repo/scan/change_journal.h"
-#include "base/file_descriptor.h"
 #include "repo/scan/kept_walks.h"
 #include "repo/scan/known_statuses.h"
 #include "repo/scan/walk_context.h"
@@ -24,6 +23,7 @@
 
 using namespace agendo;
 using namespace agendo::scan;
+using scrivlet::files::FileDescriptor;
 namespace fs = std::filesystem;
 
 namespace {

@@ -281,8 +281,8 @@ const std::vector<Reader>& readers()
              return out;
          }},
         // The ids `next_id` draws around.
-        {"all_ids_pub",
-         [](const AgendoRepo& repo) { return fmt::format("{}", fmt::join(repo.all_ids_pub(), ", ")); }},
+        {"ids_in_use",
+         [](const AgendoRepo& repo) { return fmt::format("{}", fmt::join(repo.ids_in_use(), ", ")); }},
     };
     return all;
 }

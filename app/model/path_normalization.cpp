@@ -1,0 +1,44 @@
+#include "model/path_normalization.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace agendo::ui::PathNormalization {
+namespace {
+
+QString joined(const QStringList& components)
+{
+    return u'/' + components.join(u'/');
+}
+
+}  // namespace
+
+QString standardizedPath(const QString& path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
+    QStringList kept;
+    for (const QString& component : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        if (component == u".") continue;
+        if (component == u"..") {
+            if (!kept.isEmpty()) kept.removeLast();
+            continue;
+        }
+        kept.append(component);
+    }
+    return joined(kept);
+}
+
+QString canonicalPath(const QString& path)
+{
+    QStringList existing = standardizedPath(path).split(u'/', Qt::SkipEmptyParts);
+    QStringList missing;
+    while (!existing.isEmpty() && !QFileInfo::exists(joined(existing))) missing.prepend(existing.takeLast());
+    // canonicalFilePath() is empty only when the ancestor vanished meanwhile; its literal path serves then.
+    QString resolved = QFileInfo(joined(existing)).canonicalFilePath();
+    if (resolved.isEmpty()) resolved = joined(existing);
+    if (missing.isEmpty()) return resolved;
+    return (resolved == u"/" ? QString() : resolved) + joined(missing);
+}
+
+}  // namespace agendo::ui::PathNormalization

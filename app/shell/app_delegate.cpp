@@ -1,0 +1,310 @@
+#include "shell/app_delegate.h"
+
+#include "agendo_core_wrappers.h"
+#include "bridge/agendo_error.h"
+#include "model/app_settings.h"
+#include "model/dialogs.h"
+#include "model/document.h"
+#include "model/path_normalization.h"
+#include "model/repo_lists.h"
+#include "model/workspace.h"
+#include "window/window_frame.h"
+#include "window/window_menu.h"
+#include "window/window_title.h"
+#include "window/workspace_window_controller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace agendo::ui {
+namespace {
+
+AppDelegate* sharedDelegate = nullptr;
+
+QString lastComponent(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+}  // namespace
+
+bool opensInSameWindow(std::optional<bool> newWindow, bool altHeld, bool preferSameWindow)
+{
+    if (newWindow) return !*newWindow;
+    return preferSameWindow != altHeld;
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+AppDelegate::AppDelegate(ShellContext context, QObject* parent)
+    : QObject(parent),
+      context_(std::move(context)),
+      uiTestDialogs_(context_.dialogs),
+      dialogs_(context_.flags.uiTest() ? uiTestDialogs_ : context_.dialogs),
+      sessions_(context_.defaults),
+      repoStates_(context_.defaults),
+      sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); })
+{
+    sharedDelegate = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (WorkspaceWindowController* controller : std::exchange(controllers_, {})) delete controller;
+    if (sharedDelegate == this) sharedDelegate = nullptr;
+}
+
+WorkspaceWindowController* AppDelegate::activeController() const
+{
+    for (WorkspaceWindowController* controller : controllers_) {
+        if (controller->isActiveWindow()) return controller;
+    }
+    return controllers_.isEmpty() ? nullptr : controllers_.last();
+}
+
+void AppDelegate::finishLaunching()
+{
+    finishedLaunching_ = true;
+    const bool uiTest = context_.flags.uiTest();
+    pendingOpens_.append(context_.flags.pathsToOpen());
+    if (!pendingOpens_.isEmpty()) {
+        for (const QString& path : std::exchange(pendingOpens_, {})) openRepo(path, std::nullopt);
+    } else if (context_.settings.restoreSession() && !uiTest) {
+        restoreSession();
+    }
+    if (controllers_.isEmpty() && !uiTest) openRepoPanel(false);
+}
+
+void AppDelegate::openPaths(const QStringList& paths)
+{
+    if (!finishedLaunching_) {
+        pendingOpens_.append(paths);
+        return;
+    }
+    for (const QString& path : paths) openRepo(path, std::nullopt);
+}
+
+WorkspaceWindowController* AppDelegate::controllerShowing(const QString& canonicalRoot) const
+{
+    for (WorkspaceWindowController* controller : controllers_) {
+        if (controller->workspace().rootPath() == canonicalRoot) return controller;
+    }
+    return nullptr;
+}
+
+void AppDelegate::openMarkdownFile(WorkspaceWindowController& controller, const RepoTarget& target)
+{
+    if (!target.isDirectory && isMarkdownFile(target.relPath)) controller.openDocument(target.relPath);
+}
+
+void AppDelegate::bringForward(WorkspaceWindowController& controller)
+{
+    controller.show();
+    controller.raise();
+    controller.activateWindow();
+}
+
+std::shared_ptr<AgendoRepo> AppDelegate::openCoreRepo(const RepoTarget& target)
+{
+    try {
+        return AgendoRepo::open(target.root);
+    } catch (const AgendoError& error) {
+        dialogs_.runAlert({QStringLiteral("Couldn't open %1: %2").arg(target.root, error.msg()), {},
+                                   {QStringLiteral("OK")}, std::nullopt});
+        return nullptr;
+    }
+}
+
+WorkspaceWindowController* AppDelegate::openRepo(const QString& path, const std::optional<WindowSession>& session)
+{
+    const std::optional<RepoTarget> target = repoTargetFor(path);
+    if (!target) return nullptr;
+    std::shared_ptr<AgendoRepo> repo = openCoreRepo(*target);
+    if (!repo) return nullptr;
+    return showRepo(*target, std::move(repo), session);
+}
+
+WorkspaceWindowController* AppDelegate::showRepo(const RepoTarget& target, std::shared_ptr<AgendoRepo> repo,
+                                                 const std::optional<WindowSession>& session)
+{
+    if (WorkspaceWindowController* existing = controllerShowing(repo->root())) {
+        bringForward(*existing);
+        openMarkdownFile(*existing, target);
+        return existing;
+    }
+    auto* controller = new WorkspaceWindowController(
+        Workspace::open(std::move(repo), {context_.settings, dialogs_, context_.clock}),
+        {context_.settings, context_.defaults, dialogs_, context_.clock,
+         context_.flags.uiTestWindowSize(context_.uiTestWindowVariable)});
+    controllers_.append(controller);
+    connect(controller, &WorkspaceWindowController::windowClosing, this, &AppDelegate::windowClosed);
+    connect(&controller->workspace(), &Workspace::sessionChanged, this, &AppDelegate::scheduleSessionSave);
+    installWindowMenu(*controller, {[app = QPointer(this)](bool newWindow) {
+                                        if (app) app->openRepoPanel(newWindow);
+                                    },
+                                    [app = QPointer(this)] {
+                                        if (app) app->quit();
+                                    }});
+    if (session) controller->restore(*session);
+    openMarkdownFile(*controller, target);
+    bringForward(*controller);
+    context_.repoLists.noteOpened(controller->workspace().rootPath());
+    scheduleSessionSave();
+    return controller;
+}
+
+void AppDelegate::openRepoPanel(bool newWindow)
+{
+    const bool altHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    if (const std::optional<QString> folder = context_.chooseRepoFolder()) {
+        openRepoFromUser(*folder, newWindow ? std::optional(true) : std::nullopt, altHeld);
+    }
+}
+
+WorkspaceWindowController* AppDelegate::openRepoFromUser(const QString& path, std::optional<bool> newWindow,
+                                                         bool altHeld)
+{
+    if (opensInSameWindow(newWindow, altHeld, context_.settings.openReposInSameWindow())) {
+        if (WorkspaceWindowController* active = activeController()) return switchRepo(*active, path);
+    }
+    return openRepo(path, std::nullopt);
+}
+
+WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& controller, const QString& path)
+{
+    const std::optional<RepoTarget> target = repoTargetFor(path);
+    const QString home = QDir::homePath();
+    if (!target) {
+        dialogs_.runAlert({QStringLiteral("\u201C%1\u201D no longer exists.")
+                                       .arg(abbreviatedWithTilde(PathNormalization::standardizedPath(path), home)),
+                                   {}, {QStringLiteral("OK")}, std::nullopt});
+        return nullptr;
+    }
+    std::shared_ptr<AgendoRepo> repo = openCoreRepo(*target);
+    if (!repo) return nullptr;
+    const QString root = repo->root();
+    if (controllerShowing(root)) return showRepo(*target, std::move(repo), std::nullopt);
+
+    Workspace& old = controller.workspace();
+    if (old.assistant().isRunning()) {
+        const Alert alert{
+            QStringLiteral("The assistant is still working in %1.").arg(lastComponent(old.rootPath())),
+            QStringLiteral("Switching this window to %1 stops it. To keep it running, hold Alt to open the repo "
+                           "in a new window.")
+                .arg(lastComponent(root)),
+            {QStringLiteral("Stop and Switch"), QStringLiteral("Cancel")},
+            std::nullopt};
+        if (dialogs_.runAlert(alert) != 0) return nullptr;
+    }
+    if (!controller.saveAll()) return nullptr;
+    old.assistant().stop();
+    repoStates_.save(controller.sessionState(std::nullopt));
+
+    WindowSession session;
+    if (std::optional<WindowSession> stored = repoStates_.load(root)) {
+        session = *stored;
+    } else {
+        session.root = root;
+        session.sidebarVisible = controller.sidebarVisible();
+    }
+    const bool fullScreen = controller.isFullScreen();
+    if (!fullScreen) session.frame = frameString(controller.geometry());
+
+    WorkspaceWindowController* opened = showRepo(*target, std::move(repo), session);
+    controller.hide();
+    controller.close();
+    bringForward(*opened);
+    if (fullScreen) opened->showFullScreen();
+    return opened;
+}
+
+WorkspaceWindowController* AppDelegate::openRecentRepo(const QString& path, bool newWindow, bool altHeld)
+{
+    if (!QFileInfo::exists(path)) {
+        dialogs_.runAlert(
+            {QStringLiteral("\u201C%1\u201D no longer exists. Remove it from the sidebar\u2019s Favorites or Recents tab.")
+                 .arg(abbreviatedWithTilde(path, QDir::homePath())),
+             {}, {QStringLiteral("OK")}, std::nullopt});
+        return nullptr;
+    }
+    return openRepoFromUser(path, newWindow ? std::optional(true) : std::nullopt, altHeld);
+}
+
+void AppDelegate::saveSession()
+{
+    if (!finishedLaunching_ || restoring_) return;
+    sessionSave_.cancel();
+    QList<WindowSession> windows;
+    for (WorkspaceWindowController* controller : controllers_) {
+        windows.append(controller->sessionState(frameString(controller->geometry())));
+    }
+    sessions_.save(windows);
+}
+
+void AppDelegate::scheduleSessionSave()
+{
+    if (!finishedLaunching_ || restoring_) return;
+    sessionSave_.schedule();
+}
+
+void AppDelegate::restoreSession()
+{
+    restoring_ = true;
+    for (const WindowSession& session : sessions_.load()) openRepo(session.root, session);
+    restoring_ = false;
+}
+
+void AppDelegate::windowClosed(WorkspaceWindowController* controller)
+{
+    // Linux has no dock to keep a windowless application in reach: closing the
+    // last window quits, and the session keeps that window for the next launch.
+    if (!terminating_ && controllers_.size() == 1) {
+        saveSession();
+        terminating_ = true;
+    }
+    if (!terminating_) repoStates_.save(controller->sessionState(std::nullopt));
+    controller->workspace().stopWatching();
+    controllers_.removeOne(controller);
+    controller->deleteLater();
+    if (!terminating_) saveSession();
+}
+
+void AppDelegate::applicationWillResignActive()
+{
+    for (WorkspaceWindowController* controller : controllers_) controller->saveAll();
+    saveSession();
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (!finishedLaunching_) return;
+    for (WorkspaceWindowController* controller : controllers_) {
+        controller->workspace().reconcileTabs();
+        controller->workspace().refresh();
+    }
+}
+
+bool AppDelegate::applicationShouldTerminate()
+{
+    saveSession();
+    for (WorkspaceWindowController* controller : controllers_) {
+        if (!controller->saveAll()) return false;
+        controller->workspace().assistant().stop();
+    }
+    terminating_ = true;
+    return true;
+}
+
+void AppDelegate::quit()
+{
+    if (!terminating_ && !applicationShouldTerminate()) return;
+    for (WorkspaceWindowController* controller : QList(controllers_)) controller->close();
+    QCoreApplication::quit();
+}
+
+}  // namespace agendo::ui

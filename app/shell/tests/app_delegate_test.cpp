@@ -1,0 +1,323 @@
+#include "model/document.h"
+#include "model/item_attachments.h"
+#include "model/session_store.h"
+#include "model/workspace.h"
+#include "shell_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace agendo::ui::test {
+namespace {
+
+// The mock service streams one word every ten minutes: a run goes on until it is stopped.
+const char* const slowAnswer = R"({"models":{"data":[
+    {"id":"anthropic/claude-sonnet-5.5","name":"Claude Sonnet 5.5","created":300,
+     "pricing":{"prompt":"0.000003","completion":"0.000015"}}]},
+    "responses":[{"text":"Still thinking"}], "chunk_delay_ms":600000})";
+
+QString shownPath(const WorkspaceWindowController* controller)
+{
+    const Document* document = controller ? controller->selectedDocument() : nullptr;
+    return document ? document->path() : QString();
+}
+
+TEST(AppDelegate, EverySpellingOfAnOpenRepoReusesItsWindow)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    TempFolder links{"links"};
+    std::filesystem::create_directory_symlink(repo.folder.path(), links.path() / "linked");
+    AppDelegate& delegate = shell.launch({repo.root()});
+    ASSERT_EQ(delegate.controllers().size(), 1);
+    WorkspaceWindowController* window = delegate.controllers().first();
+
+    for (const QString& spelling : {qPath(links.path() / "linked"), repo.file("notes/../notes/.."), repo.file("notes")}) {
+        EXPECT_EQ(delegate.openRepo(spelling, std::nullopt), window) << spelling.toStdString();
+    }
+    EXPECT_EQ(delegate.openRepo(qPath(links.path() / "linked" / "notes" / "idea.md"), std::nullopt), window);
+    EXPECT_EQ(shownPath(window), "notes/idea.md") << "a file spelled through the link opens by its path in the repo";
+    EXPECT_EQ(delegate.controllers().size(), 1);
+}
+
+TEST(AppDelegate, AMarkdownFileOpensInItsReposWindowAndOtherFilesOnlyBringItForward)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    repo.folder.put("notes/data.txt", "x");
+    repo.folder.put("notes/upper.MARKDOWN", "# Upper\n");
+    AppDelegate& delegate = shell.launch({repo.file("notes/idea.md")});
+    WorkspaceWindowController* window = delegate.controllers().value(0);
+    EXPECT_EQ(shownPath(window), "notes/idea.md");
+
+    EXPECT_EQ(delegate.openRepo(repo.file("notes/data.txt"), std::nullopt), window);
+    EXPECT_EQ(shownPath(window), "notes/idea.md");
+    EXPECT_EQ(delegate.openRepo(repo.file("notes/upper.MARKDOWN"), std::nullopt), window);
+    EXPECT_EQ(shownPath(window), "notes/upper.MARKDOWN");
+}
+
+TEST(AppDelegate, LaunchOpensTheExistingPathsAndShowsThePanelWhenNoneOpened)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    EXPECT_EQ(shell.launch({"--flag", "/no/such/path", repo.root()}).controllers().size(), 1);
+    EXPECT_EQ(shell.panelsShown(), 0);
+
+    shell.chooseInPanel(std::nullopt);
+    EXPECT_TRUE(shell.launch({"/no/such/path"}).controllers().isEmpty());
+    EXPECT_EQ(shell.panelsShown(), 1);
+    EXPECT_TRUE(shell.dialogs().shownAlerts().isEmpty()) << "a missing path is skipped without a message";
+
+    EXPECT_TRUE(shell.launch({"--ui-test", repo.root()}).controllers().isEmpty())
+        << "a UI test without --repo opens nothing and asks nothing";
+    EXPECT_EQ(shell.panelsShown(), 1);
+    EXPECT_EQ(shell.launch({"--ui-test", "--repo", repo.root()}).controllers().size(), 1);
+}
+
+TEST(AppDelegate, AUiTestLaunchSkipsTheWorkspacesConfirmations)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    repo.folder.put("dump.bin", "bytes");
+    const QString dump = repo.file("dump.bin");
+    for (const bool uiTest : {false, true}) {
+        const QStringList args = uiTest ? QStringList{"--ui-test", "--repo", repo.root()} : QStringList{repo.root()};
+        WorkspaceWindowController& window = *shell.launch(args).controllers().value(0);
+        waitForRefresh(window.workspace());  // spec.md is known as a spec, which takes files without conversion
+        Document& spec = *window.openDocument("spec.md");
+        if (!uiTest) shell.dialogs().answerAlert(1);  // Cancel the question about an unreadable type
+        EXPECT_EQ(addAttachments(window.workspace(), {dump}, spec, false, false).size(), uiTest ? 1 : 0);
+        EXPECT_EQ(shell.dialogs().shownAlerts().size(), 1) << "asked only without --ui-test";
+    }
+}
+
+TEST(AppDelegate, WhichWindowAChosenRepoOpensIn)
+{
+    struct Case {
+        std::optional<bool> newWindow;
+        bool altHeld;
+        bool preferSameWindow;
+        bool sameWindow;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, true, true},  {std::nullopt, true, true, false},
+        {std::nullopt, false, false, false}, {std::nullopt, true, false, true},
+        {true, false, true, false},          {true, true, false, false},
+        {false, false, false, true},         {false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(opensInSameWindow(c.newWindow, c.altHeld, c.preferSameWindow), c.sameWindow)
+            << c.newWindow.has_value() << c.newWindow.value_or(false) << c.altHeld << c.preferSameWindow;
+    }
+}
+
+TEST(AppDelegate, ASameWindowChoiceSwitchesTheWindowAndANewWindowChoiceAddsOne)
+{
+    ShellFixture shell;
+    TestRepo first, second, third;
+    AppDelegate& delegate = shell.launch();
+    EXPECT_EQ(shell.panelsShown(), 1);
+    ASSERT_TRUE(delegate.openRepoFromUser(first.root(), std::nullopt, false)) << "no window yet: a new one";
+    ASSERT_EQ(delegate.controllers().size(), 1);
+
+    WorkspaceWindowController* switched = delegate.openRepoFromUser(second.root(), std::nullopt, false);
+    ShellFixture::flushDeletions();
+    ASSERT_EQ(delegate.controllers(), QList{switched});
+    EXPECT_EQ(switched->workspace().rootPath(), second.root());
+
+    delegate.openRepoFromUser(third.root(), true, false);
+    EXPECT_EQ(delegate.controllers().size(), 2);
+}
+
+TEST(AppDelegate, SwitchingKeepsEachReposStateAndBringsItBack)
+{
+    ShellFixture shell;
+    TestRepo first, second;
+    AppDelegate& delegate = shell.launch({first.file("notes/idea.md")});
+    WorkspaceWindowController* window = delegate.controllers().first();
+    window->setSidebarVisible(false);
+
+    window = delegate.switchRepo(*window, second.root());
+    ShellFixture::flushDeletions();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(shownPath(window), "");
+    EXPECT_FALSE(window->sidebarVisible()) << "a repo without stored state takes the sidebar from the old window";
+
+    window = delegate.switchRepo(*window, first.root());
+    ShellFixture::flushDeletions();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(shownPath(window), "notes/idea.md");
+    EXPECT_EQ(delegate.controllers(), QList{window});
+}
+
+TEST(AppDelegate, SwitchToTheSameRepoOrToAMissingPath)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    AppDelegate& delegate = shell.launch({repo.root()});
+    WorkspaceWindowController* window = delegate.controllers().first();
+    EXPECT_EQ(delegate.switchRepo(*window, repo.file("notes/idea.md")), window);
+    EXPECT_EQ(shownPath(window), "notes/idea.md");
+
+    shell.dialogs().answerAlert(0);
+    EXPECT_EQ(delegate.switchRepo(*window, repo.file("gone")), nullptr);
+    ASSERT_EQ(shell.dialogs().shownAlerts().size(), 1);
+    EXPECT_TRUE(shell.dialogs().shownAlerts()[0].message.endsWith("/gone\u201D no longer exists."));
+    EXPECT_EQ(delegate.controllers(), QList{window});
+}
+
+TEST(AppDelegate, ARunningAssistantAsksFirstAndCancelKeepsTheWindowAndTheRun)
+{
+    ShellFixture shell;
+    TestRepo first, second;
+    AppDelegate& delegate = shell.launch({first.root()});
+    WorkspaceWindowController* window = delegate.controllers().first();
+    TempFolder scripts{"mock"};
+    ScopedEnv mock{"AGENDO_SCOUTRY_AI_MOCK", scripts.put("mock.json", slowAnswer).string()};
+    AssistantHandle& assistant = window->workspace().assistant();
+    assistant.assistant().send("Hi");
+    ASSERT_TRUE(assistant.isRunning());
+
+    shell.dialogs().answerAlert(1);
+    EXPECT_EQ(delegate.switchRepo(*window, second.root()), nullptr);
+    EXPECT_TRUE(assistant.isRunning());
+    EXPECT_EQ(delegate.controllers(), QList{window});
+    const Alert& asked = shell.dialogs().shownAlerts().at(0);
+    EXPECT_EQ(asked.message, QString("The assistant is still working in %1.").arg(first.folder.path().filename().c_str()));
+    EXPECT_EQ(asked.buttons, (QStringList{"Stop and Switch", "Cancel"}));
+
+    shell.dialogs().answerAlert(0);
+    WorkspaceWindowController* switched = delegate.switchRepo(*window, second.root());
+    ASSERT_TRUE(switched);
+    // The run ends on the assistant's thread. No event may run meanwhile: the closed window would go, and its
+    // assistant with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (assistant.isRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_FALSE(assistant.isRunning()) << "the run stops before the window moves";
+    ShellFixture::flushDeletions();
+    EXPECT_EQ(delegate.controllers(), QList{switched});
+}
+
+TEST(AppDelegate, AFailedSaveAbortsTheSwitch)
+{
+    ShellFixture shell;
+    TestRepo first, second;
+    AppDelegate& delegate = shell.launch({first.file("notes/idea.md")});
+    WorkspaceWindowController* window = delegate.controllers().first();
+    window->selectedDocument()->setText("# Changed\n");
+    // A file where the folder was: the save can't make its folder, even as root.
+    std::filesystem::remove_all(first.folder.path() / "notes");
+    first.folder.put("notes", "in the way");
+
+    shell.dialogs().answerAlert(0);
+    EXPECT_EQ(delegate.switchRepo(*window, second.root()), nullptr);
+    EXPECT_TRUE(shell.dialogs().shownAlerts().at(0).message.startsWith("Couldn't save"));
+    EXPECT_EQ(delegate.controllers(), QList{window});
+    EXPECT_TRUE(window->selectedDocument()->isDirty());
+}
+
+TEST(AppDelegate, TwoWindowsSurviveQuitAndRelaunch)
+{
+    ShellFixture shell;
+    TestRepo first, second;
+    {
+        AppDelegate& delegate = shell.launch({first.file("notes/idea.md"), second.root()});
+        ASSERT_EQ(delegate.controllers().size(), 2);
+        delegate.controllers()[0]->setGeometry(30, 40, 900, 700);
+        delegate.controllers()[1]->setChatVisible(true);
+        delegate.controllers()[0]->selectedDocument()->setText("# Unsaved\n");
+        ASSERT_TRUE(delegate.applicationShouldTerminate());
+        for (WorkspaceWindowController* window : QList(delegate.controllers())) window->close();
+        ShellFixture::flushDeletions();
+        EXPECT_TRUE(delegate.controllers().isEmpty());
+    }
+    EXPECT_EQ(agendo::test::slurp(first.folder.path() / "notes/idea.md"), "# Unsaved\n") << "quitting saves";
+
+    AppDelegate& relaunched = shell.launch();
+    EXPECT_EQ(shell.panelsShown(), 0);
+    ASSERT_EQ(relaunched.controllers().size(), 2);
+    EXPECT_EQ(relaunched.controllers()[0]->workspace().rootPath(), first.root());
+    EXPECT_EQ(shownPath(relaunched.controllers()[0]), "notes/idea.md");
+    EXPECT_EQ(relaunched.controllers()[0]->geometry(), QRect(30, 40, 900, 700));
+    EXPECT_EQ(relaunched.controllers()[1]->workspace().rootPath(), second.root());
+    EXPECT_TRUE(relaunched.controllers()[1]->chatVisible());
+}
+
+TEST(AppDelegate, QuitIsRefusedWhileADocumentCannotBeSavedAndTheSessionStays)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    AppDelegate& delegate = shell.launch({repo.file("notes/idea.md")});
+    delegate.controllers().first()->selectedDocument()->setText("# Changed\n");
+    std::filesystem::remove_all(repo.folder.path() / "notes");
+    repo.folder.put("notes", "in the way");
+
+    shell.dialogs().answerAlert(0);  // sessionState's save
+    shell.dialogs().answerAlert(0);  // the window's save
+    EXPECT_FALSE(delegate.applicationShouldTerminate());
+    EXPECT_FALSE(delegate.isTerminating());
+    EXPECT_EQ(SessionStore(shell.defaults()).load().size(), 1);
+}
+
+TEST(AppDelegate, RestoreClampsTheSelectionDropsMissingFilesAndOpensEachRootOnce)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    WindowSession stored;
+    stored.root = repo.root();
+    stored.tabs = {"gone.md", "spec.md", "notes/idea.md"};
+    stored.selectedIndex = 7;
+    WindowSession again = stored;
+    again.selectedIndex = -3;
+    SessionStore(shell.defaults()).save({stored, again});
+
+    AppDelegate& delegate = shell.launch();
+    ASSERT_EQ(delegate.controllers().size(), 1);
+    EXPECT_EQ(shownPath(delegate.controllers().first()), "notes/idea.md");
+    EXPECT_FALSE(delegate.isSessionSavePending()) << "restoring schedules no save";
+
+    stored.selectedIndex = -3;
+    SessionStore(shell.defaults()).save({stored});
+    EXPECT_EQ(shownPath(shell.launch().controllers().first()), "spec.md");
+}
+
+TEST(AppDelegate, ChangesWithinASecondCauseOneSessionSave)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    AppDelegate& delegate = shell.launch({repo.root()});
+    shell.clock().advance(std::chrono::seconds(2));
+    SessionStore(shell.defaults()).save({});
+
+    WorkspaceWindowController* window = delegate.controllers().first();
+    window->openDocument("spec.md");
+    shell.clock().advance(std::chrono::milliseconds(400));
+    window->openDocument("notes/idea.md");
+    shell.clock().advance(std::chrono::milliseconds(999));
+    EXPECT_TRUE(SessionStore(shell.defaults()).load().isEmpty());
+    shell.clock().advance(std::chrono::milliseconds(1));
+    const QList<WindowSession> saved = SessionStore(shell.defaults()).load();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].tabs, (QStringList{"spec.md", "notes/idea.md"}));
+    EXPECT_EQ(saved[0].selectedIndex, 1);
+}
+
+TEST(AppDelegate, ClosingTheLastWindowKeepsItInTheSession)
+{
+    ShellFixture shell;
+    TestRepo first, second;
+    AppDelegate& delegate = shell.launch({first.root(), second.root()});
+    delegate.controllers()[1]->close();
+    ShellFixture::flushDeletions();
+    EXPECT_EQ(SessionStore(shell.defaults()).load().size(), 1) << "a window closed while others stay leaves the session";
+    delegate.controllers()[0]->close();
+    ShellFixture::flushDeletions();
+    EXPECT_TRUE(delegate.isTerminating());
+    ASSERT_EQ(SessionStore(shell.defaults()).load().size(), 1) << "the last window ends the application";
+    EXPECT_EQ(SessionStore(shell.defaults()).load()[0].root, first.root());
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

@@ -1,0 +1,92 @@
+// Fixtures of the window tests: repos in temporary folders, the application's
+// stores over a private defaults file, scripted dialogs and a manual clock,
+// and windows opened on them as the application opens them.
+#pragma once
+
+#include "fixtures.h"
+#include "model/app_settings.h"
+#include "model/workspace.h"
+#include "model_fixtures.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_dialogs.h"
+#include "window/window_menu.h"
+#include "window/workspace_window_controller.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+
+namespace agendo::ui::test {
+
+using agendo::test::ScopedEnv;
+
+// A git repo (a ".git" folder is all it takes) with a spec and a note.
+struct TestRepo {
+    TempFolder folder{"repo"};
+
+    TestRepo()
+    {
+        std::filesystem::create_directory(folder.path() / ".git");
+        folder.put("spec.md", "# The spec\n");
+        folder.put("notes/idea.md", "# An idea\n");
+    }
+    QString root() const { return qPath(folder.path()); }
+    QString file(const QString& rel) const { return root() + u'/' + rel; }
+};
+
+// Returns once the workspace's refreshes under way are applied.
+inline void waitForRefresh(Workspace& workspace)
+{
+    QSignalSpy refreshed(&workspace, &Workspace::refreshed);
+    while (workspace.isRefreshing()) ASSERT_TRUE(refreshed.wait(5000));
+}
+
+class WindowFixture {
+public:
+    ~WindowFixture() { closeWindows(); }
+
+    DefaultsStore& defaults() { return *store_; }
+    AppSettings& settings() { return settings_; }
+    ScriptedDialogs& dialogs() { return dialogs_; }
+    ManualClock& clock() { return clock_; }
+
+    // A shown window on the repo at `root` with its menus; `relPath`, when given, open and selected.
+    WorkspaceWindowController* open(const QString& root, const QString& relPath = {},
+                                    std::optional<QSizeF> uiTestWindowSize = std::nullopt)
+    {
+        auto& window = windows_.emplace_back(std::make_unique<WorkspaceWindowController>(
+            Workspace::open(root, {settings_, dialogs_, clock_}),
+            WindowContext{settings_, *store_, dialogs_, clock_, uiTestWindowSize}));
+        installWindowMenu(*window, {[](bool) {}, [] {}});
+        if (!relPath.isEmpty()) window->openDocument(relPath);
+        window->show();
+        return window.get();
+    }
+
+    // Every window this fixture opened is gone, deferred deletions included.
+    void closeWindows()
+    {
+        windows_.clear();
+        flushDeletions();
+    }
+    // Closed windows are deleted later; this makes it now.
+    static void flushDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private:
+    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
+    TempFolder config_{"config"};
+    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
+    ScopedEnv today_{"AGENDO_TODAY", "2025-03-04"};
+    DefaultsFile file_;
+    std::unique_ptr<DefaultsStore> store_ = file_.open();
+    AppSettings settings_{*store_};
+    ScriptedDialogs dialogs_;
+    ManualClock clock_;
+    std::list<std::unique_ptr<WorkspaceWindowController>> windows_;
+};
+
+}  // namespace agendo::ui::test

@@ -1,0 +1,128 @@
+#include "atomic_write.h"
+
+#include <unicode/utf8.h>
+
+#include <fcntl.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace scrivlet::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view temporarySuffix = ".agendo-tmp";
+// Keeps ".<name>.<16 hex>.agendo-tmp" within the 255-byte limit of a file name.
+constexpr std::size_t maxNameInTemporary = 200;
+// O_EXCL turns a clash into EEXIST; with 64 random bits a second clash means something else is wrong.
+constexpr int temporaryAttempts = 8;
+
+std::error_code lastError() { return {errno, std::system_category()}; }
+
+[[noreturn]] void fail(const fs::path& path, std::error_code error)
+{
+    throw fs::filesystem_error("cannot write the file", path, error);
+}
+
+std::size_t validUtf8PrefixLength(std::string_view bytes)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = int32_t(std::min<std::size_t>(bytes.size(), INT32_MAX));
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) return std::size_t(start);
+    }
+    return std::size_t(i);
+}
+
+// The target's name as it appears in the temporary name; "file" when it has none usable.
+std::string nameForTemporary(const fs::path& target)
+{
+    const std::string name = target.filename().native();
+    if (name.empty() || name == "." || name == ".." || validUtf8PrefixLength(name) != name.size()) return "file";
+    return name.substr(0, validUtf8PrefixLength(std::string_view(name).substr(0, maxNameInTemporary)));
+}
+
+std::uint64_t randomToken()
+{
+    std::uint64_t token = 0;
+    while (::getrandom(&token, sizeof token, 0) < 0 && errno == EINTR) {
+    }
+    return token;
+}
+
+// A new, exclusively created temporary sibling of `target`, unique per write so
+// that two writers of one target never share (and mix) a temporary file.
+FileDescriptor createTemporary(const fs::path& target, fs::path& temporary)
+{
+    const fs::path folder = target.parent_path();
+    const std::string name = nameForTemporary(target);
+    for (int attempt = 1;; ++attempt) {
+        char token[17];
+        std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(randomToken()));
+        temporary = folder / ("." + name + "." + token + std::string(temporarySuffix));
+        // 0666 less the umask: the permissions any new file gets.
+        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.isOpen()) return file;
+        if (errno != EEXIST || attempt == temporaryAttempts) fail(temporary, lastError());
+    }
+}
+
+}  // namespace
+
+std::error_code writeAll(const FileDescriptor& file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return {};
+}
+
+fs::path writeTemporary(const fs::path& target, std::string_view bytes)
+{
+    fs::path temporary;
+    FileDescriptor file = createTemporary(target, temporary);
+    std::error_code error = writeAll(file, bytes);
+    if (!error && (::fsync(file.get()) != 0 || !file.close())) error = lastError();
+    if (error) {
+        ::unlink(temporary.c_str());
+        fail(temporary, error);
+    }
+    return temporary;
+}
+
+void flushFolder(const fs::path& folder)
+{
+    const FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.isOpen()) ::fsync(dir.get());
+}
+
+void replaceAtomically(const fs::path& target, std::string_view bytes)
+{
+    if (target.empty() || !target.has_relative_path()) {
+        throw fs::filesystem_error("has no parent folder", target, std::make_error_code(std::errc::invalid_argument));
+    }
+    const fs::path temporary = writeTemporary(target, bytes);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::error_code error = lastError();
+        ::unlink(temporary.c_str());
+        fail(target, error);
+    }
+    flushFolder(target.parent_path());
+}
+
+}  // namespace scrivlet::files
