@@ -52,7 +52,10 @@ PreviewController::PreviewController(AppSettings& settings, QObject* parent)
 {
     channel_->registerObject(QStringLiteral("bridge"), bridge_);
     page_->setWebChannel(channel_);
-    page_->setBackgroundColor(Qt::transparent);
+    // Under the page's own background (page.css); nothing of the window shows
+    // through while it loads. A transparent page is never composited on this
+    // web engine's OpenGL path: the pane stayed grey.
+    page_->setBackgroundColor(pageBackground(theme(settings_.previewTheme(), systemDark_)));
     view_->setPage(page_);
     connect(bridge_, &PreviewBridge::message, this, &PreviewController::handleMessage);
     connect(page_, &QWebEnginePage::loadFinished, this, &PreviewController::pageLoaded);
@@ -82,6 +85,11 @@ QString PreviewController::theme(const QString& previewTheme, bool systemDark)
     return systemDark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
+QColor PreviewController::pageBackground(const QString& theme)
+{
+    return theme == QStringLiteral("dark") ? QColor(0x0d, 0x11, 0x17) : QColor(Qt::white);
+}
+
 QJsonObject PreviewController::payload(const QString& text, std::optional<int> scrollLine) const
 {
     QJsonObject payload{
@@ -109,6 +117,7 @@ void PreviewController::render(const QString& text, std::optional<int> scrollLin
     QString shown = text;
     if (shown.contains(u'\r')) shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QJsonObject full = payload(shown, scrollLine);
+    page_->setBackgroundColor(pageBackground(full.value(QStringLiteral("theme")).toString()));
     QJsonObject shownWith = full;
     shownWith.remove(QStringLiteral("text"));
     shownWith.remove(QStringLiteral("scrollLine"));

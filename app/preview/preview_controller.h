@@ -5,6 +5,7 @@
 // slot; only the newest runs once it is.
 #pragma once
 
+#include <QColor>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -60,6 +61,8 @@ public:
     void topLine(std::function<void(int)> done);
 
     static QString theme(const QString& previewTheme, bool systemDark);
+    // The background page.css gives the theme.
+    static QColor pageBackground(const QString& theme);
 
     // A page message, as it arrives over the channel.
     void handleMessage(const QJsonObject& body);

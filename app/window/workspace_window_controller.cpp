@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -59,6 +61,7 @@ WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> 
       workspace_(std::move(workspace))
 {
     setMinimumSize(minimumWindowSize);
+    reserveWebSurface();
     buildPanes();
     resize(defaultSize);
     if (context_.uiTestWindowSize) resize(context_.uiTestWindowSize->toSize().expandedTo(minimumWindowSize));
@@ -73,6 +76,18 @@ WorkspaceWindowController::~WorkspaceWindowController()
     delete panes_;
     editors_.clear();
     preview_.reset();
+}
+
+void WorkspaceWindowController::reserveWebSurface()
+{
+    // The web preview draws into an OpenGL texture. Joining a window made
+    // without an OpenGL surface, it makes Qt destroy and re-create the native
+    // window, which flickers and left the page grey until the next resize. A GL
+    // widget present before the window is made gives it that surface from the
+    // start; kept hidden, it never makes a context of its own.
+    auto* placeholder = new QOpenGLWidget(this);
+    placeholder->setObjectName(QStringLiteral("webSurface"));
+    placeholder->hide();
 }
 
 void WorkspaceWindowController::buildPanes()
@@ -200,10 +215,15 @@ void WorkspaceWindowController::selectedDocumentChanged()
     if (view && mode() != EditorMode::preview) view->setFocus();
 }
 
+void WorkspaceWindowController::startPreview()
+{
+    if (!preview_) preview_ = std::make_unique<PreviewController>(context_.settings);
+}
+
 void WorkspaceWindowController::ensurePreview()
 {
     if (container_) return;
-    preview_ = std::make_unique<PreviewController>(context_.settings);
+    startPreview();
     container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
     content_->layout()->addWidget(container_);
     container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
@@ -388,6 +408,14 @@ void WorkspaceWindowController::closeEvent(QCloseEvent* event)
         emit windowClosing(this);
     }
     event->accept();
+}
+
+void WorkspaceWindowController::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Starting the web engine and loading the page take seconds; begun once
+    // the window is up, they are done before the first switch to a preview mode.
+    if (!preview_) QTimer::singleShot(previewStartDelay, this, &WorkspaceWindowController::startPreview);
 }
 
 void WorkspaceWindowController::changeEvent(QEvent* event)

@@ -2,8 +2,9 @@
 // panes, the editor of the workspace's selected document, the title,
 // transient messages, the editor mode, and saving on close and deactivation.
 // The sidebar and assistant panes hold empty slots until their views exist.
-// The web preview is made when a mode first shows it: starting the web engine
-// takes about a second, which a window in source mode doesn't wait for.
+// The web preview starts loading its page a moment after the window is shown
+// (the web engine takes a second or more to start, which the window doesn't
+// wait for) and joins the content when a mode first shows it.
 // Main thread only.
 #pragma once
 
@@ -14,6 +15,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSizeF>
+
+#include <chrono>
 
 #include <map>
 #include <memory>
@@ -56,13 +59,14 @@ public:
     static constexpr int chatMaximum = 640;
     static constexpr double flashSeconds = 5;
     static constexpr double errorFlashSeconds = 10;
+    static constexpr std::chrono::milliseconds previewStartDelay{250};
     enum Pane { sidebarPane = 0, contentPane = 1, chatPane = 2 };
 
     WorkspaceWindowController(std::unique_ptr<Workspace> workspace, WindowContext context);
     ~WorkspaceWindowController() override;
 
     Workspace& workspace() const { return *workspace_; }
-    // Nothing until a mode shows the preview.
+    // Nothing until the window was shown or a mode shows the preview.
     PreviewController* preview() const { return preview_.get(); }
     EditorPreviewContainer* container() const { return container_; }
     QSplitter& panes() const { return *panes_; }
@@ -103,10 +107,13 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void reserveWebSurface();
     void buildPanes();
     void observe();
+    void startPreview();
     void ensurePreview();
     void showPreviewDocument();
     // In place of the editor while no document is selected.

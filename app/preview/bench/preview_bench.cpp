@@ -1,6 +1,8 @@
-// Preview figures on generated inputs: a 1 MB Markdown document (headings,
-// paragraphs, lists, tables and code, repeated) re-rendered in split mode from
-// a keystroke to the page's "rendered" message, 0.2 s debounce included; and a 20 MB
+// Preview figures on generated inputs: a 1 MB Markdown document of the usual
+// blocks (bench_documents.h) re-rendered in split mode over 50 edits, each
+// timed from the keystroke to the page's "rendered" message, 0.2 s debounce
+// included, with the median, the worst and the resident memory of the app and
+// its web engine processes once they are done; and a 20 MB
 // BMP (and a 20 KB one to compare) served through the asset scheme, with the longest main-thread stall seen
 // meanwhile (a 1 ms timer measures the gaps; the most CPU time this thread
 // spent inside one gap tells its own work from the machine's scheduling).
@@ -11,6 +13,9 @@
 #include "preview/image_schemes.h"
 #include "preview/preview_controller.h"
 
+#include "bench_documents.h"
+#include "process_memory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,30 +23,25 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using namespace agendo::ui;
 
 namespace {
 
 constexpr int pageTimeout = 60000;
-
-QString megabyteDocument()
-{
-    const QString section = QStringLiteral(
-        "## Section\n\nSome *emphasised* text with `code` and a [link](other.md).\n\n"
-        "- [ ] an open task\n- [x] a done task\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
-        "```cpp\nint main() { return 0; }\n```\n\n");
-    QString text;
-    while (text.size() < 1024 * 1024) text += section;
-    return text;
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -63,22 +63,47 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
     EditorPreviewContainer container(fixture.preview, fixture.defaults, EventLoopClock::instance());
     container.resize(1200, 800);
     container.setEditor(editor);
-    editor->setPlainText(megabyteDocument());
+    editor->setPlainText(bench::realisticDocument(1024 * 1024));
     container.show();
     QSignalSpy rendered(&fixture.preview, &PreviewController::rendered);
     container.setMode(EditorMode::split);
     if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
-    // The first edit after the whole document is shown pays for its settling (layout, collection).
-    rendered.clear();
-    editor->textCursor().insertText(QStringLiteral("x"));
-    if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
-    for (auto _ : state) {
+    // Edits spread over the document, as a writer moves about in it.
+    QRandomGenerator random(3);
+    const auto edit = [&] {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(random.bounded(int(editor->document()->characterCount() - 1)));
         rendered.clear();
-        editor->textCursor().insertText(QStringLiteral("x"));
+        QElapsedTimer timer;
+        timer.start();
+        cursor.insertText(QStringLiteral("x"));
         if (!rendered.wait(pageTimeout)) state.SkipWithError("the page did not render");
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    // The first edit meets the page still settling from the whole render (collection, parking): apart.
+    state.counters["first_edit_ms"] = edit();
+    std::vector<double> times;
+    for (auto _ : state) times.push_back(edit());
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+    state.counters["worst_to_median"] = times.back() / times[times.size() / 2];
+    state.counters["resident_mb"] = bench::familyResidentMegabytes();
+    // Where the page's share goes: its script heap and the nodes it keeps, on the page or parked.
+    std::optional<QVariant> heap;
+    fixture.preview.webView()->page()->runJavaScript(
+        QStringLiteral("[performance.memory.usedJSHeapSize / 1048576, performance.memory.totalJSHeapSize / 1048576,"
+                       " document.getElementsByTagName('*').length]"),
+        [&](const QVariant& value) { heap = value; });
+    QTest::qWaitFor([&] { return heap.has_value(); }, pageTimeout);
+    const QVariantList figures = heap.value_or(QVariant()).toList();
+    if (figures.size() == 3) {
+        state.counters["js_heap_used_mb"] = figures[0].toDouble();
+        state.counters["js_heap_total_mb"] = figures[1].toDouble();
+        state.counters["elements_on_page"] = figures[2].toDouble();
     }
 }
-BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 // This thread's CPU time: a gap between ticks in which it ran is work, one in
 // which it did not is the machine's scheduling (a busy shared machine shows gaps of 100 ms when idle).

@@ -273,6 +273,31 @@ TEST_F(PreviewPageTest, EditsShowWhatRenderingTheWholeTextShows)
     }
 }
 
+TEST_F(PreviewPageTest, ALongDocumentKeepsOnlyTheChunksNearTheViewOnThePage)
+{
+    QString text;
+    const int paragraphs = 4000;
+    for (int i = 0; i < paragraphs; ++i) text += QStringLiteral("p%1\n\n").arg(i);
+    renderAndWait(preview, text);
+    const QString onPage = "document.querySelectorAll('.chunk > p').length";
+    ASSERT_TRUE(waitUntilTrue(preview, onPage + " < 2000")) << "far chunks are parked";
+    EXPECT_EQ(evaluate(preview, "MD.sourceLines().length").toInt(), paragraphs);
+
+    // An edit far down, then a scroll there: the parked chunk comes back with the edit in it.
+    const int line = 2 * 3900;
+    text.replace(QStringLiteral("p3900\n"), QStringLiteral("p3900 edited\n"));
+    renderAndWait(preview, text);
+    preview.scrollToLine(line);
+    EXPECT_TRUE(waitUntilTrue(preview, QStringLiteral("MD.topLine() === %1").arg(line)));
+    EXPECT_EQ(evaluate(preview, "[...document.querySelectorAll('.chunk > p')].find(p => p.textContent.startsWith('p3900'))"
+                                "?.textContent").toString(),
+              "p3900 edited");
+    EXPECT_TRUE(waitUntilTrue(preview, "![...document.querySelectorAll('.chunk > p')].some(p => p.textContent === 'p0')"))
+        << "the top is parked once the view left it";
+    evaluate(preview, "window.scrollTo(0, 0)");
+    EXPECT_TRUE(waitUntilTrue(preview, "MD.topLine() === 0"));
+}
+
 TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetScheme)
 {
     repo.write("notes/img/pic.png", scrivlet::fixtures::png(5, 7));

@@ -12,8 +12,13 @@ export function installMessageApi() {
     if (bridge) send(body); else queued.push(body);
   } } } };
   window.addEventListener('error', (e) => {
-    // The engine's own notice that sizes settled a frame later (chunks remember their size): harmless.
-    if (String(e.message).startsWith('ResizeObserver loop')) return;
+    // The engine's own notice that the sizes its chunks remember (page.css)
+    // settled a frame later; no observer of the page's is involved. Handled
+    // here, it is not printed as an uncaught error at every start.
+    if (String(e.message).startsWith('ResizeObserver loop')) {
+      e.preventDefault();
+      return;
+    }
     try {
       post({ type: 'jserror', message: String(e.message) + ' @' + e.filename + ':' + e.lineno });
     } catch (_) { /* reporting must never throw */ }

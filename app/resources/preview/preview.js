@@ -98,7 +98,7 @@ window.MD = {
   scrollToAnchor,
   topLine,
   // The source line of every element that has one, in document order.
-  sourceLines: () => [...content.querySelectorAll('[data-line]')].map((e) => rendered.lineOf(e)),
+  sourceLines: () => rendered.sourceLines(),
 };
 
 let scrollPending = false;

@@ -10,6 +10,13 @@ const firstWindow = 40;
 // Top-level nodes sit in chunks of about this many: an edit then lays out its
 // chunk and the chunk list instead of every block (~200 ms for 1 MB).
 const chunkNodes = 256;
+// A document of more chunks than this parks those far from the view: their
+// nodes leave the page for a fragment and a box of their height stands in.
+// Kept on the page, a 1 MB document's nodes cost their style, layout and
+// accessibility objects (about 0.4 GB with a screen reader's tree).
+const parkingFrom = 8;
+// How far around the view chunks stay on the page.
+const parkingMargin = '200% 0px';
 
 function pushLineStarts(starts, text, offset) {
   for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) starts.push(offset + i + 1);
@@ -34,19 +41,30 @@ function linesOf(text, starts, line, end) {
   return text.slice(starts[line], end < starts.length ? starts[end] : text.length);
 }
 
-function newChunk() {
-  const chunk = document.createElement('div');
-  chunk.className = 'chunk';
-  return chunk;
+// The chunk a top-level node sits in, on the page or parked.
+function chunkOf(node) {
+  const parent = node.parentNode;
+  return parent && parent.parkedChunk ? parent.parkedChunk : parent;
 }
 
-// Keeps `chunk` near its size by moving what it holds beyond that into new chunks after it.
-function splitChunk(chunk) {
-  while (chunk.childNodes.length > 2 * chunkNodes) {
-    const tail = newChunk();
-    while (tail.childNodes.length < chunkNodes) tail.prepend(chunk.lastChild);
-    chunk.after(tail);
-  }
+// Puts a parked chunk's nodes back on the page.
+function unpark(chunk) {
+  if (!chunk || !chunk.parked) return;
+  const nodes = chunk.parked;
+  chunk.parked = null;
+  chunk.style.height = '';
+  chunk.append(nodes);
+}
+
+// `height` as the observer measured it: reading it here would lay the page
+// out again for every chunk parked after another.
+function park(chunk, height) {
+  if (chunk.parked || !chunk.isConnected || !chunk.firstChild) return;
+  chunk.style.height = height + 'px';
+  const nodes = document.createDocumentFragment();
+  nodes.parkedChunk = chunk;
+  nodes.append(...chunk.childNodes);
+  chunk.parked = nodes;
 }
 
 // The index of the last element of the sorted `values` at or below `value`, or -1.
@@ -65,6 +83,7 @@ export class RenderedDocument {
   constructor(container, decorate) {
     this.container = container;
     this.decorate = decorate;
+    this.nearView = new IntersectionObserver((entries) => this.moved(entries), { rootMargin: parkingMargin });
     this.clear('');
   }
 
@@ -73,7 +92,37 @@ export class RenderedDocument {
     this.lineStarts = Int32Array.from(pushLineStarts([0], text, 0));
     this.units = [];
     this.references = Object.create(null);
+    this.nearView.disconnect();
     this.container.textContent = '';
+  }
+
+  newChunk() {
+    const chunk = document.createElement('div');
+    chunk.className = 'chunk';
+    this.nearView.observe(chunk);
+    return chunk;
+  }
+
+  // Chunks that came near the view or went far from it.
+  moved(entries) {
+    const parking = this.container.childElementCount > parkingFrom;
+    for (const entry of entries) {
+      if (entry.isIntersecting || !parking) unpark(entry.target); else park(entry.target, entry.boundingClientRect.height);
+    }
+  }
+
+  // Keeps `chunk` near its size by moving what it holds beyond that into new chunks after it.
+  splitChunk(chunk) {
+    while (chunk.childNodes.length > 2 * chunkNodes) {
+      const tail = this.newChunk();
+      while (tail.childNodes.length < chunkNodes) tail.prepend(chunk.lastChild);
+      chunk.after(tail);
+    }
+  }
+
+  // Puts the unit's chunk on the page, for what needs its layout.
+  unparkUnit(unit) {
+    if (unit.nodes.length) unpark(chunkOf(unit.nodes[0]));
   }
 
   // Renders `text` from scratch; returns the newly rendered nodes.
@@ -87,7 +136,7 @@ export class RenderedDocument {
     for (const unit of parsed.units) {
       const shown = this.show(unit, 0, text, this.lineStarts, null, fresh);
       this.units.push(shown);
-      if (!chunk || chunk.childNodes.length >= chunkNodes) chunk = fragment.appendChild(newChunk());
+      if (!chunk || chunk.childNodes.length >= chunkNodes) chunk = fragment.appendChild(this.newChunk());
       chunk.append(...shown.nodes);
     }
     this.container.appendChild(fragment);
@@ -157,6 +206,7 @@ export class RenderedDocument {
 
   // Puts the nodes of `units` where those of units [from, to) were.
   place(units, from, to, replaced) {
+    for (const unit of replaced) this.unparkUnit(unit);
     const emptied = new Set();
     for (const unit of replaced) {
       for (const node of unit.nodes) {
@@ -170,6 +220,9 @@ export class RenderedDocument {
     for (let i = from - 1; i >= 0 && !before; --i) before = this.units[i].nodes.at(-1);
     let after = null;
     for (let i = to; i < this.units.length && !after && !before; ++i) after = this.units[i].nodes[0];
+    // Edited where they are on the page.
+    if (before) unpark(chunkOf(before));
+    if (after) unpark(chunkOf(after));
     let chunk;
     if (before) {
       chunk = before.parentNode;
@@ -178,11 +231,15 @@ export class RenderedDocument {
       chunk = after.parentNode;
       after.before(fragment);
     } else {
-      chunk = this.container.appendChild(newChunk());
+      chunk = this.container.appendChild(this.newChunk());
       chunk.append(fragment);
     }
-    for (const old of emptied) if (!old.firstChild && old.parentNode) old.remove();
-    splitChunk(chunk);
+    for (const old of emptied) {
+      if (old.firstChild || !old.parentNode) continue;
+      this.nearView.unobserve(old);
+      old.remove();
+    }
+    this.splitChunk(chunk);
   }
 
   // The unit as shown: an old unit with the same source when there is one, else newly rendered.
@@ -205,6 +262,11 @@ export class RenderedDocument {
       fresh.push(node);
     }
     return shown;
+  }
+
+  // The source line of every element that has one, in document order.
+  sourceLines() {
+    return this.units.flatMap((unit) => RenderedDocument.lineElements(unit).map((e) => unit.line + Number(e.dataset.line)));
   }
 
   // The source line of an element inside the container, or null.
@@ -233,7 +295,10 @@ export class RenderedDocument {
       const unit = this.units[i];
       const elements = RenderedDocument.lineElements(unit);
       const at = lastAtOrBelow(elements, line - unit.line, (e) => Number(e.dataset.line));
-      if (at >= 0) return elements[at];
+      if (at >= 0) {
+        this.unparkUnit(unit);
+        return elements[at];
+      }
     }
     return null;
   }
@@ -241,6 +306,9 @@ export class RenderedDocument {
   // The source line of the first element whose bottom is below `y` (viewport coordinates).
   lineBelow(y) {
     const bottom = (unit) => {
+      // A parked unit is somewhere in its chunk's box.
+      const chunk = unit.nodes.length ? chunkOf(unit.nodes[0]) : null;
+      if (chunk && chunk.parked) return chunk.getBoundingClientRect().bottom;
       const elements = unit.nodes.filter((n) => n.nodeType === Node.ELEMENT_NODE);
       return elements.length ? elements[elements.length - 1].getBoundingClientRect().bottom : null;
     };
@@ -258,6 +326,7 @@ export class RenderedDocument {
     }
     for (let i = low; i < this.units.length; ++i) {
       const unit = this.units[i];
+      this.unparkUnit(unit);
       for (const element of RenderedDocument.lineElements(unit)) {
         if (element.getBoundingClientRect().bottom > y) return unit.line + Number(element.dataset.line);
       }

@@ -4,20 +4,31 @@
 // editor. Counters split the time: the repo opened (`Workspace::open`), the
 // window built (panes, editor container, web preview), the spec read into
 // its editor, and the window shown until the display exposed it; and, apart,
-// the first window of the process, web engine start included.
+// the first window of the process, web engine start included. And a shown
+// window's first switch to split mode, from the key to the page drawn on the
+// display (read back from the X server, as a screenshot sees it), on the demo
+// spec and on a 1 MB document.
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
+#include "preview/preview_controller.h"
 #include "preview/image_schemes.h"
 #include "testing/scripted_dialogs.h"
 #include "window/workspace_window_controller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QWebEngineView>
+
+#include "bench_documents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +95,81 @@ void BM_OpenDemoWindow(benchmark::State& state)
     state.counters["first_window_ms"] = firstWindowMs;
 }
 BENCHMARK(BM_OpenDemoWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Whether the display shows dark pixels (text) where the window's preview is.
+bool previewDrawn(WorkspaceWindowController& window)
+{
+    const PreviewController* preview = window.preview();
+    if (!preview || !preview->webView()->isVisible()) return false;
+    const QWidget* view = preview->webView();
+    const QRect area(view->mapTo(&window, QPoint(0, 0)), view->size());
+    const QImage shot = window.screen()
+                            ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(line[x]) < 96) return true;
+    }
+    return false;
+}
+
+void BM_FirstSwitchToSplit(benchmark::State& state)
+{
+    QTemporaryDir temp;
+    const QString repo = temp.filePath(QStringLiteral("demo"));
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral(DEMO_REPO), repo});
+    QDir(repo).mkdir(QStringLiteral(".git"));
+    if (state.range(0)) {
+        QFile large(repo + QStringLiteral("/spec.md"));
+        large.open(QIODevice::WriteOnly);
+        large.write(bench::realisticDocument(1024 * 1024).toUtf8());
+    }
+    DefaultsStore defaults(temp.filePath(QStringLiteral("defaults.json")));
+    AppSettings settings(defaults);
+    ScriptedDialogs dialogs;
+    EventLoopClock& clock = EventLoopClock::instance();
+
+    double worstMs = 0, renderedMs = 0;
+    int unreadyPages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<WorkspaceWindowController>(
+            Workspace::open(repo, {settings, dialogs, clock}), WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+        window->openDocument(QStringLiteral("spec.md"));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) state.SkipWithError("the window was never exposed");
+        // A window is up a while before the first switch: its preview loads meanwhile.
+        QTest::qWait(3000);
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        if (!window->preview() || !window->preview()->isReady()) ++unreadyPages;
+        window->setMode(EditorMode::split);
+        double renderedAt = 0;
+        QObject::connect(window->preview(), &PreviewController::rendered, [&] {
+            if (!renderedAt) renderedAt = double(timer.nsecsElapsed()) / 1e6;
+        });
+        if (!QTest::qWaitFor([&] { return previewDrawn(*window); }, 20000)) {
+            state.SkipWithError("the page was never drawn");
+            break;
+        }
+        worstMs = std::max(worstMs, double(timer.nsecsElapsed()) / 1e6);
+        renderedMs += renderedAt;
+
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worstMs;
+    state.counters["rendered_ms"] = renderedMs / double(state.iterations());
+    // Switches that found the page still loading (the web engine's first start is slow).
+    state.counters["unready_pages"] = unreadyPages;
+}
+BENCHMARK(BM_FirstSwitchToSplit)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -183,9 +183,9 @@ TEST(WorkspaceWindow, FlashGoesToTheEditorStatusOrAnAlertForErrorsWithoutADocume
 
 TEST(WorkspaceWindow, WithoutADocumentTheContentSaysHowToOpenOne)
 {
-    ShellFixture shell;
+    WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = shell.launch({repo.root()}).controllers().value(0);
+    WorkspaceWindowController* window = fixture.open(repo.root());
     const auto* hint = window->findChild<QLabel*>("noDocumentHint");
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->isHidden());
@@ -214,13 +214,16 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
 }
 
-TEST(WorkspaceWindow, ThePreviewIsMadeWhenAModeFirstShowsItAndTakesTheEditorAlong)
+TEST(WorkspaceWindow, ThePreviewLoadsOnceTheWindowIsUpAndAModeShowingItTakesTheEditorAlong)
 {
     WindowFixture fixture;
     TestRepo repo;
     WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
-    EXPECT_EQ(window->preview(), nullptr);
+    EXPECT_EQ(window->preview(), nullptr) << "the window is shown without waiting for the web engine";
     EXPECT_EQ(window->mode(), EditorMode::source);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, 30000));
+    EXPECT_EQ(window->container(), nullptr) << "source mode keeps the bare editor";
 
     window->setMode(EditorMode::split);
     ASSERT_TRUE(window->preview() && window->container());
