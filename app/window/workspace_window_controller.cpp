@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QSplitter>
@@ -84,7 +85,10 @@ void WorkspaceWindowController::reserveWebSurface()
     // without an OpenGL surface, it makes Qt destroy and re-create the native
     // window, which flickers and left the page grey until the next resize. A GL
     // widget present before the window is made gives it that surface from the
-    // start; kept hidden, it never makes a context of its own.
+    // start; kept hidden, it never makes a context of its own. The offscreen
+    // and minimal platforms draw without OpenGL and crash flushing such a window.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal") return;
     auto* placeholder = new QOpenGLWidget(this);
     placeholder->setObjectName(QStringLiteral("webSurface"));
     placeholder->hide();
