@@ -83,8 +83,10 @@ def run_command(source, build, temp):
         fail(f"the saved session is {session!r}, not the demo with its spec")
     if os.path.exists(os.path.join(source, "examples", "demo", ".git")):
         fail("the checkout's demo became a repo of its own")
-    # Committed as shipped, so that git shows the user's edits.
-    status = subprocess.run(["git", "-C", demo, "status", "--porcelain"], capture_output=True, text=True)
+    # Committed as shipped, so that git shows the user's edits. Opening it writes the agents'
+    # instruction files, which are new files rather than edits.
+    status = subprocess.run(["git", "-C", demo, "status", "--porcelain", "--untracked-files=no"],
+                            capture_output=True, text=True)
     if status.returncode != 0 or status.stdout:
         fail(f"the demo's working copy is not a clean checkout of its first commit\n{status.stdout}{status.stderr}")
 
