@@ -123,6 +123,11 @@ public:
     QFont editorFont() const;
 
 signals:
+    // The AI settings live in the core's configuration file, not here; whoever
+    // saves the model, web access or blend weights there emits this on the shared
+    // instance so that every window re-reads them.
+    void aiSettingsChanged();
+
     void restoreSessionChanged(bool value);
     void openReposInSameWindowChanged(bool value);
     void showOtherFoldersChanged(bool value);
