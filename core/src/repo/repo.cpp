@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace agendo {
@@ -24,6 +25,18 @@ AgendoRepo::AgendoRepo(fs::path root)
       listings_(std::make_shared<scan::FolderListings>()), statuses_(std::make_shared<scan::KnownStatuses>()),
       journal_(std::make_shared<scan::ChangeJournal>(root_.native())), kept_walks_(std::make_shared<scan::KeptWalks>())
 {
+}
+
+AgendoRepo::~AgendoRepo()
+{
+    // Trimming walks the whole heap: worth it only for caches of many items.
+    constexpr std::size_t large_cache_items = 2000;
+    gives_pages_back_.large = headers_->size() >= large_cache_items;
+}
+
+AgendoRepo::GivesPagesBack::~GivesPagesBack()
+{
+    if (large) ::malloc_trim(0);
 }
 
 scan::WalkContext AgendoRepo::walk_context() const

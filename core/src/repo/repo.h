@@ -35,6 +35,9 @@ public:
     // Throws NotFound "{} isn't a folder." when `root` names no folder, Io when it
     // can't be canonicalised, Invalid when it holds a NUL byte. Needs no .git and doesn't look inside.
     static std::shared_ptr<AgendoRepo> open(std::string_view root);
+    ~AgendoRepo();
+    AgendoRepo(const AgendoRepo&) = delete;
+    AgendoRepo& operator=(const AgendoRepo&) = delete;
 
     // The canonical root as text (invalid UTF-8 shown as U+FFFD).
     std::string root() const;
@@ -305,6 +308,12 @@ private:
     // folder already there is taken as it is, its kind kept.
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
+    // Declared first, so gone last: once a large cache is freed, the pages the
+    // allocator keeps for it are given back to the system.
+    struct GivesPagesBack {
+        bool large = false;
+        ~GivesPagesBack();
+    } gives_pages_back_;
     const std::filesystem::path root_;
     // Shared by the scan, the lists and the id collection.
     const std::shared_ptr<scan::ItemHeaders> headers_;
