@@ -9,6 +9,7 @@
 #include "repo/scan/item_headers.h"
 #include "repo/scan/kept_walks.h"
 #include "repo/scan/known_statuses.h"
+#include "repo/scan/path_names.h"
 #include "repo/scan/walk_context.h"
 
 #include <fmt/format.h>
@@ -21,8 +22,9 @@ namespace agendo {
 namespace fs = std::filesystem;
 
 AgendoRepo::AgendoRepo(fs::path root)
-    : root_(std::move(root)), headers_(std::make_shared<scan::ItemHeaders>()),
-      listings_(std::make_shared<scan::FolderListings>()), statuses_(std::make_shared<scan::KnownStatuses>()),
+    : root_(std::move(root)), names_(std::make_shared<scan::PathNames>()),
+      headers_(std::make_shared<scan::ItemHeaders>(names_)), listings_(std::make_shared<scan::FolderListings>()),
+      statuses_(std::make_shared<scan::KnownStatuses>(names_)),
       journal_(std::make_shared<scan::ChangeJournal>(root_.native())), kept_walks_(std::make_shared<scan::KeptWalks>())
 {
 }
@@ -49,6 +51,7 @@ scan::WalkContext AgendoRepo::walk_context() const
     context.statuses = statuses_.get();
     context.journal = journal_.get();
     context.kept = kept_walks_.get();
+    context.names = names_;
     return context;
 }
 

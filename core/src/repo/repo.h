@@ -23,10 +23,12 @@ class FolderListings;
 class ItemHeaders;
 class KeptWalks;
 class KnownStatuses;
+class PathNames;
 struct WalkContext;
 }
 namespace items {
 struct CollectedId;
+struct FolderIds;
 }
 class IdAllocator;
 
@@ -286,7 +288,7 @@ private:
     // Every item id of every agendo folder with its file and `created` date.
     std::vector<items::CollectedId> all_ids() const;
     // `all_ids` of each agendo folder, in scan order.
-    std::vector<std::shared_ptr<const std::vector<items::CollectedId>>> ids_by_folder(scan::WalkContext& context) const;
+    std::vector<std::shared_ptr<const items::FolderIds>> ids_by_folder(scan::WalkContext& context) const;
     // Hands out ids unique among `all_ids`, ASCII case ignored.
     IdAllocator allocator() const;
     std::vector<ItemSummary> set_approval_many(const std::vector<std::string>& ids, bool approved) const;
@@ -315,6 +317,8 @@ private:
         ~GivesPagesBack();
     } gives_pages_back_;
     const std::filesystem::path root_;
+    // The paths the caches below keep, each once.
+    const std::shared_ptr<scan::PathNames> names_;
     // Shared by the scan, the lists and the id collection.
     const std::shared_ptr<scan::ItemHeaders> headers_;
     const std::shared_ptr<scan::FolderListings> listings_;

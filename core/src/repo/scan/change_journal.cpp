@@ -1,5 +1,7 @@
 #include "repo/scan/change_journal.h"
 
+#include "repo/scan/dependencies.h"
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
@@ -74,7 +76,10 @@ void ChangeJournal::sync()
     alignas(inotify_event) char buffer[65536];
     ssize_t got;
     while (inotify_ && (got = ::read(inotify_->get(), buffer, sizeof buffer)) > 0) take_in(buffer, std::size_t(got));
-    if (clock_() >= lapses_at_) lapse();
+    if (clock_() >= lapses_at_) {
+        ++lapses_;
+        lapse();
+    }
 }
 
 void ChangeJournal::lapse()
@@ -251,28 +256,15 @@ bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t
         const auto since = std::upper_bound(notices_.begin(), notices_.end(), checked,
                                             [](std::uint64_t at, const Notice& notice) { return at < notice.moment; });
         for (auto notice = since; notice != notices_.end(); ++notice) {
-            const auto found = dependencies.find(notice->folder);
-            if (found != dependencies.end() && (found->second == Scope::Everything || notice->scope == Scope::Entries)) {
-                return false;
-            }
+            const auto scope = dependencies.scope_of(notice->folder);
+            if (scope && (*scope == Scope::Everything || notice->scope == Scope::Entries)) return false;
         }
-    } else {
-        for (const auto& [folder, scope] : dependencies) {
-            if (!is_quiet(folder, moment, scope)) return false;
-        }
+    } else if (!dependencies.all_quiet(
+                   [&](std::string_view folder, Scope scope) { return is_quiet(folder, moment, scope); })) {
+        return false;
     }
     checked = moment_;
     return true;
-}
-
-DependencySet dependency_set(const Dependencies& dependencies)
-{
-    DependencySet set;
-    for (const Dependency& dependency : dependencies) {
-        const auto [at, added] = set.try_emplace(dependency.folder, dependency.scope);
-        if (!added && dependency.scope == Scope::Everything) at->second = Scope::Everything;
-    }
-    return set;
 }
 
 bool ChangeJournal::is_quiet(std::string_view folder, std::uint64_t moment, Scope scope) const
@@ -288,6 +280,12 @@ bool ChangeJournal::on_root_device(dev_t device) const
 {
     const std::lock_guard lock(mutex_);
     return inotify_ && device == root_device_;
+}
+
+std::uint64_t ChangeJournal::lapses() const
+{
+    const std::lock_guard lock(mutex_);
+    return lapses_;
 }
 
 bool ChangeJournal::armed() const

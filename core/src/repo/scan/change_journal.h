@@ -44,14 +44,8 @@ namespace agendo::scan {
 // and what its files hold).
 enum class Scope { Entries, Everything };
 
-struct Dependency {
-    std::string folder;
-    Scope scope;
-};
-using Dependencies = std::vector<Dependency>;
-// The same by folder, each with the widest scope asked.
-using DependencySet = PathMap<Scope>;
-DependencySet dependency_set(const Dependencies& dependencies);
+// The folders a kept walk depends on (dependencies.h).
+class DependencySet;
 
 class ChangeJournal {
 public:
@@ -80,6 +74,11 @@ public:
     bool quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const;
     // Files and folders on the root's device only are trusted.
     bool on_root_device(dev_t device) const;
+
+    // How many times the vouching has lapsed since the journal armed, and the
+    // time now by its clock: what no notice tells of is checked by these.
+    std::uint64_t lapses() const;
+    std::chrono::steady_clock::time_point time() const { return clock_(); }
 
     const std::string& root() const { return root_; }
     // Notices are taken in: the second call to `sync` has come.
@@ -136,6 +135,7 @@ private:
     // Nothing read before this moment is vouched for; moved on every `vouching_period`.
     std::uint64_t trusted_from_ = 0;
     std::chrono::steady_clock::time_point lapses_at_;
+    std::uint64_t lapses_ = 0;
     PathMap<Watched> folders_;
     // The same paths in order: a folder and those below it form one range.
     std::set<std::string> in_order_;
