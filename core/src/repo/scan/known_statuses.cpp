@@ -57,8 +57,9 @@ std::optional<KnownStatus> KnownStatuses::find(std::string_view path, std::strin
     Kept kept;
     {
         const std::lock_guard lock(mutex_);
-        if (id >= kept_.size() || !kept_[id].kept) return std::nullopt;
-        kept = kept_[id];
+        const std::size_t block = id / block_size;
+        if (block >= blocks_.size() || !blocks_[block] || !(*blocks_[block])[id % block_size].kept) return std::nullopt;
+        kept = (*blocks_[block])[id % block_size];
     }
     const KnownStatus status = kept.status();
     if (!can_vouch_for(status, journal)) return std::nullopt;
@@ -80,24 +81,27 @@ void KnownStatuses::keep(std::string_view path, const KnownStatus& status, std::
     const PathNames::Id id = names_->intern(path);
     if (id == PathNames::none) return;
     const struct stat& info = status.info;
-    Kept kept{.moment = moment, .error = status.error, .kept = true};
+    Kept kept{.moment = moment, .error = std::int16_t(status.error), .kept = true};
     if (status.error == 0) {
         kept.device = info.st_dev;
         kept.inode = info.st_ino;
         kept.size = info.st_size;
         kept.modified_ns = nanoseconds(info.st_mtim);
         kept.changed_ns = nanoseconds(info.st_ctim);
-        kept.mode = info.st_mode;
-        kept.links = std::uint32_t(info.st_nlink);
+        kept.mode = std::uint16_t(info.st_mode);
+        kept.links = std::uint16_t(std::min<nlink_t>(info.st_nlink, 0xFFFF));
     }
     const std::lock_guard lock(mutex_);
     if (size_ >= max_entries) {
-        kept_.clear();
+        blocks_.clear();
         size_ = 0;
     }
-    if (id >= kept_.size()) kept_.resize(std::max<std::size_t>(id + 1, kept_.size() * 3 / 2));
-    if (!kept_[id].kept) ++size_;
-    kept_[id] = kept;
+    const std::size_t block = id / block_size;
+    if (block >= blocks_.size()) blocks_.resize(block + 1);
+    if (!blocks_[block]) blocks_[block] = std::make_unique<Block>();
+    Kept& slot = (*blocks_[block])[id % block_size];
+    if (!slot.kept) ++size_;
+    slot = kept;
 }
 
 std::size_t KnownStatuses::size() const

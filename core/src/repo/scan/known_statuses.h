@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,7 @@ bool can_vouch_for(const KnownStatus& status, const ChangeJournal& journal);
 
 class KnownStatuses {
 public:
-    // About 64 bytes each, by the id of their path in `names`.
+    // 56 bytes each, by the id of their path in `names`.
     static constexpr std::size_t max_entries = 1'000'000;
 
     explicit KnownStatuses(std::shared_ptr<PathNames> names = std::make_shared<PathNames>());
@@ -61,17 +62,20 @@ private:
         std::int64_t size = 0;
         std::int64_t modified_ns = 0;
         std::int64_t changed_ns = 0;
-        std::uint32_t mode = 0;
-        std::uint32_t links = 0;
-        std::int32_t error = 0;
+        std::uint16_t mode = 0;
+        std::uint16_t links = 0;  // at most 65,535: one is all that matters
+        std::int16_t error = 0;
         bool kept = false;  // false: a free slot
 
         KnownStatus status() const;
     };
+    // Slots by path id, a block at a time: ids are dense, and blocks never move.
+    static constexpr std::size_t block_size = 4096;
+    using Block = std::array<Kept, block_size>;
 
     const std::shared_ptr<PathNames> names_;
     mutable std::mutex mutex_;
-    std::vector<Kept> kept_;  // by path id
+    std::vector<std::unique_ptr<Block>> blocks_;
     std::size_t size_ = 0;
 };
 

@@ -2,7 +2,13 @@
 // again without asking the disk must still be what the disk says.
 #include "repo/scan/change_journal.h"
 #include "repo/scan/kept_walks.h"
+#include "repo/scan/discover.h"
+#include "repo/scan/folder_listings.h"
+#include "repo/scan/item_headers.h"
+#include "repo/scan/item_listing.h"
 #include "repo/scan/known_statuses.h"
+#include "repo/scan/path_names.h"
+#include "repo/scan/scan.h"
 #include "repo/scan/walk_context.h"
 
 #include "fixtures.h"
@@ -14,10 +20,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -394,3 +402,90 @@ TEST(ChangeJournal, AFolderMovedAwayTakesOnlyTheWatchesBelowIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A file mapped shared and writable for as long as it lives; a second write
+// to a page already written goes to memory without a fault, so the kernel
+// neither changes the file's times nor sends a notice.
+class SharedMapping {
+public:
+    explicit SharedMapping(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct stat info;
+        if (!fd_.isOpen() || ::fstat(fd_.get(), &info) != 0) throw std::runtime_error("can't open " + file.string());
+        size_ = std::size_t(info.st_size);
+        void* mapped = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
+        if (mapped == MAP_FAILED) throw std::runtime_error("can't map " + file.string());
+        bytes_ = static_cast<char*>(mapped);
+    }
+    ~SharedMapping() { ::munmap(bytes_, size_); }
+    SharedMapping(const SharedMapping&) = delete;
+    SharedMapping& operator=(const SharedMapping&) = delete;
+
+    void replace(std::string_view old_bytes, std::string_view new_bytes)
+    {
+        const std::size_t at = std::string_view(bytes_, size_).find(old_bytes);
+        if (at == std::string_view::npos || old_bytes.size() != new_bytes.size()) throw std::runtime_error("no such bytes");
+        std::memcpy(bytes_ + at, new_bytes.data(), new_bytes.size());
+    }
+
+private:
+    FileDescriptor fd_;
+    std::size_t size_ = 0;
+    char* bytes_ = nullptr;
+};
+
+}  // namespace
+
+// What item files say is kept while their stamps hold and the journal hears
+// nothing; a change that leaves neither must still be seen once the vouching lapses.
+TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeriod)
+{
+    test::TempFolder folder{"mapped"};
+    const fs::path root = fs::canonical(folder.path());
+    const fs::path plans = root / "plans";
+    const fs::path item = folder.put("plans/FEAT-0001-alpha/README.md", "---\nid: FEAT-0001\ntitle: Alpha\n---\n");
+    folder.put("plans/.agendo.toml", "kind = \"features\"\n");
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    ChangeJournal journal{root.native(), [&] { return now; }};
+    auto names = std::make_shared<PathNames>();
+    ItemHeaders headers{names};
+    KnownStatuses statuses{names};
+    FolderListings listings;
+    KeptWalks kept;
+    // What the repo object's list of the folder and its id collection say.
+    const auto call = [&] {
+        journal.sync();
+        WalkContext context;
+        context.names = names;
+        context.headers = &headers;
+        context.statuses = &statuses;
+        context.listings = &listings;
+        context.journal = &journal;
+        context.kept = &kept;
+        Detected detected = detect_folder(root, plans, std::nullopt, 0, &context);
+        std::string said;
+        for (const ItemSummary& listed : listing::list_folder(root, plans, detected, &context)) said += listed.title;
+        for (const auto& ids : items::collect_ids_by_folder(root, {detected.node}, context)) {
+            for (const auto& entry : ids->entries) said += " " + entry.id;
+        }
+        return said;
+    };
+
+    SharedMapping mapping(item);
+    mapping.replace("Alpha", "Alpho");
+    mapping.replace("0001", "0002");
+    const timespec may_2024{1714521600, 0};
+    const timespec times[2] = {may_2024, may_2024};
+    ASSERT_EQ(::utimensat(AT_FDCWD, item.c_str(), times, 0), 0);  // settled: kept by its stamp
+    for (int round = 0; round < 4; ++round) ASSERT_EQ(call(), "Alpho FEAT-0002");
+    ASSERT_TRUE(journal.armed());
+
+    const KnownStatus before = on_disk(item);
+    mapping.replace("Alpho", "Gamma");
+    mapping.replace("0002", "0003");
+    if (!same(before, on_disk(item))) GTEST_SKIP() << "the pages were written back between the writes";
+    now += ChangeJournal::vouching_period;
+    EXPECT_EQ(call(), "Gamma FEAT-0003");
+}
