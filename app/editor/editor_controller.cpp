@@ -144,9 +144,9 @@ void EditorController::applyChanges(const std::vector<Change>& changes, Range se
         // Qt adds to a step only when that step was one edit block, and typing is not: the last
         // step is taken back and made again together with the edit, as one block under its name.
         stepName = undoActionName();
-        const QString after = document->toPlainText();
+        const QString after = text();
         document->undo();
-        lastStep = textDifference(document->toPlainText(), after);
+        lastStep = textDifference(text(), after);
         actionNames_.erase(actionNames_.upper_bound(document->availableUndoSteps()), actionNames_.end());
     }
     QTextCursor cursor(document);
@@ -329,7 +329,9 @@ Range EditorController::selectionRange() const
 
 QString EditorController::text() const
 {
-    return textView_->document()->toPlainText();
+    // Not toPlainText(), which turns no-break spaces into spaces and line separators into line
+    // feeds: the file would be saved changed. Lines are blocks, whose separators become line feeds.
+    return textView_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 void EditorController::setSoftWrap(bool on)
@@ -541,7 +543,7 @@ void EditorController::didProcessEditing(Range edited, qsizetype delta)
 
 void EditorController::rescan()
 {
-    scan_ = scrivlet::BlockScanner::scan(textView_->document()->toPlainText());
+    scan_ = scrivlet::BlockScanner::scan(text());
 }
 
 void EditorController::textDidChange()
@@ -615,7 +617,7 @@ void EditorController::updateStatus()
     status_->setCaret(line + 1, start - lineStart + 1, selected > 0);
 
     QString counted = selected > 0 ? cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n')
-                                   : textView_->document()->toPlainText();
+                                   : text();
     std::uint64_t generation = status_->beginStatsComputation();
     if (counted.size() <= backgroundStatsLength) {
         status_->publishStats(generation, scrivlet::TextStats::compute(counted));
