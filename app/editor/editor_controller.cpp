@@ -28,6 +28,8 @@ constexpr auto settingsPause = std::chrono::milliseconds(50);
 // Above this many UTF-16 units the status waits longer, above the second it counts off the main thread.
 constexpr qsizetype slowStatusLength = 200'000;
 constexpr qsizetype backgroundStatsLength = 300'000;
+// An edit across more lines than this is highlighted at once only where it shows.
+constexpr qsizetype largeEditLines = 200;
 
 bool holdsStructuralCharacter(QStringView text)
 {
@@ -582,6 +584,19 @@ void EditorController::textDidChange()
 
     qsizetype from = std::max<qsizetype>(first - 1, 0);
     qsizetype to = std::min(last + 1, lineCount - 1);
+    if (to - from >= largeEditLines) {
+        // Return in a 10,000-item numbered list renumbers every item after it: highlighting them
+        // all took 35 ms. Only what shows is highlighted now; the rest waits to scroll into view.
+        for (auto it = highlightedLines_.lower_bound(from); it != highlightedLines_.end() && *it <= to;)
+            it = highlightedLines_.erase(it);
+        std::optional<LineSpan> visible = visibleLineRange();
+        if (visible) {
+            from = std::max(from, visible->first);
+            to = std::min(to, visible->last);
+        } else {
+            to = from - 1;
+        }
+    }
     if (to >= from) {
         // The word being typed is marked once the caret leaves it.
         QTextCursor caret = textView_->textCursor();
