@@ -48,6 +48,7 @@ void BM_FilterModelsPerKeystroke(benchmark::State& state)
     ModelFilter filter(models);
     QListView view;
     view.setUniformItemSizes(true);
+    view.setItemDelegate(new ModelRowDelegate(&view));
     view.setModel(&filter);
     view.resize(520, 160);
     view.show();
@@ -60,6 +61,8 @@ void BM_FilterModelsPerKeystroke(benchmark::State& state)
     qsizetype next = 0;
     for (auto _ : state) {
         filter.setSearch(keystrokes[next]);
+        // The view's relayout and repaint run from the event loop.
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(filter.rowCount());
         next = (next + 1) % keystrokes.size();
     }

@@ -63,14 +63,17 @@ int coloursIn(const QImage& image, const QRect& area)
 TEST_F(ScreenshotProcess, SplitModeWritesTheWholeWindowWithThePreviewDrawn)
 {
     const QString repo = copyDemo();
-    const ProcessResult result = launch({repo, QStringLiteral("--screenshot"), QStringLiteral("out.png"), QStringLiteral("--mode"),
-                            QStringLiteral("split"), QStringLiteral("--delay"), QStringLiteral("1")});
+    // Opening a repo selects no document: the spec is opened by the flag.
+    const ProcessResult result =
+        launch({repo, QStringLiteral("--screenshot"), QStringLiteral("out.png"), QStringLiteral("--mode"),
+                QStringLiteral("split"), QStringLiteral("--open"), QStringLiteral("spec.md"), QStringLiteral("--delay"),
+                QStringLiteral("1")});
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, QStringLiteral("Wrote out.png\n"));
     const QImage image(path(QStringLiteral("out.png")));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), screenshot::windowSize);
-    // The right third of the window is the preview in split mode.
+    // The right third of the window is the preview in split mode: the page's text, not one colour.
     EXPECT_GT(coloursIn(image, QRect(1000, 200, 400, 500)), 8) << "the preview area is blank";
     EXPECT_FALSE(result.err.contains(QStringLiteral("still blank"))) << result.err.toStdString();
 }
