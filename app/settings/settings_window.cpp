@@ -30,6 +30,8 @@ SettingsWindow::SettingsWindow(AppSettings& settings, SettingsNavigator& navigat
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settingsWindow"));
     setFixedSize(fixedSize);
+    // Closing the last document window still quits while Settings is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     tabs_->setObjectName(QStringLiteral("settingsTabs"));
     tabs_->setAccessibleName(QStringLiteral("Settings"));
     tabs_->addTab(makeGeneralForm(settings), themeIcon("preferences-system"), QStringLiteral("General"));

@@ -30,6 +30,7 @@ TEST(Settings, OneWindowOpensOnTheAskedTabOrTheLastOneAndClosingOnlyHidesIt)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose)) << "an open Settings window would keep the process alive";
 
     delegate.showSettings(SettingsNavigator::Tab::ai);
     EXPECT_EQ(window->tabs().currentIndex(), int(SettingsNavigator::Tab::ai));
