@@ -1,7 +1,5 @@
 #include "editor/format_command.h"
 
-#include <QAction>
-
 namespace agendo::ui::FormatCommands {
 namespace {
 
@@ -156,15 +154,6 @@ QString alertType(FormatCommand command)
     case FormatCommand::alertCaution: return QStringLiteral("CAUTION");
     default: return {};
     }
-}
-
-QAction* makeAction(FormatCommand command, QObject* parent)
-{
-    auto* action = new QAction(title(command), parent);
-    action->setData(rawValue(command));
-    action->setShortcut(shortcut(command));
-    action->setToolTip(tooltip(command).isEmpty() ? title(command) : tooltip(command));
-    return action;
 }
 
 }  // namespace agendo::ui::FormatCommands

@@ -9,9 +9,6 @@
 #include <array>
 #include <optional>
 
-class QAction;
-class QObject;
-
 namespace agendo::ui {
 
 enum class FormatCommand {
@@ -46,10 +43,6 @@ QString slash(FormatCommand command);
 std::optional<FormatCommand> fromSlash(QStringView id);
 // "NOTE", "TIP", "IMPORTANT", "WARNING" or "CAUTION"; empty for the other commands.
 QString alertType(FormatCommand command);
-
-// A menu or toolbar action: the title, the raw value as data, the key and the tooltip.
-// Triggering it does nothing until the caller connects it.
-QAction* makeAction(FormatCommand command, QObject* parent);
 
 }  // namespace FormatCommands
 }  // namespace agendo::ui
