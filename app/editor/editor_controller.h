@@ -20,6 +20,7 @@
 #include "model/timer_clock.h"
 
 #include <scrivlet/block_scanner.h>
+#include <scrivlet/slash_commands.h>
 #include <scrivlet/text_edit.h>
 
 #include <QObject>
@@ -34,6 +35,7 @@
 namespace agendo::ui {
 
 class AppSettings;
+class CompletionPopup;
 class MarkdownTextView;
 
 class EditorController : public QObject {
@@ -49,6 +51,15 @@ public:
     EditorStatus& status() const { return *status_; }
     const scrivlet::BlockScanner& scan() const { return scan_; }
     const std::set<qsizetype>& highlightedLines() const { return highlightedLines_; }
+    // The list of slash commands and code-fence languages shown under the caret.
+    CompletionPopup& completion() const { return *completion_; }
+
+    // Runs a slash command chosen in the completion list, after the list removed the typed "/"
+    // and query (`typed`).
+    void runSlashCommand(const scrivlet::SlashCommand& command, const QString& typed);
+    // Puts the selection into a fenced code block for `language` (none when empty) as one undo
+    // step "Code Block".
+    void insertCodeFence(const QString& language);
 
     // Applies the edit as one undo step named `actionName` (none when empty), then selects the
     // edit's selection clamped to the new text. A read-only view only beeps. When `joinsLastStep`,
@@ -160,6 +171,7 @@ private:
     QMetaObject::Connection spellWordsChanged_;
     TimerClock& clock_;
     std::unique_ptr<Debouncer> settingsChanges_;
+    std::unique_ptr<CompletionPopup> completion_;
 };
 
 }  // namespace agendo::ui

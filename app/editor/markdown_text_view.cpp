@@ -1,8 +1,10 @@
 #include "editor/markdown_text_view.h"
 
+#include "editor/completion_popup.h"
 #include "editor/editor_controller.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
+#include "editor/slash_trigger.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -52,8 +54,20 @@ void MarkdownTextView::announce(std::optional<QString> replacement)
     controller_.willChangeText({start, cursor.selectionEnd() - start}, std::move(replacement));
 }
 
+bool MarkdownTextView::event(QEvent* event)
+{
+    // Keys the completion list takes must not fire the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && controller_.completion().takesKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 {
+    // The completion list sees every key first.
+    if (controller_.completion().handleKey(*event)) return;
     bool plainKey = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!isReadOnly() && !movesOnly(*event)) {
         QTextCursor cursor = textCursor();
@@ -73,6 +87,10 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+    if (plainKey && !isReadOnly() && event->text() == u"/") {
+        qsizetype slash = textCursor().position() - 1;
+        if (slashOpensPopup(controller_, slash)) controller_.completion().openSlash(slash);
+    }
 }
 
 void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
