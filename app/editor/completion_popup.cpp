@@ -192,7 +192,8 @@ void CompletionPopup::build(QWidget* window)
         confirm();
     });
     auto* layout = new QVBoxLayout(frame_);
-    layout->setContentsMargins(0, margin, 0, margin);
+    // One pixel for the border on each side.
+    layout->setContentsMargins(1, margin, 1, margin);
     layout->addWidget(list_);
 }
 
@@ -273,6 +274,8 @@ void CompletionPopup::confirm()
 void CompletionPopup::hide()
 {
     if (frame_) frame_->hide();
+    // Assistive tools would still list the rows of the hidden list as showing.
+    if (!model_->items().empty()) model_->setItems({});
 }
 
 bool CompletionPopup::isVisible() const
