@@ -90,19 +90,22 @@ QRect completionPopupGeometry(QRect character, int rows, QSize window)
     return {x, y, width, height};
 }
 
-CompletionPopup::CompletionPopup(EditorController& editor) : editor_(editor), model_(new CompletionModel(this))
+CompletionPopup::CompletionPopup(EditorController& editor)
+    : editor_(editor), view_(&editor.textView()), model_(new CompletionModel(this))
 {
-    MarkdownTextView& view = editor.textView();
+    view_->keyOfferedFirst = [this](QKeyEvent& event) { return handleKey(event); };
     connect(&editor, &EditorController::textEdited, this, [this] {
         if (isVisible()) refresh();
     });
-    connect(&view, &QPlainTextEdit::cursorPositionChanged, this, &CompletionPopup::selectionChanged);
+    connect(&editor, &EditorController::languageListRequested, this, &CompletionPopup::openLanguages);
+    connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &CompletionPopup::selectionChanged);
     // A hidden editor (another tab shown) leaves nothing for the list to point at.
-    view.installEventFilter(this);
+    view_->installEventFilter(this);
 }
 
 CompletionPopup::~CompletionPopup()
 {
+    if (view_) view_->keyOfferedFirst = nullptr;
     delete frame_.data();
 }
 
@@ -259,7 +262,6 @@ void CompletionPopup::confirm()
     }
     const CompletionItem item = model_->items()[std::size_t(row)];
     const qsizetype caret = editor_.textView().textCursor().selectionStart();
-    const std::optional<QString> typed = query();
     hide();
     editor_.apply({{anchor_, std::max<qsizetype>(caret - anchor_, 0)}, QString(), {anchor_, 0}});
     if (kind_ == CompletionKind::language) {
@@ -268,7 +270,7 @@ void CompletionPopup::confirm()
     }
     const auto& all = scrivlet::SlashCommandCatalog::all();
     auto command = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.id == item.payload; });
-    if (command != all.end()) editor_.runSlashCommand(*command, typed.value_or(QString()));
+    if (command != all.end()) editor_.runSlashCommand(*command);
 }
 
 void CompletionPopup::hide()

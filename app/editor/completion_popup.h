@@ -21,8 +21,9 @@ class QKeyEvent;
 
 namespace agendo::ui {
 
-class EditorController;
 class CompletionModel;
+class EditorController;
+class MarkdownTextView;
 
 // Where the popup goes in its window: 8 px left of the character, 4 px below it, above it when
 // it would pass the window's bottom, and always inside the window. `character` is in window
@@ -76,6 +77,7 @@ private:
     std::optional<QString> query() const;
 
     EditorController& editor_;
+    QPointer<MarkdownTextView> view_;
     CompletionKind kind_ = CompletionKind::slash;
     qsizetype anchor_ = 0;
     CompletionModel* model_;

@@ -130,8 +130,14 @@ QString EditorController::lineText(qsizetype line) const
 
 void EditorController::apply(const scrivlet::TextEdit& edit, const QString& actionName, bool joinsLastStep)
 {
+    applyChanges({{edit.range, edit.replacement}}, edit.selection, actionName, joinsLastStep);
+}
+
+void EditorController::applyChanges(const std::vector<Change>& changes, Range selection, const QString& actionName,
+                                    bool joinsLastStep)
+{
     if (textView_->isReadOnly()) {
-        QApplication::beep();
+        beep();
         return;
     }
     QTextDocument* document = textView_->document();
@@ -155,22 +161,24 @@ void EditorController::apply(const scrivlet::TextEdit& edit, const QString& acti
     applyingActionName_ = stepName;
     cursor.beginEditBlock();
     if (lastStep) replace(lastStep->range, lastStep->replacement);
-    qsizetype length = textLength();
-    qsizetype start = std::clamp<qsizetype>(edit.range.location, 0, length);
-    qsizetype end = std::clamp<qsizetype>(edit.range.end(), start, length);
-    // Two changes in one block are not announced: the pass after them rescans.
-    if (!lastStep) willChangeText({start, end - start}, edit.replacement);
-    replace({start, end - start}, edit.replacement);
+    for (const Change& change : changes) {
+        qsizetype length = textLength();
+        qsizetype start = std::clamp<qsizetype>(change.range.location, 0, length);
+        qsizetype end = std::clamp<qsizetype>(change.range.end(), start, length);
+        // Two changes in one block are not announced: the pass after them rescans.
+        if (!lastStep && changes.size() == 1) willChangeText({start, end - start}, change.replacement);
+        replace({start, end - start}, change.replacement);
+    }
     cursor.endEditBlock();
     applyingActionName_.clear();
 
     qsizetype newLength = textLength();
-    qsizetype location = std::min(edit.selection.location, newLength);
-    qsizetype selected = std::max<qsizetype>(std::min(edit.selection.length, newLength - location), 0);
-    QTextCursor selection(textView_->document());
-    selection.setPosition(int(location));
-    selection.setPosition(int(location + selected), QTextCursor::KeepAnchor);
-    textView_->setTextCursor(selection);
+    qsizetype location = std::min(selection.location, newLength);
+    qsizetype selected = std::max<qsizetype>(std::min(selection.length, newLength - location), 0);
+    QTextCursor placed(textView_->document());
+    placed.setPosition(int(location));
+    placed.setPosition(int(location + selected), QTextCursor::KeepAnchor);
+    textView_->setTextCursor(placed);
     textView_->ensureCursorVisible();
 }
 
@@ -197,6 +205,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     pending_ = {};
     changeAnnounced_ = false;
     editNeedsRescan_ = false;
+    replacedRevision_ = ++textRevision_;
     rescan();
     highlightedLines_.clear();
     highlightVisible();
@@ -275,7 +284,55 @@ void EditorController::observeSettings(AppSettings& settings)
     connect(&settings, &AppSettings::lineNumbersChanged, this, changed);
     connect(&settings, &AppSettings::spellCheckChanged, this, changed);
     connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
+    settings_ = &settings;
     applySettings(settings, false);
+}
+
+bool EditorController::autoPairs() const
+{
+    return settings_ ? settings_->autoPair() : true;
+}
+
+QString EditorController::indentUnit() const
+{
+    return settings_ ? settings_->indentUnit() : QStringLiteral("    ");
+}
+
+bool EditorController::showsImageHover() const
+{
+    return !settings_ || (settings_->imageHoverPreview() && !settings_->inlineRendering());
+}
+
+EditorController::TrackedRange EditorController::track(Range range) const
+{
+    QTextCursor cursor(textView_->document());
+    cursor.setPosition(int(std::clamp<qsizetype>(range.location, 0, textLength())));
+    cursor.setPosition(int(std::clamp<qsizetype>(range.end(), 0, textLength())), QTextCursor::KeepAnchor);
+    return {cursor, textRevision_};
+}
+
+std::optional<Range> EditorController::trackedRange(const TrackedRange& tracked) const
+{
+    if (replacedRevision_ > tracked.revision || tracked.cursor.isNull()) return std::nullopt;
+    qsizetype start = tracked.cursor.selectionStart();
+    return Range{start, tracked.cursor.selectionEnd() - start};
+}
+
+void EditorController::beep()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+Range EditorController::selectionRange() const
+{
+    QTextCursor cursor = textView_->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+QString EditorController::text() const
+{
+    return textView_->document()->toPlainText();
 }
 
 void EditorController::setSoftWrap(bool on)
@@ -500,6 +557,7 @@ void EditorController::textDidChange()
     }
     editNeedsRescan_ = false;
     changeAnnounced_ = false;
+    ++textRevision_;
     Range pending = pending_.range.value_or(Range{});
     pending_ = {};
 

@@ -227,6 +227,16 @@ TEST(CompletionPopup, KeysMoveCloseAndConfirm)
 
 TEST(CompletionPopup, ReturnOrTabConfirmsAndTheCodeBlockAsksForItsLanguage)
 {
+    // The typed "/h" goes, then the command runs as a step of its own.
+    ShownEditor heading(u"Intro |"_qs);
+    heading.type(u"/h"_qs);
+    heading.key(Qt::Key_Return);
+    EXPECT_FALSE(heading.popup().isVisible());
+    EXPECT_EQ(heading.text(), u"# Intro "_qs);
+    EXPECT_EQ(heading.controller->undoActionName(), u"Heading 1"_qs);
+    heading.view().undo();
+    EXPECT_EQ(heading.text(), u"Intro "_qs);
+
     ShownEditor editor(u"Some text\n|"_qs);
     editor.type(u"/codeb"_qs);
     ASSERT_EQ(editor.popup().items()[0].payload, u"codeblock"_qs);
