@@ -187,6 +187,13 @@ TEST(CompletionPopup, TypingRefreshesAndInvalidQueriesClose)
     ASSERT_TRUE(editor.popup().isVisible());
     editor.key(Qt::Key_Left);
     EXPECT_FALSE(editor.popup().isVisible());
+
+    // Another tab shown in the editor's place.
+    editor.key(Qt::Key_End);
+    editor.type(u" /"_qs);
+    ASSERT_TRUE(editor.popup().isVisible());
+    editor.view().hide();
+    EXPECT_FALSE(editor.popup().isVisible());
 }
 
 TEST(CompletionPopup, KeysMoveCloseAndConfirm)
@@ -289,6 +296,10 @@ TEST(CompletionPopup, PlacedUnderTheSlashWithRowsNamedForAssistiveTools)
         }
     }
     EXPECT_TRUE(names.contains(u"Heading 1"_qs)) << names.join(u", "_qs).toStdString();
+
+    // Assistive tools would take the rows of a hidden list for rows on screen.
+    editor.key(Qt::Key_Escape);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(popup.list())->childCount(), 0);
 }
 
 TEST(CompletionPopup, NearTheWindowBottomItOpensAbove)
