@@ -132,8 +132,8 @@ void CompletionPopup::openLanguages(qsizetype anchor)
 
 std::optional<QString> CompletionPopup::query() const
 {
-    const MarkdownTextView& view = editor_.textView();
-    return completionQuery(*view.document(), kind_, anchor_, view.textCursor().selectionStart());
+    if (!view_) return std::nullopt;
+    return completionQuery(*view_->document(), kind_, anchor_, view_->textCursor().selectionStart());
 }
 
 void CompletionPopup::refresh()
@@ -145,7 +145,7 @@ void CompletionPopup::refresh()
     }
     std::vector<CompletionItem> items;
     if (kind_ == CompletionKind::slash) {
-        bool onFirstLine = editor_.textView().document()->findBlock(int(anchor_)).blockNumber() == 0;
+        bool onFirstLine = view_->document()->findBlock(int(anchor_)).blockNumber() == 0;
         items = slashItems(*typed, onFirstLine);
     } else {
         items = languageItems(*typed);
@@ -160,13 +160,15 @@ void CompletionPopup::refresh()
 
 void CompletionPopup::present()
 {
-    MarkdownTextView& view = editor_.textView();
-    QWidget* window = view.window();
-    if (!window || !view.isVisible()) return;
+    if (!view_->isVisible()) {
+        hide();
+        return;
+    }
+    QWidget* window = view_->window();
     if (!frame_ || frame_->parentWidget() != window) build(window);
     selectRow(0);
     QRect character = editor_.rectForCharacterAt(anchor_);
-    character.moveTopLeft(view.viewport()->mapTo(window, character.topLeft()));
+    character.moveTopLeft(view_->viewport()->mapTo(window, character.topLeft()));
     frame_->setGeometry(completionPopupGeometry(character, int(model_->items().size()), window->size()));
     frame_->show();
     frame_->raise();
@@ -262,7 +264,7 @@ void CompletionPopup::confirm()
         return;
     }
     const CompletionItem item = model_->items()[std::size_t(row)];
-    const qsizetype caret = editor_.textView().textCursor().selectionStart();
+    const qsizetype caret = view_->textCursor().selectionStart();
     hide();
     editor_.apply({{anchor_, std::max<qsizetype>(caret - anchor_, 0)}, QString(), {anchor_, 0}});
     if (kind_ == CompletionKind::language) {
