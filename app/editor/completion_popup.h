@@ -1,9 +1,11 @@
 // The small list shown under the caret while a slash command or the language of a new code fence
-// is typed. It is an overlay inside the editor's window that never takes the focus, so the text
-// view keeps the keyboard: the view offers it the navigation keys first (`handleKey`). After
-// every text change and caret move it checks its query again and closes once the query is no
-// longer valid. Confirming removes the typed "/" and query, then runs the command or inserts the
-// fence through the editor controller, which owns the popup.
+// is typed. It is an overlay inside the editor's window (built there on first show, never a
+// window of its own) that never takes the focus, so the text view keeps the keyboard and offers
+// it every key first (the view's keyOfferedFirst). The view opens it for a slash, the controller
+// for a language (languageListRequested). After every text change and caret move it checks its
+// query again and closes once the query is no longer valid; hidden, it offers no rows. Confirming
+// removes the typed "/" and query as an edit of its own, then runs the slash command or inserts
+// the fence through the editor controller, which owns the popup.
 #pragma once
 
 #include "editor/completion_list.h"
