@@ -29,6 +29,8 @@ constexpr auto settingsPause = std::chrono::milliseconds(50);
 // Above this many UTF-16 units the status waits longer, above the second it counts off the main thread.
 constexpr qsizetype slowStatusLength = 200'000;
 constexpr qsizetype backgroundStatsLength = 300'000;
+// An edit across more lines than this is highlighted at once only where it shows.
+constexpr qsizetype largeEditLines = 200;
 
 bool holdsStructuralCharacter(QStringView text)
 {
@@ -147,9 +149,9 @@ void EditorController::applyChanges(const std::vector<Change>& changes, Range se
         // Qt adds to a step only when that step was one edit block, and typing is not: the last
         // step is taken back and made again together with the edit, as one block under its name.
         stepName = undoActionName();
-        const QString after = document->toPlainText();
+        const QString after = text();
         document->undo();
-        lastStep = textDifference(document->toPlainText(), after);
+        lastStep = textDifference(text(), after);
         actionNames_.erase(actionNames_.upper_bound(document->availableUndoSteps()), actionNames_.end());
     }
     QTextCursor cursor(document);
@@ -332,7 +334,9 @@ Range EditorController::selectionRange() const
 
 QString EditorController::text() const
 {
-    return textView_->document()->toPlainText();
+    // Not toPlainText(), which turns no-break spaces into spaces and line separators into line
+    // feeds: the file would be saved changed. Lines are blocks, whose separators become line feeds.
+    return textView_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 void EditorController::setSoftWrap(bool on)
@@ -544,7 +548,7 @@ void EditorController::didProcessEditing(Range edited, qsizetype delta)
 
 void EditorController::rescan()
 {
-    scan_ = scrivlet::BlockScanner::scan(textView_->document()->toPlainText());
+    scan_ = scrivlet::BlockScanner::scan(text());
 }
 
 void EditorController::textDidChange()
@@ -583,6 +587,19 @@ void EditorController::textDidChange()
 
     qsizetype from = std::max<qsizetype>(first - 1, 0);
     qsizetype to = std::min(last + 1, lineCount - 1);
+    if (to - from >= largeEditLines) {
+        // Return in a 10,000-item numbered list renumbers every item after it: highlighting them
+        // all took 35 ms. Only what shows is highlighted now; the rest waits to scroll into view.
+        for (auto it = highlightedLines_.lower_bound(from); it != highlightedLines_.end() && *it <= to;)
+            it = highlightedLines_.erase(it);
+        std::optional<LineSpan> visible = visibleLineRange();
+        if (visible) {
+            from = std::max(from, visible->first);
+            to = std::min(to, visible->last);
+        } else {
+            to = from - 1;
+        }
+    }
     if (to >= from) {
         // The word being typed is marked once the caret leaves it.
         QTextCursor caret = textView_->textCursor();
@@ -618,7 +635,7 @@ void EditorController::updateStatus()
     status_->setCaret(line + 1, start - lineStart + 1, selected > 0);
 
     QString counted = selected > 0 ? cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n')
-                                   : textView_->document()->toPlainText();
+                                   : text();
     std::uint64_t generation = status_->beginStatsComputation();
     if (counted.size() <= backgroundStatsLength) {
         status_->publishStats(generation, scrivlet::TextStats::compute(counted));

@@ -52,6 +52,8 @@ public:
     ~EditorController() override;
 
     MarkdownTextView& textView() const { return *textView_; }
+    // The text as it is to be saved.
+    QString text() const;
     SyntaxHighlighter& highlighter() const { return *highlighter_; }
     EditorStatus& status() const { return *status_; }
     const scrivlet::BlockScanner& scan() const { return scan_; }
@@ -247,7 +249,6 @@ private:
     // False when it was the checker in use already.
     bool useSpellChecker(SpellChecker* checker);
     scrivlet::Range selectionRange() const;
-    QString text() const;
     void insertAlert(FormatCommand command);
     void insertFootnote();
     void insertFrontMatter();

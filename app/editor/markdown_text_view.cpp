@@ -109,6 +109,14 @@ bool MarkdownTextView::handleMarkdownKey(QKeyEvent& event)
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (modifiers == Qt::ShiftModifier) {
+            // A plain line break, where the base class would put a line separator into the file.
+            announce(QStringLiteral("\n"));
+            QTextCursor cursor = textCursor();
+            cursor.insertText(QStringLiteral("\n"));
+            setTextCursor(cursor);
+            return true;
+        }
         return !modifiers && controller_.insertNewline();
     case Qt::Key_Tab:
         return !modifiers && controller_.insertTab();

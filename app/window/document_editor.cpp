@@ -16,8 +16,7 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
 {
     connect(editor_.get(), &EditorController::textEdited, this, [this] {
         if (!replacing_) {
-            const MarkdownTextView& view = editor_->textView();
-            document_.setText(view.toPlainText(), view.document()->isRedoAvailable());
+            document_.setText(editor_->text(), editor_->textView().document()->isRedoAvailable());
         }
     });
     connect(&document_, &Document::textReplaced, this, [this] {

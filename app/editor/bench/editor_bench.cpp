@@ -135,15 +135,16 @@ void BM_TypeLetterKey(benchmark::State& state)
 }
 BENCHMARK(BM_TypeLetterKey)->Unit(benchmark::kMicrosecond);
 
-// Return at the end of the first item of a 10,000-item numbered list: the list continues and
-// every item after it is renumbered.
+// Return at the end of an item of a 10,000-item numbered list: the list continues and every item
+// after it is renumbered. Arg: the item, 1 (9,999 renumbered) or 10,000 (none).
 void BM_ReturnInNumberedList(benchmark::State& state)
 {
     QStringList items;
     for (int i = 1; i <= 10'000; ++i) items << QStringLiteral("%1. item number %1").arg(i);
     ShownEditor editor(items.join(u'\n'));
     MarkdownTextView& view = editor.controller->textView();
-    const qsizetype at = editor.controller->lineRange(0).length - 1;
+    const scrivlet::Range item = editor.controller->lineRange(state.range(0) - 1);
+    const qsizetype at = item.location + (state.range(0) < 10'000 ? item.length - 1 : item.length);
     for (auto _ : state) {
         state.PauseTiming();
         QTextCursor caret(view.document());
@@ -156,7 +157,7 @@ void BM_ReturnInNumberedList(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReturnInNumberedList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReturnInNumberedList)->Arg(1)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_HighlightViewport(benchmark::State& state)
 {

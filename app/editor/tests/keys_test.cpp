@@ -31,6 +31,16 @@ void press(MarkedEditor& editor, const KeyCase& c)
     QApplication::sendEvent(&editor.view(), &event);
 }
 
+template <std::size_t n>
+void expectAfterPress(const KeyCase (&cases)[n])
+{
+    for (const KeyCase& c : cases) {
+        MarkedEditor editor(marked(c.before));
+        press(editor, c);
+        EXPECT_EQ(editor.marked(), marked(c.after)) << c.before;
+    }
+}
+
 TEST(MarkdownTextView, ReturnTabAndShiftTab)
 {
     const KeyCase cases[] = {
@@ -40,17 +50,14 @@ TEST(MarkdownTextView, ReturnTabAndShiftTab)
         {"- «a»", Qt::Key_Return, Qt::NoModifier, "\r", "- \n‸"},
         {"```\n- a‸\n```", Qt::Key_Return, Qt::NoModifier, "\r", "```\n- a\n‸\n```"},
         {"---\n- a‸\n---\n", Qt::Key_Return, Qt::NoModifier, "\r", "---\n- a\n‸\n---\n"},
+        {"- a‸", Qt::Key_Return, Qt::ShiftModifier, "\r", "- a\n‸"},
         {"- a‸", Qt::Key_Tab, Qt::NoModifier, "\t", "    - a‸"},
         {"x «ab» y", Qt::Key_Tab, Qt::NoModifier, "\t", "x     ‸ y"},
         {"«a\nb»", Qt::Key_Tab, Qt::NoModifier, "\t", "«    a\n    b»"},
         {"    - a‸", Qt::Key_Backtab, Qt::ShiftModifier, "", "- a‸"},
         {"\tplain‸", Qt::Key_Backtab, Qt::ShiftModifier, "", "plain‸"},
     };
-    for (const KeyCase& c : cases) {
-        MarkedEditor editor(marked(c.before));
-        press(editor, c);
-        EXPECT_EQ(editor.marked(), marked(c.after)) << c.before;
-    }
+    expectAfterPress(cases);
 }
 
 TEST(MarkdownTextView, AutoPairWrapsOnlyASelection)
@@ -63,11 +70,7 @@ TEST(MarkdownTextView, AutoPairWrapsOnlyASelection)
         {"a‸", Qt::Key_ParenLeft, Qt::NoModifier, "(", "a(‸"},
         {"«word»", Qt::Key_BraceLeft, Qt::NoModifier, "{", "{‸"},
     };
-    for (const KeyCase& c : cases) {
-        MarkedEditor editor(marked(c.before));
-        press(editor, c);
-        EXPECT_EQ(editor.marked(), marked(c.after)) << c.before;
-    }
+    expectAfterPress(cases);
     MarkedEditor off(QStringLiteral("«word»"));
     off.settings.setAutoPair(false);
     press(off, {"", Qt::Key_BracketLeft, Qt::NoModifier, "[", ""});
@@ -193,6 +196,24 @@ TEST(MarkdownTextView, ControlClickOpensTheLinkUnderThePointer)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0][0].toString(), QStringLiteral("notes/a.md"));
     EXPECT_EQ(opened[1][0].toString(), QStringLiteral("https://x.y"));
+}
+
+TEST(MarkdownTextView, PointerIsAHandOverLinksWhileControlIsHeld)
+{
+    MarkedEditor editor(QStringLiteral("see [docs](notes/a.md) or this‸"));
+    editor.show();
+    editor.view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor.view()));
+    QWidget* viewport = editor.view().viewport();
+    const auto holdControlOver = [&](qsizetype index) {
+        QCursor::setPos(viewport->mapToGlobal(pointAt(editor.view(), index)));
+        QTest::keyPress(&editor.view(), Qt::Key_Control, Qt::ControlModifier);
+        return viewport->cursor().shape();
+    };
+    EXPECT_EQ(holdControlOver(6), Qt::PointingHandCursor);
+    QTest::keyRelease(&editor.view(), Qt::Key_Control);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(holdControlOver(27), Qt::IBeamCursor);
 }
 
 TEST(MarkdownTextView, ImageUnderTheRestingPointerShowsAPreview)
