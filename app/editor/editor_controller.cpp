@@ -1,5 +1,6 @@
 #include "editor/editor_controller.h"
 
+#include "editor/completion_popup.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
 #include "editor/markdown_text_view.h"
@@ -107,12 +108,14 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         rehighlight();
     });
 
+    completion_ = std::make_unique<CompletionPopup>(*this);
     highlightVisible();
     updateStatus();
 }
 
 EditorController::~EditorController()
 {
+    completion_.reset();
     // The view may have been put into a window that deletes it first.
     delete textView_.data();
 }

@@ -40,6 +40,7 @@
 namespace agendo::ui {
 
 class AppSettings;
+class CompletionPopup;
 class MarkdownTextView;
 
 class EditorController : public QObject {
@@ -57,6 +58,8 @@ public:
     EditorStatus& status() const { return *status_; }
     const scrivlet::BlockScanner& scan() const { return scan_; }
     const std::set<qsizetype>& highlightedLines() const { return highlightedLines_; }
+    // The list of slash commands and code-fence languages shown under the caret.
+    CompletionPopup& completion() const { return *completion_; }
 
     // Applies the edit as one undo step named `actionName` (none when empty), then selects the
     // edit's selection clamped to the new text. A read-only view only beeps. When `joinsLastStep`,
@@ -279,6 +282,7 @@ private:
     // The revision the last whole-text replacement left.
     quint64 replacedRevision_ = 0;
     QPointer<LinkDialog> linkDialog_;
+    std::unique_ptr<CompletionPopup> completion_;
 };
 
 }  // namespace agendo::ui

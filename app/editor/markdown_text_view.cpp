@@ -1,9 +1,11 @@
 #include "editor/markdown_text_view.h"
 
+#include "editor/completion_popup.h"
 #include "editor/editor_controller.h"
 #include "editor/image_hover_preview.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
+#include "editor/slash_trigger.h"
 #include "bridge/main_thread.h"
 
 #include <QContextMenuEvent>
@@ -85,8 +87,11 @@ std::optional<FormatCommand> MarkdownTextView::formatCommandFor(const QKeyEvent&
 
 bool MarkdownTextView::event(QEvent* event)
 {
-    // The editor's own keys win over the window's shortcuts while it has the focus.
-    if (event->type() == QEvent::ShortcutOverride && formatCommandFor(*static_cast<QKeyEvent*>(event))) {
+    // The editor's own keys, and those the completion list takes, win over the window's shortcuts
+    // while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (formatCommandFor(*static_cast<QKeyEvent*>(event)) ||
+         controller_.completion().takesKey(*static_cast<QKeyEvent*>(event)))) {
         event->accept();
         return true;
     }
@@ -158,6 +163,10 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+    if (plainKey && !isReadOnly() && event->text() == u"/") {
+        qsizetype slash = textCursor().position() - 1;
+        if (slashOpensPopup(controller_, slash)) controller_.completion().openSlash(slash);
+    }
 }
 
 void MarkdownTextView::keyReleaseEvent(QKeyEvent* event)
