@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <malloc.h>
 
@@ -193,6 +194,8 @@ void BM_WarmRepoMemory(benchmark::State& state)
         state.counters["kept_bytes_per_item"] = (heap_kib() - before) * 1024 / Items;
         state.counters["watches"] = watches_in_process() - watches_before;
         repo.reset();
+        // The freed object gives its pages back on a thread of its own.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         state.counters["freed_heap_kib"] = heap_kib() - before;
         state.counters["rss_after_free_mib"] = resident_mib();
     }

@@ -17,6 +17,8 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace agendo {
 
 namespace fs = std::filesystem;
@@ -31,14 +33,16 @@ AgendoRepo::AgendoRepo(fs::path root)
 
 AgendoRepo::~AgendoRepo()
 {
-    // Trimming walks the whole heap: worth it only for caches of many items.
-    constexpr std::size_t large_cache_items = 2000;
+    // Trimming walks the whole heap, and whoever allocates next takes the
+    // pages back one fault at a time: worth it only for caches of many items.
+    constexpr std::size_t large_cache_items = 20000;
     gives_pages_back_.large = headers_->size() >= large_cache_items;
 }
 
 AgendoRepo::GivesPagesBack::~GivesPagesBack()
 {
-    if (large) ::malloc_trim(0);
+    // Off the caller's thread: trimming a large heap takes a while.
+    if (large) std::thread([] { ::malloc_trim(0); }).detach();
 }
 
 scan::WalkContext AgendoRepo::walk_context() const

@@ -311,7 +311,7 @@ private:
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
     // Declared first, so gone last: once a large cache is freed, the pages the
-    // allocator keeps for it are given back to the system.
+    // allocator keeps for it are given back to the system, on a thread of their own.
     struct GivesPagesBack {
         bool large = false;
         ~GivesPagesBack();
