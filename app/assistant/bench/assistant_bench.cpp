@@ -5,9 +5,12 @@
 // The time reported is the main thread's CPU time (CLOCK_THREAD_CPUTIME_ID)
 // from send() until Finished is handled: what the run costs the window,
 // whatever the core thread does meanwhile. "wall_ms" is the same span on the
-// clock. Every run checks that the row holds all deltas in order.
+// clock. Every run checks that the row holds all deltas in order. With
+// argument 1 the window's transcript rows are shown over the model (offscreen),
+// so their layout and painting count too.
 #include "agendo_core_wrappers.h"
 #include "assistant/assistant_model.h"
+#include "assistant/transcript_rows.h"
 #include "fixtures.h"
 #include "model/app_settings.h"
 #include "model/workspace.h"
@@ -17,7 +20,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QListView>
 #include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
@@ -36,13 +40,13 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-QGuiApplication& application()
+QApplication& application()
 {
     static int argc = 1;
     static char name[] = "assistant_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
     return app;
 }
 
@@ -83,6 +87,12 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
         QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
         refreshed.wait(10'000);
         AssistantModel model(*workspace);
+        std::unique_ptr<QListView> rows;
+        if (state.range(0) == 1) {
+            rows.reset(makeTranscriptRows(model));
+            rows->resize(400, 800);
+            rows->show();
+        }
         QEventLoop loop;
         QObject::connect(&model, &AssistantModel::isRunningChanged, &loop, [&](bool running) {
             if (!running) loop.quit();
@@ -101,7 +111,12 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
     state.counters["wall_ms"] = benchmark::Counter(wallMs / double(state.iterations()));
     if (!whole) state.SkipWithError("the reply is not the deltas in order");
 }
-BENCHMARK(BM_TwentyThousandDeltasOnTheMainThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_TwentyThousandDeltasOnTheMainThread)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace agendo::ui
