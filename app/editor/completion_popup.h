@@ -1,9 +1,11 @@
 // The small list shown under the caret while a slash command or the language of a new code fence
-// is typed. It is an overlay inside the editor's window that never takes the focus, so the text
-// view keeps the keyboard: the view offers it the navigation keys first (`handleKey`). After
-// every text change and caret move it checks its query again and closes once the query is no
-// longer valid. Confirming removes the typed "/" and query, then runs the command or inserts the
-// fence through the editor controller, which owns the popup.
+// is typed. It is an overlay inside the editor's window (built there on first show, never a
+// window of its own) that never takes the focus, so the text view keeps the keyboard and offers
+// it every key first (the view's keyOfferedFirst). The view opens it for a slash, the controller
+// for a language (languageListRequested). After every text change and caret move it checks its
+// query again and closes once the query is no longer valid; hidden, it offers no rows. Confirming
+// removes the typed "/" and query as an edit of its own, then runs the slash command or inserts
+// the fence through the editor controller, which owns the popup.
 #pragma once
 
 #include "editor/completion_list.h"
@@ -21,8 +23,9 @@ class QKeyEvent;
 
 namespace agendo::ui {
 
-class EditorController;
 class CompletionModel;
+class EditorController;
+class MarkdownTextView;
 
 // Where the popup goes in its window: 8 px left of the character, 4 px below it, above it when
 // it would pass the window's bottom, and always inside the window. `character` is in window
@@ -76,6 +79,7 @@ private:
     std::optional<QString> query() const;
 
     EditorController& editor_;
+    QPointer<MarkdownTextView> view_;
     CompletionKind kind_ = CompletionKind::slash;
     qsizetype anchor_ = 0;
     CompletionModel* model_;

@@ -2,7 +2,7 @@
 #include "editor/completion_popup.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
-#include "testing/manual_clock.h"
+#include "marked_editor.h"
 
 #include <QAccessible>
 #include <QFrame>
@@ -23,32 +23,23 @@ QStringList titles(const std::vector<CompletionItem>& items)
     return result;
 }
 
-// An editor shown in a window of its own; "|" in the text marks the caret.
-struct ShownEditor {
-    ManualClock clock;
+// A marked editor inside a window of its own, shown.
+struct ShownEditor : MarkedEditor {
     QWidget window;
-    std::unique_ptr<EditorController> controller;
 
-    explicit ShownEditor(QString text, QSize size = {700, 500})
+    explicit ShownEditor(const QString& marked, QSize size = {700, 500}) : MarkedEditor(marked)
     {
-        qsizetype caret = text.indexOf(u'|');
-        text.remove(u'|');
-        controller = std::make_unique<EditorController>(text, clock);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(&view());
         window.resize(size);
         window.show();
         view().setFocus();
-        QTextCursor cursor = view().textCursor();
-        cursor.setPosition(int(caret < 0 ? text.size() : caret));
-        view().setTextCursor(cursor);
     }
+    // The window holds the view, which goes with its controller.
     ~ShownEditor() { controller.reset(); }
 
-    MarkdownTextView& view() const { return controller->textView(); }
     CompletionPopup& popup() const { return controller->completion(); }
-    QString text() const { return view().toPlainText(); }
     void type(const QString& keys) { QTest::keyClicks(&view(), keys); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&view(), key, modifiers); }
 };
@@ -149,16 +140,16 @@ TEST(CompletionPopup, SlashOpensOnlyWhereACommandCanStart)
         bool opens;
     };
     const Case cases[] = {
-        {u"|", true},
-        {u"word |", true},
-        {u"word\t|", true},
-        {u"first\n|second", true},
-        {u"word|", false},
-        {u"```\ncode |\n```", false},
-        {u"---\ntitle: |\n---\nbody", false},
-        {u"an `inline |", false},
-        {u"see http://example.com |", false},
-        {u"see example.com |", true},
+        {u"‸", true},
+        {u"word ‸", true},
+        {u"word\t‸", true},
+        {u"first\n‸second", true},
+        {u"word‸", false},
+        {u"```\ncode ‸\n```", false},
+        {u"---\ntitle: ‸\n---\nbody", false},
+        {u"an `inline ‸", false},
+        {u"see http://example.com ‸", false},
+        {u"see example.com ‸", true},
     };
     for (const Case& c : cases) {
         ShownEditor editor(QString::fromUtf16(c.text));
@@ -169,7 +160,7 @@ TEST(CompletionPopup, SlashOpensOnlyWhereACommandCanStart)
 
 TEST(CompletionPopup, TypingRefreshesAndInvalidQueriesClose)
 {
-    ShownEditor editor(u"Title\n|"_qs);
+    ShownEditor editor(u"Title\n‸"_qs);
     editor.type(u"/"_qs);
     ASSERT_TRUE(editor.popup().isVisible());
     EXPECT_EQ(editor.popup().items().size(), 32u);
@@ -196,11 +187,18 @@ TEST(CompletionPopup, TypingRefreshesAndInvalidQueriesClose)
     ASSERT_TRUE(editor.popup().isVisible());
     editor.key(Qt::Key_Left);
     EXPECT_FALSE(editor.popup().isVisible());
+
+    // Another tab shown in the editor's place.
+    editor.key(Qt::Key_End);
+    editor.type(u" /"_qs);
+    ASSERT_TRUE(editor.popup().isVisible());
+    editor.view().hide();
+    EXPECT_FALSE(editor.popup().isVisible());
 }
 
 TEST(CompletionPopup, KeysMoveCloseAndConfirm)
 {
-    ShownEditor editor(u"|"_qs);
+    ShownEditor editor(u"‸"_qs);
     editor.type(u"/h"_qs);
     CompletionPopup& popup = editor.popup();
     ASSERT_TRUE(popup.isVisible());
@@ -227,7 +225,17 @@ TEST(CompletionPopup, KeysMoveCloseAndConfirm)
 
 TEST(CompletionPopup, ReturnOrTabConfirmsAndTheCodeBlockAsksForItsLanguage)
 {
-    ShownEditor editor(u"Some text\n|"_qs);
+    // The typed "/h" goes, then the command runs as a step of its own.
+    ShownEditor heading(u"Intro ‸"_qs);
+    heading.type(u"/h"_qs);
+    heading.key(Qt::Key_Return);
+    EXPECT_FALSE(heading.popup().isVisible());
+    EXPECT_EQ(heading.text(), u"# Intro "_qs);
+    EXPECT_EQ(heading.controller->undoActionName(), u"Heading 1"_qs);
+    heading.view().undo();
+    EXPECT_EQ(heading.text(), u"Intro "_qs);
+
+    ShownEditor editor(u"Some text\n‸"_qs);
     editor.type(u"/codeb"_qs);
     ASSERT_EQ(editor.popup().items()[0].payload, u"codeblock"_qs);
     editor.key(Qt::Key_Return);
@@ -248,7 +256,7 @@ TEST(CompletionPopup, ReturnOrTabConfirmsAndTheCodeBlockAsksForItsLanguage)
 
 TEST(CompletionPopup, AClickConfirmsItsRowAndTheTextKeepsTheFocus)
 {
-    ShownEditor editor(u"|"_qs);
+    ShownEditor editor(u"‸"_qs);
     editor.type(u"/codeblock"_qs);
     editor.key(Qt::Key_Return);
     ASSERT_EQ(editor.popup().kind(), CompletionKind::language);
@@ -267,7 +275,7 @@ TEST(CompletionPopup, AClickConfirmsItsRowAndTheTextKeepsTheFocus)
 
 TEST(CompletionPopup, PlacedUnderTheSlashWithRowsNamedForAssistiveTools)
 {
-    ShownEditor editor(u"Some text\n\nmore |"_qs);
+    ShownEditor editor(u"Some text\n\nmore ‸"_qs);
     editor.type(u"/head"_qs);
     CompletionPopup& popup = editor.popup();
     ASSERT_TRUE(popup.isVisible());
@@ -288,11 +296,15 @@ TEST(CompletionPopup, PlacedUnderTheSlashWithRowsNamedForAssistiveTools)
         }
     }
     EXPECT_TRUE(names.contains(u"Heading 1"_qs)) << names.join(u", "_qs).toStdString();
+
+    // Assistive tools would take the rows of a hidden list for rows on screen.
+    editor.key(Qt::Key_Escape);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(popup.list())->childCount(), 0);
 }
 
 TEST(CompletionPopup, NearTheWindowBottomItOpensAbove)
 {
-    ShownEditor editor(QString(u"line\n"_qs).repeated(40), {500, 300});
+    ShownEditor editor(QString(u"line\n"_qs).repeated(40) + u"‸"_qs, {500, 300});
     editor.view().ensureCursorVisible();
     editor.type(u"/footn"_qs);
     ASSERT_TRUE(editor.popup().isVisible());
