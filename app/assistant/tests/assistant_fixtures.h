@@ -13,6 +13,7 @@
 #include "views/kit/desktop_hooks.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,12 @@ protected:
         settings_.setAutoAssignIDs(false);
         desktopHooks().beep = [this] { ++beeps; };
     }
-    ~AssistantFixture() override { resetDesktopHooks(); }
+    ~AssistantFixture() override
+    {
+        resetDesktopHooks();
+        // The key is read on a worker, which reads the environment the scopes below restore.
+        QThreadPool::globalInstance()->waitForDone();
+    }
 
     // The workspace over the repo with its first refresh applied, and its model.
     AssistantModel& open(const char* script = "complete_with_review.json")
