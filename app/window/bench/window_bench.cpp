@@ -96,23 +96,35 @@ void BM_OpenDemoWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenDemoWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// Whether the display shows dark pixels (text) where the window's preview is.
-bool previewDrawn(WorkspaceWindowController& window)
+// The window as the display shows it (read back from the X server).
+QImage onDisplay(WorkspaceWindowController& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the display shows a page where the window's preview is: dark pixels
+// (text) on a mostly light background, and not what was there before the
+// switch (the editor, until the view's first frame). A view without its first
+// frame shows grey or black, whole.
+bool previewDrawn(WorkspaceWindowController& window, const QImage& before)
 {
     const PreviewController* preview = window.preview();
     if (!preview || !preview->webView()->isVisible()) return false;
     const QWidget* view = preview->webView();
     const QRect area(view->mapTo(&window, QPoint(0, 0)), view->size());
-    const QImage shot = window.screen()
-                            ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < shot.height(); y += 2) {
+    const QImage shot = onDisplay(window);
+    qint64 dark = 0, light = 0, changed = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom() && y < shot.height(); y += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-        for (int x = 0; x < shot.width(); ++x)
-            if (qGray(line[x]) < 96) return true;
+        const auto* old = y < before.height() ? reinterpret_cast<const QRgb*>(before.constScanLine(y)) : nullptr;
+        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x, ++all) {
+            const int gray = qGray(line[x]);
+            if (gray < 96) ++dark;
+            else if (gray > 240) ++light;
+            if (old && x < before.width() && old[x] != line[x]) ++changed;
+        }
     }
-    return false;
+    return dark > 0 && light > all / 2 && changed > all / 100;
 }
 
 void BM_FirstSwitchToSplit(benchmark::State& state)
@@ -142,6 +154,7 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         if (!QTest::qWaitForWindowExposed(window.get())) state.SkipWithError("the window was never exposed");
         // A window is up a while before the first switch: its preview loads meanwhile.
         QTest::qWait(3000);
+        const QImage before = onDisplay(*window);
         state.ResumeTiming();
 
         QElapsedTimer timer;
@@ -152,7 +165,7 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         QObject::connect(window->preview(), &PreviewController::rendered, [&] {
             if (!renderedAt) renderedAt = double(timer.nsecsElapsed()) / 1e6;
         });
-        if (!QTest::qWaitFor([&] { return previewDrawn(*window); }, 20000)) {
+        if (!QTest::qWaitFor([&] { return renderedAt && previewDrawn(*window, before); }, 20000)) {
             state.SkipWithError("the page was never drawn");
             break;
         }
