@@ -79,12 +79,14 @@ async function finish(fresh, scrollLine) {
 
 // The whole payload: the text and the settings it is shown with.
 async function renderAsync(payload) {
-  settings = payload;
+  // Without the text, which the shown document holds as long as it is current.
+  const { text, ...rest } = payload;
+  settings = rest;
   revision = payload.revision ?? null;
   const dark = payload.theme === 'dark';
   document.documentElement.dataset.theme = dark ? 'dark' : 'light';
   document.getElementById('custom-css').textContent = payload.customCSS || '';
-  await finish(rendered.replaceAll(payload.text || '', payload.scrollLine ?? 0), payload.scrollLine);
+  await finish(rendered.replaceAll(text || '', payload.scrollLine ?? 0), payload.scrollLine);
 }
 
 // An edit of the text last shown, with the same settings: { base, revision,

@@ -160,6 +160,9 @@ export class RenderedDocument {
       }
     }
     chunk.append(...revived);
+    // Observed anew, the chunk is parked again if it is far from the view.
+    this.nearView.unobserve(chunk);
+    this.nearView.observe(chunk);
     this.revived(revived);
   }
 
@@ -452,7 +455,8 @@ export class RenderedDocument {
     }
     for (let i = low; i < this.units.length; ++i) {
       const unit = this.units[i];
-      this.unpark(unit.chunk);
+      // Not laid out yet; put on the page, the blocks around would move.
+      if (unit.chunk.parked) return unit.line;
       for (const element of lineElements(unit.nodes)) {
         if (element.getBoundingClientRect().bottom > y) return unit.line + Number(element.dataset.line);
       }

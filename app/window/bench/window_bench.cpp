@@ -29,6 +29,7 @@
 #include <QWebEngineView>
 
 #include "bench_documents.h"
+#include "event_loop_wait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,7 +144,7 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
 
-    double worstMs = 0, renderedMs = 0;
+    double worstMs = 0, renderedMs = 0, switchedMs = 0;
     int unreadyPages = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,7 +154,7 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) state.SkipWithError("the window was never exposed");
         // A window is up a while before the first switch: its preview loads meanwhile.
-        QTest::qWait(3000);
+        bench::spinFor(3000);
         const QImage before = onDisplay(*window);
         state.ResumeTiming();
 
@@ -161,11 +162,12 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         timer.start();
         if (!window->preview() || !window->preview()->isReady()) ++unreadyPages;
         window->setMode(EditorMode::split);
+        switchedMs += double(timer.nsecsElapsed()) / 1e6;
         double renderedAt = 0;
         QObject::connect(window->preview(), &PreviewController::rendered, [&] {
             if (!renderedAt) renderedAt = double(timer.nsecsElapsed()) / 1e6;
         });
-        if (!QTest::qWaitFor([&] { return renderedAt && previewDrawn(*window, before); }, 20000)) {
+        if (!bench::spinUntil([&] { return renderedAt && previewDrawn(*window, before); }, 20000, 5)) {
             state.SkipWithError("the page was never drawn");
             break;
         }
@@ -178,6 +180,8 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = worstMs;
+    // The switch's own work, then the page's "rendered" message.
+    state.counters["switched_ms"] = switchedMs / double(state.iterations());
     state.counters["rendered_ms"] = renderedMs / double(state.iterations());
     // Switches that found the page still loading (the web engine's first start is slow).
     state.counters["unready_pages"] = unreadyPages;
