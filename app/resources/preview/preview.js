@@ -1,6 +1,7 @@
 // The preview page: renders the app's payload and reports back through `post`.
 import { installMessageApi, post } from './channel_shim.js';
 import { RenderedDocument } from './rendered_document.js';
+import { parseUnits, renderUnit } from './render.js';
 import { rewriteImages } from './images.js';
 import { applyFrontMatter } from './front_matter.js';
 import { addCopyButtons, copyClicked } from './code_copy.js';
@@ -160,3 +161,11 @@ document.addEventListener('contextmenu', (e) => {
 });
 
 post({ type: 'ready' });
+
+// A first render pays for compiling the renderer's code; done on a sample
+// while the page waits for its first text, that is not the first switch's.
+const sample = '# Title\n\nText with *marks*, `code` and a [link](a.md).\n\n- [ ] task\n- item\n\n'
+  + '| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet a = 1;\n```\n\n> quote\n';
+requestIdleCallback(() => {
+  for (const unit of parseUnits(sample, Object.create(null), true).units) renderUnit(unit);
+});

@@ -8,18 +8,25 @@ import { frontMatterEnd } from './front_matter.js';
 // Lines past the edit parsed at first; the window grows until the units line up.
 const firstWindow = 40;
 // Units sit in chunks of about this many: an edit then lays out its chunk and
-// the chunk list instead of every block (~200 ms for 1 MB).
-const chunkUnits = 128;
+// the chunk list instead of every block (~200 ms for 1 MB), and a chunk that
+// comes near the view renders in a fraction of a frame's time.
+const chunkUnits = 64;
+// A long text shows first only this many units from where the reader is to
+// see it: a few screens, rendered in a fraction of a whole chunk's time.
+const firstUnits = 24;
 // A document of more chunks than this keeps as elements only the chunks near
 // the view; a far one keeps its units as HTML text, or, never shown yet, as
 // their source lines, with a box of its height in its place. As elements, a
 // 1 MB document's blocks cost their DOM, style, layout and accessibility
 // objects (about 0.4 GB with a screen reader's tree).
-const parkingFrom = 8;
-// A text of more lines than this is parsed up to this many lines past where
-// the reader is to see it, shown, and parsed on in slices of this many
-// after: 1 MB takes markdown-it ~1 s.
-const firstLines = 2000;
+const parkingFrom = 16;
+// A text of more lines than `slicedFrom` is parsed up to `firstLines` lines
+// past where the reader is to see it, shown, and parsed on after, a slice of
+// `laterLines` in each idle time of the page: 1 MB takes markdown-it ~1 s,
+// which would hold up the frames that draw the first part.
+const slicedFrom = 4000;
+const firstLines = 600;
+const laterLines = 500;
 // How far around the view chunks stay on the page.
 const parkingMargin = '200% 0px';
 // A chunk never laid out is guessed at a line of this height per this many
@@ -198,17 +205,29 @@ export class RenderedDocument {
     this.clear(text);
     const total = this.lineStarts.length;
     // A link definition anywhere can change any unit: such a text is parsed whole.
-    const inSlices = total > firstLines && !text.includes(']:');
+    const inSlices = total > slicedFrom && !text.includes(']:');
     const slice = this.parseSlice(0, inSlices ? Math.min(total, nearLine + firstLines) : total);
     this.references = slice.references;
-    const chunks = Math.ceil(slice.units.length / chunkUnits);
-    const lazy = inSlices || chunks > parkingFrom;
-    const near = Math.floor(Math.max(0, lastAtOrBelow(slice.units, nearLine, (u) => u.line)) / chunkUnits);
+    const count = slice.units.length;
+    const lazy = inSlices || count > parkingFrom * chunkUnits;
+    const near = lazy ? Math.max(0, lastAtOrBelow(slice.units, nearLine, (u) => u.line)) : 0;
+    // Chunks of units [start, end): a short one from `near` on, when only that one is shown now.
+    const bounds = [];
+    const cut = (from, to) => {
+      for (let start = from; start < to; start += chunkUnits) bounds.push([start, Math.min(to, start + chunkUnits)]);
+    };
+    if (lazy) {
+      cut(0, near);
+      if (near < count) bounds.push([near, Math.min(count, near + firstUnits)]);
+      cut(near + firstUnits, count);
+    } else {
+      cut(0, count);
+    }
     const fresh = [];
     const fragment = document.createDocumentFragment();
-    for (let c = 0; c < chunks; ++c) {
-      const shown = !lazy || c === near;
-      const parts = slice.units.slice(c * chunkUnits, (c + 1) * chunkUnits);
+    for (const [start, end] of bounds) {
+      const shown = !lazy || start === near;
+      const parts = slice.units.slice(start, end);
       const units = parts.map((unit) => this.show(unit, 0, text, this.lineStarts, null, shown ? fresh : null));
       const chunk = fragment.appendChild(this.newChunk(units));
       if (shown) for (const unit of units) chunk.append(...unit.nodes); else this.parkUnshown(chunk);
@@ -234,16 +253,19 @@ export class RenderedDocument {
     }
   }
 
-  // Parses the rest of the text in slices, one task each, while this text is shown.
+  // Parses the rest of the text in slices while the page is idle, as long as this text is shown.
   parseLater() {
     const generation = this.generation;
-    const next = () => {
-      if (generation !== this.generation || this.parsedTo >= this.lineStarts.length) return;
-      this.parseMore(firstLines);
-      setTimeout(next, 0);
+    const next = (idle) => {
+      while (generation === this.generation && this.parsedTo < this.lineStarts.length) {
+        this.parseMore(laterLines);
+        if (idle.timeRemaining() <= 0) {
+          requestIdleCallback(next);
+          return;
+        }
+      }
     };
-    // After the first slice is on the screen.
-    requestAnimationFrame(() => setTimeout(next, 0));
+    requestIdleCallback(next);
   }
 
   // Adds the units of the next `lines` lines (or the rest), parked until they come near the view.

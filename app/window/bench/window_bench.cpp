@@ -97,10 +97,13 @@ void BM_OpenDemoWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenDemoWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The window as the display shows it (read back from the X server).
-QImage onDisplay(WorkspaceWindowController& window)
+// The window, or an area of it, as the display shows it (read back from the X server).
+QImage onDisplay(WorkspaceWindowController& window, QRect area = {})
 {
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPixmap shot = area.isNull() ? window.screen()->grabWindow(window.winId())
+                                       : window.screen()->grabWindow(window.winId(), area.x(), area.y(),
+                                                                     area.width(), area.height());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Whether the display shows a page where the window's preview is: dark pixels
@@ -113,16 +116,18 @@ bool previewDrawn(WorkspaceWindowController& window, const QImage& before)
     if (!preview || !preview->webView()->isVisible()) return false;
     const QWidget* view = preview->webView();
     const QRect area(view->mapTo(&window, QPoint(0, 0)), view->size());
-    const QImage shot = onDisplay(window);
+    // Only the view's area: reading back the whole window this often would hold up the thread that draws it.
+    const QImage shot = onDisplay(window, area);
     qint64 dark = 0, light = 0, changed = 0, all = 0;
-    for (int y = area.top(); y <= area.bottom() && y < shot.height(); y += 2) {
+    for (int y = 0; y < shot.height(); y += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-        const auto* old = y < before.height() ? reinterpret_cast<const QRgb*>(before.constScanLine(y)) : nullptr;
-        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x, ++all) {
+        const int beforeY = area.top() + y;
+        const auto* old = beforeY < before.height() ? reinterpret_cast<const QRgb*>(before.constScanLine(beforeY)) : nullptr;
+        for (int x = 0; x < shot.width(); ++x, ++all) {
             const int gray = qGray(line[x]);
             if (gray < 96) ++dark;
             else if (gray > 240) ++light;
-            if (old && x < before.width() && old[x] != line[x]) ++changed;
+            if (old && area.left() + x < before.width() && old[area.left() + x] != line[x]) ++changed;
         }
     }
     return dark > 0 && light > all / 2 && changed > all / 100;
@@ -167,7 +172,7 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         QObject::connect(window->preview(), &PreviewController::rendered, [&] {
             if (!renderedAt) renderedAt = double(timer.nsecsElapsed()) / 1e6;
         });
-        if (!bench::spinUntil([&] { return renderedAt && previewDrawn(*window, before); }, 20000, 5)) {
+        if (!bench::spinUntil([&] { return renderedAt && previewDrawn(*window, before); }, 20000, 20)) {
             state.SkipWithError("the page was never drawn");
             break;
         }
