@@ -297,7 +297,6 @@ export class RenderedDocument {
   // Replaces the UTF-16 range [start, end) of the text with `insert`; returns
   // the newly rendered nodes.
   splice(start, end, insert) {
-    this.parseRest();
     const oldStarts = this.lineStarts;
     const text = this.text.slice(0, start) + insert + this.text.slice(end);
     const oldFirst = lastAtOrBelow(oldStarts, start);
@@ -305,6 +304,13 @@ export class RenderedDocument {
     const starts = splicedLineStarts(oldStarts, oldFirst, oldLast, start, end, insert);
     const newLast = lastAtOrBelow(starts, start + insert.length);
     const shift = newLast - oldLast;
+    // An edit in what is not parsed yet, or one that changes how the text
+    // parses up to there, has it parsed first.
+    const parsedAll = this.parsedTo >= oldStarts.length;
+    if (!parsedAll && oldLast + 1 >= this.parsedTo) {
+      this.parseRest();
+      return this.splice(start, end, insert);
+    }
 
     const edited = lastAtOrBelow(this.units, oldFirst, (u) => u.line);
     if (edited < 0) return this.replaceAll(text);
@@ -320,6 +326,10 @@ export class RenderedDocument {
     let sliceEnd;
     for (let extra = firstWindow; ; extra *= 4) {
       sliceEnd = Math.min(starts.length, newLast + 1 + extra);
+      if (!parsedAll && sliceEnd > this.parsedTo + shift) {
+        this.parseRest();
+        return this.splice(start, end, insert);
+      }
       const src = linesOf(text, starts, firstLine, sliceEnd);
       parsed = parseUnits(src, this.references, firstLine === 0);
       const aligned = parsed.units.findIndex((u) => {
@@ -353,7 +363,7 @@ export class RenderedDocument {
     const reusable = new Map(replaced.map((u) => [linesOf(this.text, oldStarts, u.line, u.line + u.lines), u]));
     this.text = text;
     this.lineStarts = starts;
-    this.parsedTo = starts.length;
+    this.parsedTo += shift;
     const fresh = [];
     const units = parsed.units.map((unit) => this.show(unit, firstLine, text, starts, reusable, unseen ? null : fresh));
     this.place(units, from, to, replaced);
