@@ -164,8 +164,9 @@ post({ type: 'ready' });
 
 // A first render pays for compiling the renderer's code; done on a sample
 // while the page waits for its first text, that is not the first switch's.
+// A timer, not an idle callback: a page not shown yet gets no idle time.
 const sample = '# Title\n\nText with *marks*, `code` and a [link](a.md).\n\n- [ ] task\n- item\n\n'
   + '| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet a = 1;\n```\n\n> quote\n';
-requestIdleCallback(() => {
+setTimeout(() => {
   for (const unit of parseUnits(sample, Object.create(null), true).units) renderUnit(unit);
 });
