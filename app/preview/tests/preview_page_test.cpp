@@ -53,6 +53,7 @@ protected:
     static void TearDownTestSuite() { delete std::exchange(shared, nullptr); }
     void TearDown() override
     {
+        settings.setPreviewTheme(QStringLiteral("system"));
         settings.setLoadRemoteImages(false);
         settings.setShowFrontMatter(true);
         settings.setCustomCSSPath({});
@@ -499,6 +500,27 @@ TEST_F(PreviewPageTest, FrontMatterShowsAsAClosedDisclosureOrNotAtAll)
         renderAndWait(preview, c.text);
         EXPECT_EQ(count("details.front-matter") == 1, c.frontMatter) << c.text;
     }
+}
+
+TEST_F(PreviewPageTest, APreferenceChangeRendersTheShownTextAgainWithoutAnEdit)
+{
+    // A page of its own: the shared one may still owe a render for the previous
+    // test's restored preferences, which would count here.
+    SharedPage own;
+    own.preview.webView()->resize(800, 600);
+    own.preview.webView()->show();
+    renderAndWait(own.preview, "---\ntitle: Plan\n---\n# Body\n");
+    QSignalSpy rendered(&own.preview, &PreviewController::rendered);
+    // A burst of changes is one render.
+    own.settings.setPreviewTheme(QStringLiteral("light"));
+    own.settings.setPreviewTheme(QStringLiteral("dark"));
+    own.settings.setShowFrontMatter(false);
+    ASSERT_TRUE(rendered.wait(pageTimeout));
+    EXPECT_EQ(evaluate(own.preview, "document.documentElement.dataset.theme").toString(), QStringLiteral("dark"));
+    EXPECT_EQ(evaluate(own.preview, "document.querySelectorAll('details.front-matter').length").toInt(), 0);
+    EXPECT_EQ(evaluate(own.preview, "document.querySelector('#content h1').textContent").toString(),
+              QStringLiteral("Body"));
+    EXPECT_EQ(rendered.count(), 1);
 }
 
 TEST_F(PreviewPageTest, CodeBlocksHaveACopyButtonThatCopiesTheCode)
