@@ -53,10 +53,25 @@ protected:
     static void TearDownTestSuite() { delete std::exchange(shared, nullptr); }
     void TearDown() override
     {
-        settings.setPreviewTheme(QStringLiteral("system"));
-        settings.setLoadRemoteImages(false);
-        settings.setShowFrontMatter(true);
+        // A changed preference re-renders the page a moment later: only what a
+        // test changed is restored, and its render is waited for, so that it
+        // lands in no later test.
+        QSignalSpy rendered(&preview, &PreviewController::rendered);
+        bool restored = false;
+        if (settings.previewTheme() != QStringLiteral("system")) {
+            settings.setPreviewTheme(QStringLiteral("system"));
+            restored = true;
+        }
+        if (settings.loadRemoteImages()) {
+            settings.setLoadRemoteImages(false);
+            restored = true;
+        }
+        if (!settings.showFrontMatter()) {
+            settings.setShowFrontMatter(true);
+            restored = true;
+        }
         settings.setCustomCSSPath({});
+        if (restored && preview.isReady()) rendered.wait(pageTimeout);
     }
 
     QVariant evaluate(PreviewController& preview, const QString& script)
