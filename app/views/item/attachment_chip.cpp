@@ -6,6 +6,7 @@
 #include "model/item_attachments.h"
 #include "model/workspace.h"
 #include "views/item/quick_look.h"
+#include "views/item/status_chip.h"
 #include "views/kit/desktop_hooks.h"
 #include "views/kit/palette_roles.h"
 #include "views/kit/view_texts.h"
@@ -112,8 +113,7 @@ AttachmentChip::AttachmentChip(Workspace& workspace, Document& document, const A
     setObjectName(QStringLiteral("attachment:") + attachment.file);
     setAccessibleName(fileName(attachment));
     setToolTip(attachmentHelpText(attachment));
-    QFont caption = font();
-    if (caption.pointSizeF() > 0) caption.setPointSizeF(caption.pointSizeF() * 10.0 / 13.0);
+    const QFont caption = captionFont(font());
     setFont(caption);
 
     const QColor ink = paletteColor(attachment.exists ? PaletteRole::primary : PaletteRole::orange, palette());
@@ -135,9 +135,11 @@ AttachmentChip::AttachmentChip(Workspace& workspace, Document& document, const A
     auto* size = new QLabel(formattedFileSize(qint64(attachment.size)), this);
     const QColor secondary = attachment.exists ? paletteColor(PaletteRole::secondary, palette()) : ink;
     size->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name(QColor::HexArgb)));
-    row->addWidget(symbol);
-    row->addWidget(name);
-    row->addWidget(size);
+    for (QLabel* label : {symbol, name, size}) {
+        // Set on each: the chip's style sheet keeps its labels at the default font.
+        label->setFont(caption);
+        row->addWidget(label);
+    }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -18,8 +18,7 @@ CompleteWithAIButton::CompleteWithAIButton(AssistantModel& chat, Document& docum
     setText(title(QuickAction::complete));
     setAccessibleName(title(QuickAction::complete));
     setIcon(symbolIcon(symbolName(QuickAction::complete)));
-    QFont caption = chipFont(font());
-    caption.setWeight(QFont::Normal);
+    const QFont caption = captionFont(font());
     setFont(caption);
     const int side = QFontMetrics(caption).height();
     setIconSize(QSize(side, side));

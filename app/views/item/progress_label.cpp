@@ -13,8 +13,7 @@ ProgressLabel::ProgressLabel(const QString& text, bool done, bool compact, QWidg
     : QWidget(parent), symbol_(new QLabel(this)), label_(new QLabel(this))
 {
     setObjectName(QStringLiteral("progressLabel"));
-    QFont caption = chipFont(font());
-    caption.setWeight(QFont::Normal);
+    const QFont caption = captionFont(font());
     setFont(caption);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

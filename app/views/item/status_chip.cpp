@@ -32,10 +32,16 @@ QColor statusColor(const QString& status, const QPalette& palette)
     return paletteColor(statusColorRole(status), palette);
 }
 
-QFont chipFont(const QFont& font)
+QFont captionFont(const QFont& font)
 {
     QFont caption = font;
     if (caption.pointSizeF() > 0) caption.setPointSizeF(caption.pointSizeF() * 10.0 / 13.0);
+    return caption;
+}
+
+QFont chipFont(const QFont& font)
+{
+    QFont caption = captionFont(font);
     caption.setWeight(QFont::Medium);
     return caption;
 }

@@ -13,7 +13,9 @@ namespace agendo::ui {
 PaletteRole statusColorRole(const QString& status);
 QColor statusColor(const QString& status, const QPalette& palette);
 
-// The caption font (smaller than `font`) with medium weight, as the chips use it.
+// The caption font: smaller than `font`.
+QFont captionFont(const QFont& font);
+// The caption font with medium weight, as the chips use it.
 QFont chipFont(const QFont& font);
 
 class StatusChip : public QWidget {
