@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 
@@ -67,6 +68,17 @@ PreviewController::PreviewController(AppSettings& settings, QObject* parent)
         if (pageHasText_) render(renderedText_, lastTopLine_);
     });
     customCss_->setPath(settings_.customCSSPath());
+    // A changed preference shows without an edit, once a burst of changes has settled.
+    auto* preferencesChanged = new QTimer(this);
+    preferencesChanged->setSingleShot(true);
+    preferencesChanged->setInterval(preferenceRenderDelay);
+    connect(preferencesChanged, &QTimer::timeout, this, [this] {
+        if (pageHasText_) render(renderedText_, lastTopLine_);
+    });
+    const auto restart = qOverload<>(&QTimer::start);
+    connect(&settings_, &AppSettings::previewThemeChanged, preferencesChanged, restart);
+    connect(&settings_, &AppSettings::showFrontMatterChanged, preferencesChanged, restart);
+    connect(&settings_, &AppSettings::loadRemoteImagesChanged, preferencesChanged, restart);
     page_->load(PreviewPage::pageUrl);
 }
 

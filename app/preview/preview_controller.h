@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -38,6 +39,9 @@ class PreviewController : public QObject {
     Q_OBJECT
 
 public:
+    // After a change of the theme, the front matter or the remote images preference.
+    static constexpr std::chrono::milliseconds preferenceRenderDelay{100};
+
     explicit PreviewController(AppSettings& settings, QObject* parent = nullptr);
     ~PreviewController() override;
 

@@ -8,6 +8,9 @@
 #include "model/path_normalization.h"
 #include "model/repo_lists.h"
 #include "model/workspace.h"
+#include "settings/ai_settings_core.h"
+#include "settings/settings_window.h"
+#include "shell/screenshot.h"
 #include "window/window_frame.h"
 #include "window/window_menu.h"
 #include "window/window_title.h"
@@ -20,6 +23,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace agendo::ui {
 namespace {
@@ -59,6 +63,7 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    settingsWindow_.reset();
     for (WorkspaceWindowController* controller : std::exchange(controllers_, {})) delete controller;
     if (sharedDelegate == this) sharedDelegate = nullptr;
 }
@@ -81,7 +86,27 @@ void AppDelegate::finishLaunching()
     } else if (context_.settings.restoreSession() && !uiTest) {
         restoreSession();
     }
+    if (context_.flags.screenshot()) {
+        // A scripted capture must end: with no window to draw it cannot.
+        if (controllers_.isEmpty()) {
+            std::fprintf(stderr, "agendo-scoutry: --screenshot: no window opened (name a repo folder to capture)\n");
+            screenshot::endProcess(2);
+        }
+        screenshot::run(*controllers_.first(), context_.flags);
+        return;
+    }
     if (controllers_.isEmpty() && !uiTest) openRepoPanel(false);
+}
+
+void AppDelegate::showSettings(std::optional<SettingsNavigator::Tab> tab)
+{
+    if (tab) SettingsNavigator::shared().setTab(*tab);
+    if (!settingsWindow_) {
+        aiCore_ = std::make_unique<CoreAiSettings>();
+        settingsWindow_ = std::make_unique<SettingsWindow>(context_.settings, SettingsNavigator::shared(),
+                                                           AiSettingsContext{*aiCore_, context_.clock, context_.settings});
+    }
+    settingsWindow_->present();
 }
 
 void AppDelegate::openPaths(const QStringList& paths)
@@ -153,6 +178,9 @@ WorkspaceWindowController* AppDelegate::showRepo(const RepoTarget& target, std::
                                     },
                                     [app = QPointer(this)] {
                                         if (app) app->quit();
+                                    },
+                                    [app = QPointer(this)] {
+                                        if (app) app->showSettings();
                                     }});
     if (session) controller->restore(*session);
     openMarkdownFile(*controller, target);

@@ -9,6 +9,7 @@
 #include "shell/launch_flags.h"
 #include "shell/repo_root.h"
 #include "shell/ui_test_dialogs.h"
+#include "settings/settings_navigator.h"
 
 #include <QList>
 #include <QObject>
@@ -22,9 +23,11 @@ namespace agendo::ui {
 
 class AgendoRepo;
 class AppSettings;
+class CoreAiSettings;
 class DefaultsStore;
 class Dialogs;
 class RepoLists;
+class SettingsWindow;
 class TimerClock;
 class WorkspaceWindowController;
 
@@ -82,6 +85,11 @@ public:
     // A recent or favourite repo chosen from a menu.
     WorkspaceWindowController* openRecentRepo(const QString& path, bool newWindow, bool altHeld);
 
+    // The Settings window (made on first use, hidden when closed) on `tab`, or
+    // on the tab last shown; centred, raised and focused.
+    void showSettings(std::optional<SettingsNavigator::Tab> tab = std::nullopt);
+    SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
+
     void saveSession();
     void scheduleSessionSave();
     bool isSessionSavePending() const { return sessionSave_.isPending(); }
@@ -128,6 +136,8 @@ private:
     bool terminating_ = false;
     Debouncer sessionSave_;
     Debouncer pendingQuit_;
+    std::unique_ptr<CoreAiSettings> aiCore_;
+    std::unique_ptr<SettingsWindow> settingsWindow_;
 };
 
 }  // namespace agendo::ui

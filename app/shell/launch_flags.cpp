@@ -1,5 +1,9 @@
 #include "shell/launch_flags.h"
 
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
 namespace agendo::ui {
 
 LaunchFlags LaunchFlags::fromArgv(int argc, char** argv)
@@ -9,11 +13,24 @@ LaunchFlags LaunchFlags::fromArgv(int argc, char** argv)
     return flags;
 }
 
-std::optional<QString> LaunchFlags::repo() const
+std::optional<QString> LaunchFlags::valueAfter(const QString& flag) const
 {
-    const qsizetype at = args.indexOf(QStringLiteral("--repo"));
+    const qsizetype at = args.indexOf(flag);
     if (at < 0 || at + 1 >= args.size()) return std::nullopt;
     return args[at + 1];
+}
+
+double LaunchFlags::screenshotDelay() const
+{
+    constexpr double defaultDelay = 4.0;
+    const std::optional<QString> value = valueAfter(QStringLiteral("--delay"));
+    if (!value) return defaultDelay;
+    const QByteArray text = value->toUtf8();
+    double seconds = 0;
+    // from_chars takes no leading blanks, signs other than '-', or hexadecimal.
+    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), seconds);
+    if (error != std::errc() || end != text.constData() + text.size() || !std::isfinite(seconds)) return defaultDelay;
+    return seconds;
 }
 
 std::optional<QSizeF> LaunchFlags::uiTestWindowSize(const std::optional<QString>& windowVariable) const

@@ -29,6 +29,7 @@ void addPaneToggle(QMenu& menu, const QString& title, WorkspaceWindowController&
 void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommands application)
 {
     QMenu* file = controller.menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* edit = controller.menuBar()->addMenu(QStringLiteral("&Edit"));
     QMenu* item = controller.menuBar()->addMenu(QStringLiteral("&Item"));
     addWorkspaceCommands(*file, *item, controller);
     file->addAction(QStringLiteral("Open Repo\u2026"), QKeySequence::Open, &controller,
@@ -44,6 +45,11 @@ void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommand
                     &QWidget::close);
     file->addSeparator();
     file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, &controller, application.quit);
+
+    edit->addAction(QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")), &controller,
+                    [show = application.showSettings] {
+                        if (show) show();
+                    });
 
     QMenu* view = controller.menuBar()->addMenu(QStringLiteral("&View"));
     auto* modes = new QActionGroup(view);

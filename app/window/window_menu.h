@@ -12,6 +12,7 @@ class WorkspaceWindowController;
 struct ApplicationCommands {
     std::function<void(bool newWindow)> openRepoPanel;
     std::function<void()> quit;
+    std::function<void()> showSettings;
 };
 
 void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommands application);

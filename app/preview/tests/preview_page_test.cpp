@@ -53,6 +53,7 @@ protected:
     static void TearDownTestSuite() { delete std::exchange(shared, nullptr); }
     void TearDown() override
     {
+        settings.setPreviewTheme(QStringLiteral("system"));
         settings.setLoadRemoteImages(false);
         settings.setShowFrontMatter(true);
         settings.setCustomCSSPath({});
@@ -460,6 +461,21 @@ TEST_F(PreviewPageTest, FrontMatterShowsAsAClosedDisclosureOrNotAtAll)
         renderAndWait(preview, c.text);
         EXPECT_EQ(count("details.front-matter") == 1, c.frontMatter) << c.text;
     }
+}
+
+TEST_F(PreviewPageTest, APreferenceChangeRendersTheShownTextAgainWithoutAnEdit)
+{
+    renderAndWait(preview, "---\ntitle: Plan\n---\n# Body\n");
+    QSignalSpy rendered(&preview, &PreviewController::rendered);
+    // A burst of changes is one render.
+    settings.setPreviewTheme(QStringLiteral("light"));
+    settings.setPreviewTheme(QStringLiteral("dark"));
+    settings.setShowFrontMatter(false);
+    ASSERT_TRUE(rendered.wait(pageTimeout));
+    EXPECT_EQ(evaluate(preview, "document.documentElement.dataset.theme").toString(), QStringLiteral("dark"));
+    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('details.front-matter').length").toInt(), 0);
+    EXPECT_EQ(evaluate(preview, "document.querySelector('#content h1').textContent").toString(), QStringLiteral("Body"));
+    EXPECT_EQ(rendered.count(), 1);
 }
 
 TEST_F(PreviewPageTest, CodeBlocksHaveACopyButtonThatCopiesTheCode)

@@ -21,6 +21,35 @@ TEST(LaunchFlags, WholeArgumentsAreFlagsAndRepoTakesTheNextOne)
     EXPECT_EQ(launched({}).repo(), std::nullopt);
 }
 
+TEST(LaunchFlags, ScreenshotDelayTable)
+{
+    struct Case {
+        QStringList args;
+        double seconds;
+    } cases[] = {
+        {{"--delay", "0"}, 0},
+        {{"--delay", "2.5"}, 2.5},
+        {{"--delay", "1e-1"}, 0.1},
+        {{"--delay", "2s"}, 4},
+        {{"--delay", " 1"}, 4},
+        {{"--delay", "1 "}, 4},
+        {{"--delay", ""}, 4},
+        {{"--delay", "0x10"}, 4},
+        {{"--delay", "inf"}, 4},
+        {{"--delay", "nan"}, 4},
+        {{"--delay", "1e999"}, 4},
+        {{"--delay"}, 4},
+        {{}, 4},
+        {{"--delay", "1", "--delay", "3"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        EXPECT_EQ(launched(QStringList{"--screenshot", "out.png"} + c.args).screenshotDelay(), c.seconds);
+    }
+    EXPECT_EQ(launched({"--screenshot", "out.png"}).screenshot(), QString("out.png"));
+    EXPECT_EQ(launched({"--screenshot"}).screenshot(), std::nullopt) << "last, it names no file";
+}
+
 TEST(LaunchFlags, UiTestWindowSizeTable)
 {
     struct Case {

@@ -1,0 +1,59 @@
+#include "settings/settings_window.h"
+
+#include "settings/ai_settings_pane.h"
+#include "settings/preference_forms.h"
+#include "settings/settings_navigator.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace agendo::ui {
+namespace {
+
+QIcon themeIcon(const char* name)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(AppSettings& settings, SettingsNavigator& navigator, AiSettingsContext ai,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      tabs_(new QTabWidget),
+      aiPane_(new AiSettingsPane(ai))
+{
+    setWindowTitle(QStringLiteral("Settings"));
+    setObjectName(QStringLiteral("settingsWindow"));
+    setFixedSize(fixedSize);
+    // Closing the last document window still quits while Settings is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    tabs_->setObjectName(QStringLiteral("settingsTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Settings"));
+    tabs_->addTab(makeGeneralForm(settings), themeIcon("preferences-system"), QStringLiteral("General"));
+    tabs_->addTab(makeEditorForm(settings), themeIcon("accessories-text-editor"), QStringLiteral("Editor"));
+    tabs_->addTab(makePreviewForm(settings), themeIcon("document-print-preview"), QStringLiteral("Preview"));
+    tabs_->addTab(aiPane_, themeIcon("system-run"), QStringLiteral("AI"));
+    navigator.bind(*tabs_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+}
+
+void SettingsWindow::present()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace agendo::ui
