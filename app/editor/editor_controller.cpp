@@ -1,5 +1,6 @@
 #include "editor/editor_controller.h"
 
+#include "editor/completion_popup.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
 #include "editor/markdown_text_view.h"
@@ -28,6 +29,8 @@ constexpr auto settingsPause = std::chrono::milliseconds(50);
 // Above this many UTF-16 units the status waits longer, above the second it counts off the main thread.
 constexpr qsizetype slowStatusLength = 200'000;
 constexpr qsizetype backgroundStatsLength = 300'000;
+// An edit across more lines than this is highlighted at once only where it shows.
+constexpr qsizetype largeEditLines = 200;
 
 bool holdsStructuralCharacter(QStringView text)
 {
@@ -105,12 +108,14 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         rehighlight();
     });
 
+    completion_ = std::make_unique<CompletionPopup>(*this);
     highlightVisible();
     updateStatus();
 }
 
 EditorController::~EditorController()
 {
+    completion_.reset();
     // The view may have been put into a window that deletes it first.
     delete textView_.data();
 }
@@ -127,8 +132,14 @@ QString EditorController::lineText(qsizetype line) const
 
 void EditorController::apply(const scrivlet::TextEdit& edit, const QString& actionName, bool joinsLastStep)
 {
+    applyChanges({{edit.range, edit.replacement}}, edit.selection, actionName, joinsLastStep);
+}
+
+void EditorController::applyChanges(const std::vector<Change>& changes, Range selection, const QString& actionName,
+                                    bool joinsLastStep)
+{
     if (textView_->isReadOnly()) {
-        QApplication::beep();
+        beep();
         return;
     }
     QTextDocument* document = textView_->document();
@@ -138,9 +149,9 @@ void EditorController::apply(const scrivlet::TextEdit& edit, const QString& acti
         // Qt adds to a step only when that step was one edit block, and typing is not: the last
         // step is taken back and made again together with the edit, as one block under its name.
         stepName = undoActionName();
-        const QString after = document->toPlainText();
+        const QString after = text();
         document->undo();
-        lastStep = textDifference(document->toPlainText(), after);
+        lastStep = textDifference(text(), after);
         actionNames_.erase(actionNames_.upper_bound(document->availableUndoSteps()), actionNames_.end());
     }
     QTextCursor cursor(document);
@@ -152,22 +163,24 @@ void EditorController::apply(const scrivlet::TextEdit& edit, const QString& acti
     applyingActionName_ = stepName;
     cursor.beginEditBlock();
     if (lastStep) replace(lastStep->range, lastStep->replacement);
-    qsizetype length = textLength();
-    qsizetype start = std::clamp<qsizetype>(edit.range.location, 0, length);
-    qsizetype end = std::clamp<qsizetype>(edit.range.end(), start, length);
-    // Two changes in one block are not announced: the pass after them rescans.
-    if (!lastStep) willChangeText({start, end - start}, edit.replacement);
-    replace({start, end - start}, edit.replacement);
+    for (const Change& change : changes) {
+        qsizetype length = textLength();
+        qsizetype start = std::clamp<qsizetype>(change.range.location, 0, length);
+        qsizetype end = std::clamp<qsizetype>(change.range.end(), start, length);
+        // Two changes in one block are not announced: the pass after them rescans.
+        if (!lastStep && changes.size() == 1) willChangeText({start, end - start}, change.replacement);
+        replace({start, end - start}, change.replacement);
+    }
     cursor.endEditBlock();
     applyingActionName_.clear();
 
     qsizetype newLength = textLength();
-    qsizetype location = std::min(edit.selection.location, newLength);
-    qsizetype selected = std::max<qsizetype>(std::min(edit.selection.length, newLength - location), 0);
-    QTextCursor selection(textView_->document());
-    selection.setPosition(int(location));
-    selection.setPosition(int(location + selected), QTextCursor::KeepAnchor);
-    textView_->setTextCursor(selection);
+    qsizetype location = std::min(selection.location, newLength);
+    qsizetype selected = std::max<qsizetype>(std::min(selection.length, newLength - location), 0);
+    QTextCursor placed(textView_->document());
+    placed.setPosition(int(location));
+    placed.setPosition(int(location + selected), QTextCursor::KeepAnchor);
+    textView_->setTextCursor(placed);
     textView_->ensureCursorVisible();
 }
 
@@ -194,6 +207,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     pending_ = {};
     changeAnnounced_ = false;
     editNeedsRescan_ = false;
+    replacedRevision_ = ++textRevision_;
     rescan();
     highlightedLines_.clear();
     highlightVisible();
@@ -272,7 +286,57 @@ void EditorController::observeSettings(AppSettings& settings)
     connect(&settings, &AppSettings::lineNumbersChanged, this, changed);
     connect(&settings, &AppSettings::spellCheckChanged, this, changed);
     connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
+    settings_ = &settings;
     applySettings(settings, false);
+}
+
+bool EditorController::autoPairs() const
+{
+    return settings_ ? settings_->autoPair() : true;
+}
+
+QString EditorController::indentUnit() const
+{
+    return settings_ ? settings_->indentUnit() : QStringLiteral("    ");
+}
+
+bool EditorController::showsImageHover() const
+{
+    return !settings_ || (settings_->imageHoverPreview() && !settings_->inlineRendering());
+}
+
+EditorController::TrackedRange EditorController::track(Range range) const
+{
+    QTextCursor cursor(textView_->document());
+    cursor.setPosition(int(std::clamp<qsizetype>(range.location, 0, textLength())));
+    cursor.setPosition(int(std::clamp<qsizetype>(range.end(), 0, textLength())), QTextCursor::KeepAnchor);
+    return {cursor, textRevision_};
+}
+
+std::optional<Range> EditorController::trackedRange(const TrackedRange& tracked) const
+{
+    if (replacedRevision_ > tracked.revision || tracked.cursor.isNull()) return std::nullopt;
+    qsizetype start = tracked.cursor.selectionStart();
+    return Range{start, tracked.cursor.selectionEnd() - start};
+}
+
+void EditorController::beep()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+Range EditorController::selectionRange() const
+{
+    QTextCursor cursor = textView_->textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+QString EditorController::text() const
+{
+    // Not toPlainText(), which turns no-break spaces into spaces and line separators into line
+    // feeds: the file would be saved changed. Lines are blocks, whose separators become line feeds.
+    return textView_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 void EditorController::setSoftWrap(bool on)
@@ -484,7 +548,7 @@ void EditorController::didProcessEditing(Range edited, qsizetype delta)
 
 void EditorController::rescan()
 {
-    scan_ = scrivlet::BlockScanner::scan(textView_->document()->toPlainText());
+    scan_ = scrivlet::BlockScanner::scan(text());
 }
 
 void EditorController::textDidChange()
@@ -497,6 +561,7 @@ void EditorController::textDidChange()
     }
     editNeedsRescan_ = false;
     changeAnnounced_ = false;
+    ++textRevision_;
     Range pending = pending_.range.value_or(Range{});
     pending_ = {};
 
@@ -522,6 +587,19 @@ void EditorController::textDidChange()
 
     qsizetype from = std::max<qsizetype>(first - 1, 0);
     qsizetype to = std::min(last + 1, lineCount - 1);
+    if (to - from >= largeEditLines) {
+        // Return in a 10,000-item numbered list renumbers every item after it: highlighting them
+        // all took 35 ms. Only what shows is highlighted now; the rest waits to scroll into view.
+        for (auto it = highlightedLines_.lower_bound(from); it != highlightedLines_.end() && *it <= to;)
+            it = highlightedLines_.erase(it);
+        std::optional<LineSpan> visible = visibleLineRange();
+        if (visible) {
+            from = std::max(from, visible->first);
+            to = std::min(to, visible->last);
+        } else {
+            to = from - 1;
+        }
+    }
     if (to >= from) {
         // The word being typed is marked once the caret leaves it.
         QTextCursor caret = textView_->textCursor();
@@ -557,7 +635,7 @@ void EditorController::updateStatus()
     status_->setCaret(line + 1, start - lineStart + 1, selected > 0);
 
     QString counted = selected > 0 ? cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n')
-                                   : textView_->document()->toPlainText();
+                                   : text();
     std::uint64_t generation = status_->beginStatsComputation();
     if (counted.size() <= backgroundStatsLength) {
         status_->publishStats(generation, scrivlet::TextStats::compute(counted));

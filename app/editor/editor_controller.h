@@ -13,6 +13,8 @@
 #pragma once
 
 #include "editor/editor_status.h"
+#include "editor/format_command.h"
+#include "editor/link_dialog.h"
 #include "editor/pending_edit.h"
 #include "editor/spell_checker.h"
 #include "editor/syntax_highlighter.h"
@@ -20,12 +22,16 @@
 #include "model/timer_clock.h"
 
 #include <scrivlet/block_scanner.h>
+#include <scrivlet/link_finder.h>
+#include <scrivlet/slash_commands.h>
 #include <scrivlet/text_edit.h>
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTextCursor>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +40,7 @@
 namespace agendo::ui {
 
 class AppSettings;
+class CompletionPopup;
 class MarkdownTextView;
 
 class EditorController : public QObject {
@@ -45,16 +52,27 @@ public:
     ~EditorController() override;
 
     MarkdownTextView& textView() const { return *textView_; }
+    // The text as it is to be saved.
+    QString text() const;
     SyntaxHighlighter& highlighter() const { return *highlighter_; }
     EditorStatus& status() const { return *status_; }
     const scrivlet::BlockScanner& scan() const { return scan_; }
     const std::set<qsizetype>& highlightedLines() const { return highlightedLines_; }
+    // The list of slash commands and code-fence languages shown under the caret.
+    CompletionPopup& completion() const { return *completion_; }
 
     // Applies the edit as one undo step named `actionName` (none when empty), then selects the
     // edit's selection clamped to the new text. A read-only view only beeps. When `joinsLastStep`,
     // the edit becomes part of the last undo step, which keeps its name; without one, or with
     // steps to redo, it is a step of its own.
     void apply(const scrivlet::TextEdit& edit, const QString& actionName = {}, bool joinsLastStep = false);
+    // Several replacements as one undo step, each in the offsets the ones before it left.
+    struct Change {
+        scrivlet::Range range;
+        QString replacement;
+    };
+    void applyChanges(const std::vector<Change>& changes, scrivlet::Range selection, const QString& actionName = {},
+                      bool joinsLastStep = false);
     // Replaces the whole text keeping the caret where it was (or at the new end). Not undoable:
     // the undo history is cleared as well.
     void replaceAllText(const QString& text, bool undoable);
@@ -120,9 +138,103 @@ public:
     void scheduleStatusUpdate(bool quick);
     void updateStatus();
 
+    // Counts every change of the text, reloads included.
+    quint64 textRevision() const { return textRevision_; }
+    // A range that follows the edits made after it was taken, until the whole text is replaced.
+    struct TrackedRange {
+        QTextCursor cursor;
+        quint64 revision = 0;
+    };
+    TrackedRange track(scrivlet::Range range) const;
+    // Where the range lies now; nothing when the text was reloaded since it was taken.
+    std::optional<scrivlet::Range> trackedRange(const TrackedRange& tracked) const;
+
+    // The preferences read when they are used (auto-pairing, the indent unit, the hover preview);
+    // the defaults while none are observed.
+    bool autoPairs() const;
+    QString indentUnit() const;
+    bool showsImageHover() const;
+    TimerClock& clock() const { return clock_; }
+
+    // --- Format commands (editor_commands.cpp) ---
+
+    // A read-only editor only beeps.
+    void perform(FormatCommand command);
+    // A command chosen in the slash popup, after the popup removed the typed "/" and query.
+    void runSlashCommand(const scrivlet::SlashCommand& command);
+    // A fenced code block with `language` at the selection, the caret on its empty line.
+    void insertCodeFence(const QString& language);
+    // Asks for the link's text and address in a window-modal dialog; see insertLink().
+    void showLinkDialog();
+    LinkDialog* linkDialog() const { return linkDialog_; }
+    // What the link dialog's Insert does with the range it was opened on. A text reloaded
+    // meanwhile drops the link with a beep and a status message.
+    void insertLink(const TrackedRange& at, const QString& text, const QString& url);
+    // Sounds the system beep.
+    void beep();
+
+    // --- Keys of the text view (editor_keys.cpp); each is true when it handled the key ---
+
+    // List continuation outside code blocks and the front matter, with nothing selected.
+    bool insertNewline();
+    // The indent command on list lines and across lines, else the indent unit typed.
+    bool insertTab();
+    // The outdent command.
+    void insertBacktab();
+    // An opening character typed over a selection wraps it in the pair, the text kept selected.
+    bool autoPair(const QString& typed);
+    // Escape: closes the find bar when it is shown.
+    bool cancelOperation();
+    // Tells whether the find bar was shown and is now closed; set by the window.
+    std::function<bool()> closeFindBar;
+
+    // --- Links and images under a position ---
+
+    std::optional<scrivlet::LinkFinder::Link> link(qsizetype index) const;
+    // Asks for the link under `index` to be opened; false when there is none.
+    bool openLink(qsizetype index);
+    struct ImageRef {
+        scrivlet::Range range;
+        QString path;  // as written, decoded
+        QString alt;
+        // The image file, when the document resolves the path to one inside the repo.
+        std::optional<QString> file;
+        bool isRemote = false;
+    };
+    // The image reference under `index`, outside code and the front matter.
+    std::optional<ImageRef> imageReference(qsizetype index) const;
+    // A path written in the document → the file it names inside the repo; set by the document.
+    std::function<std::optional<QString>(const QString&)> resolveLink;
+
+    // --- Checklist (editor_checklist.cpp) ---
+
+    // Toggles the task box at `index` (its three characters or just after it), outside code and
+    // the front matter, as an undo step of its own; true when the text changed.
+    bool handleTodoClick(qsizetype index);
+    // Replaces `range` by `text` as an undo step of its own named `actionName`, keeping the
+    // selection on the text it was on; false when the view is read-only.
+    bool replaceLine(scrivlet::Range range, const QString& text, const QString& actionName);
+    // Makes the next change an undo step of its own, apart from the typing before it.
+    void startOwnUndoStep();
+
+    // --- Seams for the table, image and inline-display work that joins later ---
+
+    bool tableEnter() { return false; }
+    bool moveTableCell(bool /*forward*/) { return false; }
+    bool expandTableShortcut() { return false; }
+
 signals:
     // After the text-change pass: the document marks itself dirty on it.
     void textEdited();
+    // Every beep, for those who must know that one sounded.
+    void beeped();
+    // The slash command "codeblock": the popup offers languages typed at `anchor`.
+    void languageListRequested(qsizetype anchor);
+    // A link in the text was Ctrl-clicked.
+    void openLinkRequested(const QString& target);
+    // The Attach Image command: the window's image picker.
+    void pickImageRequested();
+    void askAssistantAboutSelection();
 
 private:
     qsizetype textLength() const;
@@ -136,6 +248,11 @@ private:
     void markRulerDirty();
     // False when it was the checker in use already.
     bool useSpellChecker(SpellChecker* checker);
+    scrivlet::Range selectionRange() const;
+    void insertAlert(FormatCommand command);
+    void insertFootnote();
+    void insertFrontMatter();
+    void replaceSelection(const QString& text);
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -160,6 +277,12 @@ private:
     QMetaObject::Connection spellWordsChanged_;
     TimerClock& clock_;
     std::unique_ptr<Debouncer> settingsChanges_;
+    QPointer<const AppSettings> settings_;
+    quint64 textRevision_ = 0;
+    // The revision the last whole-text replacement left.
+    quint64 replacedRevision_ = 0;
+    QPointer<LinkDialog> linkDialog_;
+    std::unique_ptr<CompletionPopup> completion_;
 };
 
 }  // namespace agendo::ui

@@ -1,13 +1,19 @@
 #include "editor/markdown_text_view.h"
 
+#include "editor/completion_popup.h"
 #include "editor/editor_controller.h"
+#include "editor/image_hover_preview.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
+#include "editor/slash_trigger.h"
+#include "bridge/main_thread.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QThreadPool>
 
 namespace agendo::ui {
 
@@ -25,9 +31,27 @@ bool movesOnly(const QKeyEvent& event)
     }
 }
 
+constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                                                   Qt::MetaModifier;
+
+// Shift turns the digit and punctuation keys into symbols, while the key table names the keys.
+Qt::Key unshifted(int key)
+{
+    switch (key) {
+    case Qt::Key_Asterisk: return Qt::Key_8;
+    case Qt::Key_Ampersand: return Qt::Key_7;
+    case Qt::Key_ParenLeft: return Qt::Key_9;
+    case Qt::Key_Greater: return Qt::Key_Period;
+    case Qt::Key_Underscore: return Qt::Key_Minus;
+    case Qt::Key_Enter: return Qt::Key_Return;
+    default: return Qt::Key(key);
+    }
+}
+
 }  // namespace
 
-MarkdownTextView::MarkdownTextView(EditorController& controller) : controller_(controller)
+MarkdownTextView::MarkdownTextView(EditorController& controller)
+    : controller_(controller), hover_(new ImageHoverPreview(viewport()))
 {
     // The view's own document takes our layout; setting the document again points the view at it.
     // That measures the text at the viewport's width, which is made up while the view is unshown:
@@ -43,6 +67,65 @@ MarkdownTextView::MarkdownTextView(EditorController& controller) : controller_(c
     layout_->setPaintDevice(viewport());
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
+    viewport()->setMouseTracking(true);
+    connect(this, &QPlainTextEdit::textChanged, this, &MarkdownTextView::closeImageHover);
+}
+
+MarkdownTextView::~MarkdownTextView() = default;
+
+std::optional<FormatCommand> MarkdownTextView::formatCommandFor(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & commandModifiers;
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) return std::nullopt;
+    const QKeyCombination pressed(modifiers, unshifted(event.key()));
+    for (FormatCommand command : FormatCommands::all()) {
+        const QKeySequence key = FormatCommands::shortcut(command);
+        if (!key.isEmpty() && key[0] == pressed) return command;
+    }
+    return std::nullopt;
+}
+
+bool MarkdownTextView::event(QEvent* event)
+{
+    // The editor's own keys, and those the completion list takes, win over the window's shortcuts
+    // while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride &&
+        (formatCommandFor(*static_cast<QKeyEvent*>(event)) ||
+         controller_.completion().takesKey(*static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+bool MarkdownTextView::handleMarkdownKey(QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & commandModifiers;
+    if (event.key() == Qt::Key_Escape && !modifiers) {
+        closeImageHover();
+        return controller_.cancelOperation();
+    }
+    if (isReadOnly()) return false;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers == Qt::ShiftModifier) {
+            // A plain line break, where the base class would put a line separator into the file.
+            announce(QStringLiteral("\n"));
+            QTextCursor cursor = textCursor();
+            cursor.insertText(QStringLiteral("\n"));
+            setTextCursor(cursor);
+            return true;
+        }
+        return !modifiers && controller_.insertNewline();
+    case Qt::Key_Tab:
+        return !modifiers && controller_.insertTab();
+    case Qt::Key_Backtab:
+        controller_.insertBacktab();
+        return true;
+    default:
+        return !(modifiers & ~Qt::ShiftModifier) && controller_.autoPair(event.text());
+    }
 }
 
 void MarkdownTextView::announce(std::optional<QString> replacement)
@@ -54,6 +137,13 @@ void MarkdownTextView::announce(std::optional<QString> replacement)
 
 void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 {
+    if (keyOfferedFirst && keyOfferedFirst(*event)) return;
+    if (event->key() == Qt::Key_Control) updateLinkCursor(true);
+    if (std::optional<FormatCommand> command = formatCommandFor(*event)) {
+        controller_.perform(*command);
+        return;
+    }
+    if (handleMarkdownKey(*event)) return;
     bool plainKey = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!isReadOnly() && !movesOnly(*event)) {
         QTextCursor cursor = textCursor();
@@ -73,6 +163,112 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+    if (plainKey && !isReadOnly() && event->text() == u"/") {
+        qsizetype slash = textCursor().position() - 1;
+        if (slashOpensPopup(controller_, slash)) controller_.completion().openSlash(slash);
+    }
+}
+
+void MarkdownTextView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Control) updateLinkCursor(false);
+    QPlainTextEdit::keyReleaseEvent(event);
+}
+
+std::optional<qsizetype> MarkdownTextView::todoBoxIndex(QPoint point) const
+{
+    const qsizetype index = cursorForPosition(point).position();
+    const qsizetype length = document()->characterCount() - 1;
+    for (qsizetype candidate : {index - 1, index}) {
+        if (candidate < 0 || candidate >= length) continue;
+        QTextCursor at(document());
+        at.setPosition(int(candidate));
+        const QRect left = cursorRect(at);
+        at.setPosition(int(candidate + 1));
+        const QRect right = cursorRect(at);
+        // The character's frame: from its caret to the next one on the same row.
+        const int width = right.top() == left.top() ? std::max(right.left() - left.left(), 1) : 1;
+        if (QRect(left.left(), left.top(), width, left.height()).adjusted(-1, -1, 1, 1).contains(point))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+void MarkdownTextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint point = event->position().toPoint();
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & commandModifiers;
+        if (modifiers & Qt::ControlModifier) {
+            if (controller_.openLink(cursorForPosition(point).position())) return;
+        } else if (!modifiers) {
+            std::optional<qsizetype> box = todoBoxIndex(point);
+            if (box && controller_.handleTodoClick(*box)) return;
+        }
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseMoveEvent(event);
+    updateLinkCursor(event->modifiers() & Qt::ControlModifier);
+    armImageHover(event->position().toPoint());
+}
+
+void MarkdownTextView::updateLinkCursor(bool controlHeld)
+{
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    const bool overLink = controlHeld && isActiveWindow() && viewport()->rect().contains(point) &&
+                          controller_.link(cursorForPosition(point).position());
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void MarkdownTextView::armImageHover(QPoint point)
+{
+    if (!hoverWork_) {
+        hoverWork_ = controller_.clock().createTimer([this] { showImageHover(); });
+        hoverClose_ = controller_.clock().createTimer([this] { closeImageHover(); });
+    }
+    hoverPoint_ = point;
+    ++hoverGeneration_;
+    hoverWork_->start(hoverDelay);
+}
+
+void MarkdownTextView::showImageHover()
+{
+    std::optional<EditorController::ImageRef> image;
+    if (controller_.showsImageHover()) image = controller_.imageReference(cursorForPosition(hoverPoint_).position());
+    if (!image || !image->file) {
+        closeImageHover();
+        return;
+    }
+    if (hover_->isVisible()) return;
+    // Decoding an image is no work for the main thread.
+    const quint64 generation = ++hoverGeneration_;
+    QPointer<MarkdownTextView> view = this;
+    QThreadPool::globalInstance()->start([view, generation, file = *image->file, alt = image->alt, at = hoverPoint_] {
+        QImage loaded = ImageHoverPreview::load(file);
+        postToMainThread(view, [generation, loaded = std::move(loaded), alt, at](MarkdownTextView& target) {
+            if (target.hoverGeneration_ != generation) return;
+            if (loaded.isNull()) {
+                target.closeImageHover();
+                return;
+            }
+            target.hover_->showImage(loaded, at, alt);
+            target.hoverClose_->start(hoverDuration);
+        });
+    });
+}
+
+void MarkdownTextView::closeImageHover()
+{
+    ++hoverGeneration_;
+    if (hoverWork_) {
+        hoverWork_->stop();
+        hoverClose_->stop();
+    }
+    hover_->hide();
 }
 
 void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
@@ -102,31 +298,48 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event)
 std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    addSpellingItems(*menu, index);
+    // The table and image items join here with table editing and image handling.
+    QList<QAction*> items;
+    if (textCursor().hasSelection()) {
+        auto* ask = new QAction(tr("Ask Assistant About Selection"), menu.get());
+        connect(ask, &QAction::triggered, &controller_, &EditorController::askAssistantAboutSelection);
+        items.append(ask);
+    }
+    if (!items.isEmpty()) {
+        QAction* first = menu->actions().value(0);
+        menu->insertActions(first, items);
+        if (first) menu->insertSeparator(first);
+    }
+    return menu;
+}
+
+void MarkdownTextView::addSpellingItems(QMenu& menu, qsizetype index)
+{
     std::optional<EditorController::Misspelling> misspelling = controller_.misspellingAt(index);
-    if (!misspelling) return menu;
+    if (!misspelling) return;
     SpellChecker* checker = controller_.spellChecker();
-    QAction* first = menu->actions().value(0);
+    QAction* first = menu.actions().value(0);
     QList<QAction*> added;
     const QStringList guesses = checker->suggestions(misspelling->word);
     for (const QString& guess : guesses) {
-        auto* action = new QAction(guess, menu.get());
+        auto* action = new QAction(guess, &menu);
         connect(action, &QAction::triggered, this, [this, m = *misspelling, guess] { controller_.correctSpelling(m, guess); });
         added.append(action);
     }
     if (guesses.isEmpty()) {
-        added.append(new QAction(tr("No Guesses Found"), menu.get()));
+        added.append(new QAction(tr("No Guesses Found"), &menu));
         added.back()->setEnabled(false);
     }
     QString word = misspelling->word;
-    auto* ignore = new QAction(tr("Ignore Spelling"), menu.get());
+    auto* ignore = new QAction(tr("Ignore Spelling"), &menu);
     connect(ignore, &QAction::triggered, checker, [checker, word] { checker->ignore(word); });
-    auto* learn = new QAction(tr("Learn Spelling"), menu.get());
+    auto* learn = new QAction(tr("Learn Spelling"), &menu);
     connect(learn, &QAction::triggered, checker, [checker, word] { checker->learn(word); });
-    menu->insertActions(first, added);
-    menu->insertSeparator(first);
-    menu->insertActions(first, {ignore, learn});
-    if (first) menu->insertSeparator(first);
-    return menu;
+    menu.insertActions(first, added);
+    menu.insertSeparator(first);
+    menu.insertActions(first, {ignore, learn});
+    if (first) menu.insertSeparator(first);
 }
 
 void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event)

@@ -2,7 +2,15 @@
 // paste it tells its controller what is about to be replaced and by what, so that the controller
 // can tell an edit inside one line from one that may change the block structure. Its document is
 // laid out by MarkdownDocumentLayout, and its context menu offers spelling guesses.
+//
+// Keys go first to the completion popup (keyOfferedFirst), then to the format commands' key
+// table; Return, Tab, Shift-Tab, Escape and the paired characters then take their Markdown
+// meaning from the controller before the standard behaviour. A click on a task box toggles it,
+// a Ctrl-click opens a link (the pointer is a hand over links while Ctrl is held), and an image
+// reference under the resting mouse shows a preview of the image.
 #pragma once
+
+#include "editor/format_command.h"
 
 #include <scrivlet/range.h>
 
@@ -11,19 +19,38 @@
 #include <QTextBlock>
 #include <QPointer>
 
+#include <chrono>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace agendo::ui {
 
+class ClockTimer;
 class EditorController;
+class ImageHoverPreview;
 class LineNumberRuler;
 class MarkdownDocumentLayout;
 
 class MarkdownTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
+    static constexpr auto hoverDelay = std::chrono::milliseconds(500);
+    static constexpr auto hoverDuration = std::chrono::milliseconds(3000);
+
     explicit MarkdownTextView(EditorController& controller);
+    ~MarkdownTextView() override;
+
+    // Offered every key before anything else; true when it took the key. The completion popup.
+    std::function<bool(QKeyEvent&)> keyOfferedFirst;
+
+    // The format command whose key the event is, if any.
+    static std::optional<FormatCommand> formatCommandFor(const QKeyEvent& event);
+
+    // The task box character under a viewport point (or the one before it), for a click.
+    std::optional<qsizetype> todoBoxIndex(QPoint point) const;
+    ImageHoverPreview* imageHover() const { return hover_; }
 
     // Blocks are lines; these expose the layout the base class keeps to itself.
     QTextBlock firstVisibleLine() const { return firstVisibleBlock(); }
@@ -45,7 +72,11 @@ signals:
     void paletteChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void changeEvent(QEvent* event) override;
@@ -55,10 +86,23 @@ protected:
 private:
     void announce(std::optional<QString> replacement);
     void placeRuler();
+    // Return, Tab, Shift-Tab, Escape and the paired characters; true when handled.
+    bool handleMarkdownKey(QKeyEvent& event);
+    void addSpellingItems(QMenu& menu, qsizetype index);
+    void updateLinkCursor(bool controlHeld);
+    void armImageHover(QPoint point);
+    void showImageHover();
+    void closeImageHover();
 
     EditorController& controller_;
     MarkdownDocumentLayout* layout_;
     LineNumberRuler* ruler_ = nullptr;
+    ImageHoverPreview* hover_;
+    std::unique_ptr<ClockTimer> hoverWork_;
+    std::unique_ptr<ClockTimer> hoverClose_;
+    QPoint hoverPoint_;
+    // Bumped whenever a pending preview load must be dropped.
+    quint64 hoverGeneration_ = 0;
 };
 
 }  // namespace agendo::ui

@@ -2,6 +2,10 @@
 
 #include "model/document.h"
 
+#include <scrivlet/link_finder.h>
+
+#include <QDesktopServices>
+
 #include <algorithm>
 
 namespace agendo::ui {
@@ -12,8 +16,7 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
 {
     connect(editor_.get(), &EditorController::textEdited, this, [this] {
         if (!replacing_) {
-            const MarkdownTextView& view = editor_->textView();
-            document_.setText(view.toPlainText(), view.document()->isRedoAvailable());
+            document_.setText(editor_->text(), editor_->textView().document()->isRedoAvailable());
         }
     });
     connect(&document_, &Document::textReplaced, this, [this] {
@@ -26,6 +29,11 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
             [this] { editor_->textView().setReadOnly(document_.inReview()); });
     connect(&document_, &Document::pendingSelectionChanged, this, &DocumentEditor::takePendingSelection);
     connect(&document_, &Document::insertAtCaretRequested, this, &DocumentEditor::insertAtCaret);
+    editor_->resolveLink = [this](const QString& link) { return document_.resolve(link); };
+    // Links inside the repo open as tabs once the window handles them; web links open here.
+    connect(editor_.get(), &EditorController::openLinkRequested, this, [](const QString& target) {
+        if (std::optional<QUrl> url = scrivlet::LinkFinder::externalURL(target)) QDesktopServices::openUrl(*url);
+    });
     editor_->textView().setReadOnly(document_.inReview());
     editor_->observeSettings(settings);
     takePendingSelection();

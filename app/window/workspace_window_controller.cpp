@@ -1,5 +1,8 @@
 #include "window/workspace_window_controller.h"
 
+#include "assistant/assistant_model.h"
+#include "assistant/quick_action_bar.h"
+#include "assistant/transcript_rows.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QOpenGLWidget>
 #include <QSplitter>
 #include <QStatusBar>
@@ -46,12 +50,15 @@ QLabel* noDocumentHint()
     return hint;
 }
 
-QWidget* emptySlot(const char* name, int minimum, int maximum)
+QWidget* paneSlot(const char* name, int minimum, int maximum)
 {
     auto* slot = new QWidget;
     slot->setObjectName(QString::fromLatin1(name));
     slot->setMinimumWidth(minimum);
     slot->setMaximumWidth(maximum);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     return slot;
 }
 
@@ -98,7 +105,11 @@ void WorkspaceWindowController::buildPanes()
 {
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
-    panes_->addWidget(emptySlot("sidebar", sidebarMinimum, sidebarMaximum));
+    // The item list will sit below the bar.
+    QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
+    sidebarSlot->layout()->addWidget(new QuickActionBar(chat()));
+    static_cast<QVBoxLayout*>(sidebarSlot->layout())->addStretch(1);
+    panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
     content_->setMinimumWidth(contentMinimum);
@@ -107,7 +118,9 @@ void WorkspaceWindowController::buildPanes()
     noDocumentHint_ = noDocumentHint();
     layout->addWidget(noDocumentHint_);
     panes_->addWidget(content_);
-    panes_->addWidget(emptySlot("assistant", chatMinimum, chatMaximum));
+    QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
+    assistantSlot->layout()->addWidget(makeTranscriptRows(chat()));
+    panes_->addWidget(assistantSlot);
     panes_->setCollapsible(sidebarPane, true);
     panes_->setCollapsible(contentPane, false);
     panes_->setCollapsible(chatPane, true);
@@ -143,6 +156,12 @@ void WorkspaceWindowController::observe()
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
         if (!workspace_->lastError().isEmpty()) flash(workspace_->lastError(), true);
     });
+}
+
+AssistantModel& WorkspaceWindowController::chat()
+{
+    if (!chat_) chat_ = std::make_unique<AssistantModel>(*workspace_);
+    return *chat_;
 }
 
 Document* WorkspaceWindowController::selectedDocument() const

@@ -1,7 +1,8 @@
 // One repo's document window: the split of sidebar, content and assistant
 // panes, the editor of the workspace's selected document, the title,
 // transient messages, the editor mode, and saving on close and deactivation.
-// The sidebar and assistant panes hold empty slots until their views exist.
+// Until their views exist, the sidebar pane holds the quick-action bar and the
+// assistant pane the transcript as plain rows.
 // The web preview starts loading its page a moment after the window is shown
 // (the web engine takes a second or more to start, which the window doesn't
 // wait for) and joins the content when a mode first shows it.
@@ -28,6 +29,7 @@ class QSplitter;
 namespace agendo::ui {
 
 class AppSettings;
+class AssistantModel;
 class DefaultsStore;
 class Dialogs;
 class Document;
@@ -66,6 +68,8 @@ public:
     ~WorkspaceWindowController() override;
 
     Workspace& workspace() const { return *workspace_; }
+    // The window's assistant session, made on first use and kept while the window lives.
+    AssistantModel& chat();
     // Nothing until the window was shown or a mode shows the preview.
     PreviewController* preview() const { return preview_.get(); }
     EditorPreviewContainer* container() const { return container_; }
@@ -128,6 +132,8 @@ private:
 
     WindowContext context_;
     std::unique_ptr<Workspace> workspace_;
+    // Goes before the workspace it drives.
+    std::unique_ptr<AssistantModel> chat_;
     // One editor per open document, made when it is first shown.
     std::map<Document*, std::unique_ptr<DocumentEditor>> editors_;
     std::unique_ptr<PreviewController> preview_;

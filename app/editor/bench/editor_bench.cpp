@@ -7,6 +7,7 @@
 #include "editor/spell_checker.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -109,6 +110,54 @@ void BM_ReturnInList(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReturnInList)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void pressKey(MarkdownTextView& view, Qt::Key key, const QString& text)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&view, &event);
+}
+
+// A key typed through the text view: the popup's and the format commands' keys looked up, the
+// Markdown key rules asked, the letter inserted and the text-change pass run.
+void BM_TypeLetterKey(benchmark::State& state)
+{
+    ShownEditor editor(largeDocument());
+    MarkdownTextView& view = editor.controller->textView();
+    QTextCursor caret(view.document());
+    caret.setPosition(int(editor.controller->lineRange(editor.proseLine()).location + 10));
+    view.setTextCursor(caret);
+    for (auto _ : state) {
+        pressKey(view, Qt::Key_A, QStringLiteral("a"));
+        state.PauseTiming();
+        pressKey(view, Qt::Key_Backspace, QString());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TypeLetterKey)->Unit(benchmark::kMicrosecond);
+
+// Return at the end of an item of a 10,000-item numbered list: the list continues and every item
+// after it is renumbered. Arg: the item, 1 (9,999 renumbered) or 10,000 (none).
+void BM_ReturnInNumberedList(benchmark::State& state)
+{
+    QStringList items;
+    for (int i = 1; i <= 10'000; ++i) items << QStringLiteral("%1. item number %1").arg(i);
+    ShownEditor editor(items.join(u'\n'));
+    MarkdownTextView& view = editor.controller->textView();
+    const scrivlet::Range item = editor.controller->lineRange(state.range(0) - 1);
+    const qsizetype at = item.location + (state.range(0) < 10'000 ? item.length - 1 : item.length);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTextCursor caret(view.document());
+        caret.setPosition(int(at));
+        view.setTextCursor(caret);
+        state.ResumeTiming();
+        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
+        state.PauseTiming();
+        view.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReturnInNumberedList)->Arg(1)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_HighlightViewport(benchmark::State& state)
 {

@@ -95,6 +95,18 @@ TEST(TextChangePipeline, ReturnShiftsTheHighlightedLinesBelow)
     EXPECT_EQ(editor.controller->scan().lineStarts.size(), 301u);
 }
 
+TEST(TextChangePipeline, AnEditAcrossHundredsOfLinesHighlightsOnlyWhatShows)
+{
+    Editor editor(paragraphs(600));
+    editor.controller->apply({{0, 0}, paragraphs(300) + u'\n', {0, 0}});
+    // The hidden editor shows lines 0...80; the other edited lines (up to 301, the one after the
+    // insertion included) wait to scroll into view, and the lines that moved down stay highlighted.
+    EXPECT_EQ(editor.calls, (std::vector<LineSpan>{{0, 80}}));
+    std::set<qsizetype> expected = linesFromTo(0, 80);
+    expected.merge(linesFromTo(302, 380));
+    EXPECT_EQ(editor.controller->highlightedLines(), expected);
+}
+
 TEST(TextChangePipeline, ClosingAFenceDropsAllAndRehighlightsTheVisibleLines)
 {
     Editor editor(QStringLiteral("```\n") + paragraphs(200));

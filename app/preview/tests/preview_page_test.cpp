@@ -465,16 +465,22 @@ TEST_F(PreviewPageTest, FrontMatterShowsAsAClosedDisclosureOrNotAtAll)
 
 TEST_F(PreviewPageTest, APreferenceChangeRendersTheShownTextAgainWithoutAnEdit)
 {
-    renderAndWait(preview, "---\ntitle: Plan\n---\n# Body\n");
-    QSignalSpy rendered(&preview, &PreviewController::rendered);
+    // A page of its own: the shared one may still owe a render for the previous
+    // test's restored preferences, which would count here.
+    SharedPage own;
+    own.preview.webView()->resize(800, 600);
+    own.preview.webView()->show();
+    renderAndWait(own.preview, "---\ntitle: Plan\n---\n# Body\n");
+    QSignalSpy rendered(&own.preview, &PreviewController::rendered);
     // A burst of changes is one render.
-    settings.setPreviewTheme(QStringLiteral("light"));
-    settings.setPreviewTheme(QStringLiteral("dark"));
-    settings.setShowFrontMatter(false);
+    own.settings.setPreviewTheme(QStringLiteral("light"));
+    own.settings.setPreviewTheme(QStringLiteral("dark"));
+    own.settings.setShowFrontMatter(false);
     ASSERT_TRUE(rendered.wait(pageTimeout));
-    EXPECT_EQ(evaluate(preview, "document.documentElement.dataset.theme").toString(), QStringLiteral("dark"));
-    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('details.front-matter').length").toInt(), 0);
-    EXPECT_EQ(evaluate(preview, "document.querySelector('#content h1').textContent").toString(), QStringLiteral("Body"));
+    EXPECT_EQ(evaluate(own.preview, "document.documentElement.dataset.theme").toString(), QStringLiteral("dark"));
+    EXPECT_EQ(evaluate(own.preview, "document.querySelectorAll('details.front-matter').length").toInt(), 0);
+    EXPECT_EQ(evaluate(own.preview, "document.querySelector('#content h1').textContent").toString(),
+              QStringLiteral("Body"));
     EXPECT_EQ(rendered.count(), 1);
 }
 

@@ -39,6 +39,20 @@ TEST(WorkspaceWindow, TypingReachesTheDocumentAndTheAutosaveWritesIt)
     EXPECT_EQ(window->currentTitle().title, "The spec");
 }
 
+TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    repo.folder.put("spec.md", "# The\u00A0spec\u2028end\n");
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
+    ASSERT_TRUE(window && window->selectedEditor());
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&view, "More.");
+    fixture.clock().advance(Document::autosaveDelay);
+    EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The\u00A0spec\u2028end\nMore.");
+}
+
 TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItDirty)
 {
     WindowFixture fixture;

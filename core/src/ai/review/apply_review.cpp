@@ -2,8 +2,12 @@
 
 #include "ai/review/change_rules.h"
 #include "ai/review/hunks.h"
+#include "base/error.h"
 #include "base/files.h"
 #include "repo/repo.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <set>
@@ -76,6 +80,20 @@ void apply_file(const AgendoRepo& repo, const StagedChange& file, const std::vec
     result.written.push_back(file.path);
 }
 
+void keep_unwritten(Staging& taken, const std::set<std::string>& unwritten)
+{
+    std::erase_if(taken.entries(), [&](const auto& entry) { return !unwritten.contains(entry.first); });
+}
+
+// The user must learn that part of the review is on disk already: those
+// files are out of the staging and the next review no longer shows them.
+std::string with_written(std::string_view message, const std::vector<std::string>& written)
+{
+    const bool ends_sentence = !message.empty() && message.back() == '.';
+    return fmt::format("{}{} Written before the failure: {}.", message, ends_sentence ? "" : ".",
+                       fmt::join(written, ", "));
+}
+
 }  // namespace
 
 std::vector<FileDecision> all_decisions(const Review& review)
@@ -100,8 +118,12 @@ ApplyResult apply_review(const AgendoRepo& repo, Staging& taken, const std::vect
             apply_file(repo, file, decisions, result);
             unwritten.erase(file.path);
         }
+    } catch (const AgendoError& error) {
+        keep_unwritten(taken, unwritten);
+        if (result.written.empty()) throw;
+        throw AgendoError(error.kind(), with_written(error.msg(), result.written));
     } catch (...) {
-        std::erase_if(taken.entries(), [&](const auto& entry) { return !unwritten.contains(entry.first); });
+        keep_unwritten(taken, unwritten);
         throw;
     }
     taken.entries().clear();

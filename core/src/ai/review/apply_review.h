@@ -24,7 +24,8 @@ std::vector<FileDecision> all_decisions(const Review& review);
 // Returns with `taken` empty. When setting up the repo, making a folder or
 // writing a file fails, the files written so far stay written, `taken` keeps
 // the failing file and those not reached yet (for the caller to restore), and
-// the error is thrown unchanged.
+// the AgendoError is thrown with its kind, its message naming the files
+// written before it ("… Written before the failure: a.md, b.md.").
 ApplyResult apply_review(const AgendoRepo& repo, Staging& taken, const std::vector<FileDecision>& decisions);
 
 }  // namespace agendo::ai

@@ -66,8 +66,9 @@ public:
     // Drops the proposed changes.
     void discard_review();
     // Writes the accepted hunks and empties the staging. Throws AgendoError
-    // when set-up, a folder or a write fails: what was written stays, and the
-    // failing and unwritten proposals are staged again for another try.
+    // when set-up, a folder or a write fails: what was written stays (the
+    // message names it), and the failing and unwritten proposals are staged
+    // again for another try.
     ApplyResult apply_review(const std::vector<FileDecision>& decisions);
     // apply_review with every hunk of every file accepted.
     ApplyResult accept_all();

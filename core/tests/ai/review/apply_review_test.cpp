@@ -158,6 +158,7 @@ TEST(ApplyReview, AFailedWriteKeepsItAndTheFilesAfterItStaged)
 
     const AgendoError error = test::caught([&] { f.accept_all(); });
     EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
+    EXPECT_TRUE(error.msg().ends_with(". Written before the failure: a.md.")) << error.msg();
     EXPECT_EQ(test::slurp(f.path("a.md")), "A\n");
     EXPECT_EQ(test::slurp(f.path("c.md")), "c\n");
     std::vector<std::string> kept;

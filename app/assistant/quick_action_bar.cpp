@@ -1,0 +1,89 @@
+#include "assistant/quick_action_bar.h"
+
+#include "assistant/assistant_model.h"
+#include "assistant/quick_actions.h"
+#include "icons/symbol_icons.h"
+#include "model/document.h"
+#include "model/workspace.h"
+#include "views/kit/view_texts.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace agendo::ui {
+
+QuickActionBar::QuickActionBar(AssistantModel& model, QWidget* parent)
+    : FitSwitcher(2, [this](int form) { showForm(form); }, parent),
+      model_(model)
+{
+    setObjectName(QStringLiteral("quickActionBar"));
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(10, 5, 10, 5);
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    for (QuickAction action : quickActionBarCases) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("quick:") + rawValue(action));
+        button->setAccessibleName(title(action));
+        button->setText(title(action));
+        button->setIcon(symbolIcon(symbolName(action)));
+        button->setAutoRaise(true);
+        button->setFont(caption);
+        connect(button, &QToolButton::clicked, this, [this, action] { runQuickAction(model_, action); });
+        row_->addWidget(button);
+        buttons_[action] = button;
+    }
+    row_->addStretch(1);
+
+    Workspace& workspace = model.workspace();
+    connect(&model, &AssistantModel::isRunningChanged, this, &QuickActionBar::updateEnabled);
+    connect(&model, &AssistantModel::keyStatusChanged, this, &QuickActionBar::updateEnabled);
+    connect(&workspace, &Workspace::selectedFolderChanged, this, &QuickActionBar::updateEnabled);
+    connect(&workspace, &Workspace::foldersChanged, this, &QuickActionBar::updateEnabled);
+    connect(&workspace, &Workspace::selectedDocumentChanged, this, &QuickActionBar::watchSelectedDocument);
+    watchSelectedDocument();
+    remeasure();
+}
+
+QToolButton* QuickActionBar::button(QuickAction action) const
+{
+    const auto found = buttons_.find(action);
+    return found == buttons_.end() ? nullptr : found->second;
+}
+
+void QuickActionBar::showForm(int form)
+{
+    row_->setSpacing(form == labelled ? labelledSpacing : iconOnlySpacing);
+    for (const auto& [action, button] : buttons_) {
+        button->setToolButtonStyle(form == labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        // The key named in a description is that of the window's command, when it has one.
+        const QString described = tooltipWithShortcut(description(action), windowShortcut(window(), title(action)));
+        button->setToolTip(form == labelled ? described : title(action) + QStringLiteral(": ") + described);
+    }
+}
+
+void QuickActionBar::showEvent(QShowEvent* event)
+{
+    FitSwitcher::showEvent(event);
+    // In its window now: the tooltips can name the window's keys.
+    if (currentForm() >= 0) showForm(currentForm());
+}
+
+void QuickActionBar::watchSelectedDocument()
+{
+    disconnect(documentInfo_);
+    disconnect(documentReview_);
+    if (Document* document = model_.workspace().selected()) {
+        documentInfo_ = connect(document, &Document::infoChanged, this, &QuickActionBar::updateEnabled);
+        documentReview_ = connect(document, &Document::inReviewChanged, this, &QuickActionBar::updateEnabled);
+    }
+    updateEnabled();
+}
+
+void QuickActionBar::updateEnabled()
+{
+    for (const auto& [action, button] : buttons_)
+        button->setEnabled(!model_.isRunning() && isAvailable(action, model_));
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,92 @@
+// Fixtures of the assistant tests: a copy of the demo repo, the application's
+// seams scripted, the mock service with a chosen script, a workspace over the
+// repo and its assistant model; events fed as the workspace's handle sends them.
+#pragma once
+
+#include "agendo_core_wrappers.h"
+#include "assistant/assistant_model.h"
+#include "model/app_settings.h"
+#include "model/workspace.h"
+#include "model_fixtures.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_dialogs.h"
+#include "views/kit/desktop_hooks.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace agendo::ui::test {
+
+using agendo::test::ScopedEnv;
+
+inline const QString featurePath = QStringLiteral(".plans/features/FEAT-quiet-lynx-8RT3.md");
+
+inline std::string fixtureScript(const char* name)
+{
+    return std::string(ASSISTANT_FIXTURES) + "/" + name;
+}
+
+class AssistantFixture : public testing::Test {
+protected:
+    AssistantFixture()
+    {
+        std::filesystem::copy(std::filesystem::path(AGENDO_DEMO_REPO), repo_.path(),
+                              std::filesystem::copy_options::recursive);
+        settings_.setAutoAssignIDs(false);
+        desktopHooks().beep = [this] { ++beeps; };
+    }
+    ~AssistantFixture() override
+    {
+        resetDesktopHooks();
+        // The key is read on a worker, which reads the environment the scopes below restore.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    // The workspace over the repo with its first refresh applied, and its model.
+    AssistantModel& open(const char* script = "complete_with_review.json")
+    {
+        mock_.emplace("AGENDO_SCOUTRY_AI_MOCK", fixtureScript(script));
+        workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
+        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
+        EXPECT_TRUE(refreshed.wait(10'000));
+        model = std::make_unique<AssistantModel>(*workspace);
+        return *model;
+    }
+
+    // As the core's events reach the model: through the workspace's handle.
+    void feed(const AssistantEvent& event) { emit workspace->assistant().eventArrived(event); }
+    void feed(decltype(AssistantEvent::value) value) { feed(AssistantEvent{std::move(value)}); }
+
+    // Runs the event loop until the model's run has finished.
+    void waitUntilIdle()
+    {
+        QSignalSpy running(model.get(), &AssistantModel::isRunningChanged);
+        while (model->isRunning()) ASSERT_TRUE(running.wait(10'000)) << "the run never finished";
+    }
+
+    std::filesystem::path file(const QString& rel) const { return repo_.path() / rel.toStdString(); }
+    std::string read(const QString& rel) const { return agendo::test::slurp(file(rel)); }
+
+    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
+    ScopedEnv apiKey_{"OPENROUTER_API_KEY", std::nullopt};
+    TempFolder config_;
+    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
+    ScopedEnv today_{"AGENDO_TODAY", "2026-12-01"};
+    std::optional<ScopedEnv> mock_;
+    TempFolder repo_;
+    DefaultsFile defaults_;
+    std::unique_ptr<DefaultsStore> store_ = defaults_.open();
+    AppSettings settings_{*store_};
+    ScriptedDialogs dialogs;
+    ManualClock clock_;
+    int beeps = 0;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<AssistantModel> model;
+};
+
+}  // namespace agendo::ui::test

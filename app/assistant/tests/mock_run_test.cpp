@@ -1,0 +1,120 @@
+// Complete with AI against the scripted mock service, as the window runs it:
+// the run's events reach the model on the main thread in the order the core
+// sent them, the review is applied, and a failed apply tells what it wrote.
+#include "assistant_fixtures.h"
+
+#include "assistant/quick_actions.h"
+#include "model/document.h"
+
+#include <QThread>
+
+namespace agendo::ui::test {
+namespace {
+
+using Kind = AssistantEntry::Kind;
+
+class MockRunTest : public AssistantFixture {
+protected:
+    // Opens the demo's feature item, runs Complete with AI and waits for the
+    // run's end, recording the event kinds in their order of arrival.
+    void completeTheFeature()
+    {
+        AssistantModel& model = open();
+        ASSERT_TRUE(workspace->open(featurePath, true));
+        QObject::connect(&workspace->assistant(), &AssistantHandle::eventArrived, [this](const AssistantEvent& event) {
+            onMainThread &= QThread::currentThread() == qApp->thread();
+            arrived.push_back(event.value.index());
+        });
+        runQuickAction(model, QuickAction::complete);
+        EXPECT_TRUE(workspace->chatVisible());
+        waitUntilIdle();
+    }
+
+    std::vector<std::size_t> arrived;
+    bool onMainThread = true;
+};
+
+template <class Case>
+constexpr std::size_t eventIndex()
+{
+    return decltype(AssistantEvent::value)(Case{}).index();
+}
+
+TEST_F(MockRunTest, CompleteWithAiStreamsAReviewAndWritesTheAcceptedHunk)
+{
+    completeTheFeature();
+    AssistantModel& model = *this->model;
+    EXPECT_TRUE(onMainThread);
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_EQ(arrived.front(), eventIndex<AssistantEvent::Started>());
+    EXPECT_EQ(arrived.back(), eventIndex<AssistantEvent::Finished>());
+    const auto review = std::find(arrived.begin(), arrived.end(), eventIndex<AssistantEvent::ReviewReady>());
+    ASSERT_NE(review, arrived.end());
+    EXPECT_EQ(review + 1, arrived.end() - 1) << "the review comes last before Finished";
+
+    EXPECT_EQ(model.entries().front().kind, Kind::user);
+    EXPECT_EQ(model.entries().front().text, QStringLiteral("Complete with AI: FEAT-quiet-lynx-8RT3 Notes at a point"));
+    QString reply;
+    for (const AssistantEntry& entry : model.entries())
+        if (entry.kind == Kind::assistant) reply += entry.text;
+    EXPECT_TRUE(reply.startsWith(QStringLiteral("I read the item and propose three changes.")));
+    EXPECT_TRUE(reply.endsWith(QStringLiteral("Review the changes before they are written.")));
+    EXPECT_NEAR(model.cost(), 0.0165, 1e-9);
+
+    ASSERT_TRUE(model.review());
+    ASSERT_TRUE(model.showReview());
+    ASSERT_EQ(model.review()->files.size(), 3);
+    const FileReview& feature = model.review()->files.front();
+    ASSERT_EQ(feature.path, featurePath);
+    ASSERT_EQ(feature.hunks.size(), 1);
+
+    QSignalSpy flashed(workspace.get(), &Workspace::flash);
+    model.apply({{featurePath, {feature.hunks.front().index}}});
+    EXPECT_FALSE(model.review());
+    EXPECT_FALSE(model.showReview());
+    ASSERT_EQ(flashed.size(), 1);
+    EXPECT_EQ(flashed.front().front().toString(), QStringLiteral("Wrote 1 file, skipped 2."));
+    EXPECT_NE(read(featurePath).find("a short note (up to 500 characters)"), std::string::npos);
+    EXPECT_EQ(read(QStringLiteral("spec.md")).find("Notes stay on the phone."), std::string::npos);
+
+    // The open document takes the written text once the sheet is gone.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace->documentFor(featurePath)->text().toStdString(), read(featurePath));
+}
+
+TEST_F(MockRunTest, AFailedApplyNamesWhatItWroteAndKeepsTheRestForReview)
+{
+    // A plain file where the new task's folder would go: no folder is made there, not even by root.
+    std::filesystem::remove_all(file(QStringLiteral(".plans/tasks")));
+    repo_.put(".plans/tasks", "in the way\n");
+    completeTheFeature();
+    AssistantModel& model = *this->model;
+    ASSERT_TRUE(model.review());
+
+    QList<FileDecision> all;
+    for (const FileReview& file : model.review()->files) {
+        FileDecision decision{file.path, {}};
+        for (const Hunk& hunk : file.hunks) decision.acceptedHunks.append(hunk.index);
+        all.append(decision);
+    }
+    model.apply(all);
+
+    EXPECT_TRUE(workspace->lastError().endsWith(
+        QStringLiteral("Written before the failure: .plans/features/FEAT-quiet-lynx-8RT3.md.")))
+        << workspace->lastError().toStdString();
+    ASSERT_TRUE(model.review()) << "what was not written is pending";
+    QStringList pending;
+    for (const FileReview& file : model.review()->files) pending.append(file.path);
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_TRUE(pending[0].startsWith(QStringLiteral(".plans/tasks/TASK-"))) << pending[0].toStdString();
+    EXPECT_EQ(pending[1], QStringLiteral("spec.md"));
+    EXPECT_TRUE(model.showReview());
+    EXPECT_NE(read(featurePath).find("a short note (up to 500 characters)"), std::string::npos);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace->documentFor(featurePath)->text().toStdString(), read(featurePath))
+        << "the written file's open document took its new text";
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

@@ -1,0 +1,155 @@
+// The quick actions: their names, when each is available, the one entry
+// point that beeps instead of running, and the bar that offers three of them.
+#include "assistant_fixtures.h"
+
+#include "assistant/quick_action_bar.h"
+#include "assistant/quick_actions.h"
+#include "model/document.h"
+
+#include <QToolButton>
+
+namespace agendo::ui::test {
+namespace {
+
+using QuickActionsTest = AssistantFixture;
+
+TEST(QuickActionNames, RawValuesNameTheCasesExactly)
+{
+    for (QuickAction action : allQuickActions) EXPECT_EQ(quickActionFromRawValue(rawValue(action)), action);
+    EXPECT_EQ(rawValue(QuickAction::checkProgress), QStringLiteral("checkProgress"));
+    EXPECT_FALSE(quickActionFromRawValue(QStringLiteral("Complete")));
+    EXPECT_FALSE(quickActionFromRawValue(QStringLiteral("checkprogress")));
+    EXPECT_FALSE(quickActionFromRawValue(QString()));
+}
+
+TEST_F(QuickActionsTest, Availability)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> document;
+        std::optional<QString> folder;
+        bool inReview = false;
+        bool pending = false;
+        bool mock = true;
+        // complete, checkProgress, checkFolder, expand
+        std::array<bool, 4> available;
+    };
+    const QString spec = QStringLiteral("spec.md");
+    const QString plans = QStringLiteral(".plans/features");
+    const QString docs = QStringLiteral("docs");
+    const Case cases[] = {
+        {"nothing selected", {}, {}, false, false, true, {false, false, false, false}},
+        {"an item", featurePath, {}, false, false, true, {true, true, false, true}},
+        {"a spec without an item type", spec, {}, false, false, true, {true, false, false, true}},
+        {"an item in review", featurePath, {}, true, false, true, {true, true, false, false}},
+        {"a file not written yet", featurePath, {}, false, true, true, {false, false, false, false}},
+        {"no key and no mock service", featurePath, {}, false, false, false, {true, true, false, false}},
+        {"an agendo folder alone", {}, plans, false, false, true, {false, false, true, false}},
+        {"an ordinary folder and an item", featurePath, docs, false, false, true, {true, true, false, true}},
+    };
+    repo_.put("docs/notes.md", "# Notes\n");
+    AssistantModel& model = open();
+    for (const Case& c : cases) {
+        for (Document* tab : workspace->tabs()) workspace->removeTab(*tab);
+        if (c.document) {
+            Document* document = workspace->open(*c.document, true);
+            ASSERT_TRUE(document);
+            document->setInReview(c.inReview);
+            document->setPendingNewFile(c.pending);
+        }
+        workspace->setSelectedFolder(c.folder);
+        std::optional<ScopedEnv> noMock;
+        if (!c.mock) noMock.emplace("AGENDO_SCOUTRY_AI_MOCK", std::nullopt);
+        for (std::size_t i = 0; i < allQuickActions.size(); ++i)
+            EXPECT_EQ(isAvailable(allQuickActions[i], model), c.available[i])
+                << c.name << ": " << rawValue(allQuickActions[i]).toStdString();
+    }
+}
+
+TEST_F(QuickActionsTest, WhileARequestRunsEveryActionOnlyBeeps)
+{
+    AssistantModel& model = open();
+    workspace->open(featurePath, true);
+    workspace->setSelectedFolder(QStringLiteral(".plans/features"));
+    feed(AssistantEvent::Started{"chat"});
+    for (QuickAction action : allQuickActions) runQuickAction(model, action);
+    EXPECT_EQ(beeps, 4);
+    EXPECT_TRUE(model.entries().isEmpty());
+    EXPECT_FALSE(workspace->chatVisible());
+}
+
+TEST_F(QuickActionsTest, AnUnavailableActionBeepsAndCheckFolderWithoutAFolderStartsNothing)
+{
+    AssistantModel& model = open();
+    workspace->setSelectedFolder(std::nullopt);
+    runQuickAction(model, QuickAction::complete);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(model.entries().isEmpty());
+
+    // Asked directly, the model keeps the user's row and makes no request.
+    model.run(QuickAction::checkFolder);
+    EXPECT_EQ(model.entries().size(), 1);
+    EXPECT_EQ(model.entries().front().text, QStringLiteral("Check Folder"));
+    EXPECT_FALSE(model.isRunning());
+    EXPECT_TRUE(workspace->chatVisible());
+}
+
+TEST_F(QuickActionsTest, ExpandWithABlankInstructionSendsTheDefaultOne)
+{
+    AiSettings settings = loadAiSettings();
+    settings.expandInstruction = QStringLiteral(" \n ");
+    saveAiSettings(settings);
+    AssistantModel& model = open();
+    workspace->open(featurePath, true);
+    runQuickAction(model, QuickAction::expand);
+    ASSERT_FALSE(model.entries().isEmpty());
+    EXPECT_EQ(model.entries().front().text, defaultExpandInstruction());
+    EXPECT_TRUE(model.isRunning());
+    waitUntilIdle();
+}
+
+TEST_F(QuickActionsTest, TheBarDropsItsLabelsWhenNarrowAndFollowsTheRun)
+{
+    AssistantModel& model = open();
+    workspace->open(featurePath, true);
+    workspace->setSelectedFolder(std::nullopt);
+    QuickActionBar bar(model);
+    bar.show();
+    for (QuickAction action : quickActionBarCases) {
+        QToolButton* button = bar.findChild<QToolButton*>(QStringLiteral("quick:") + rawValue(action));
+        ASSERT_TRUE(button) << rawValue(action).toStdString();
+        EXPECT_EQ(button->accessibleName(), title(action));
+    }
+    QToolButton* complete = bar.button(QuickAction::complete);
+    const int labelledWidth = bar.naturalWidths().front();
+    ASSERT_GT(labelledWidth, bar.naturalWidths().back());
+    const QSize natural = bar.sizeHint();
+
+    const std::pair<int, int> widths[] = {
+        {labelledWidth + 40, QuickActionBar::labelled}, {labelledWidth, QuickActionBar::labelled},
+        {labelledWidth - 1, QuickActionBar::iconOnly},  {labelledWidth, QuickActionBar::labelled},
+        {labelledWidth - 1, QuickActionBar::iconOnly},  {60, QuickActionBar::iconOnly},
+    };
+    for (const auto& [width, form] : widths) {
+        bar.resize(width, bar.sizeHint().height());
+        EXPECT_EQ(bar.currentForm(), form) << width;
+        EXPECT_EQ(bar.sizeHint(), natural) << "the hints never follow the form shown";
+        EXPECT_EQ(complete->toolButtonStyle(),
+                  form == QuickActionBar::labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        EXPECT_EQ(complete->toolTip().startsWith(QStringLiteral("Complete with AI: ")),
+                  form == QuickActionBar::iconOnly);
+    }
+
+    EXPECT_TRUE(complete->isEnabled());
+    EXPECT_FALSE(bar.button(QuickAction::checkFolder)->isEnabled());
+    feed(AssistantEvent::Started{"chat"});
+    EXPECT_FALSE(complete->isEnabled());
+    feed(AssistantEvent::Finished{false});
+    EXPECT_TRUE(complete->isEnabled());
+    complete->click();
+    EXPECT_TRUE(model.isRunning());
+    waitUntilIdle();
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

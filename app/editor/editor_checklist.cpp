@@ -1,0 +1,43 @@
+// Task boxes toggled by a click, and replacements that are undo steps of their own.
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+
+#include <scrivlet/markdown_editing.h>
+
+namespace agendo::ui {
+
+using scrivlet::Range;
+
+bool EditorController::handleTodoClick(qsizetype index)
+{
+    const qsizetype length = textLength();
+    if (textView_->isReadOnly() || index < 0 || index > length || scan_.lineStarts.empty()) return false;
+    const qsizetype line = scan_.line(std::min(std::max<qsizetype>(length - 1, 0), index));
+    if (scan_.isInCodeOrFrontMatter(line)) return false;
+    const QString current = text();
+    const std::optional<Range> box = scrivlet::MarkdownEditing::taskBox(current, scan_.lineStarts[line]);
+    if (!box || index < box->location || index > box->end()) return false;
+    const bool done = current[box->location + 1].toLower() == u'x';
+    return replaceLine({box->location + 1, 1}, done ? QStringLiteral(" ") : QStringLiteral("x"),
+                       done ? QStringLiteral("Uncheck Item") : QStringLiteral("Check Item"));
+}
+
+bool EditorController::replaceLine(Range range, const QString& replacement, const QString& actionName)
+{
+    if (textView_->isReadOnly()) return false;
+    const Range selection = selectionRange();
+    startOwnUndoStep();
+    const qsizetype delta = replacement.size() - range.length;
+    qsizetype location = range.end() <= selection.location ? selection.location + delta
+                                                           : std::min(range.location + replacement.size(), selection.location);
+    apply({range, replacement, {std::max<qsizetype>(location, 0), selection.length}}, actionName);
+    return true;
+}
+
+void EditorController::startOwnUndoStep()
+{
+    // The document merges a change into the step before it only while it counts as modified.
+    textView_->document()->setModified(false);
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,127 @@
+// What Return, Tab, Shift-Tab, Escape and the paired characters mean in Markdown, and the links
+// and images under a position.
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+
+#include <scrivlet/image_references.h>
+#include <scrivlet/markdown_editing.h>
+
+#include <QTextBlock>
+#include <QUrl>
+
+namespace agendo::ui {
+
+namespace {
+
+using scrivlet::Range;
+namespace Editing = scrivlet::MarkdownEditing;
+
+QChar closingPartner(QChar opening)
+{
+    switch (opening.unicode()) {
+    case u'`': return u'`';
+    case u'*': return u'*';
+    case u'_': return u'_';
+    case u'(': return u')';
+    case u'[': return u']';
+    case u'"': return u'"';
+    default: return {};
+    }
+}
+
+}  // namespace
+
+bool EditorController::insertNewline()
+{
+    const Range selection = selectionRange();
+    if (textView_->isReadOnly() || selection.length > 0 || scan_.lineStarts.empty()) return false;
+    if (tableEnter()) return true;
+    if (scan_.isInCodeOrFrontMatter(scan_.line(selection.location))) return false;
+    std::optional<scrivlet::TextEdit> edit = Editing::listContinuation(text(), selection.location);
+    if (!edit) return false;
+    apply(*edit, QStringLiteral("Typing"));
+    return true;
+}
+
+bool EditorController::insertTab()
+{
+    if (textView_->isReadOnly()) return false;
+    if (moveTableCell(true) || expandTableShortcut()) return true;
+    const Range selection = selectionRange();
+    const QString current = text();
+    const Range lines = Editing::lineRange(current, selection);
+    const QStringView linesText = QStringView(current).sliced(lines.location, lines.length);
+    if (Editing::isListLine(linesText) || (selection.length > 0 && linesText.contains(u'\n'))) {
+        perform(FormatCommand::indent);
+        return true;
+    }
+    const QString unit = indentUnit();
+    willChangeText(selection, unit);
+    QTextCursor cursor = textView_->textCursor();
+    cursor.insertText(unit);
+    textView_->setTextCursor(cursor);
+    return true;
+}
+
+void EditorController::insertBacktab()
+{
+    if (textView_->isReadOnly() || moveTableCell(false)) return;
+    perform(FormatCommand::outdent);
+}
+
+bool EditorController::autoPair(const QString& typed)
+{
+    const Range selection = selectionRange();
+    if (textView_->isReadOnly() || !autoPairs() || selection.length == 0 || typed.size() != 1) return false;
+    const QChar closing = closingPartner(typed[0]);
+    if (closing.isNull()) return false;
+    const QString selected = text().mid(selection.location, selection.length);
+    apply({selection, typed + selected + closing, {selection.location + 1, selection.length}}, QStringLiteral("Typing"));
+    return true;
+}
+
+bool EditorController::cancelOperation()
+{
+    return closeFindBar && closeFindBar();
+}
+
+std::optional<scrivlet::LinkFinder::Link> EditorController::link(qsizetype index) const
+{
+    if (index < 0 || index > textLength()) return std::nullopt;
+    const QTextBlock block = textView_->document()->findBlock(int(index));
+    if (!block.isValid()) return std::nullopt;
+    std::optional<scrivlet::LinkFinder::Link> found = scrivlet::LinkFinder::link(block.text(), index - block.position());
+    if (found) found->range.location += block.position();
+    return found;
+}
+
+bool EditorController::openLink(qsizetype index)
+{
+    std::optional<scrivlet::LinkFinder::Link> found = link(index);
+    if (!found) return false;
+    emit openLinkRequested(found->target);
+    return true;
+}
+
+std::optional<EditorController::ImageRef> EditorController::imageReference(qsizetype index) const
+{
+    const qsizetype length = textLength();
+    if (index < 0 || index > length || scan_.lineStarts.empty()) return std::nullopt;
+    const qsizetype line = scan_.line(std::min(index, std::max<qsizetype>(length - 1, 0)));
+    if (scan_.isInCodeOrFrontMatter(line)) return std::nullopt;
+    const QString lineText = this->lineText(line);
+    const qsizetype start = scan_.lineStarts[line];
+    for (const scrivlet::ImageReferenceScanner::Match& match : scrivlet::ImageReferenceScanner::matches(lineText)) {
+        if (index < start + match.range.location || index >= start + match.range.end()) continue;
+        ImageRef ref{{start + match.range.location, match.range.length}, match.path, match.alt, std::nullopt, false};
+        ref.isRemote = ref.path.startsWith(u"http://") || ref.path.startsWith(u"https://");
+        if (ref.isRemote) return ref;
+        if (ref.path.startsWith(u'/')) ref.file = ref.path;
+        else if (ref.path.startsWith(u"file://")) ref.file = QUrl(ref.path).toLocalFile();
+        else if (resolveLink) ref.file = resolveLink(ref.path);
+        return ref;
+    }
+    return std::nullopt;
+}
+
+}  // namespace agendo::ui

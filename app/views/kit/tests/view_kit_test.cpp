@@ -1,0 +1,186 @@
+// The view kit: the fit switcher's choice at and around its boundaries,
+// file sizes against a plain reference, tooltips naming the window's keys,
+// the guard before handing a file to its default application, and the
+// palette roles in light and dark palettes.
+#include "views/kit/desktop_hooks.h"
+#include "views/kit/fit_switcher.h"
+#include "views/kit/palette_roles.h"
+#include "views/kit/view_texts.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <filesystem>
+
+namespace agendo::ui {
+namespace {
+
+TEST(FitSwitcher, FirstFittingTable)
+{
+    const QList<int> widths{300, 200, 120};
+    const std::pair<int, int> cases[] = {{1000, 0}, {300, 0}, {299, 1}, {200, 1}, {199, 2}, {120, 2}, {10, 2}, {0, 2}};
+    for (const auto& [available, form] : cases) EXPECT_EQ(FitSwitcher::firstFitting(widths, available), form) << available;
+    EXPECT_EQ(FitSwitcher::firstFitting({}, 50), 0);
+}
+
+// Three forms of one label: long, medium and short text.
+struct Labelled {
+    QLabel* label = nullptr;
+    FitSwitcher switcher{3, [this](int form) {
+                             label->setText(form == 0 ? QStringLiteral("A rather long label text")
+                                            : form == 1 ? QStringLiteral("Medium label")
+                                                        : QStringLiteral("S"));
+                         }};
+    Labelled()
+    {
+        auto* row = new QHBoxLayout(&switcher);
+        row->setContentsMargins(0, 0, 0, 0);
+        label = new QLabel(&switcher);
+        row->addWidget(label);
+        row->addStretch(1);
+        switcher.remeasure();
+    }
+};
+
+TEST(FitSwitcher, ChoosesTheFirstFormThatFitsAndStaysAtTheBoundary)
+{
+    Labelled content;
+    FitSwitcher& switcher = content.switcher;
+    switcher.show();
+    const QList<int> natural = switcher.naturalWidths();
+    ASSERT_EQ(natural.size(), 3);
+    ASSERT_GT(natural[0], natural[1]);
+    ASSERT_GT(natural[1], natural[2]);
+    const QSize hint = switcher.sizeHint();
+    EXPECT_EQ(hint.width(), natural[0]);
+
+    // Back and forth across each boundary: the same width always gives the same form.
+    const int widths[] = {natural[0], natural[0] - 1, natural[0], natural[1], natural[1] - 1,
+                          natural[1], natural[0] + 10, natural[2] - 1, natural[0] - 1};
+    for (int width : widths) {
+        switcher.resize(width, hint.height());
+        EXPECT_EQ(switcher.currentForm(), FitSwitcher::firstFitting(natural, width)) << width;
+        EXPECT_EQ(switcher.sizeHint(), hint) << "showing a form changes no hint";
+        EXPECT_EQ(switcher.naturalWidths(), natural);
+    }
+}
+
+// The plain rule: below 1000 bytes a count of bytes, else one decimal of the
+// smallest power of 1000 whose rounded value stays under 1000.
+QString referenceSize(qint64 bytes)
+{
+    if (bytes < 1000) return QStringLiteral("%1 bytes").arg(bytes);
+    static const char* const units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    for (int power = 1;; ++power) {
+        const QString value = QString::number(double(bytes) / std::pow(1000.0, power), 'f', 1);
+        if (value.toDouble() < 1000 || power == 6) return value + u' ' + QLatin1String(units[power - 1]);
+    }
+}
+
+TEST(ViewTexts, FileSizesAgreeWithThePlainRule)
+{
+    const QLocale english(QLocale::English);
+    EXPECT_EQ(formattedFileSize(1'234'567, english), QStringLiteral("1.2 MB"));
+    EXPECT_EQ(formattedFileSize(999'950, english), QStringLiteral("1.0 MB")) << "not 1,000.0 kB";
+    std::vector<qint64> sizes{0, 1, 999, 1000, 1049, 1050, 999'949, 999'950, 1'000'000, 999'950'000, 52'428'800};
+    QRandomGenerator random(43);
+    for (int i = 0; i < 2000; ++i) sizes.push_back(qint64(random.bounded(1.0) * std::pow(10.0, random.bounded(13))));
+    for (qint64 size : sizes) EXPECT_EQ(formattedFileSize(size, english), referenceSize(size)) << size;
+}
+
+TEST(ViewTexts, TooltipsNameTheWindowsKeys)
+{
+    QMainWindow window;
+    auto* complete = new QAction(QStringLiteral("Complete with &AI"), &window);
+    complete->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    auto* expand = new QAction(QStringLiteral("Expand Spec"), &window);
+    window.addAction(complete);
+    window.addAction(expand);
+    EXPECT_EQ(windowShortcut(&window, QStringLiteral("Complete with AI")), QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    EXPECT_TRUE(windowShortcut(&window, QStringLiteral("Expand Spec")).isEmpty()) << "an action without a key";
+    EXPECT_TRUE(windowShortcut(nullptr, QStringLiteral("Expand Spec")).isEmpty());
+
+    const QString described = QStringLiteral("Fills in the item (\u2325\u2318I)");
+    const QKeySequence keys(QStringLiteral("Ctrl+Alt+I"));
+    const std::tuple<QString, QKeySequence, QString> cases[] = {
+        {described, keys, QStringLiteral("Fills in the item (") + keys.toString(QKeySequence::NativeText) + u')'},
+        {described, {}, QStringLiteral("Fills in the item")},
+        {QStringLiteral("Compare (all) the checklists"), keys, QStringLiteral("Compare (all) the checklists")},
+        {QStringLiteral("Remove from Favorites (\u2318D)"), QKeySequence(QStringLiteral("Ctrl+D")),
+         QStringLiteral("Remove from Favorites (") + QKeySequence(QStringLiteral("Ctrl+D")).toString(QKeySequence::NativeText) + u')'},
+    };
+    for (const auto& [text, shortcut, expected] : cases) EXPECT_EQ(tooltipWithShortcut(text, shortcut), expected);
+}
+
+TEST(DesktopHooks, ProgramsAreNeverOpenedWithTheirDefaultApplication)
+{
+    test::TempFolder folder;
+    const auto put = [&](const char* name) { return QString::fromStdString(folder.put(name, "x\n").string()); };
+    const QString text = put("notes.txt");
+    const QString script = put("run.sh");
+    std::filesystem::permissions(script.toStdString(), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const QString entry = put("tool.desktop");
+    const QString upper = put("TOOL.DESKTOP");
+    const QString linkToScript = QString::fromStdString((folder.path() / "harmless.txt").string());
+    std::filesystem::create_symlink(script.toStdString(), linkToScript.toStdString());
+    const QString linkToEntry = QString::fromStdString((folder.path() / "readme.pdf").string());
+    std::filesystem::create_symlink(entry.toStdString(), linkToEntry.toStdString());
+
+    const std::pair<QString, bool> cases[] = {
+        {text, true},          {QString::fromStdString(folder.path().string()), true},
+        {script, false},       {entry, false},
+        {upper, false},        {linkToScript, false},
+        {linkToEntry, false},  {text + QStringLiteral(".missing"), false},
+    };
+    for (const auto& [path, allowed] : cases) EXPECT_EQ(mayOpenWithDefaultApplication(path), allowed) << path.toStdString();
+}
+
+TEST(DesktopHooks, TestsReplaceAHookAndPutTheDefaultsBack)
+{
+    int beeps = 0;
+    desktopHooks().beep = [&] { ++beeps; };
+    desktopHooks().beep();
+    EXPECT_EQ(beeps, 1);
+    resetDesktopHooks();
+    ASSERT_TRUE(desktopHooks().beep);
+    desktopHooks().beep();
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST(PaletteRoles, HuesFollowTheSchemeAndRolesComeFromThePalette)
+{
+    QPalette light;
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::Highlight, QColor(0, 100, 200));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    EXPECT_FALSE(isDark(light));
+    EXPECT_TRUE(isDark(dark));
+
+    EXPECT_EQ(paletteColor(PaletteRole::accent, light), QColor(0, 100, 200));
+    EXPECT_EQ(paletteColor(PaletteRole::windowBackground, dark), QColor(30, 30, 30));
+    EXPECT_LT(paletteColor(PaletteRole::secondary, light).alphaF(), 1.0);
+    EXPECT_LT(paletteColor(PaletteRole::tertiary, light).alphaF(), paletteColor(PaletteRole::secondary, light).alphaF());
+    EXPECT_NEAR(paletteColor(PaletteRole::accent, light, 0.25).alphaF(), 0.25, 0.01);
+    for (PaletteRole hue : {PaletteRole::red, PaletteRole::orange, PaletteRole::yellow, PaletteRole::green,
+                            PaletteRole::teal, PaletteRole::blue, PaletteRole::purple, PaletteRole::gray}) {
+        const QColor onLight = paletteColor(hue, light);
+        const QColor onDark = paletteColor(hue, dark);
+        EXPECT_TRUE(onLight.isValid() && onDark.isValid());
+        EXPECT_GE(onDark.lightness(), onLight.lightness()) << "darker backgrounds get the lighter hue";
+    }
+}
+
+}  // namespace
+}  // namespace agendo::ui
