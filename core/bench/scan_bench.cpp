@@ -1,20 +1,24 @@
 // Corpus: the generated 10,000-item repo of generated_repo.h, made once per
 // run. The file system's cache is warm. "FreshRepo" benchmarks open the repo
-// anew for each run, so its caches start empty and its change journal starts
-// watching during the run (one watch per folder); the others keep one repo,
-// whose caches are filled and whose journal watches after the first runs.
+// anew for each run, so its caches start empty and its change journal's
+// thread starts placing watches during the run (one per folder); the others
+// keep one repo, whose caches are filled and whose journal watches after the
+// first runs.
 //
 // Baseline: opening every item file and reading its first 4 KiB, timed
 // between the iterations of each benchmark; "x_baseline" is the ratio.
 #include "generated_repo.h"
 #include "repo/repo.h"
 #include "base/files.h"
+#include "watcher/watcher.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -51,6 +55,8 @@ void run_against_baseline(benchmark::State& state, Work work, Prepare prepare)
     const ScanRepo& repo = generated();
     // Warm: the caches filled, and the repo's change journal watching and vouching.
     for (int call = 0; call < 3; ++call) work(repo);
+    repo.repo().finish_arming();
+    for (int call = 0; call < 2; ++call) work(repo);
     double work_seconds = 0;
     double baseline_seconds = 0;
     for (auto _ : state) {
@@ -160,5 +166,68 @@ void BM_WarmRepoMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WarmRepoMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Releasing a warm repo object, as a window closing does: its caller must not
+// wait for the kernel to release the journal's watches.
+void BM_FreeWarmRepo(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated();
+    double free_seconds = 0;
+    double baseline_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto repo = fresh(generated_repo);
+        for (int call = 0; call < 3; ++call) refresh(*repo);
+        repo->finish_arming();
+        refresh(*repo);
+        auto start = Clock::now();
+        repo.reset();
+        free_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        benchmark::DoNotOptimize(generated_repo.read_first_4_kib());
+        baseline_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["free_ms"] = free_seconds / double(state.iterations()) * 1000;
+    state.counters["x_baseline"] = free_seconds / baseline_seconds;
+}
+BENCHMARK(BM_FreeWarmRepo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The inotify watches the process holds, as /proc tells anyone who looks.
+double watches_held()
+{
+    double held = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo", error)) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);) held += line.starts_with("inotify wd:");
+    }
+    return held;
+}
+
+class Unheard : public agendo::RepoChangeListener {
+public:
+    void changed(std::vector<std::string>) override {}
+};
+
+// Watches a warm repo object's journal holds for the generated repo, and
+// those of the application's watcher over the same repo.
+void BM_WatchesUsed(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated();
+    for (auto _ : state) {
+        const double before = watches_held();
+        const auto repo = fresh(generated_repo);
+        for (int call = 0; call < 3; ++call) refresh(*repo);
+        repo->finish_arming();
+        refresh(*repo);
+        state.counters["journal"] = watches_held() - before;
+        const double beside = watches_held();
+        const auto watcher = agendo::RepoWatcher::start(generated_repo.repo().root(), std::make_shared<Unheard>());
+        state.counters["watcher"] = watches_held() - beside;
+        watcher->stop();
+    }
+}
+BENCHMARK(BM_WatchesUsed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
