@@ -1,25 +1,28 @@
 // Corpus: the generated repos of generated_repo.h, of 10,000 and of 100,000
 // items, each made once per run. The file system's cache is warm. "FreshRepo"
 // benchmarks open the repo anew for each run, so its caches start empty and
-// its change journal starts watching during the run (one watch per folder);
-// the others keep one repo, whose caches are filled and whose journal watches
-// after the first runs. The 100,000-item benchmarks end in "100k".
+// its change journal's thread starts placing watches during the run (one per
+// folder); the others keep one repo, whose caches are filled and whose journal
+// watches after the first runs. The 100,000-item benchmarks end in "100k".
 //
 // Baseline: opening every item file and reading its first 4 KiB, timed
 // between the iterations of each benchmark; "x_baseline" is the ratio.
 #include "generated_repo.h"
 #include "repo/repo.h"
 #include "base/files.h"
+#include "watcher/watcher.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <malloc.h>
 
@@ -61,6 +64,8 @@ void run_against_baseline(benchmark::State& state, Work work, Prepare prepare, i
     const ScanRepo& repo = generated<Items>();
     // Warm: the caches filled, and the repo's change journal watching and vouching.
     for (int call = 0; call < warm_calls; ++call) work(repo);
+    repo.repo().finish_arming();
+    for (int call = 0; call < std::min(warm_calls, 2); ++call) work(repo);
     double work_seconds = 0;
     double baseline_seconds = 0;
     for (auto _ : state) {
@@ -190,6 +195,7 @@ void BM_WarmRepoMemory(benchmark::State& state)
             refresh(*repo);
             benchmark::DoNotOptimize(repo->all_items(agendo::ItemFilter::Open));
         }
+        repo->finish_arming();
         state.counters["kept_kib"] = heap_kib() - before;
         state.counters["kept_bytes_per_item"] = (heap_kib() - before) * 1024 / Items;
         state.counters["watches"] = watches_in_process() - watches_before;
@@ -200,6 +206,57 @@ void BM_WarmRepoMemory(benchmark::State& state)
         state.counters["rss_after_free_mib"] = resident_mib();
     }
 }
+
+// Releasing a warm repo object, as a window closing does: its caller must not
+// wait for the kernel to release the journal's watches.
+void BM_FreeWarmRepo(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated<10000>();
+    double free_seconds = 0;
+    double baseline_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto repo = fresh(generated_repo);
+        for (int call = 0; call < 3; ++call) refresh(*repo);
+        repo->finish_arming();
+        refresh(*repo);
+        auto start = Clock::now();
+        repo.reset();
+        free_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        benchmark::DoNotOptimize(generated_repo.read_first_4_kib());
+        baseline_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["free_ms"] = free_seconds / double(state.iterations()) * 1000;
+    state.counters["x_baseline"] = free_seconds / baseline_seconds;
+}
+BENCHMARK(BM_FreeWarmRepo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class Unheard : public agendo::RepoChangeListener {
+public:
+    void changed(std::vector<std::string>) override {}
+};
+
+// Watches a warm repo object's journal holds for the generated repo, and
+// those of the application's watcher over the same repo.
+void BM_WatchesUsed(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated<10000>();
+    for (auto _ : state) {
+        const double before = watches_in_process();
+        const auto repo = fresh(generated_repo);
+        for (int call = 0; call < 3; ++call) refresh(*repo);
+        repo->finish_arming();
+        refresh(*repo);
+        state.counters["journal"] = watches_in_process() - before;
+        const double beside = watches_in_process();
+        const auto watcher = agendo::RepoWatcher::start(generated_repo.repo().root(), std::make_shared<Unheard>());
+        state.counters["watcher"] = watches_in_process() - beside;
+        watcher->stop();
+    }
+}
+BENCHMARK(BM_WatchesUsed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

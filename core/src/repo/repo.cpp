@@ -48,12 +48,12 @@ AgendoRepo::GivesPagesBack::~GivesPagesBack()
 scan::WalkContext AgendoRepo::walk_context() const
 {
     // What changed since the last call is taken in before anything kept is used.
-    journal_->sync();
+    const bool journal_usable = journal_->sync();
     scan::WalkContext context;
     context.headers = headers_.get();
     context.listings = listings_.get();
     context.statuses = statuses_.get();
-    context.journal = journal_.get();
+    context.journal = journal_usable ? journal_.get() : nullptr;
     context.kept = kept_walks_.get();
     context.names = names_;
     return context;
@@ -90,6 +90,11 @@ std::string AgendoRepo::read_text(std::string_view md_path) const
 void AgendoRepo::write_text(std::string_view md_path, std::string_view text) const
 {
     util::write_atomic(util::resolve_inside(root_, md_path), text);
+}
+
+void AgendoRepo::finish_arming() const
+{
+    journal_->finish_arming();
 }
 
 bool AgendoRepo::is_git_repo() const

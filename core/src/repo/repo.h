@@ -54,6 +54,9 @@ public:
     void write_text(std::string_view md_path, std::string_view text) const;
 
     bool is_git_repo() const;
+    // Waits until the change journal watches every folder the calls so far
+    // asked about (for tests and benchmarks of a warm object; no call waits for it).
+    void finish_arming() const;
 
     // Scan and lookups (scan.h). Every call sees the disk as it is.
     // The repo's folders, classified, and its spec files. Never fails.

@@ -51,12 +51,13 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
     std::optional<KnownStatus> known = statuses->find(path, parent, *journal);
     if (!known) {
         // Watched before the moment is taken and the disk asked: a change from
-        // then on leaves a notice.
-        journal->watch(std::string(parent));
+        // then on leaves a notice. Until the journal's thread watches the
+        // folder, the answer is the disk's alone.
+        const bool watched = journal->watch(parent);
         const std::uint64_t moment = journal->now();
         known.emplace();
         if (!status_from_disk(folder, rel, false, known->info)) known->error = errno;
-        statuses->keep(path, *known, moment);
+        if (watched) statuses->keep(path, *known, moment);
         // A folder is vouched for by its own watch too, which the next call will have.
         if (known->error == 0 && S_ISDIR(known->info.st_mode)) journal->watch(path);
     }

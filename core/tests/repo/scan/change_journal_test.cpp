@@ -117,8 +117,16 @@ struct JournalTree {
     // The root, each folder down to the item, and what the item holds.
     std::vector<fs::path> asked() const { return {root, root / "a", root / "a/b", item, file, marker, empty}; }
 
-    // Armed, then two calls that ask top down: the second one's folder
-    // answers come after their own watches, so that every answer is vouched for.
+    // Watches `folder` once the journal's thread has placed what was asked before.
+    bool watch_now(const fs::path& folder)
+    {
+        journal.watch(folder.native());
+        journal.finish_arming();
+        return journal.watch(folder.native());
+    }
+
+    // Armed, then two calls that ask top down: the second one's answers come
+    // after the watches the first asked for, so that every answer is vouched for.
     void keep_everything()
     {
         journal.sync();
@@ -129,6 +137,7 @@ struct JournalTree {
         for (int call = 0; call < 2; ++call) {
             journal.sync();
             for (const fs::path& path : asked()) ask(path);
+            journal.finish_arming();
         }
         journal.sync();
     }
@@ -215,6 +224,12 @@ TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
              for (int name = 0; name < 1100; ++name) std::ofstream(tree.item / fmt::format("{}.md", name));
          },
          &JournalTree::file},
+        {"linked beside itself, then written through that name",
+         [](JournalTree& tree) {
+             fs::create_hard_link(tree.file, tree.item / "copy.md");
+             std::ofstream(tree.item / "copy.md", std::ios::app) << "edited beside\n";
+         },
+         &JournalTree::file},
         {"a file written in a folder beside it",
          [](JournalTree& tree) { std::ofstream(tree.root / "a/other/notes.md", std::ios::app) << "more\n"; }, nullptr},
     };
@@ -238,12 +253,6 @@ TEST(ChangeJournal, AChangeNoWatchHearsOfIsSeenOnceTheVouchingLapses)
          [](JournalTree& tree) {
              fs::create_hard_link(tree.file, tree.folder.path() / "outside.md");
              std::ofstream(tree.folder.path() / "outside.md", std::ios::app) << "edited elsewhere\n";
-         },
-         &JournalTree::file},
-        {"linked beside itself, then written through that name",
-         [](JournalTree& tree) {
-             fs::create_hard_link(tree.file, tree.item / "copy.md");
-             std::ofstream(tree.item / "copy.md", std::ios::app) << "edited beside\n";
          },
          &JournalTree::file},
         {"written through a shared mapping",
@@ -306,7 +315,7 @@ TEST(ChangeJournal, AChangeIsSeenBehindMoreNoticesThanAreKeptForLookingBack)
     JournalTree tree;
     tree.keep_everything();
     const fs::path busy = tree.root / "a/other";
-    ASSERT_TRUE(tree.journal.watch(busy.native()));
+    ASSERT_TRUE(tree.watch_now(busy));
     KeptResults<std::size_t> kept;
     const auto call = [&] {
         tree.journal.sync();
@@ -372,7 +381,7 @@ TEST(ChangeJournal, WatchesOnlyRealFoldersBelowTheRootWhoseParentIsWatched)
         {tree.root.native() + "-beside", false},  // shares the root's path as a prefix only
     };
     fs::create_directory(tree.root.native() + "-beside");
-    for (const auto& [path, watched] : folders) EXPECT_EQ(tree.journal.watch(path.native()), watched) << path;
+    for (const auto& [path, watched] : folders) EXPECT_EQ(tree.watch_now(path), watched) << path;
     EXPECT_EQ(tree.journal.watched(), 3u);
 }
 
@@ -385,7 +394,7 @@ TEST(ChangeJournal, AFolderMovedAwayTakesOnlyTheWatchesBelowIt)
     tree.journal.sync();
     tree.journal.sync();
     for (const char* folder : {"", "/a", "/a/b", "/a/b/item", "/a/b-c", "/a/b-c/d"}) {
-        ASSERT_TRUE(tree.journal.watch(tree.root.native() + folder)) << folder;
+        ASSERT_TRUE(tree.watch_now(tree.root.native() + folder)) << folder;
     }
     const std::uint64_t watched_by = tree.journal.now();
 
@@ -399,6 +408,65 @@ TEST(ChangeJournal, AFolderMovedAwayTakesOnlyTheWatchesBelowIt)
         EXPECT_FALSE(tree.journal.quiet_since(tree.root.native() + folder, tree.journal.now(), Scope::Entries))
             << folder;
     }
+}
+
+// Every journal of the process together holds at most the cap: past it,
+// folders go unwatched and their answers come from the disk.
+TEST(ChangeJournal, PastTheProcessWatchCapStampsServe)
+{
+    struct LoweredCap {
+        std::size_t was = ChangeJournal::process_watch_cap();
+        LoweredCap() { ChangeJournal::set_process_watch_cap(3); }
+        ~LoweredCap() { ChangeJournal::set_process_watch_cap(was); }
+    } lowered;
+    JournalTree first;
+    first.keep_everything();
+    JournalTree second;
+    second.keep_everything();
+    EXPECT_EQ(first.journal.watched() + second.journal.watched(), 3u);
+    EXPECT_EQ(first.journal.watched(), 3u);  // the root, a, a/b
+    EXPECT_TRUE(first.vouched(first.root / "a/b"));
+    EXPECT_FALSE(first.vouched(first.file));
+
+    for (JournalTree* tree : {&first, &second}) {
+        tree->folder.put(tree->file.lexically_relative(tree->folder.path()), "---\nid: FEAT-0002\n---\n");
+        tree->journal.sync();
+        for (const fs::path& path : tree->asked()) EXPECT_TRUE(same(tree->ask(path), on_disk(path))) << path;
+    }
+}
+
+// Answers asked while the journal's thread is still placing the watches
+// asked for are the disk's, whichever folders it has reached: files changed
+// and asked about, each in a folder watched early, late or not yet.
+TEST(ChangeJournal, ACallWhileWatchesArePlacedAnswersAsTheDiskDoes)
+{
+    JournalTree tree;
+    // Enough folders that placing their watches outlasts many calls.
+    constexpr std::size_t folders = 2000;
+    std::vector<fs::path> files;
+    for (std::size_t at = 0; at < folders; ++at) {
+        files.push_back(tree.folder.put(fmt::format("repo/many/item-{}/README.md", at), item_text));
+    }
+    std::vector<fs::path> asked;
+    for (std::size_t at = 0; at < folders; at += 100) asked.push_back(files[at]);
+    tree.journal.sync();
+    tree.journal.sync();
+    ASSERT_TRUE(tree.journal.armed());
+    for (const fs::path& folder : {tree.root, tree.root / "many"}) tree.journal.watch(folder.native());
+    for (const fs::path& file : files) tree.journal.watch(file.parent_path().native());
+
+    std::size_t during = 0;
+    for (std::size_t round = 0; tree.journal.watched() < folders + 2 && round < folders; ++round) {
+        ++during;
+        std::ofstream(asked[round % asked.size()], std::ios::app) << "more\n";
+        tree.journal.sync();
+        for (const fs::path& file : asked) {
+            for (const fs::path& path : {file.parent_path(), file}) ASSERT_TRUE(same(tree.ask(path), on_disk(path))) << path;
+        }
+    }
+    EXPECT_GT(during, 0u);
+    tree.journal.finish_arming();
+    EXPECT_EQ(tree.journal.watched(), folders + 2);
 }
 
 }  // namespace
