@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,11 +98,21 @@ struct WarmRepo {
     std::shared_ptr<AgendoRepo> repo;
 };
 
+// Mounts made after this stay in this process: a mount seen by every process
+// would make the journals of tests running beside it start afresh.
+bool mounts_of_our_own()
+{
+    static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
 // A bind mount of `from` over `onto`, taken away at the end of the test.
 class BindMount {
 public:
     static bool can(const fs::path& scratch)
     {
+        if (!mounts_of_our_own()) return false;
         fs::create_directories(scratch / "from");
         fs::create_directories(scratch / "onto");
         const BindMount probe(scratch / "from", scratch / "onto");
@@ -201,7 +212,7 @@ TEST(ChangeJournalHoles, AFolderIgnoringCaseIsSeenByTheNextCall)
     const test::TempFolder scratch("casefold");
     const fs::path disk = scratch.path() / "disk";
     fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "casefold") != 0) {
+    if (!mounts_of_our_own() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "casefold") != 0) {
         GTEST_SKIP() << "no file system that ignores case can be mounted here";
     }
     struct Unmount {
