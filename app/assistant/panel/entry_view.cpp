@@ -1,5 +1,7 @@
 #include "assistant/panel/entry_view.h"
 
+#include "assistant/assistant_model.h"
+
 #include "assistant/panel/error_entry_view.h"
 #include "assistant/panel/question_cards.h"
 #include "assistant/panel/reply_view.h"
@@ -40,9 +42,16 @@ EntryView::EntryView(const AssistantEntry& entry, AssistantModel& model, TimerCl
         break;
     }
     case Kind::assistant: {
-        auto* reply = new ReplyView(clock, this);
+        TranscriptModel& transcript = model.transcript();
+        auto* reply = new ReplyView(
+            [&transcript, id = entry.id]() -> const QString& {
+                static const QString gone;
+                const int row = transcript.rowOf(id);
+                return row < 0 ? gone : transcript.entries()[row].text;
+            },
+            clock, this);
         connect(reply, &ReplyView::rendered, this, &EntryView::grew);
-        reply->setReply(entry.text);
+        reply->replyChanged();
         body_ = reply;
         layout->addWidget(reply);
         break;
@@ -79,7 +88,7 @@ void EntryView::showEntry(const AssistantEntry& entry)
 {
     using Kind = AssistantEntry::Kind;
     switch (kind_) {
-    case Kind::assistant: static_cast<ReplyView*>(body_)->setReply(entry.text); break;
+    case Kind::assistant: static_cast<ReplyView*>(body_)->replyChanged(); break;
     case Kind::questions: static_cast<QuestionCards*>(body_)->setAnswered(entry.answered); break;
     case Kind::tool: static_cast<MiddleElidedLabel*>(body_)->setFullText(entry.text); break;
     case Kind::user:

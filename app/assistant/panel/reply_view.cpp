@@ -37,8 +37,9 @@ QTextCharFormat runFormat(const InlineRun& run, const QPalette& palette)
 
 }  // namespace
 
-ReplyView::ReplyView(TimerClock& clock, QWidget* parent)
+ReplyView::ReplyView(std::function<const QString&()> text, TimerClock& clock, QWidget* parent)
     : QTextBrowser(parent),
+      text_(std::move(text)),
       timer_(clock.createTimer([this] { render(); }))
 {
     setObjectName(QStringLiteral("assistantReply"));
@@ -60,20 +61,19 @@ ReplyView::ReplyView(TimerClock& clock, QWidget* parent)
 
 ReplyView::~ReplyView() = default;
 
-void ReplyView::setReply(const QString& text)
+void ReplyView::replyChanged()
 {
-    pending_ = text;
-    if (pending_ == shown_) return;
     if (renders_ == 0) render();
     else if (!timer_->isActive()) timer_->start(renderInterval);
 }
 
 void ReplyView::render()
 {
-    if (pending_ == shown_) return;
+    const QString& pending = text_();
+    if (pending == shown_) return;
     QTextCursor cursor(document());
     qsizetype from = 0;
-    if (renders_ > 0 && pending_.startsWith(shown_)) {
+    if (renders_ > 0 && pending.startsWith(shown_)) {
         // Lines before the last one drawn are final: a later piece can't change them.
         from = shown_.lastIndexOf(u'\n') + 1;
         cursor.setPosition(document()->lastBlock().position());
@@ -83,8 +83,8 @@ void ReplyView::render()
         document()->clear();
         cursor = QTextCursor(document());
     }
-    insertLines(cursor, QStringView(pending_).sliced(from));
-    shown_ = pending_;
+    insertLines(cursor, QStringView(pending).sliced(from));
+    shown_ = QString(pending.constData(), pending.size());
     ++renders_;
     emit rendered();
 }

@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace agendo::ui {
@@ -22,11 +23,14 @@ class ReplyView : public QTextBrowser {
 public:
     static constexpr std::chrono::milliseconds renderInterval{33};
 
-    ReplyView(TimerClock& clock, QWidget* parent = nullptr);
+    // `text` reads the reply's current text: the view keeps no share of it
+    // between drawings, so the model's next piece appends in place instead of
+    // copying the whole reply.
+    ReplyView(std::function<const QString&()> text, TimerClock& clock, QWidget* parent = nullptr);
     ~ReplyView() override;
 
-    // Draws at once the first time, then within the render interval.
-    void setReply(const QString& text);
+    // The reply grew: drawn at once the first time, then within the render interval.
+    void replyChanged();
     // The text drawn so far.
     const QString& shownText() const { return shown_; }
     int renderCount() const { return renders_; }
@@ -47,8 +51,9 @@ private:
     int textHeight() const;
     void fitHeight();
 
+    std::function<const QString&()> text_;
     std::unique_ptr<ClockTimer> timer_;
-    QString pending_;
+    // A copy of its own (see the constructor).
     QString shown_;
     int renders_ = 0;
 };
