@@ -76,6 +76,15 @@ struct StreamedReply {
     ScriptedDialogs dialogs;
     ManualClock clock;
     QString expected;
+
+    // The workspace over the repo, its first refresh applied.
+    std::unique_ptr<Workspace> openWorkspace()
+    {
+        auto workspace = Workspace::open(test::qPath(folder.path() / "repo"), {settings, dialogs, clock});
+        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
+        refreshed.wait(10'000);
+        return workspace;
+    }
 };
 
 void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
@@ -84,10 +93,7 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
     double wallMs = 0;
     bool whole = true;
     for (auto _ : state) {
-        auto workspace = Workspace::open(test::qPath(setup.folder.path() / "repo"),
-                                         {setup.settings, setup.dialogs, setup.clock});
-        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-        refreshed.wait(10'000);
+        auto workspace = setup.openWorkspace();
         AssistantModel model(*workspace);
         std::unique_ptr<AssistantPanelView> panel;
         if (state.range(0) == 1) {
@@ -140,10 +146,7 @@ void BM_StreamedReplyFrames(benchmark::State& state)
     int frames = 0;
     int slowFrames = 0;
     for (auto _ : state) {
-        auto workspace = Workspace::open(test::qPath(setup.folder.path() / "repo"),
-                                         {setup.settings, setup.dialogs, setup.clock});
-        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-        refreshed.wait(10'000);
+        auto workspace = setup.openWorkspace();
         AssistantModel model(*workspace);
         AssistantPanelView panel(model, *setup.store, setup.clock);
         panel.resize(400, 800);
@@ -198,10 +201,7 @@ void BM_ReviewSheet(benchmark::State& state)
     double opening = 0;
     double slowestPage = 0;
     for (auto _ : state) {
-        auto workspace = Workspace::open(test::qPath(setup.folder.path() / "repo"),
-                                         {setup.settings, setup.dialogs, setup.clock});
-        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-        refreshed.wait(10'000);
+        auto workspace = setup.openWorkspace();
         AssistantModel model(*workspace);
         QWidget window;
         window.resize(1000, 700);

@@ -50,6 +50,16 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
         return *shown;
     }
+    // Complete with AI on the demo's feature: the sheet of its three proposed files.
+    ReviewSheet& completeTheFeature()
+    {
+        open();
+        showPanel();
+        EXPECT_TRUE(workspace->open(featurePath, true));
+        model->run(QuickAction::complete);
+        waitUntilIdle();
+        return sheet();
+    }
     // The decisions' keys as the user presses them.
     void press(QWidget& target, Qt::Key key)
     {
@@ -137,12 +147,7 @@ TEST_F(ReviewSheetTest, EscapeAsksBeforeDiscardingAndCancelKeepsTheReview)
 // of the spec; the user rejects the spec's hunk and presses Return.
 TEST_F(ReviewSheetTest, ReturnWritesOnlyTheAcceptedHunks)
 {
-    open();
-    showPanel();
-    ASSERT_TRUE(workspace->open(featurePath, true));
-    model->run(QuickAction::complete);
-    waitUntilIdle();
-    ReviewSheet& shown = sheet();
+    ReviewSheet& shown = completeTheFeature();
     ASSERT_EQ(shown.files().count(), 3);
     shown.files().setCurrentRow(2);
     ASSERT_EQ(shown.currentFile()->path(), QStringLiteral("spec.md"));
@@ -159,12 +164,7 @@ TEST_F(ReviewSheetTest, AWriteThatFailedPartWayKeepsTheSheetOpenOnTheRestWithDec
     // A plain file where the new task's folder would go.
     std::filesystem::remove_all(file(QStringLiteral(".plans/tasks")));
     repo_.put(".plans/tasks", "in the way\n");
-    open();
-    showPanel();
-    ASSERT_TRUE(workspace->open(featurePath, true));
-    model->run(QuickAction::complete);
-    waitUntilIdle();
-    ReviewSheet& shown = sheet();
+    ReviewSheet& shown = completeTheFeature();
     shown.files().setCurrentRow(2);
     shown.currentFile()->hunks()[0]->rejectButton().click();
     shown.writeAccepted();
