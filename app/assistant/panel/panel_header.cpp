@@ -84,6 +84,7 @@ PanelHeader::PanelHeader(AssistantModel& model, QWidget* parent) : QWidget(paren
     label_->setObjectName(QStringLiteral("modelHeader"));
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setFont(scaledFont(*label_, captionScale));
     label_->setMaximumHeight(label_->fontMetrics().lineSpacing() * 2 + 2);
     row->addWidget(label_, 1);

@@ -107,7 +107,7 @@ void HunkView::setAccepted(bool accepted)
     tint(*reject_, accepted ? std::nullopt : std::optional(PaletteRole::red));
     tint(*accept_, accepted ? std::optional(PaletteRole::green) : std::nullopt);
     if (lines_) {
-        auto* faded = static_cast<QGraphicsOpacityEffect*>(lines_->graphicsEffect());
+        auto* faded = static_cast<QGraphicsOpacityEffect*>(lines_->viewport()->graphicsEffect());
         faded->setOpacity(accepted ? 1.0 : 0.45);
     }
     announceValueChange(this);
@@ -141,9 +141,10 @@ void HunkView::materialize()
         cursor.insertText(diffLineText(line));
     }
     cursor.endEditBlock();
-    auto* faded = new QGraphicsOpacityEffect(lines_);
+    // On the viewport, which paints the text: an effect on the text edit itself isn't redrawn with it.
+    auto* faded = new QGraphicsOpacityEffect(lines_->viewport());
     faded->setOpacity(accepted_ ? 1.0 : 0.45);
-    lines_->setGraphicsEffect(faded);
+    lines_->viewport()->setGraphicsEffect(faded);
     connect(lines_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &HunkView::fitLines);
     static_cast<QVBoxLayout*>(layout())->replaceWidget(space_, lines_);

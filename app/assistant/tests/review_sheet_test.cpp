@@ -99,7 +99,7 @@ TEST_F(ReviewSheetTest, RejectingOneHunkOfThreeDimsItAndLowersTheCount)
     EXPECT_EQ(hunk.rejectButton().property("tint").toString(), QStringLiteral("red"));
     EXPECT_EQ(hunk.acceptButton().property("tint").toString(), QString());
     ASSERT_TRUE(hunk.lines());
-    EXPECT_DOUBLE_EQ(static_cast<QGraphicsOpacityEffect*>(hunk.lines()->graphicsEffect())->opacity(), 0.45);
+    EXPECT_DOUBLE_EQ(static_cast<QGraphicsOpacityEffect*>(hunk.lines()->viewport()->graphicsEffect())->opacity(), 0.45);
     HunkView& other = *shown.currentFile()->hunks()[0];
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&other)->text(QAccessible::Value), QStringLiteral("accepted"));
     EXPECT_EQ(other.acceptButton().property("tint").toString(), QStringLiteral("green"));
