@@ -47,6 +47,8 @@ public:
 
     QWebEngineView* webView() const { return view_; }
     ImageSchemeHandler& images() const { return *images_; }
+    // Off the record, with the image schemes; PDF export pages share it.
+    QWebEngineProfile& profile() const { return *profile_; }
     bool isReady() const { return ready_; }
     int lastTopLine() const { return lastTopLine_; }
     // The text the page was last asked to render; a task click refers to it.
