@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -42,11 +43,11 @@ QString pdfText(const fs::path& pdf)
 }
 
 // The rows of `pdfimages -list` after its two header lines.
-qsizetype pdfImageCount(const fs::path& pdf)
+QStringList pdfImages(const fs::path& pdf)
 {
-    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf.string())})
-                                  .split(u'\n', Qt::SkipEmptyParts);
-    return std::max<qsizetype>(0, lines.size() - 2);
+    return run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf.string())})
+        .split(u'\n', Qt::SkipEmptyParts)
+        .mid(2);
 }
 
 class PdfExportTest : public ::testing::Test {
@@ -100,7 +101,10 @@ TEST_F(PdfExportTest, ExportsTheEditorsTextWithFrontMatterImageAndDrawnDiagram)
     // Drawn, not shown as its source.
     EXPECT_FALSE(text.contains(QStringLiteral("-->"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("flowchart")));
-    EXPECT_EQ(pdfImageCount(pdf), 1);
+    const QStringList images = pdfImages(pdf);
+    // The repo's 64 × 32 picture, at its own size.
+    EXPECT_TRUE(images.join(u'\n').contains(QRegularExpression(QStringLiteral(R"(\bimage\s+64\s+32\s)"))))
+        << images.join(u'\n').toStdString();
     EXPECT_EQ(out_.names(), std::vector<std::string>{"export.pdf"});
 
     // The next export offers the folder used last.
