@@ -19,11 +19,12 @@ namespace agendo::ui {
 
 namespace {
 
-// Renders, then waits for every image to load or fail and for the fonts, and
+// Renders with the whole document kept on the page, then waits for every image to load or fail and for the fonts, and
 // reports over the channel; a failure of the page's renderer is reported too.
 const QString renderScript = QStringLiteral(R"((async (p) => {
   const post = (body) => window.webkit.messageHandlers.md.postMessage(body);
   try {
+    MD.showAll();
     await MD.renderAsync(p);
     await Promise.all([...document.images].map((img) => img.complete ? null
       : new Promise((done) => { img.addEventListener('load', done); img.addEventListener('error', done); })));

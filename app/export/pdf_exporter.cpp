@@ -2,13 +2,13 @@
 
 #include "agendo_core_wrappers.h"
 #include "export/file_safe.h"
+#include "model/app_settings.h"
 #include "export/pdf_export_job.h"
 #include "model/defaults_store.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "preview/image_scheme_handler.h"
 #include "preview/preview_controller.h"
-#include "model/app_settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,10 +88,7 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
     const std::filesystem::path root(workspace_.rootPath().toStdString());
     const QString folder = QFileInfo(QString::fromStdString((root / relPath.toStdString()).string())).absolutePath();
     const QString noteFolder = QFileInfo(relPath).path();
-    // The page counts lines as markdown-it does, where a lone CR also ends one.
-    QString shown = text;
-    if (shown.contains(u'\r')) shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QJsonObject payload = preview_.payload(shown, std::nullopt);
+    QJsonObject payload = preview_.payload(PreviewController::pageText(text), std::nullopt);
     payload.insert(QStringLiteral("docDir"), QUrl::fromLocalFile(folder + u'/').toString());
     payload.insert(QStringLiteral("noteFolder"), noteFolder == u"." ? QString() : noteFolder);
     payload.insert(QStringLiteral("theme"), QStringLiteral("light"));

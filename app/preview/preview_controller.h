@@ -66,6 +66,8 @@ public:
     // Never called when the controller goes before the page answers.
     void topLine(std::function<void(int)> done);
 
+    // The text as the page gets it: line breaks as markdown-it counts them, where a lone CR also ends a line.
+    static QString pageText(const QString& text);
     static QString theme(const QString& previewTheme, bool systemDark);
     // The background page.css gives the theme.
     static QColor pageBackground(const QString& theme);

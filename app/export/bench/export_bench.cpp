@@ -44,6 +44,8 @@ void BM_ExportOneMegabyteWithTwentyDiagrams(benchmark::State& state)
     QDir(temp.path()).mkpath(QStringLiteral("repo/.git"));
     const QString repo = temp.filePath(QStringLiteral("repo"));
     const QString text = documentWithDiagrams(20);
+    // The last section's number ("Section 960"): the whole document was printed.
+    const QString lastHeading = text.mid(text.lastIndexOf(QStringLiteral("\n## ")) + 4).section(u':', 0, 0);
     DefaultsStore defaults(temp.filePath(QStringLiteral("defaults.json")));
     AppSettings settings(defaults);
     ScriptedDialogs dialogs;
@@ -68,8 +70,13 @@ void BM_ExportOneMegabyteWithTwentyDiagrams(benchmark::State& state)
         const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
         state.counters["pages"] = double(printed.count(u'\f'));
         state.counters["MB"] = double(QFileInfo(pdf).size()) / 1e6;
-        if (!printed.contains(QStringLiteral("A large document")) || !printed.contains(QStringLiteral("Ship20")))
-            return state.SkipWithError("pdftotext doesn't find the document's text");
+        for (const QString& expected : {QStringLiteral("A large document"), QStringLiteral("Ship20"), lastHeading}) {
+            if (!printed.contains(expected)) {
+                const std::string error = "pdftotext doesn't find \"" + expected.toStdString() + "\" in " + pdf.toStdString();
+                temp.setAutoRemove(false);
+                return state.SkipWithError(error.c_str());
+            }
+        }
         state.ResumeTiming();
     }
 }

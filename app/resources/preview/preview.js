@@ -97,6 +97,8 @@ window.MD = {
   scrollToLine,
   scrollToAnchor,
   topLine,
+  // The whole document on the page, for printing.
+  showAll: () => rendered.showAll(),
   // The source line of every element that has one, in document order.
   sourceLines: () => rendered.sourceLines(),
 };

@@ -99,7 +99,7 @@ export class RenderedDocument {
   newChunk() {
     const chunk = document.createElement('div');
     chunk.className = 'chunk';
-    this.nearView.observe(chunk);
+    if (!this.whole) this.nearView.observe(chunk);
     return chunk;
   }
 
@@ -118,6 +118,15 @@ export class RenderedDocument {
       while (tail.childNodes.length < chunkNodes) tail.prepend(chunk.lastChild);
       chunk.after(tail);
     }
+  }
+
+  // Every chunk on the page and laid out for good, as printing needs: none
+  // is parked again, so diagrams are drawn on the page, never in a fragment.
+  showAll() {
+    this.whole = true;
+    this.nearView.disconnect();
+    for (const chunk of this.container.children) unpark(chunk);
+    this.container.classList.add('whole');
   }
 
   // Puts the unit's chunk on the page, for what needs its layout.
