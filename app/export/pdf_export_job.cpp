@@ -19,13 +19,13 @@ namespace agendo::ui {
 
 namespace {
 
-// Renders with the whole document kept on the page, then waits for every image to load or fail and for the fonts, and
+// Renders, puts the whole document on the page with its diagrams drawn, then waits for every image to load or fail and for the fonts, and
 // reports over the channel; a failure of the page's renderer is reported too.
 const QString renderScript = QStringLiteral(R"((async (p) => {
   const post = (body) => window.webkit.messageHandlers.md.postMessage(body);
   try {
-    MD.showAll();
     await MD.renderAsync(p);
+    await MD.showAll();
     await Promise.all([...document.images].map((img) => img.complete ? null
       : new Promise((done) => { img.addEventListener('load', done); img.addEventListener('error', done); })));
     await document.fonts.ready;

@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 namespace agendo::ui {
@@ -34,6 +36,19 @@ std::optional<QString> chooseRepoFolder()
     return panel.selectedFiles().first();
 }
 
+// The preview moves whole documents as strings of megabytes. Once such a
+// block was freed, glibc serves the next ones from its heap, which keeps them
+// when freed: ~50 MB of a 1 MB document's split mode stayed with the app and
+// its page. Blocks from this size up are mapped and given back when freed;
+// the web engine's processes take the same from the environment they start with.
+void returnLargeBlocksWhenFreed()
+{
+    constexpr int threshold = 512 * 1024;
+    mallopt(M_MMAP_THRESHOLD, threshold);
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
+        qputenv("MALLOC_MMAP_THRESHOLD_", QByteArray::number(threshold));
+}
+
 }  // namespace
 
 int runApplication(const LaunchFlags& flags, int& argc, char** argv)
@@ -42,6 +57,7 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
         std::fprintf(stderr, "agendo-scoutry: %s\n", problem->toLocal8Bit().constData());
         return 1;
     }
+    returnLargeBlocksWhenFreed();
     ImageSchemes::registerSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -59,10 +59,11 @@ void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommand
     auto* modes = new QActionGroup(view);
     const std::pair<const char*, EditorMode> modeItems[] = {
         {"Source", EditorMode::source}, {"Split", EditorMode::split}, {"Preview", EditorMode::preview}};
+    // Ctrl+1…6 are the editor's headings.
     int key = 1;
     for (const auto& [title, mode] : modeItems) {
         QAction* action = view->addAction(QString::fromLatin1(title));
-        action->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(key++)));
+        action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(key++)));
         action->setCheckable(true);
         action->setChecked(controller.mode() == mode);
         action->setActionGroup(modes);

@@ -1,4 +1,5 @@
-// Preview figures on generated inputs: a 1 MB Markdown document of the usual
+// Preview figures on generated inputs: a page's load, from its controller
+// made to the page ready; a 1 MB Markdown document of the usual
 // blocks (bench_documents.h) re-rendered in split mode over 50 edits, each
 // timed from the keystroke to the page's "rendered" message, 0.2 s debounce
 // included, with the median, the worst and the resident memory of the app and
@@ -14,6 +15,7 @@
 #include "preview/preview_controller.h"
 
 #include "bench_documents.h"
+#include "event_loop_wait.h"
 #include "process_memory.h"
 
 #include <QApplication>
@@ -52,7 +54,7 @@ struct Fixture {
     Fixture()
     {
         preview.setDocument({std::filesystem::canonical(dir.path().toStdString()), {}, {}});
-        if (!QTest::qWaitFor([&] { return preview.isReady(); }, pageTimeout)) qFatal("the preview page did not load");
+        if (!bench::spinUntil([&] { return preview.isReady(); }, pageTimeout)) qFatal("the preview page did not load");
     }
 };
 
@@ -95,7 +97,7 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
         QStringLiteral("[performance.memory.usedJSHeapSize / 1048576, performance.memory.totalJSHeapSize / 1048576,"
                        " document.getElementsByTagName('*').length]"),
         [&](const QVariant& value) { heap = value; });
-    QTest::qWaitFor([&] { return heap.has_value(); }, pageTimeout);
+    bench::spinUntil([&] { return heap.has_value(); }, pageTimeout);
     const QVariantList figures = heap.value_or(QVariant()).toList();
     if (figures.size() == 3) {
         state.counters["js_heap_used_mb"] = figures[0].toDouble();
@@ -104,6 +106,28 @@ void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SplitRenderOfOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// A window's preview from its controller made to its page ready for calls,
+// the web engine already started (its first start is counted apart): what a
+// first switch to a preview mode waits for when the page is made then.
+void BM_PageLoad(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    DefaultsStore defaults(dir.filePath("defaults.json"));
+    AppSettings settings(defaults);
+    QElapsedTimer cold;
+    cold.start();
+    {
+        PreviewController first(settings);
+        if (!bench::spinUntil([&] { return first.isReady(); }, pageTimeout)) state.SkipWithError("the page did not load");
+    }
+    state.counters["first_ms"] = double(cold.nsecsElapsed()) / 1e6;
+    for (auto _ : state) {
+        PreviewController preview(settings);
+        if (!bench::spinUntil([&] { return preview.isReady(); }, pageTimeout)) state.SkipWithError("the page did not load");
+    }
+}
+BENCHMARK(BM_PageLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // This thread's CPU time: a gap between ticks in which it ran is work, one in
 // which it did not is the machine's scheduling (a busy shared machine shows gaps of 100 ms when idle).

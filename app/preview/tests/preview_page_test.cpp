@@ -53,10 +53,25 @@ protected:
     static void TearDownTestSuite() { delete std::exchange(shared, nullptr); }
     void TearDown() override
     {
-        settings.setPreviewTheme(QStringLiteral("system"));
-        settings.setLoadRemoteImages(false);
-        settings.setShowFrontMatter(true);
+        // A changed preference re-renders the page a moment later: only what a
+        // test changed is restored, and its render is waited for, so that it
+        // lands in no later test.
+        QSignalSpy rendered(&preview, &PreviewController::rendered);
+        bool restored = false;
+        if (settings.previewTheme() != QStringLiteral("system")) {
+            settings.setPreviewTheme(QStringLiteral("system"));
+            restored = true;
+        }
+        if (settings.loadRemoteImages()) {
+            settings.setLoadRemoteImages(false);
+            restored = true;
+        }
+        if (!settings.showFrontMatter()) {
+            settings.setShowFrontMatter(true);
+            restored = true;
+        }
         settings.setCustomCSSPath({});
+        if (restored && preview.isReady()) rendered.wait(pageTimeout);
     }
 
     QVariant evaluate(PreviewController& preview, const QString& script)
@@ -297,6 +312,45 @@ TEST_F(PreviewPageTest, ALongDocumentKeepsOnlyTheChunksNearTheViewOnThePage)
         << "the top is parked once the view left it";
     evaluate(preview, "window.scrollTo(0, 0)");
     EXPECT_TRUE(waitUntilTrue(preview, "MD.topLine() === 0"));
+}
+
+TEST_F(PreviewPageTest, EditsFarFromTheViewOfALongDocumentShowWhenScrolledTo)
+{
+    // Longer than the page parses before it shows the top.
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("## H%1\n\npara %1\n\n- a %1\n- b\n\n```js\nlet x = %1;\n```\n\n").arg(i);
+    renderAndWait(preview, text);
+    const auto edit = [&](const QString& at, qsizetype remove, const QString& insert) {
+        const qsizetype where = text.indexOf(at);
+        ASSERT_GE(where, 0) << qPrintable(at);
+        text = text.left(where) + insert + text.mid(where + remove);
+        renderAndWait(preview, text);
+    };
+    QSignalSpy errors(&preview, &PreviewController::scriptError);
+    edit("para 280\n", 8, "para 280 edited");
+    edit("## H240\n", 0, "## New\n\n");
+    edit("- a 260\n- b\n\n", 13, "");
+    edit("para 200\n", 0, "```\n");  // an open fence far below
+    edit("```\npara 200\n", 4, "");
+    edit("para 3\n", 6, "para 3 changed");
+    ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.first().at(0).toString());
+
+    // The same units as the whole text rendered from scratch.
+    const QString edited = evaluate(preview, "JSON.stringify(MD.sourceLines())").toString();
+    renderPayload(preview, text, {});
+    EXPECT_EQ(edited, evaluate(preview, "JSON.stringify(MD.sourceLines())").toString());
+    renderAndWait(preview, text);
+    for (const char* shown : {"para 280 edited", "New", "para 3 changed"}) {
+        const int line = int(text.left(text.indexOf(QString::fromLatin1(shown))).count(u'\n'));
+        preview.scrollToLine(line);
+        EXPECT_TRUE(waitUntilTrue(preview, QStringLiteral("MD.topLine() === %1").arg(line))) << shown;
+        EXPECT_TRUE(waitUntilTrue(preview, QStringLiteral("[...document.querySelectorAll('.chunk > *')]"
+                                                         ".some(e => e.textContent === '%1')").arg(shown)))
+            << shown;
+    }
+    EXPECT_TRUE(waitUntilTrue(preview, "document.querySelectorAll('.chunk li').length < 300"))
+        << "far chunks leave the page: " << evaluate(preview, "document.querySelectorAll('.chunk li').length").toInt();
 }
 
 TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetScheme)

@@ -1,17 +1,16 @@
 // The preview page: renders the app's payload and reports back through `post`.
 import { installMessageApi, post } from './channel_shim.js';
 import { RenderedDocument } from './rendered_document.js';
+import { parseUnits, renderUnit } from './render.js';
 import { rewriteImages } from './images.js';
 import { applyFrontMatter } from './front_matter.js';
 import { addCopyButtons, copyClicked } from './code_copy.js';
 import { resolveLinks, writtenHref } from './links.js';
-import mermaid from 'mermaid';
 import 'katex/dist/katex.min.css';
 import 'highlight.js/styles/github.css';
 import './page.css';
 
 installMessageApi();
-mermaid.initialize({ startOnLoad: false, securityLevel: 'strict' });
 
 const content = document.getElementById('content');
 let settings = {};
@@ -20,7 +19,7 @@ const rendered = new RenderedDocument(content, (fragment) => {
   applyFrontMatter(fragment, settings);
   resolveLinks(fragment, settings.docDir);
   if (settings.copyButtons) addCopyButtons(fragment);
-});
+}, (revived) => drawDiagrams(revived).catch(reportFailure));
 // The revision of the text shown; an edit applies only to the revision it was made on.
 let revision = null;
 let generation = 0;
@@ -40,15 +39,40 @@ function topLine() {
   return rendered.lineBelow(0);
 }
 
-async function finish(fresh, scrollLine) {
-  const mine = ++generation;
+let diagramRenderer = null;
+// The diagram renderer is most of the page's script: it loads with the first diagram shown.
+function loadDiagramRenderer() {
+  diagramRenderer ??= new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'diagrams.js';
+    script.onload = () => resolve(window.pageDiagrams);
+    script.onerror = () => {
+      diagramRenderer = null;
+      reject(new Error('the diagram renderer did not load'));
+    };
+    document.head.append(script);
+  });
+  return diagramRenderer;
+}
+
+// Draws the diagrams among `nodes` not drawn yet.
+async function drawDiagrams(nodes) {
   const diagrams = [];
-  for (const node of fresh) {
+  for (const node of nodes) {
     if (node.nodeType !== Node.ELEMENT_NODE) continue;
     if (node.matches('pre.mermaid')) diagrams.push(node);
     diagrams.push(...node.querySelectorAll('pre.mermaid'));
   }
-  if (diagrams.length) await mermaid.run({ nodes: diagrams, suppressErrors: true });
+  const undrawn = diagrams.filter((d) => !d.hasAttribute('data-processed'));
+  if (!undrawn.length) return;
+  const mermaid = await loadDiagramRenderer();
+  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: settings.theme === 'dark' ? 'dark' : 'default' });
+  await mermaid.run({ nodes: undrawn, suppressErrors: true });
+}
+
+async function finish(fresh, scrollLine) {
+  const mine = ++generation;
+  await drawDiagrams(fresh);
   if (mine !== generation) return;
   if (Number.isInteger(scrollLine)) scrollToLine(scrollLine);
   post({ type: 'rendered' });
@@ -56,13 +80,14 @@ async function finish(fresh, scrollLine) {
 
 // The whole payload: the text and the settings it is shown with.
 async function renderAsync(payload) {
-  settings = payload;
+  // Without the text, which the shown document holds as long as it is current.
+  const { text, ...rest } = payload;
+  settings = rest;
   revision = payload.revision ?? null;
   const dark = payload.theme === 'dark';
   document.documentElement.dataset.theme = dark ? 'dark' : 'light';
   document.getElementById('custom-css').textContent = payload.customCSS || '';
-  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default' });
-  await finish(rendered.replaceAll(payload.text || ''), payload.scrollLine);
+  await finish(rendered.replaceAll(text || '', payload.scrollLine ?? 0), payload.scrollLine);
 }
 
 // An edit of the text last shown, with the same settings: { base, revision,
@@ -98,7 +123,10 @@ window.MD = {
   scrollToAnchor,
   topLine,
   // The whole document on the page, for printing.
-  showAll: () => rendered.showAll(),
+  async showAll() {
+    rendered.showAll();
+    await drawDiagrams([content]);
+  },
   // The source line of every element that has one, in document order.
   sourceLines: () => rendered.sourceLines(),
 };
@@ -138,3 +166,12 @@ document.addEventListener('contextmenu', (e) => {
 });
 
 post({ type: 'ready' });
+
+// A first render pays for compiling the renderer's code; done on a sample
+// while the page waits for its first text, that is not the first switch's.
+// A timer, not an idle callback: a page not shown yet gets no idle time.
+const sample = '# Title\n\nText with *marks*, `code` and a [link](a.md).\n\n- [ ] task\n- item\n\n'
+  + '| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet a = 1;\n```\n\n> quote\n';
+setTimeout(() => {
+  for (const unit of parseUnits(sample, Object.create(null), true).units) renderUnit(unit);
+});

@@ -6,7 +6,8 @@
 import MarkdownIt from 'markdown-it';
 import texmath from 'markdown-it-texmath';
 import katex from 'katex';
-import hljs from 'highlight.js';
+// The common languages: all of them made most of the page's script, and its load slow.
+import hljs from 'highlight.js/lib/common';
 import DOMPurify from 'dompurify';
 import { frontMatterPlugin } from './front_matter.js';
 import { wikiLinkPlugin } from './wiki_links.js';

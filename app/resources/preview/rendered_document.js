@@ -7,16 +7,33 @@ import { frontMatterEnd } from './front_matter.js';
 
 // Lines past the edit parsed at first; the window grows until the units line up.
 const firstWindow = 40;
-// Top-level nodes sit in chunks of about this many: an edit then lays out its
-// chunk and the chunk list instead of every block (~200 ms for 1 MB).
-const chunkNodes = 256;
-// A document of more chunks than this parks those far from the view: their
-// nodes leave the page for a fragment and a box of their height stands in.
-// Kept on the page, a 1 MB document's nodes cost their style, layout and
-// accessibility objects (about 0.4 GB with a screen reader's tree).
-const parkingFrom = 8;
+// Units sit in chunks of about this many: an edit then lays out its chunk and
+// the chunk list instead of every block (~200 ms for 1 MB), and a chunk that
+// comes near the view renders in a fraction of a frame's time.
+const chunkUnits = 64;
+// A long text shows first only this many units from where the reader is to
+// see it: a few screens, rendered in a fraction of a whole chunk's time.
+const firstUnits = 24;
+// A document of more chunks than this keeps as elements only the chunks near
+// the view; a far one keeps its units as HTML text, or, never shown yet, as
+// their source lines, with a box of its height in its place. As elements, a
+// 1 MB document's blocks cost their DOM, style, layout and accessibility
+// objects (about 0.4 GB with a screen reader's tree).
+const parkingFrom = 16;
+// A text of more lines than `slicedFrom` is parsed up to `firstLines` lines
+// past where the reader is to see it, shown, and parsed on after, a slice of
+// `laterLines` in each idle time of the page: 1 MB takes markdown-it ~1 s,
+// which would hold up the frames that draw the first part.
+const slicedFrom = 4000;
+const firstLines = 600;
+const laterLines = 500;
 // How far around the view chunks stay on the page.
 const parkingMargin = '200% 0px';
+// A chunk never laid out is guessed at a line of this height per this many
+// characters or per source line, whichever is more, and a gap per block.
+const guessedLineHeight = 24;
+const guessedLineLength = 90;
+const guessedBlockGap = 16;
 
 function pushLineStarts(starts, text, offset) {
   for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) starts.push(offset + i + 1);
@@ -36,35 +53,32 @@ function splicedLineStarts(old, first, last, start, end, insert) {
   return starts;
 }
 
+// The offset where line `line` starts; the text's length past its last line.
+function lineStart(text, starts, line) {
+  return line < starts.length ? starts[line] : text.length;
+}
+
 // The text of lines [line, end).
 function linesOf(text, starts, line, end) {
-  return text.slice(starts[line], end < starts.length ? starts[end] : text.length);
+  return text.slice(starts[line], lineStart(text, starts, end));
 }
 
-// The chunk a top-level node sits in, on the page or parked.
-function chunkOf(node) {
-  const parent = node.parentNode;
-  return parent && parent.parkedChunk ? parent.parkedChunk : parent;
+// The nodes HTML text of this page's own making stands for.
+function nodesOf(html) {
+  const template = document.createElement('template');
+  template.innerHTML = html;
+  return [...template.content.childNodes];
 }
 
-// Puts a parked chunk's nodes back on the page.
-function unpark(chunk) {
-  if (!chunk || !chunk.parked) return;
-  const nodes = chunk.parked;
-  chunk.parked = null;
-  chunk.style.height = '';
-  chunk.append(nodes);
-}
-
-// `height` as the observer measured it: reading it here would lay the page
-// out again for every chunk parked after another.
-function park(chunk, height) {
-  if (chunk.parked || !chunk.isConnected || !chunk.firstChild) return;
-  chunk.style.height = height + 'px';
-  const nodes = document.createDocumentFragment();
-  nodes.parkedChunk = chunk;
-  nodes.append(...chunk.childNodes);
-  chunk.parked = nodes;
+// Elements with a source line among `nodes` and inside them, in document order.
+function lineElements(nodes) {
+  const found = [];
+  for (const node of nodes) {
+    if (node.nodeType !== Node.ELEMENT_NODE) continue;
+    if (node.dataset.line !== undefined) found.push(node);
+    found.push(...node.querySelectorAll('[data-line]'));
+  }
+  return found;
 }
 
 // The index of the last element of the sorted `values` at or below `value`, or -1.
@@ -78,12 +92,17 @@ function lastAtOrBelow(values, value, key = (v) => v) {
   return low - 1;
 }
 
+// A unit as shown: { line, lines, defines, chunk } and, while its chunk is on
+// the page, its `nodes`; while parked, its `html`, or neither when it was never shown.
 export class RenderedDocument {
-  // `decorate(fragment)` adjusts each newly rendered unit before it is shown.
-  constructor(container, decorate) {
+  // `decorate(fragment)` adjusts each newly rendered unit before it is shown;
+  // `revived(nodes)` gets the nodes of units that came back on the page.
+  constructor(container, decorate, revived) {
     this.container = container;
     this.decorate = decorate;
+    this.revived = revived;
     this.nearView = new IntersectionObserver((entries) => this.moved(entries), { rootMargin: parkingMargin });
+    this.generation = 0;
     this.clear('');
   }
 
@@ -91,14 +110,20 @@ export class RenderedDocument {
     this.text = text;
     this.lineStarts = Int32Array.from(pushLineStarts([0], text, 0));
     this.units = [];
+    // Units cover the lines before this one; the rest is still to parse.
+    this.parsedTo = 0;
+    ++this.generation;
     this.references = Object.create(null);
     this.nearView.disconnect();
     this.container.textContent = '';
   }
 
-  newChunk() {
+  newChunk(units) {
     const chunk = document.createElement('div');
     chunk.className = 'chunk';
+    chunk.units = units;
+    chunk.parked = false;
+    for (const unit of units) unit.chunk = chunk;
     if (!this.whole) this.nearView.observe(chunk);
     return chunk;
   }
@@ -107,49 +132,177 @@ export class RenderedDocument {
   moved(entries) {
     const parking = this.container.childElementCount > parkingFrom;
     for (const entry of entries) {
-      if (entry.isIntersecting || !parking) unpark(entry.target); else park(entry.target, entry.boundingClientRect.height);
+      if (entry.isIntersecting || !parking) this.unpark(entry.target);
+      else this.park(entry.target, entry.boundingClientRect.height);
     }
   }
 
-  // Keeps `chunk` near its size by moving what it holds beyond that into new chunks after it.
-  splitChunk(chunk) {
-    while (chunk.childNodes.length > 2 * chunkNodes) {
-      const tail = this.newChunk();
-      while (tail.childNodes.length < chunkNodes) tail.prepend(chunk.lastChild);
-      chunk.after(tail);
+  // `height` as the observer measured it: reading it here would lay the page
+  // out again for every chunk parked after another.
+  park(chunk, height) {
+    if (chunk.parked || !chunk.isConnected || !chunk.units.length) return;
+    chunk.style.height = height + 'px';
+    const holder = document.createElement('div');
+    for (const unit of chunk.units) {
+      holder.append(...unit.nodes);
+      unit.html = holder.innerHTML;
+      unit.nodes = null;
+      holder.textContent = '';
     }
+    chunk.parked = true;
   }
 
-  // Every chunk on the page and laid out for good, as printing needs: none
-  // is parked again, so diagrams are drawn on the page, never in a fragment.
+  // Puts a parked chunk's units back on the page as elements.
+  unpark(chunk) {
+    if (!chunk || !chunk.parked) return;
+    chunk.parked = false;
+    chunk.style.height = '';
+    const revived = [];
+    for (const unit of chunk.units) {
+      unit.nodes = unit.html === null ? this.renderedNodes(unit) : nodesOf(unit.html);
+      unit.html = null;
+      for (const node of unit.nodes) {
+        node.renderedUnit = unit;
+        revived.push(node);
+      }
+    }
+    chunk.append(...revived);
+    if (this.whole) return;
+    // Observed anew, the chunk is parked again if it is far from the view.
+    this.nearView.unobserve(chunk);
+    this.nearView.observe(chunk);
+    this.revived(revived);
+  }
+
+  // Every unit on the page and laid out for good, as printing needs: nothing
+  // is parked again. Its diagrams are the caller's to draw.
   showAll() {
     this.whole = true;
+    this.parseRest();
     this.nearView.disconnect();
-    for (const chunk of this.container.children) unpark(chunk);
+    for (const chunk of this.container.children) this.unpark(chunk);
     this.container.classList.add('whole');
   }
 
-  // Puts the unit's chunk on the page, for what needs its layout.
-  unparkUnit(unit) {
-    if (unit.nodes.length) unpark(chunkOf(unit.nodes[0]));
+  // The nodes of a unit never shown, rendered from its source in the text shown.
+  renderedNodes(unit) {
+    const source = linesOf(this.text, this.lineStarts, unit.line, unit.line + unit.lines);
+    const parsed = parseUnits(source, this.references, unit.line === 0);
+    const fragment = renderUnit({ line: 0, tokens: parsed.units.flatMap((u) => u.tokens) });
+    this.decorate(fragment);
+    return [...fragment.childNodes];
   }
 
-  // Renders `text` from scratch; returns the newly rendered nodes.
-  replaceAll(text) {
+  // Keeps `chunk` near its size by moving the units beyond that into new chunks after it.
+  splitChunk(chunk) {
+    while (chunk.units.length > 2 * chunkUnits) {
+      const tail = this.newChunk(chunk.units.splice(-chunkUnits));
+      if (chunk.parked) this.parkUnshown(tail); else for (const unit of tail.units) tail.append(...unit.nodes);
+      chunk.after(tail);
+      if (chunk.parked) this.parkUnshown(chunk);
+    }
+  }
+
+  // Parks a chunk whose units may never have been laid out, at their guessed height.
+  parkUnshown(chunk) {
+    chunk.parked = true;
+    chunk.style.height = this.guessedHeight(chunk.units) + 'px';
+  }
+
+  // Renders `text` from scratch; returns the newly rendered nodes. A long text
+  // renders only the chunk around `nearLine` now, the others as they come
+  // near the view; a longer one is parsed on after it is shown.
+  replaceAll(text, nearLine = 0) {
     this.clear(text);
-    const parsed = parseUnits(text, this.references, true);
-    this.references = parsed.references;
+    const total = this.lineStarts.length;
+    // A link definition anywhere can change any unit: such a text is parsed whole.
+    const inSlices = total > slicedFrom && !text.includes(']:');
+    const slice = this.parseSlice(0, inSlices ? Math.min(total, nearLine + firstLines) : total);
+    this.references = slice.references;
+    const count = slice.units.length;
+    const lazy = inSlices || count > parkingFrom * chunkUnits;
+    const near = lazy ? Math.max(0, lastAtOrBelow(slice.units, nearLine, (u) => u.line)) : 0;
+    // Chunks of units [start, end): a short one from `near` on, when only that one is shown now.
+    const bounds = [];
+    const cut = (from, to) => {
+      for (let start = from; start < to; start += chunkUnits) bounds.push([start, Math.min(to, start + chunkUnits)]);
+    };
+    if (lazy) {
+      cut(0, near);
+      if (near < count) bounds.push([near, Math.min(count, near + firstUnits)]);
+      cut(near + firstUnits, count);
+    } else {
+      cut(0, count);
+    }
     const fresh = [];
     const fragment = document.createDocumentFragment();
-    let chunk = null;
-    for (const unit of parsed.units) {
-      const shown = this.show(unit, 0, text, this.lineStarts, null, fresh);
-      this.units.push(shown);
-      if (!chunk || chunk.childNodes.length >= chunkNodes) chunk = fragment.appendChild(this.newChunk());
-      chunk.append(...shown.nodes);
+    for (const [start, end] of bounds) {
+      const shown = !lazy || start === near;
+      const parts = slice.units.slice(start, end);
+      const units = parts.map((unit) => this.show(unit, 0, text, this.lineStarts, null, shown ? fresh : null));
+      const chunk = fragment.appendChild(this.newChunk(units));
+      if (shown) for (const unit of units) chunk.append(...unit.nodes); else this.parkUnshown(chunk);
+      this.units.push(...units);
     }
     this.container.appendChild(fragment);
+    this.parsedTo = slice.next;
+    if (this.parsedTo < total) this.parseLater();
     return fresh;
+  }
+
+  // Parses the text from `line` on, at least to `end`: the units that end
+  // inside the slice, or all of them at the text's end (their lines count
+  // from `line`), and where the next slice starts.
+  parseSlice(line, end) {
+    const total = this.lineStarts.length;
+    for (let size = Math.max(1, end - line); ; size *= 4) {
+      const sliceEnd = Math.min(total, line + size);
+      const parsed = parseUnits(linesOf(this.text, this.lineStarts, line, sliceEnd), this.references, line === 0);
+      if (sliceEnd === total) return { ...parsed, next: total };
+      // The last unit may go on past the slice.
+      if (parsed.units.length > 1) return { ...parsed, next: line + parsed.units.pop().line };
+    }
+  }
+
+  // Parses the rest of the text in slices while the page is idle, as long as this text is shown.
+  parseLater() {
+    const generation = this.generation;
+    const next = (idle) => {
+      while (generation === this.generation && this.parsedTo < this.lineStarts.length) {
+        this.parseMore(laterLines);
+        if (idle.timeRemaining() <= 0) {
+          requestIdleCallback(next);
+          return;
+        }
+      }
+    };
+    requestIdleCallback(next);
+  }
+
+  // Adds the units of the next `lines` lines (or the rest), parked until they come near the view.
+  parseMore(lines) {
+    const first = this.parsedTo;
+    const slice = this.parseSlice(first, Math.min(this.lineStarts.length, first + lines));
+    for (let c = 0; c < slice.units.length; c += chunkUnits) {
+      const units = slice.units.slice(c, c + chunkUnits).map((unit) => this.show(unit, first, this.text, this.lineStarts, null, null));
+      this.parkUnshown(this.container.appendChild(this.newChunk(units)));
+      this.units.push(...units);
+    }
+    this.parsedTo = slice.next;
+  }
+
+  // Parses what is still to parse now, for what needs every unit.
+  parseRest() {
+    if (this.parsedTo < this.lineStarts.length) this.parseMore(this.lineStarts.length - this.parsedTo);
+  }
+
+  guessedHeight(units) {
+    let height = 0;
+    for (const unit of units) {
+      const length = lineStart(this.text, this.lineStarts, unit.line + unit.lines) - this.lineStarts[unit.line];
+      height += guessedBlockGap + guessedLineHeight * Math.max(unit.lines, Math.ceil(length / guessedLineLength));
+    }
+    return height;
   }
 
   // Replaces the UTF-16 range [start, end) of the text with `insert`; returns
@@ -162,6 +315,13 @@ export class RenderedDocument {
     const starts = splicedLineStarts(oldStarts, oldFirst, oldLast, start, end, insert);
     const newLast = lastAtOrBelow(starts, start + insert.length);
     const shift = newLast - oldLast;
+    // An edit in what is not parsed yet, or one that changes how the text
+    // parses up to there, has it parsed first.
+    const parsedAll = this.parsedTo >= oldStarts.length;
+    if (!parsedAll && oldLast + 1 >= this.parsedTo) {
+      this.parseRest();
+      return this.splice(start, end, insert);
+    }
 
     const edited = lastAtOrBelow(this.units, oldFirst, (u) => u.line);
     if (edited < 0) return this.replaceAll(text);
@@ -177,6 +337,10 @@ export class RenderedDocument {
     let sliceEnd;
     for (let extra = firstWindow; ; extra *= 4) {
       sliceEnd = Math.min(starts.length, newLast + 1 + extra);
+      if (!parsedAll && sliceEnd > this.parsedTo + shift) {
+        this.parseRest();
+        return this.splice(start, end, insert);
+      }
       const src = linesOf(text, starts, firstLine, sliceEnd);
       parsed = parseUnits(src, this.references, firstLine === 0);
       const aligned = parsed.units.findIndex((u) => {
@@ -202,57 +366,64 @@ export class RenderedDocument {
     // A changed link definition can change any unit.
     if (parsed.defines || replaced.some((u) => u.defines)) return this.replaceAll(text);
 
+    // Edited where they are on the page, from the text they were shown with;
+    // far from the view, an edit waits unrendered until its chunk comes near.
+    const around = [this.units[from - 1], ...replaced, this.units[to]].filter(Boolean);
+    const unseen = around.every((u) => u.chunk.parked);
+    if (!unseen) for (const unit of around) this.unpark(unit.chunk);
     const reusable = new Map(replaced.map((u) => [linesOf(this.text, oldStarts, u.line, u.line + u.lines), u]));
     this.text = text;
     this.lineStarts = starts;
+    this.parsedTo += shift;
     const fresh = [];
-    const units = parsed.units.map((unit) => this.show(unit, firstLine, text, starts, reusable, fresh));
+    const units = parsed.units.map((unit) => this.show(unit, firstLine, text, starts, reusable, unseen ? null : fresh));
     this.place(units, from, to, replaced);
     for (let i = to; i < this.units.length; ++i) this.units[i].line += shift;
     this.units.splice(from, to - from, ...units);
     return fresh;
   }
 
-  // Puts the nodes of `units` where those of units [from, to) were.
+  // Puts `units` where units [from, to) were, in the chunk of the unit before them (or after).
   place(units, from, to, replaced) {
-    for (const unit of replaced) this.unparkUnit(unit);
     const emptied = new Set();
     for (const unit of replaced) {
-      for (const node of unit.nodes) {
-        if (node.parentNode) emptied.add(node.parentNode);
-        node.remove();
-      }
+      if (unit.nodes) for (const node of unit.nodes) node.remove();
+      unit.chunk.units.splice(unit.chunk.units.indexOf(unit), 1);
+      emptied.add(unit.chunk);
     }
-    const fragment = document.createDocumentFragment();
-    for (const unit of units) fragment.append(...unit.nodes);
-    let before = null;
-    for (let i = from - 1; i >= 0 && !before; --i) before = this.units[i].nodes.at(-1);
-    let after = null;
-    for (let i = to; i < this.units.length && !after && !before; ++i) after = this.units[i].nodes[0];
-    // Edited where they are on the page.
-    if (before) unpark(chunkOf(before));
-    if (after) unpark(chunkOf(after));
+    const before = this.units[from - 1];
+    const after = this.units[to];
     let chunk;
+    let at = 0;
     if (before) {
-      chunk = before.parentNode;
-      before.after(fragment);
+      chunk = before.chunk;
+      at = chunk.units.indexOf(before) + 1;
     } else if (after) {
-      chunk = after.parentNode;
-      after.before(fragment);
+      chunk = after.chunk;
+      at = chunk.units.indexOf(after);
     } else {
-      chunk = this.container.appendChild(this.newChunk());
-      chunk.append(fragment);
+      chunk = this.container.appendChild(this.newChunk([]));
     }
+    for (const unit of units) unit.chunk = chunk;
+    if (!chunk.parked) {
+      const fragment = document.createDocumentFragment();
+      for (const unit of units) fragment.append(...unit.nodes);
+      const next = chunk.units.slice(at).find((u) => u.nodes.length);
+      if (next) next.nodes[0].before(fragment); else chunk.append(fragment);
+    }
+    chunk.units.splice(at, 0, ...units);
     for (const old of emptied) {
-      if (old.firstChild || !old.parentNode) continue;
+      if (old.units.length || old === chunk) continue;
       this.nearView.unobserve(old);
       old.remove();
     }
     this.splitChunk(chunk);
   }
 
-  // The unit as shown: an old unit with the same source when there is one, else newly rendered.
-  // Units keep no source text: a slice would keep the whole text of its day alive.
+  // The unit as shown: an old unit with the same source when there is one,
+  // else newly rendered, its nodes added to `fresh`; without `fresh`, left to
+  // render when its chunk comes near the view. Units keep no source text: a
+  // slice would keep the whole text of its day alive.
   show(unit, firstLine, text, starts, reusable, fresh) {
     const line = firstLine + unit.line;
     const lines = unit.end - unit.line;
@@ -263,9 +434,10 @@ export class RenderedDocument {
       old.line = line;
       return old;
     }
+    if (!fresh) return { line, lines, defines: unit.defines, nodes: null, html: null, chunk: null };
     const fragment = renderUnit(unit);
     this.decorate(fragment);
-    const shown = { line, lines, defines: unit.defines, nodes: [...fragment.childNodes] };
+    const shown = { line, lines, defines: unit.defines, nodes: [...fragment.childNodes], html: null, chunk: null };
     for (const node of shown.nodes) {
       node.renderedUnit = shown;
       fresh.push(node);
@@ -275,7 +447,11 @@ export class RenderedDocument {
 
   // The source line of every element that has one, in document order.
   sourceLines() {
-    return this.units.flatMap((unit) => RenderedDocument.lineElements(unit).map((e) => unit.line + Number(e.dataset.line)));
+    this.parseRest();
+    return this.units.flatMap((unit) => {
+      const nodes = unit.nodes ?? (unit.html === null ? this.renderedNodes(unit) : nodesOf(unit.html));
+      return lineElements(nodes).map((e) => unit.line + Number(e.dataset.line));
+    });
   }
 
   // The source line of an element inside the container, or null.
@@ -287,27 +463,15 @@ export class RenderedDocument {
     return relative === undefined ? null : top.renderedUnit.line + Number(relative);
   }
 
-  // Elements with a source line in the unit, in document order.
-  static lineElements(unit) {
-    const found = [];
-    for (const node of unit.nodes) {
-      if (node.nodeType !== Node.ELEMENT_NODE) continue;
-      if (node.dataset.line !== undefined) found.push(node);
-      found.push(...node.querySelectorAll('[data-line]'));
-    }
-    return found;
-  }
-
   // The element showing `line` (the last one starting at or before it), or null.
   elementAt(line) {
+    if (line >= this.parsedTo) this.parseRest();
     for (let i = lastAtOrBelow(this.units, line, (u) => u.line); i >= 0; --i) {
       const unit = this.units[i];
-      const elements = RenderedDocument.lineElements(unit);
+      this.unpark(unit.chunk);
+      const elements = lineElements(unit.nodes);
       const at = lastAtOrBelow(elements, line - unit.line, (e) => Number(e.dataset.line));
-      if (at >= 0) {
-        this.unparkUnit(unit);
-        return elements[at];
-      }
+      if (at >= 0) return elements[at];
     }
     return null;
   }
@@ -316,8 +480,7 @@ export class RenderedDocument {
   lineBelow(y) {
     const bottom = (unit) => {
       // A parked unit is somewhere in its chunk's box.
-      const chunk = unit.nodes.length ? chunkOf(unit.nodes[0]) : null;
-      if (chunk && chunk.parked) return chunk.getBoundingClientRect().bottom;
+      if (unit.chunk.parked) return unit.chunk.getBoundingClientRect().bottom;
       const elements = unit.nodes.filter((n) => n.nodeType === Node.ELEMENT_NODE);
       return elements.length ? elements[elements.length - 1].getBoundingClientRect().bottom : null;
     };
@@ -335,8 +498,9 @@ export class RenderedDocument {
     }
     for (let i = low; i < this.units.length; ++i) {
       const unit = this.units[i];
-      this.unparkUnit(unit);
-      for (const element of RenderedDocument.lineElements(unit)) {
+      // Not laid out yet; put on the page, the blocks around would move.
+      if (unit.chunk.parked) return unit.line;
+      for (const element of lineElements(unit.nodes)) {
         if (element.getBoundingClientRect().bottom > y) return unit.line + Number(element.dataset.line);
       }
     }

@@ -29,6 +29,7 @@
 #include <QWebEngineView>
 
 #include "bench_documents.h"
+#include "event_loop_wait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,23 +97,40 @@ void BM_OpenDemoWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenDemoWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// Whether the display shows dark pixels (text) where the window's preview is.
-bool previewDrawn(WorkspaceWindowController& window)
+// The window, or an area of it, as the display shows it (read back from the X server).
+QImage onDisplay(WorkspaceWindowController& window, QRect area = {})
+{
+    const QPixmap shot = area.isNull() ? window.screen()->grabWindow(window.winId())
+                                       : window.screen()->grabWindow(window.winId(), area.x(), area.y(),
+                                                                     area.width(), area.height());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the display shows a page where the window's preview is: dark pixels
+// (text) on a mostly light background, and not what was there before the
+// switch (the editor, until the view's first frame). A view without its first
+// frame shows grey or black, whole.
+bool previewDrawn(WorkspaceWindowController& window, const QImage& before)
 {
     const PreviewController* preview = window.preview();
     if (!preview || !preview->webView()->isVisible()) return false;
     const QWidget* view = preview->webView();
     const QRect area(view->mapTo(&window, QPoint(0, 0)), view->size());
-    const QImage shot = window.screen()
-                            ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+    // Only the view's area: reading back the whole window this often would hold up the thread that draws it.
+    const QImage shot = onDisplay(window, area);
+    qint64 dark = 0, light = 0, changed = 0, all = 0;
     for (int y = 0; y < shot.height(); y += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-        for (int x = 0; x < shot.width(); ++x)
-            if (qGray(line[x]) < 96) return true;
+        const int beforeY = area.top() + y;
+        const auto* old = beforeY < before.height() ? reinterpret_cast<const QRgb*>(before.constScanLine(beforeY)) : nullptr;
+        for (int x = 0; x < shot.width(); ++x, ++all) {
+            const int gray = qGray(line[x]);
+            if (gray < 96) ++dark;
+            else if (gray > 240) ++light;
+            if (old && area.left() + x < before.width() && old[area.left() + x] != line[x]) ++changed;
+        }
     }
-    return false;
+    return dark > 0 && light > all / 2 && changed > all / 100;
 }
 
 void BM_FirstSwitchToSplit(benchmark::State& state)
@@ -131,7 +149,7 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
 
-    double worstMs = 0, renderedMs = 0;
+    double worstMs = 0, renderedMs = 0, switchedMs = 0;
     int unreadyPages = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -141,18 +159,20 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) state.SkipWithError("the window was never exposed");
         // A window is up a while before the first switch: its preview loads meanwhile.
-        QTest::qWait(3000);
+        bench::spinFor(3000);
+        const QImage before = onDisplay(*window);
         state.ResumeTiming();
 
         QElapsedTimer timer;
         timer.start();
         if (!window->preview() || !window->preview()->isReady()) ++unreadyPages;
         window->setMode(EditorMode::split);
+        switchedMs += double(timer.nsecsElapsed()) / 1e6;
         double renderedAt = 0;
         QObject::connect(window->preview(), &PreviewController::rendered, [&] {
             if (!renderedAt) renderedAt = double(timer.nsecsElapsed()) / 1e6;
         });
-        if (!QTest::qWaitFor([&] { return previewDrawn(*window); }, 20000)) {
+        if (!bench::spinUntil([&] { return renderedAt && previewDrawn(*window, before); }, 20000, 20)) {
             state.SkipWithError("the page was never drawn");
             break;
         }
@@ -165,6 +185,8 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = worstMs;
+    // The switch's own work, then the page's "rendered" message.
+    state.counters["switched_ms"] = switchedMs / double(state.iterations());
     state.counters["rendered_ms"] = renderedMs / double(state.iterations());
     // Switches that found the page still loading (the web engine's first start is slow).
     state.counters["unready_pages"] = unreadyPages;

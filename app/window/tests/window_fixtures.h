@@ -61,7 +61,7 @@ public:
         auto& window = windows_.emplace_back(std::make_unique<WorkspaceWindowController>(
             Workspace::open(root, {settings_, dialogs_, clock_}),
             WindowContext{settings_, *store_, dialogs_, clock_, uiTestWindowSize}));
-        installWindowMenu(*window, {[](bool) {}, [] {}});
+        installWindowMenu(*window, {[](bool) {}, [] {}, [] {}});
         if (!relPath.isEmpty()) window->openDocument(relPath);
         window->show();
         return window.get();

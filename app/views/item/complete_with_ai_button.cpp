@@ -1,0 +1,64 @@
+#include "views/item/complete_with_ai_button.h"
+
+#include "assistant/assistant_model.h"
+#include "assistant/quick_actions.h"
+#include "icons/symbol_icons.h"
+#include "model/document.h"
+#include "model/workspace.h"
+#include "views/item/status_chip.h"
+#include "views/kit/view_texts.h"
+
+namespace agendo::ui {
+
+CompleteWithAIButton::CompleteWithAIButton(AssistantModel& chat, Document& document, bool compact, QWidget* parent)
+    : QToolButton(parent), chat_(chat), document_(&document), compact_(compact)
+{
+    setObjectName(QStringLiteral("completeWithAI"));
+    setAutoRaise(true);
+    setText(title(QuickAction::complete));
+    setAccessibleName(title(QuickAction::complete));
+    setIcon(symbolIcon(symbolName(QuickAction::complete)));
+    const QFont caption = captionFont(font());
+    setFont(caption);
+    const int side = QFontMetrics(caption).height();
+    setIconSize(QSize(side, side));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QToolButton::clicked, this, &CompleteWithAIButton::run);
+    connect(&chat, &AssistantModel::isRunningChanged, this, &CompleteWithAIButton::refresh);
+    connect(&document, &Document::inReviewChanged, this, &CompleteWithAIButton::refresh);
+    refresh();
+}
+
+void CompleteWithAIButton::setCompact(bool compact)
+{
+    compact_ = compact;
+    refresh();
+}
+
+void CompleteWithAIButton::showEvent(QShowEvent* event)
+{
+    // In its window now: the tooltip can name the window's key.
+    refresh();
+    QToolButton::showEvent(event);
+}
+
+void CompleteWithAIButton::refresh()
+{
+    setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    const bool editable = document_ && !document_->inReview() && !document_->isPendingNewFile();
+    setEnabled(!chat_.isRunning() && editable);
+    setToolTip(chat_.isRunning() ? QStringLiteral("The assistant is busy with another request.")
+                                 : tooltipWithShortcut(description(QuickAction::complete),
+                                                       windowShortcut(window(), title(QuickAction::complete))));
+}
+
+void CompleteWithAIButton::run()
+{
+    if (!document_) return;
+    Workspace& workspace = chat_.workspace();
+    const QString path = document_->path();
+    if (!workspace.selected() || workspace.selected()->path() != path) workspace.open(path, true);
+    runQuickAction(chat_, QuickAction::complete);
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,28 @@
+// The item list's context menus: one for a single item and one for two or
+// more. They read the workspace as it is when the menu is built and call its
+// operations; copying ids and revealing files go to the desktop directly.
+// Main thread only.
+#pragma once
+
+#include "agendo_core_types.h"
+#include "views/item/menu_entries.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace agendo::ui {
+
+class AssistantModel;
+
+// Whether an agendo folder of `kind` takes an item of `type` (nothing: untyped).
+bool folderTakes(FolderKind kind, const std::optional<ItemType>& type);
+
+QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item);
+// `items` in list order, two or more.
+QList<MenuEntry> bulkMenu(AssistantModel& chat, const QList<ItemSummary>& items);
+
+// "%1 Item" or "%1 Items", and so on.
+QString countedNoun(qsizetype count, const QString& noun);
+
+}  // namespace agendo::ui
