@@ -182,10 +182,14 @@ void EditorController::perform(FormatCommand command)
     case FormatCommand::time:
         replaceSelection(QLocale::system().toString(QTime::currentTime(), QStringLiteral("HH:mm")));
         return;
-    case FormatCommand::table:
     case FormatCommand::formatTable:
+        performTableOp(TableOp::format);
+        return;
     case FormatCommand::convertToTable:
-        // Table editing (the size picker, formatting, conversion) joins with the table work.
+        convertSelectionToTable();
+        return;
+    case FormatCommand::table:
+        // The table size picker joins later.
         return;
     default:
         return;

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -64,6 +65,25 @@ bool sameStructure(const Structure& old, const scrivlet::BlockScanner& now, qsiz
     return true;
 }
 
+// Put first into an undo step, it is taken back last and places the caret. Qt then leaves the
+// caret alone: a custom item ends its undo with no edit position.
+class CaretOnUndo : public QAbstractUndoItem {
+public:
+    CaretOnUndo(QPlainTextEdit* view, qsizetype caret) : view_(view), caret_(caret) {}
+    void undo() override
+    {
+        if (!view_) return;
+        QTextCursor cursor(view_->document());
+        cursor.setPosition(int(std::clamp<qsizetype>(caret_, 0, view_->document()->characterCount() - 1)));
+        view_->setTextCursor(cursor);
+    }
+    void redo() override {}
+
+private:
+    QPointer<QPlainTextEdit> view_;
+    qsizetype caret_;
+};
+
 }  // namespace
 
 EditorController::EditorController(const QString& text, TimerClock& clock,
@@ -99,6 +119,10 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     connect(textView_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         scheduleStatusUpdate(true);
         markSpelledWordOnceLeft();
+        // A table is not formatted from inside an edit: the pass after it checks.
+        if (applyingEdit_ || quiet_) return;
+        if (pending_.range) caretMovedInEdit_ = true;
+        else checkLeftTable();
     });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -161,7 +185,10 @@ void EditorController::applyChanges(const std::vector<Change>& changes, Range se
         cursor.insertText(replacement);
     };
     applyingActionName_ = stepName;
+    applyingEdit_ = true;
     cursor.beginEditBlock();
+    if (std::optional<qsizetype> caret = std::exchange(undoCaret_, std::nullopt); caret && !lastStep)
+        document->appendUndoItem(new CaretOnUndo(textView_, *caret));
     if (lastStep) replace(lastStep->range, lastStep->replacement);
     for (const Change& change : changes) {
         qsizetype length = textLength();
@@ -172,6 +199,7 @@ void EditorController::applyChanges(const std::vector<Change>& changes, Range se
         replace({start, end - start}, change.replacement);
     }
     cursor.endEditBlock();
+    applyingEdit_ = false;
     applyingActionName_.clear();
 
     qsizetype newLength = textLength();
@@ -203,6 +231,11 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     placed.setPosition(int(std::min<qsizetype>(caret, textLength())));
     textView_->setTextCursor(placed);
     quiet_ = false;
+    // The lines the table state names are gone with the text.
+    tableMinimums_.reset();
+    lastTableRange_.reset();
+    caretMovedInEdit_ = false;
+    undoStepsAtChange_ = 0;
 
     pending_ = {};
     changeAnnounced_ = false;
@@ -212,6 +245,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     highlightedLines_.clear();
     highlightVisible();
     updateStatus();
+    checkLeftTable();
 }
 
 QString EditorController::undoActionName() const
@@ -608,9 +642,16 @@ void EditorController::textDidChange()
         for (qsizetype line = from; line <= to; ++line) highlightedLines_.insert(line);
     }
 
+    const int undoSteps = textView_->document()->availableUndoSteps();
+    if (undoSteps < std::exchange(undoStepsAtChange_, undoSteps)) {
+        formatHeld_ = true;
+        QTimer::singleShot(0, this, [this] { formatHeld_ = false; });
+    }
+
     emit textEdited();
     markRulerDirty();
     scheduleStatusUpdate(false);
+    if (std::exchange(caretMovedInEdit_, false)) checkLeftTable(true);
 }
 
 void EditorController::markRulerDirty()

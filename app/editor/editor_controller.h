@@ -18,16 +18,19 @@
 #include "editor/pending_edit.h"
 #include "editor/spell_checker.h"
 #include "editor/syntax_highlighter.h"
+#include "editor/table_op.h"
 #include "model/debouncer.h"
 #include "model/timer_clock.h"
 
 #include <scrivlet/block_scanner.h>
 #include <scrivlet/link_finder.h>
 #include <scrivlet/slash_commands.h>
+#include <scrivlet/table_editor.h>
 #include <scrivlet/text_edit.h>
 
 #include <QObject>
 #include <QPointer>
+#include <QMenu>
 #include <QRect>
 #include <QTextCursor>
 
@@ -217,11 +220,39 @@ public:
     // Makes the next change an undo step of its own, apart from the typing before it.
     void startOwnUndoStep();
 
-    // --- Seams for the table, image and inline-display work that joins later ---
+    // --- Tables (editor_tables.cpp) ---
 
-    bool tableEnter() { return false; }
-    bool moveTableCell(bool /*forward*/) { return false; }
-    bool expandTableShortcut() { return false; }
+    // The table around `index` (the selection's start when none), outside code and the front
+    // matter, carrying the layout width and, for the table the shortcut just made, its widths.
+    std::optional<scrivlet::TableLocation> tableLocation(std::optional<qsizetype> index = std::nullopt) const;
+    // Character columns a table may take before it is written without padding; none while lines
+    // do not wrap.
+    std::optional<qsizetype> tableLayoutWidth() const;
+    // The editor's width in character columns, at least 20.
+    qsizetype editorColumns() const;
+    // Runs the operation on the table under the caret; nothing without one. Only the CSV copy
+    // works in a read-only view.
+    void performTableOp(TableOp op);
+    // Return in a table: on the last row a new row, on an empty last row out of the table, else
+    // down one row. True when the caret was in a table.
+    bool tableEnter();
+    // Tab and Shift-Tab in a table.
+    bool moveTableCell(bool forward);
+    // A line "@t:ROWS,COLUMNS" ending at the caret becomes an empty table, as an undo step of its
+    // own whose undo puts the caret back at the line's end.
+    bool expandTableShortcut();
+    // The selected comma- or tab-separated lines become a table, which stays selected.
+    void convertSelectionToTable();
+    // An edit that changes nothing only moves the selection, without an undo step.
+    void applyTableEdit(const scrivlet::TextEdit& edit, const QString& actionName);
+    // Re-aligns the table whose header is the first of `lines`, keeping the caret out of it.
+    void formatTable(scrivlet::LineSpan lines);
+    // On every caret move: forgets the shortcut's widths once a caret move that is no edit left
+    // that table, and with auto-format on formats the table the caret has just left.
+    void checkLeftTable(bool afterEdit = false);
+    // The "Table" submenu, seven groups of operations; each first puts the caret at `at` unless
+    // the selection holds it.
+    QMenu* tableMenu(QWidget* parent, qsizetype at);
 
 signals:
     // After the text-change pass: the document marks itself dirty on it.
@@ -253,6 +284,10 @@ private:
     void insertFootnote();
     void insertFrontMatter();
     void replaceSelection(const QString& text);
+    // The table whose lines hold the caret's line, located at that line's start.
+    std::optional<scrivlet::TableLocation> tableAtCaretLine() const;
+    void replaceTable(const scrivlet::TableLocation& location, const scrivlet::MarkdownTable& table,
+                      qsizetype caretRow, qsizetype caretColumn, const QString& actionName);
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -283,6 +318,23 @@ private:
     quint64 replacedRevision_ = 0;
     QPointer<LinkDialog> linkDialog_;
     std::unique_ptr<CompletionPopup> completion_;
+    // The widths of the table the shortcut made last, until the caret leaves it.
+    struct TableMinimums {
+        qsizetype headerLine = 0;
+        std::vector<qsizetype> widths;
+    };
+    std::optional<TableMinimums> tableMinimums_;
+    // The lines of the table that held the caret at the last caret move.
+    std::optional<scrivlet::LineSpan> lastTableRange_;
+    // The caret moved while typing changed the text: the table check waits for the pass after it.
+    bool caretMovedInEdit_ = false;
+    // Set while apply() changes the text: the caret it places afterwards is the one checked.
+    bool applyingEdit_ = false;
+    // Until the event loop turns after an undo: the caret the undo places formats no table.
+    bool formatHeld_ = false;
+    int undoStepsAtChange_ = 0;
+    // Where undoing the next apply() puts the caret.
+    std::optional<qsizetype> undoCaret_;
 };
 
 }  // namespace agendo::ui

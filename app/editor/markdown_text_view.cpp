@@ -123,6 +123,8 @@ bool MarkdownTextView::handleMarkdownKey(QKeyEvent& event)
     case Qt::Key_Backtab:
         controller_.insertBacktab();
         return true;
+    case Qt::Key_Space:
+        return !modifiers && event.text() == u" " && controller_.expandTableShortcut();
     default:
         return !(modifiers & ~Qt::ShiftModifier) && controller_.autoPair(event.text());
     }
@@ -299,8 +301,14 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     addSpellingItems(*menu, index);
-    // The table and image items join here with table editing and image handling.
+    // The image items join here with image handling.
     QList<QAction*> items;
+    if (controller_.tableLocation(index)) items.append(controller_.tableMenu(menu.get(), index)->menuAction());
+    if (textCursor().hasSelection()) {
+        auto* convert = new QAction(tr("Convert CSV/TSV to Table"), menu.get());
+        connect(convert, &QAction::triggered, &controller_, &EditorController::convertSelectionToTable);
+        items.append(convert);
+    }
     if (textCursor().hasSelection()) {
         auto* ask = new QAction(tr("Ask Assistant About Selection"), menu.get());
         connect(ask, &QAction::triggered, &controller_, &EditorController::askAssistantAboutSelection);

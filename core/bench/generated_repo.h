@@ -1,9 +1,10 @@
 // A generated repo in a temporary folder for the repository benchmarks, made
-// once per run and removed at exit: 20 mixed agendo folders work-00 … work-19
-// (marker, AGENTS.md, CLAUDE.md) of 500 item folders each (10,000 README.md
-// items of about 1.8 KiB: new-item text plus a few checked boxes; 50 ids used
-// twice, as after merging two branches) and 2,000 ordinary code folders
-// src/modNN/pkgNN with two source files each, a spec.md and a README.md.
+// once per run and removed at exit: by default 20 mixed agendo folders
+// work-00 … work-19 (marker, AGENTS.md, CLAUDE.md) of 500 item folders each
+// (10,000 README.md items of about 1.8 KiB: new-item text plus a few checked
+// boxes; 50 ids used twice, as after merging two branches) and 2,000 ordinary
+// code folders src/modNN/pkgNN with two source files each, a spec.md and a
+// README.md. A larger repo scales the agendo folders and the code modules alike.
 // Ids and titles come from a fixed SplitMix64 sequence, so every run sees the
 // same corpus. Every file is dated 1 May 2024.
 #pragma once
@@ -48,12 +49,12 @@ inline void put(const fs::path& file, std::string_view text)
 
 class GeneratedRepo {
 public:
-    static constexpr int agendo_folders = 20;
     static constexpr int items_per_folder = 500;
-    static constexpr int modules = 20;
     static constexpr int packages_per_module = 100;
 
-    explicit GeneratedRepo(std::string_view name) : folder_(name)
+    // `items`: a multiple of 10,000.
+    explicit GeneratedRepo(std::string_view name, int items = 10000)
+        : folder_(name), agendo_folders_(items / items_per_folder), modules_(items / items_per_folder)
     {
         write_items();
         write_code();
@@ -107,7 +108,7 @@ private:
         };
         constexpr std::array types = {ItemType::Feature, ItemType::Bug, ItemType::Task};
         std::vector<std::string> ids;
-        for (int f = 0; f < agendo_folders; ++f) {
+        for (int f = 0; f < agendo_folders_; ++f) {
             const fs::path folder = root() / fmt::format("work-{:02}", f);
             put(folder / ".agendo.toml", instructions::marker_text(FolderKind::Mixed));
             put(folder / "AGENTS.md", instructions::agents_text(std::nullopt, FolderKind::Mixed));
@@ -131,7 +132,7 @@ private:
 
     void write_code()
     {
-        for (int m = 0; m < modules; ++m) {
+        for (int m = 0; m < modules_; ++m) {
             for (int p = 0; p < packages_per_module; ++p) {
                 const fs::path package = root() / "src" / fmt::format("mod{:02}", m) / fmt::format("pkg{:02}", p);
                 put(package / "main.cpp", "int main() { return 0; }\n");
@@ -141,6 +142,8 @@ private:
     }
 
     test::TempFolder folder_;
+    int agendo_folders_;
+    int modules_;
     std::vector<fs::path> item_files_;
 };
 

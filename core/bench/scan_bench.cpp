@@ -1,20 +1,28 @@
-// Corpus: the generated 10,000-item repo of generated_repo.h, made once per
-// run. The file system's cache is warm. "FreshRepo" benchmarks open the repo
-// anew for each run, so its caches start empty and its change journal starts
-// watching during the run (one watch per folder); the others keep one repo,
-// whose caches are filled and whose journal watches after the first runs.
+// Corpus: the generated repos of generated_repo.h, of 10,000 and of 100,000
+// items, each made once per run. The file system's cache is warm. "FreshRepo"
+// benchmarks open the repo anew for each run, so its caches start empty and
+// its change journal's thread starts placing watches during the run (one per
+// folder); the others keep one repo, whose caches are filled and whose journal
+// watches after the first runs. The 100,000-item benchmarks end in "100k".
 //
 // Baseline: opening every item file and reading its first 4 KiB, timed
 // between the iterations of each benchmark; "x_baseline" is the ratio.
 #include "generated_repo.h"
 #include "repo/repo.h"
 #include "base/files.h"
+#include "watcher/watcher.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <malloc.h>
 
@@ -25,7 +33,10 @@ using Clock = std::chrono::steady_clock;
 
 class ScanRepo {
 public:
-    ScanRepo() : generated_("scan-bench"), repo_(agendo::AgendoRepo::open(generated_.root().string())) {}
+    ScanRepo(std::string_view name, int items)
+        : generated_(name, items), repo_(agendo::AgendoRepo::open(generated_.root().string()))
+    {
+    }
 
     const agendo::AgendoRepo& repo() const { return *repo_; }
     const std::vector<fs::path>& item_files() const { return generated_.item_files(); }
@@ -36,21 +47,25 @@ private:
     std::shared_ptr<agendo::AgendoRepo> repo_;
 };
 
+template <int Items>
 const ScanRepo& generated()
 {
-    static const ScanRepo repo;
+    static const ScanRepo repo(Items == 10000 ? "scan-bench" : "scan-bench-100k", Items);
     return repo;
 }
 
 // Runs `work` and the baseline alternately, each timed on its own, and
 // reports both means and their ratio, so that both see the same machine state.
-// `prepare` runs untimed before each run of `work`.
-template <typename Work, typename Prepare>
-void run_against_baseline(benchmark::State& state, Work work, Prepare prepare)
+// `prepare` runs untimed before each run of `work`; `warm_calls` runs of it
+// come first, untimed.
+template <int Items, typename Work, typename Prepare>
+void run_against_baseline(benchmark::State& state, Work work, Prepare prepare, int warm_calls = 3)
 {
-    const ScanRepo& repo = generated();
+    const ScanRepo& repo = generated<Items>();
     // Warm: the caches filled, and the repo's change journal watching and vouching.
-    for (int call = 0; call < 3; ++call) work(repo);
+    for (int call = 0; call < warm_calls; ++call) work(repo);
+    repo.repo().finish_arming();
+    for (int call = 0; call < std::min(warm_calls, 2); ++call) work(repo);
     double work_seconds = 0;
     double baseline_seconds = 0;
     for (auto _ : state) {
@@ -71,10 +86,10 @@ void run_against_baseline(benchmark::State& state, Work work, Prepare prepare)
     state.counters["x_baseline"] = work_seconds / baseline_seconds;
 }
 
-template <typename Work>
-void run_against_baseline(benchmark::State& state, Work work)
+template <int Items, typename Work>
+void run_against_baseline(benchmark::State& state, Work work, int warm_calls = 3)
 {
-    run_against_baseline(state, work, [] {});
+    run_against_baseline<Items>(state, work, [] {}, warm_calls);
 }
 
 // What the user interface does after each change: the tree, the open folder's list, the duplicate ids.
@@ -90,32 +105,53 @@ std::shared_ptr<agendo::AgendoRepo> fresh(const ScanRepo& generated)
     return agendo::AgendoRepo::open(generated.repo().root());
 }
 
+// The inotify watches the process holds, as the kernel lists them.
+double watches_in_process()
+{
+    double watches = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(fd.path());
+        for (std::string line; std::getline(info, line);) watches += line.starts_with("inotify wd:") ? 1 : 0;
+    }
+    return watches;
+}
+
+double resident_mib()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+template <int Items>
 void BM_BaselineReadFirst4KiBOfEveryItem(benchmark::State& state)
 {
-    run_against_baseline(state, [](const ScanRepo& repo) { benchmark::DoNotOptimize(repo.read_first_4_kib()); });
+    run_against_baseline<Items>(state, [](const ScanRepo& repo) { benchmark::DoNotOptimize(repo.read_first_4_kib()); });
 }
-BENCHMARK(BM_BaselineReadFirst4KiBOfEveryItem)->Unit(benchmark::kMillisecond);
 
+template <int Items>
 void BM_ScanListOneFolderDuplicateIds(benchmark::State& state)
 {
-    run_against_baseline(state, [](const ScanRepo& generated) { refresh(generated.repo()); });
+    run_against_baseline<Items>(state, [](const ScanRepo& generated) { refresh(generated.repo()); });
 }
-BENCHMARK(BM_ScanListOneFolderDuplicateIds)->Unit(benchmark::kMillisecond);
 
+template <int Items>
 void BM_ScanListOneFolderDuplicateIdsFreshRepo(benchmark::State& state)
 {
-    run_against_baseline(state, [](const ScanRepo& generated) { refresh(*fresh(generated)); });
+    // Each run opens its own object: no warming needed.
+    run_against_baseline<Items>(state, [](const ScanRepo& generated) { refresh(*fresh(generated)); }, Items > 10000 ? 0 : 3);
 }
-BENCHMARK(BM_ScanListOneFolderDuplicateIdsFreshRepo)->Unit(benchmark::kMillisecond);
 
 // One item of the open folder rewritten before each refresh, as the user's edit.
+template <int Items>
 void BM_ScanListOneFolderDuplicateIdsOneItemChanged(benchmark::State& state)
 {
-    const ScanRepo& generated_repo = generated();
+    const ScanRepo& generated_repo = generated<Items>();
     const fs::path changed = generated_repo.item_files()[7 * agendo::bench::GeneratedRepo::items_per_folder];
     const std::string original = agendo::util::read(changed);
     bool edited = false;
-    run_against_baseline(
+    run_against_baseline<Items>(
         state, [](const ScanRepo& generated) { refresh(generated.repo()); },
         [&] {
             edited = !edited;
@@ -125,40 +161,126 @@ void BM_ScanListOneFolderDuplicateIdsOneItemChanged(benchmark::State& state)
         });
     std::ofstream(changed, std::ios::binary).write(original.data(), std::streamsize(original.size()));
 }
-BENCHMARK(BM_ScanListOneFolderDuplicateIdsOneItemChanged)->Unit(benchmark::kMillisecond);
 
+template <int Items>
 void BM_AllItemsOpen(benchmark::State& state)
 {
-    run_against_baseline(state, [](const ScanRepo& generated) {
+    run_against_baseline<Items>(state, [](const ScanRepo& generated) {
         benchmark::DoNotOptimize(generated.repo().all_items(agendo::ItemFilter::Open));
     });
 }
-BENCHMARK(BM_AllItemsOpen)->Unit(benchmark::kMillisecond);
 
+template <int Items>
 void BM_AllItemsOpenFreshRepo(benchmark::State& state)
 {
-    run_against_baseline(state, [](const ScanRepo& generated) {
+    run_against_baseline<Items>(state, [](const ScanRepo& generated) {
         benchmark::DoNotOptimize(fresh(generated)->all_items(agendo::ItemFilter::Open));
     });
 }
-BENCHMARK(BM_AllItemsOpenFreshRepo)->Unit(benchmark::kMillisecond);
 
 // What one repo object keeps for the generated repo once warm (caches, kept
-// walks, the journal's watches): the growth of the heap in use, in KiB.
+// walks, the journal's watches): the growth of the heap in use, in KiB, and
+// per item in bytes; the inotify watches it holds; and, once it is freed, the
+// heap still in use beyond what it was before and the process's resident memory.
+template <int Items>
 void BM_WarmRepoMemory(benchmark::State& state)
 {
-    const ScanRepo& generated_repo = generated();
+    const ScanRepo& generated_repo = generated<Items>();
     const auto heap_kib = [] { return double(::mallinfo2().uordblks) / 1024; };
     for (auto _ : state) {
+        const double watches_before = watches_in_process();
         const double before = heap_kib();
-        const auto repo = fresh(generated_repo);
+        auto repo = fresh(generated_repo);
         for (int call = 0; call < 4; ++call) {
             refresh(*repo);
             benchmark::DoNotOptimize(repo->all_items(agendo::ItemFilter::Open));
         }
+        repo->finish_arming();
         state.counters["kept_kib"] = heap_kib() - before;
+        state.counters["kept_bytes_per_item"] = (heap_kib() - before) * 1024 / Items;
+        state.counters["watches"] = watches_in_process() - watches_before;
+        repo.reset();
+        // The freed object gives its pages back on a thread of its own.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        state.counters["freed_heap_kib"] = heap_kib() - before;
+        state.counters["rss_after_free_mib"] = resident_mib();
     }
 }
-BENCHMARK(BM_WarmRepoMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Releasing a warm repo object, as a window closing does: its caller must not
+// wait for the kernel to release the journal's watches.
+void BM_FreeWarmRepo(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated<10000>();
+    double free_seconds = 0;
+    double baseline_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto repo = fresh(generated_repo);
+        for (int call = 0; call < 3; ++call) refresh(*repo);
+        repo->finish_arming();
+        refresh(*repo);
+        auto start = Clock::now();
+        repo.reset();
+        free_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        benchmark::DoNotOptimize(generated_repo.read_first_4_kib());
+        baseline_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["free_ms"] = free_seconds / double(state.iterations()) * 1000;
+    state.counters["x_baseline"] = free_seconds / baseline_seconds;
+}
+BENCHMARK(BM_FreeWarmRepo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class Unheard : public agendo::RepoChangeListener {
+public:
+    void changed(std::vector<std::string>) override {}
+};
+
+// Watches a warm repo object's journal holds for the generated repo, and
+// those of the application's watcher over the same repo.
+void BM_WatchesUsed(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated<10000>();
+    for (auto _ : state) {
+        const double before = watches_in_process();
+        const auto repo = fresh(generated_repo);
+        for (int call = 0; call < 3; ++call) refresh(*repo);
+        repo->finish_arming();
+        refresh(*repo);
+        state.counters["journal"] = watches_in_process() - before;
+        const double beside = watches_in_process();
+        const auto watcher = agendo::RepoWatcher::start(generated_repo.repo().root(), std::make_shared<Unheard>());
+        state.counters["watcher"] = watches_in_process() - beside;
+        watcher->stop();
+    }
+}
+BENCHMARK(BM_WatchesUsed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+BENCHMARK(BM_BaselineReadFirst4KiBOfEveryItem<10000>)->Name("BM_BaselineReadFirst4KiBOfEveryItem")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanListOneFolderDuplicateIds<10000>)->Name("BM_ScanListOneFolderDuplicateIds")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanListOneFolderDuplicateIdsFreshRepo<10000>)
+    ->Name("BM_ScanListOneFolderDuplicateIdsFreshRepo")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanListOneFolderDuplicateIdsOneItemChanged<10000>)
+    ->Name("BM_ScanListOneFolderDuplicateIdsOneItemChanged")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllItemsOpen<10000>)->Name("BM_AllItemsOpen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllItemsOpenFreshRepo<10000>)->Name("BM_AllItemsOpenFreshRepo")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmRepoMemory<10000>)->Name("BM_WarmRepoMemory")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(BM_BaselineReadFirst4KiBOfEveryItem<100000>)
+    ->Name("BM_BaselineReadFirst4KiBOfEveryItem100k")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanListOneFolderDuplicateIds<100000>)->Name("BM_ScanListOneFolderDuplicateIds100k")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanListOneFolderDuplicateIdsFreshRepo<100000>)
+    ->Name("BM_ScanListOneFolderDuplicateIdsFreshRepo100k")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ScanListOneFolderDuplicateIdsOneItemChanged<100000>)
+    ->Name("BM_ScanListOneFolderDuplicateIdsOneItemChanged100k")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmRepoMemory<100000>)->Name("BM_WarmRepoMemory100k")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -40,16 +40,6 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "assistant_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 struct StreamedReply {
     StreamedReply()
     {
@@ -77,7 +67,6 @@ struct StreamedReply {
 
 void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
 {
-    application();
     StreamedReply setup;
     double wallMs = 0;
     bool whole = true;
@@ -121,4 +110,14 @@ BENCHMARK(BM_TwentyThousandDeltasOnTheMainThread)
 }  // namespace
 }  // namespace agendo::ui
 
-BENCHMARK_MAIN();
+// The application lives in main, not in a static: destroyed after the other
+// statics at exit, it crashed on a real display.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,7 @@
 // entry point (a string argument in, the same string out); lists of 5,000
 // item summaries (every field set, as a big repo's item list) and 50,000
 // highlight spans (a long document), made by test-only entry points; the
-// generated 10,000-item repo of the core's benchmarks for allItems.
+// generated 10,000-item repo of the core's benchmarks for allItems and the refresh.
 #include "agendo_core_wrappers.h"
 #include "bridge_testing_wrappers.h"
 #include "generated_repo.h"
@@ -104,5 +104,44 @@ void BM_AllItemsWrapperAgainstCore(benchmark::State& state)
     state.counters["overhead"] = wrapper_seconds / core_seconds - 1;
 }
 BENCHMARK(BM_AllItemsWrapperAgainstCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the user interface does on opening a repo and after each change,
+// through the call interface: scan, the open folder's list, the duplicate
+// ids; Arg 0 on a new repo object each time (opened and released within the
+// timing), Arg 1 on one kept object, warmed for two seconds first so that its
+// journal has placed its watches. Baseline: reading the first 4 KiB of every
+// item file, timed between the iterations; "x_baseline" is the ratio.
+void BM_RefreshThroughTheInterface(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    static const agendo::bench::GeneratedRepo generated("bridge-bench-refresh");
+    const QString root = QString::fromStdString(generated.root().string());
+    const auto refresh = [](agendo::ui::AgendoRepo& repo) {
+        benchmark::DoNotOptimize(repo.scan());
+        benchmark::DoNotOptimize(repo.listItems(QStringLiteral("work-07")));
+        benchmark::DoNotOptimize(repo.duplicateIds());
+    };
+    const bool kept = state.range(0) == 1;
+    const auto warm = agendo::ui::AgendoRepo::open(root);
+    for (const auto warming = Clock::now(); Clock::now() - warming < std::chrono::seconds(2);) refresh(*warm);
+    double work_seconds = 0;
+    double baseline_seconds = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (kept) {
+            refresh(*warm);
+        } else {
+            refresh(*agendo::ui::AgendoRepo::open(root));
+        }
+        work_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        benchmark::DoNotOptimize(generated.read_first_4_kib());
+        baseline_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["baseline_ms"] = baseline_seconds / iterations * 1000;
+    state.counters["x_baseline"] = work_seconds / baseline_seconds;
+}
+BENCHMARK(BM_RefreshThroughTheInterface)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -256,21 +256,23 @@ TEST(MarkdownTextView, ImageUnderTheRestingPointerShowsAPreview)
     EXPECT_FALSE(preview->isVisible());
 }
 
-TEST(MarkdownTextView, ContextMenuOffersTheAssistantForASelection)
+TEST(MarkdownTextView, ContextMenuOffersConversionAndTheAssistantForASelection)
 {
     MarkedEditor editor(QStringLiteral("some «words»"));
     QSignalSpy asked(editor.controller.get(), &EditorController::askAssistantAboutSelection);
     std::unique_ptr<QMenu> menu = editor.view().contextMenuAt(7);
-    ASSERT_FALSE(menu->actions().isEmpty());
-    QAction* first = menu->actions().first();
-    EXPECT_EQ(first->text(), QStringLiteral("Ask Assistant About Selection"));
-    EXPECT_TRUE(menu->actions().value(1)->isSeparator());
-    first->trigger();
+    ASSERT_GE(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Convert CSV/TSV to Table"));
+    QAction* ask = menu->actions().at(1);
+    EXPECT_EQ(ask->text(), QStringLiteral("Ask Assistant About Selection"));
+    EXPECT_TRUE(menu->actions().value(2)->isSeparator());
+    ask->trigger();
     EXPECT_EQ(asked.size(), 1);
 
     editor.select({0, 0});
     menu = editor.view().contextMenuAt(0);
     EXPECT_NE(menu->actions().first()->text(), QStringLiteral("Ask Assistant About Selection"));
+    EXPECT_NE(menu->actions().first()->text(), QStringLiteral("Convert CSV/TSV to Table"));
 }
 
 }  // namespace

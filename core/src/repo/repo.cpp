@@ -9,33 +9,53 @@
 #include "repo/scan/item_headers.h"
 #include "repo/scan/kept_walks.h"
 #include "repo/scan/known_statuses.h"
+#include "repo/scan/path_names.h"
 #include "repo/scan/walk_context.h"
 
 #include <fmt/format.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace agendo {
 
 namespace fs = std::filesystem;
 
 AgendoRepo::AgendoRepo(fs::path root)
-    : root_(std::move(root)), headers_(std::make_shared<scan::ItemHeaders>()),
-      listings_(std::make_shared<scan::FolderListings>()), statuses_(std::make_shared<scan::KnownStatuses>()),
+    : root_(std::move(root)), names_(std::make_shared<scan::PathNames>()),
+      headers_(std::make_shared<scan::ItemHeaders>(names_)), listings_(std::make_shared<scan::FolderListings>()),
+      statuses_(std::make_shared<scan::KnownStatuses>(names_)),
       journal_(std::make_shared<scan::ChangeJournal>(root_.native())), kept_walks_(std::make_shared<scan::KeptWalks>())
 {
+}
+
+AgendoRepo::~AgendoRepo()
+{
+    // Trimming walks the whole heap, and whoever allocates next takes the
+    // pages back one fault at a time: worth it only for caches of many items.
+    constexpr std::size_t large_cache_items = 20000;
+    gives_pages_back_.large = headers_->size() >= large_cache_items;
+}
+
+AgendoRepo::GivesPagesBack::~GivesPagesBack()
+{
+    // Off the caller's thread: trimming a large heap takes a while.
+    if (large) std::thread([] { ::malloc_trim(0); }).detach();
 }
 
 scan::WalkContext AgendoRepo::walk_context() const
 {
     // What changed since the last call is taken in before anything kept is used.
-    journal_->sync();
+    const bool journal_usable = journal_->sync();
     scan::WalkContext context;
     context.headers = headers_.get();
     context.listings = listings_.get();
     context.statuses = statuses_.get();
-    context.journal = journal_.get();
+    context.journal = journal_usable ? journal_.get() : nullptr;
     context.kept = kept_walks_.get();
+    context.names = names_;
     return context;
 }
 
@@ -70,6 +90,11 @@ std::string AgendoRepo::read_text(std::string_view md_path) const
 void AgendoRepo::write_text(std::string_view md_path, std::string_view text) const
 {
     util::write_atomic(util::resolve_inside(root_, md_path), text);
+}
+
+void AgendoRepo::finish_arming() const
+{
+    journal_->finish_arming();
 }
 
 bool AgendoRepo::is_git_repo() const

@@ -23,10 +23,12 @@ class FolderListings;
 class ItemHeaders;
 class KeptWalks;
 class KnownStatuses;
+class PathNames;
 struct WalkContext;
 }
 namespace items {
 struct CollectedId;
+struct FolderIds;
 }
 class IdAllocator;
 
@@ -35,6 +37,9 @@ public:
     // Throws NotFound "{} isn't a folder." when `root` names no folder, Io when it
     // can't be canonicalised, Invalid when it holds a NUL byte. Needs no .git and doesn't look inside.
     static std::shared_ptr<AgendoRepo> open(std::string_view root);
+    ~AgendoRepo();
+    AgendoRepo(const AgendoRepo&) = delete;
+    AgendoRepo& operator=(const AgendoRepo&) = delete;
 
     // The canonical root as text (invalid UTF-8 shown as U+FFFD).
     std::string root() const;
@@ -49,6 +54,9 @@ public:
     void write_text(std::string_view md_path, std::string_view text) const;
 
     bool is_git_repo() const;
+    // Waits until the change journal watches every folder the calls so far
+    // asked about (for tests and benchmarks of a warm object; no call waits for it).
+    void finish_arming() const;
 
     // Scan and lookups (scan.h). Every call sees the disk as it is.
     // The repo's folders, classified, and its spec files. Never fails.
@@ -283,7 +291,7 @@ private:
     // Every item id of every agendo folder with its file and `created` date.
     std::vector<items::CollectedId> all_ids() const;
     // `all_ids` of each agendo folder, in scan order.
-    std::vector<std::shared_ptr<const std::vector<items::CollectedId>>> ids_by_folder(scan::WalkContext& context) const;
+    std::vector<std::shared_ptr<const items::FolderIds>> ids_by_folder(scan::WalkContext& context) const;
     // Hands out ids unique among `all_ids`, ASCII case ignored.
     IdAllocator allocator() const;
     std::vector<ItemSummary> set_approval_many(const std::vector<std::string>& ids, bool approved) const;
@@ -305,7 +313,15 @@ private:
     // folder already there is taken as it is, its kind kept.
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
+    // Declared first, so gone last: once a large cache is freed, the pages the
+    // allocator keeps for it are given back to the system, on a thread of their own.
+    struct GivesPagesBack {
+        bool large = false;
+        ~GivesPagesBack();
+    } gives_pages_back_;
     const std::filesystem::path root_;
+    // The paths the caches below keep, each once.
+    const std::shared_ptr<scan::PathNames> names_;
     // Shared by the scan, the lists and the id collection.
     const std::shared_ptr<scan::ItemHeaders> headers_;
     const std::shared_ptr<scan::FolderListings> listings_;

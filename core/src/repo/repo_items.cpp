@@ -8,6 +8,7 @@
 #include "repo/scan/discover.h"
 #include "repo/scan/item_headers.h"
 #include "repo/scan/item_listing.h"
+#include "repo/scan/path_names.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -118,8 +119,7 @@ std::string AgendoRepo::resolve_item(std::string_view id_or_path) const
     throw AgendoError::not_found(fmt::format("No item has the id “{}”.", utf8::lossy(id_or_path)));
 }
 
-std::vector<std::shared_ptr<const std::vector<items::CollectedId>>> AgendoRepo::ids_by_folder(
-    scan::WalkContext& context) const
+std::vector<std::shared_ptr<const items::FolderIds>> AgendoRepo::ids_by_folder(scan::WalkContext& context) const
 {
     // Which folders are agendo folders is all the collection needs: no counting.
     std::vector<FolderNode> folders;
@@ -131,7 +131,11 @@ std::vector<items::CollectedId> AgendoRepo::all_ids() const
 {
     scan::WalkContext context = walk_context();
     std::vector<items::CollectedId> ids;
-    for (const auto& listed : ids_by_folder(context)) ids.insert(ids.end(), listed->begin(), listed->end());
+    for (const auto& listed : ids_by_folder(context)) {
+        for (const items::FolderIds::Entry& entry : listed->entries) {
+            ids.push_back({entry.id, names_->path(entry.md), entry.created});
+        }
+    }
     return ids;
 }
 
@@ -144,28 +148,33 @@ std::vector<DuplicateId> AgendoRepo::duplicate_ids() const
     if (!context.took_kept) headers_->forget_unseen(walk);
 
     // By id, byte order; files whose paths the repo can't name as text are left out.
-    const std::size_t root_length = root_.native().size();
-    std::vector<const items::CollectedId*> ids;
+    std::vector<const items::FolderIds::Entry*> ids;
     for (const auto& listed : by_folder) {
-        for (const items::CollectedId& entry : *listed) {
-            if (utf8::is_valid(std::string_view(entry.md_path.native()).substr(root_length))) ids.push_back(&entry);
+        for (const items::FolderIds::Entry& entry : listed->entries) {
+            if (entry.nameable) ids.push_back(&entry);
         }
     }
-    std::stable_sort(ids.begin(), ids.end(),
-                     [](const items::CollectedId* a, const items::CollectedId* b) { return a->id < b->id; });
+    std::stable_sort(ids.begin(), ids.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
 
     std::vector<DuplicateId> duplicates;
     for (auto run = ids.begin(); run != ids.end();) {
-        const auto end = std::find_if(run, ids.end(), [&](const items::CollectedId* entry) { return entry->id != (*run)->id; });
+        const auto end = std::find_if(run, ids.end(), [&](const auto* entry) { return entry->id != (*run)->id; });
         if (end - run >= 2) {
             // A missing date counts as the oldest; paths compare component by component.
-            std::stable_sort(run, end, [](const items::CollectedId* a, const items::CollectedId* b) {
-                const std::string_view a_created = a->created ? std::string_view(*a->created) : "0000";
-                const std::string_view b_created = b->created ? std::string_view(*b->created) : "0000";
-                return std::tie(a_created, a->md_path) < std::tie(b_created, b->md_path);
+            struct Dated {
+                std::string_view created;
+                fs::path md;
+            };
+            std::vector<Dated> dated;
+            for (auto entry = run; entry != end; ++entry) {
+                dated.push_back({(*entry)->created ? std::string_view(*(*entry)->created) : "0000",
+                                 names_->path((*entry)->md)});
+            }
+            std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
+                return std::tie(a.created, a.md) < std::tie(b.created, b.md);
             });
             DuplicateId duplicate{(*run)->id, {}};
-            for (auto entry = run; entry != end; ++entry) duplicate.md_paths.push_back(util::rel(root_, (*entry)->md_path));
+            for (const Dated& entry : dated) duplicate.md_paths.push_back(util::rel(root_, entry.md));
             duplicates.push_back(std::move(duplicate));
         }
         run = end;

@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "base/utf8.h"
 #include "watcher/watcher_batch.h"
-#include "watcher/watcher_tree.h"
+#include "watcher/eager_watches.h"
 
 #include "file_descriptor.h"
 
@@ -182,7 +182,7 @@ private:
     FileDescriptor inotify_;
     std::shared_ptr<const FileDescriptor> wake_;
     std::shared_ptr<RepoChangeListener> listener_;
-    watch::WatchTree tree_;
+    watch::EagerWatches tree_;
     watch::ChangeBatch batch_;
     struct {
         // 256 KiB drains a checkout's burst in few reads; the kernel queue holds 16,384 events by default.

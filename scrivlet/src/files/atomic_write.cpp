@@ -79,6 +79,11 @@ FileDescriptor createTemporary(const fs::path& target, fs::path& temporary)
 
 }  // namespace
 
+bool isTemporaryName(std::string_view name)
+{
+    return name.size() > temporarySuffix.size() + 1 && name.starts_with('.') && name.ends_with(temporarySuffix);
+}
+
 std::error_code writeAll(const FileDescriptor& file, std::string_view bytes)
 {
     while (!bytes.empty()) {

@@ -17,6 +17,10 @@
 
 namespace scrivlet::files {
 
+// `name` has the form of the temporary files these writes make: hidden, and
+// ending in ".agendo-tmp". One older than an hour was left by a killed writer.
+bool isTemporaryName(std::string_view name);
+
 // Writes all of `bytes` to `file`, going on after interrupted writes.
 std::error_code writeAll(const FileDescriptor& file, std::string_view bytes);
 

@@ -9,8 +9,6 @@
 #include "markdown/frontmatter.h"
 #include "model/model.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -60,16 +58,10 @@ inline constexpr std::array<std::string_view, 5> item_file_names = {"README.md",
 struct ItemFile {
     fs::path md;
     bool own_folder_file = false;
-    // The file's own status (a link's, not its target's) as the walk that
-    // found it saw it; none: whoever needs it asks the disk.
-    std::optional<struct stat> status;
 
     // Looks the answer up with `is_item_file_of_its_folder`.
     ItemFile(fs::path md);  // NOLINT(google-explicit-constructor): a path is an item file asked about
-    ItemFile(fs::path md, bool own_folder_file, std::optional<struct stat> status = std::nullopt)
-        : md(std::move(md)), own_folder_file(own_folder_file), status(status)
-    {
-    }
+    ItemFile(fs::path md, bool own_folder_file) : md(std::move(md)), own_folder_file(own_folder_file) {}
 };
 
 // The item file of its own folder, and that folder isn't the agendo folder.

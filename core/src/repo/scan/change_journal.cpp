@@ -1,8 +1,17 @@
 #include "repo/scan/change_journal.h"
 
+#include "repo/scan/dependencies.h"
+#include "watcher/watch_tree.h"
+
+#include "file_descriptor.h"
+
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -10,12 +19,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#include <optional>
 
 namespace agendo::scan {
 
 using scrivlet::files::FileDescriptor;
+using watch::lies_below;
 
 namespace {
 
@@ -25,6 +39,8 @@ constexpr std::uint32_t watch_flags = watched_changes | IN_ONLYDIR | IN_DONT_FOL
 // The folder itself is gone from its path, or no longer watched.
 constexpr std::uint32_t folder_gone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 constexpr std::uint32_t entry_replaced = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// Folders the journal's thread watches at a time, each batch placed under one lock.
+constexpr std::size_t arming_batch = 256;
 
 // File systems that report every change to their own notices.
 bool notifies_every_change(const std::string& root)
@@ -46,260 +62,484 @@ std::size_t user_watch_limit()
     return limit > 0 ? limit : 8192;
 }
 
-bool lies_below(const std::string& path, const std::string& folder)
+// The watches held by every journal of the process.
+std::atomic<std::size_t> process_watches{0};
+std::atomic<std::size_t> process_cap{0};
+
+// Up to `wanted` more watches under the cap; how many were granted.
+std::size_t take_watches(std::size_t wanted)
 {
-    return path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder);
+    const std::size_t cap = ChangeJournal::process_watch_cap();
+    std::size_t held = process_watches.load();
+    std::size_t granted = 0;
+    do {
+        granted = held >= cap ? 0 : std::min(wanted, cap - held);
+    } while (granted > 0 && !process_watches.compare_exchange_weak(held, held + granted));
+    return granted;
+}
+
+void give_back_watches(std::size_t count)
+{
+    process_watches.fetch_sub(count);
+}
+
+// A folder the journal may watch: a real folder on the root's device whose
+// names are told apart by case.
+bool watchable(const std::string& folder, dev_t device)
+{
+    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (!opened.isOpen() || ::fstat(opened.get(), &info) != 0 || info.st_dev != device) return false;
+    int flags = 0;
+    return ::ioctl(opened.get(), FS_IOC_GETFLAGS, &flags) != 0 || !(flags & FS_CASEFOLD_FL);
 }
 
 }  // namespace
 
-ChangeJournal::ChangeJournal(std::string root, Clock clock) : root_(std::move(root)), clock_(std::move(clock)) {}
+struct ChangeJournal::Watched {
+    std::uint64_t since;                 // the moment the watch was placed
+    std::uint64_t entries_changed = 0;   // the last notice about its entries
+    std::uint64_t contents_changed = 0;  // the last notice about what its files hold
+    // The last notice naming each entry; names not there were last named
+    // no later than `names_from` (the map is emptied when it grows large).
+    PathMap<std::uint64_t> names{};
+    std::uint64_t names_from = 0;
+    std::uint64_t self_changed = 0;  // the last notice about the folder itself
+};
 
-void ChangeJournal::sync()
+// Everything the journal knows, shared with its thread.
+struct ChangeJournal::Books {
+    // Entries a folder remembers notices for, one by one.
+    static constexpr std::size_t max_names = 1024;
+    // Notices kept for looking back; past this, the oldest go.
+    static constexpr std::size_t max_notices = 16384;
+
+    // A notice taken in, as `quiet_since` of a dependency set looks at it.
+    struct Notice {
+        std::uint64_t moment;
+        std::string folder;
+        Scope scope;
+    };
+
+    mutable std::mutex mutex;
+    std::optional<FileDescriptor> inotify;
+    std::optional<FileDescriptor> mounts;  // /proc/self/mountinfo, polled for changes
+    std::optional<watch::WatchTree<Watched>> tree;
+    bool asked_before = false;
+    bool usable = true;  // false: a network file system, or no inotify to be had
+    dev_t root_device = 0;
+    ino_t root_inode = 0;
+    bool full = false;  // no room for more watches, in the kernel or under the process's cap
+    std::uint64_t moment = 1;
+    std::deque<Notice> notices;
+    // Sets checked before this moment are checked whole: notices before it
+    // are gone, or watches were dropped since.
+    std::uint64_t notices_from = 1;
+    // Nothing read before this moment is vouched for; moved on every `vouching_period`.
+    std::uint64_t trusted_from = 0;
+    std::chrono::steady_clock::time_point lapses_at;
+    std::uint64_t lapses = 0;  // times `vouching_period` ran out since the journal was made
+    PathSet refused;  // not on the root's device, not a real folder, or reached by another path
+
+    // Folders the journal's thread is to watch, in the order asked.
+    std::deque<std::string> asked;
+    PathSet asking;  // asked, or being watched
+    // Counts the armings: what the thread watched for an earlier one is dropped.
+    std::uint64_t arming = 0;
+    // Descriptors the thread closes, so that no caller waits for the kernel to release their watches.
+    std::vector<FileDescriptor> closing;
+    // Watches of the process's cap taken for a batch the thread is placing.
+    std::size_t in_flight = 0;
+    bool stopping = false;
+    std::condition_variable work;    // the thread has something to do
+    std::condition_variable placed;  // the thread placed a batch
+
+    void note(const std::string& folder, Scope scope)
+    {
+        notices.push_back({moment, folder, scope});
+        if (notices.size() > max_notices) {
+            notices_from = notices.front().moment + 1;
+            notices.pop_front();
+        }
+    }
+
+    void lapse(std::chrono::steady_clock::time_point now)
+    {
+        trusted_from = notices_from = ++moment;
+        lapses_at = now + vouching_period;
+    }
+
+    // Drops the watches of `folder` and below it.
+    void forget_below(const std::string& folder)
+    {
+        const std::size_t before = tree->size();
+        tree->drop(folder, [this](const std::string&) { notices_from = moment; });
+        give_back_watches(before - tree->size());
+        std::erase_if(refused, [&](const std::string& path) { return path == folder || lies_below(path, folder); });
+    }
+
+    bool is_quiet(std::string_view folder, std::uint64_t since, Scope scope) const
+    {
+        const auto* found = tree ? tree->find(folder) : nullptr;
+        if (!found) return false;
+        const Watched& watched = found->state;
+        return since >= trusted_from && watched.since <= since && watched.entries_changed <= since &&
+               (scope == Scope::Entries || watched.contents_changed <= since);
+    }
+
+    // The journal's thread: watches the folders asked for, and closes what it is handed.
+    void arm_folders(const std::string& root)
+    {
+        enum class Outcome { Watched, Refused, NoRoom };
+        struct Asked {
+            std::string folder;
+            Outcome outcome = Outcome::Refused;
+            int wd = -1;
+        };
+        std::vector<Asked> batch;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            work.wait(lock, [&] { return stopping || !asked.empty() || !closing.empty(); });
+            std::vector<FileDescriptor> close_now = std::move(closing);
+            closing.clear();
+            if (stopping && inotify) close_now.push_back(*std::exchange(inotify, std::nullopt));
+            if (!close_now.empty()) {
+                lock.unlock();
+                close_now.clear();
+                lock.lock();
+            }
+            if (stopping) return;
+            if (asked.empty()) continue;
+
+            const std::uint64_t armed = arming;
+            const int fd = inotify->get();
+            const dev_t device = root_device;
+            batch.clear();
+            while (!asked.empty() && batch.size() < arming_batch) {
+                batch.push_back({std::move(asked.front())});
+                asked.pop_front();
+            }
+            // Held until placed; a journal stopped or started afresh meanwhile gives them back itself.
+            in_flight = take_watches(batch.size());
+            const std::size_t granted = in_flight;
+            lock.unlock();
+            for (std::size_t at = 0; at < batch.size(); ++at) {
+                Asked& one = batch[at];
+                if (!watchable(one.folder, device)) continue;
+                one.outcome = Outcome::NoRoom;
+                if (at >= granted) continue;
+                one.wd = ::inotify_add_watch(fd, one.folder.c_str(), watch_flags);
+                if (one.wd >= 0) one.outcome = Outcome::Watched;
+                else if (errno != ENOSPC && errno != ENOMEM) one.outcome = Outcome::Refused;
+            }
+            lock.lock();
+            for (const Asked& one : batch) asking.erase(one.folder);
+            if (stopping || arming != armed) {
+                placed.notify_all();
+                continue;
+            }
+            in_flight = 0;
+            const std::size_t watched_before = tree->size();
+            for (const Asked& one : batch) {
+                if (one.outcome == Outcome::Watched) place(root, one.folder, one.wd);
+                else if (one.outcome == Outcome::Refused) refused.insert(one.folder);
+                else full = true;
+            }
+            give_back_watches(granted + watched_before - tree->size());
+            if (full) {
+                // Past the cap the stamps serve: nothing more is asked for until the journal starts afresh.
+                asked.clear();
+                asking.clear();
+            }
+            placed.notify_all();
+        }
+    }
+
+    // Takes in a watch placed for `folder`.
+    void place(const std::string& root, const std::string& folder, int wd)
+    {
+        const bool known = tree->find(wd) != nullptr;
+        const bool parent_watched =
+            folder == root || tree->find(std::string_view(folder).substr(0, folder.rfind('/'))) != nullptr;
+        if (tree->find(folder) || !parent_watched) {
+            // Already there, or its parent went meanwhile: a later walk asks again.
+            if (!known) ::inotify_rm_watch(inotify->get(), wd);
+        } else if (!tree->place(wd, folder, [this](const std::string&) { notices_from = moment; },
+                                Watched{.since = ++moment})) {
+            refused.insert(folder);
+        }
+    }
+};
+
+ChangeJournal::ChangeJournal(std::string root, Clock clock)
+    : root_(std::move(root)), clock_(std::move(clock)), books_(std::make_shared<Books>())
 {
-    const std::lock_guard lock(mutex_);
-    if (!usable_) return;
-    if (!inotify_) {
-        if (!std::exchange(asked_before_, true)) return;
-        usable_ = arm();
+}
+
+ChangeJournal::~ChangeJournal()
+{
+    if (armed_by_.load() != ::getpid()) {
+        // Never armed, or armed by the parent of this forked process: its thread isn't here.
+        if (arming_.joinable()) arming_.detach();
         return;
     }
-    // A folder above the root renamed tells none of the watches.
+    {
+        const std::lock_guard lock(books_->mutex);
+        give_back_watches((books_->tree ? books_->tree->size() : 0) + std::exchange(books_->in_flight, 0));
+        books_->tree.reset();
+        books_->stopping = true;
+        ++books_->arming;
+    }
+    books_->work.notify_all();
+    arming_.detach();
+}
+
+std::size_t ChangeJournal::process_watch_cap()
+{
+    std::size_t cap = process_cap.load();
+    if (cap == 0) {
+        process_cap.compare_exchange_strong(cap, user_watch_limit() / 4);
+        cap = process_cap.load();
+    }
+    return cap;
+}
+
+void ChangeJournal::set_process_watch_cap(std::size_t cap)
+{
+    process_cap.store(cap);
+}
+
+bool ChangeJournal::sync()
+{
+    // Checked before the lock: a forked child may have been made while another thread held it.
+    if (const pid_t by = armed_by_.load(); by != 0 && by != ::getpid()) return false;
+    Books& books = *books_;
+    const std::lock_guard lock(books.mutex);
+    if (!books.usable) return true;
+    if (!books.inotify) {
+        if (!std::exchange(books.asked_before, true)) return true;
+        books.usable = arm();
+        return true;
+    }
+    // A folder above the root renamed tells none of the watches, and a mount hides a watched folder from its watch.
     struct stat info;
-    if (::lstat(root_.c_str(), &info) != 0 || info.st_dev != root_device_ || info.st_ino != root_inode_) {
+    if (::lstat(root_.c_str(), &info) != 0 || info.st_dev != books.root_device || info.st_ino != books.root_inode ||
+        mounts_changed()) {
         disarm();
-        usable_ = arm();
-        return;
+        books.usable = arm();
+        return true;
     }
     alignas(inotify_event) char buffer[65536];
     ssize_t got;
-    while (inotify_ && (got = ::read(inotify_->get(), buffer, sizeof buffer)) > 0) take_in(buffer, std::size_t(got));
-    if (clock_() >= lapses_at_) lapse();
+    while (books.inotify && (got = ::read(books.inotify->get(), buffer, sizeof buffer)) > 0) {
+        take_in(buffer, std::size_t(got));
+    }
+    if (clock_() >= books.lapses_at) {
+        ++books.lapses;
+        books.lapse(clock_());
+    }
+    return true;
 }
 
-void ChangeJournal::lapse()
+bool ChangeJournal::mounts_changed() const
 {
-    trusted_from_ = notices_from_ = ++moment_;
-    lapses_at_ = clock_() + vouching_period;
+    // The mount table polls readable once it changed since it was opened.
+    pollfd mounts{books_->mounts->get(), POLLPRI, 0};
+    return ::poll(&mounts, 1, 0) > 0 && (mounts.revents & (POLLPRI | POLLERR));
 }
 
 bool ChangeJournal::arm()
 {
+    Books& books = *books_;
     if (!notifies_every_change(root_)) return false;
     struct stat info;
     if (::lstat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    FileDescriptor mounts(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    if (!mounts.isOpen()) return false;
     FileDescriptor inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!inotify.isOpen()) return false;
-    inotify_.emplace(std::move(inotify));
-    root_device_ = info.st_dev;
-    root_inode_ = info.st_ino;
-    max_watches_ = user_watch_limit() / 4;
-    lapse();
+    if (!arming_.joinable()) {
+        try {
+            arming_ = std::thread([books = books_, root = root_] {
+                pthread_setname_np(pthread_self(), "agendo-arm");
+                books->arm_folders(root);
+            });
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    books.tree.emplace(inotify.get());
+    books.inotify.emplace(std::move(inotify));
+    books.mounts.emplace(std::move(mounts));
+    books.root_device = info.st_dev;
+    books.root_inode = info.st_ino;
+    books.full = false;
+    armed_by_.store(::getpid());
+    books.lapse(clock_());
     return true;
 }
 
 void ChangeJournal::disarm()
 {
-    inotify_.reset();
-    folders_.clear();
-    in_order_.clear();
-    folder_of_wd_.clear();
-    refused_.clear();
-    notices_.clear();
-    notices_from_ = ++moment_;
+    Books& books = *books_;
+    give_back_watches(books.tree->size() + std::exchange(books.in_flight, 0));
+    books.tree.reset();
+    books.closing.push_back(*std::exchange(books.inotify, std::nullopt));
+    books.mounts.reset();
+    ++books.arming;
+    books.asked.clear();
+    books.asking.clear();
+    books.refused.clear();
+    books.notices.clear();
+    books.notices_from = ++books.moment;
+    books.work.notify_one();
+    books.placed.notify_all();
 }
 
 void ChangeJournal::take_in(const char* bytes, std::size_t length)
 {
+    Books& books = *books_;
+    bool linked = false;
     for (std::size_t at = 0; at < length;) {
         inotify_event event;
         std::memcpy(&event, bytes + at, sizeof event);
         const char* name = bytes + at + sizeof event;
         at += sizeof event + event.len;
-        ++moment_;
+        ++books.moment;
         if (event.mask & IN_Q_OVERFLOW) {
             // Notices were lost: nothing kept can be vouched for.
             disarm();
-            usable_ = arm();
+            books.usable = arm();
             return;
         }
-        const auto found = folder_of_wd_.find(event.wd);
-        if (found == folder_of_wd_.end()) continue;
-        const std::string folder = found->second;
+        auto* const found = books.tree->find(event.wd);
+        if (!found) continue;
+        const std::string folder = found->first;
         if (event.mask & folder_gone) {
-            forget_below(folder);
+            books.forget_below(folder);
             continue;
         }
-        Watched& watched = folders_.at(folder);
+        Watched& watched = found->second.state;
         if (event.len == 0 || (event.mask & entry_replaced)) {
-            watched.entries_changed = moment_;
-            note(folder, Scope::Entries);
+            watched.entries_changed = books.moment;
+            books.note(folder, Scope::Entries);
         } else {
-            watched.contents_changed = moment_;
-            note(folder, Scope::Everything);
+            watched.contents_changed = books.moment;
+            books.note(folder, Scope::Everything);
         }
         if (event.len == 0) {
-            watched.self_changed = moment_;
+            watched.self_changed = books.moment;
             continue;
         }
         const std::string_view entry_name(name, ::strnlen(name, event.len));
-        if (watched.names.size() >= max_names) {
+        if (watched.names.size() >= Books::max_names) {
             for (const auto& named : watched.names) watched.names_from = std::max(watched.names_from, named.second);
             watched.names.clear();
         }
-        watched.names.insert_or_assign(std::string(entry_name), moment_);
+        watched.names.insert_or_assign(std::string(entry_name), books.moment);
         const std::string entry = folder + '/' + std::string(entry_name);
-        refused_.erase(entry);
-        // The watches below a folder moved or deleted name folders that aren't there any more.
-        if ((event.mask & IN_ISDIR) && (event.mask & entry_replaced)) forget_below(entry);
+        books.refused.erase(entry);
+        if (event.mask & IN_ISDIR) {
+            // The watches below a folder moved or deleted name folders that aren't there any more.
+            if (event.mask & entry_replaced) books.forget_below(entry);
+        } else if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+            // A new name for a file kept under another: writes through it name only it.
+            struct stat info;
+            linked = linked || (::lstat(entry.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && info.st_nlink > 1);
+        }
     }
-}
-
-void ChangeJournal::note(const std::string& folder, Scope scope)
-{
-    notices_.push_back({moment_, folder, scope});
-    if (notices_.size() > max_notices) {
-        notices_from_ = notices_.front().moment + 1;
-        notices_.pop_front();
-    }
-}
-
-void ChangeJournal::forget_below(const std::string& folder)
-{
-    notices_from_ = moment_;
-    const auto unwatch = [&](const std::string& path) {
-        const auto watched = folders_.find(path);
-        ::inotify_rm_watch(inotify_->get(), watched->second.wd);
-        folder_of_wd_.erase(watched->second.wd);
-        folders_.erase(watched);
-    };
-    if (const auto self = in_order_.find(folder); self != in_order_.end()) {
-        unwatch(*self);
-        in_order_.erase(self);
-    }
-    // The paths below a folder sort together from "folder/" on.
-    const std::string below = folder + '/';
-    const auto first = in_order_.lower_bound(below);
-    auto last = first;
-    for (; last != in_order_.end() && last->starts_with(below); ++last) unwatch(*last);
-    in_order_.erase(first, last);
-    std::erase_if(refused_, [&](const std::string& path) { return path == folder || lies_below(path, folder); });
+    if (linked) books.lapse(clock_());
 }
 
 std::uint64_t ChangeJournal::now() const
 {
-    const std::lock_guard lock(mutex_);
-    return moment_;
+    const std::lock_guard lock(books_->mutex);
+    return books_->moment;
 }
 
-bool ChangeJournal::watch(const std::string& folder)
+bool ChangeJournal::watch(std::string_view folder)
 {
-    const std::lock_guard lock(mutex_);
-    if (!inotify_) return false;
-    if (folders_.contains(folder)) return true;
-    if (folders_.size() >= max_watches_ || refused_.contains(folder)) return false;
-    if (folder != root_) {
-        if (!lies_below(folder, root_)) return false;
-        if (!folders_.contains(folder.substr(0, folder.rfind('/')))) return false;
-    }
-    const int wd = ::inotify_add_watch(inotify_->get(), folder.c_str(), watch_flags);
-    if (wd < 0) {
-        if (errno == ENOSPC) max_watches_ = folders_.size();
-        else refused_.insert(folder);
-        return false;
-    }
-    // The same folder by another path (a bind mount) keeps its first one.
-    if (folder_of_wd_.contains(wd)) {
-        refused_.insert(folder);
-        return false;
-    }
-    struct stat info;
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != root_device_) {
-        ::inotify_rm_watch(inotify_->get(), wd);
-        refused_.insert(folder);
-        return false;
-    }
-    folders_.emplace(folder, Watched{.wd = wd, .since = ++moment_});
-    folder_of_wd_.emplace(wd, folder);
-    in_order_.insert(folder);
-    return true;
+    Books& books = *books_;
+    const std::lock_guard lock(books.mutex);
+    if (!books.inotify) return false;
+    if (books.tree->find(folder)) return true;
+    if (books.full || books.refused.contains(folder) || books.asking.contains(folder)) return false;
+    if (folder != root_ && !lies_below(folder, root_)) return false;
+    books.asking.emplace(folder);
+    books.asked.emplace_back(folder);
+    if (books.asked.size() == 1) books.work.notify_one();
+    return false;
+}
+
+void ChangeJournal::finish_arming()
+{
+    Books& books = *books_;
+    std::unique_lock lock(books.mutex);
+    books.placed.wait(lock, [&] { return books.asking.empty() || !books.inotify; });
 }
 
 bool ChangeJournal::quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const
 {
-    const std::lock_guard lock(mutex_);
-    return is_quiet(folder, moment, scope);
+    const std::lock_guard lock(books_->mutex);
+    return books_->is_quiet(folder, moment, scope);
 }
 
 bool ChangeJournal::quiet_since(std::string_view folder, std::string_view name, std::uint64_t moment) const
 {
-    const std::lock_guard lock(mutex_);
-    const auto found = folders_.find(folder);
-    if (found == folders_.end()) return false;
-    const Watched& watched = found->second;
+    const Books& books = *books_;
+    const std::lock_guard lock(books.mutex);
+    const auto* found = books.tree ? books.tree->find(folder) : nullptr;
+    if (!found) return false;
+    const Watched& watched = found->state;
     const auto named = watched.names.find(name);
     const std::uint64_t name_changed = named != watched.names.end() ? named->second : watched.names_from;
-    return moment >= trusted_from_ && watched.since <= moment && watched.self_changed <= moment &&
+    return moment >= books.trusted_from && watched.since <= moment && watched.self_changed <= moment &&
            name_changed <= moment;
 }
 
 bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const
 {
-    const std::lock_guard lock(mutex_);
-    if (checked != 0 && checked >= notices_from_) {
+    const Books& books = *books_;
+    const std::lock_guard lock(books.mutex);
+    if (checked != 0 && checked >= books.notices_from) {
         // Every watch was there when last checked: only what came since matters.
-        const auto since = std::upper_bound(notices_.begin(), notices_.end(), checked,
-                                            [](std::uint64_t at, const Notice& notice) { return at < notice.moment; });
-        for (auto notice = since; notice != notices_.end(); ++notice) {
-            const auto found = dependencies.find(notice->folder);
-            if (found != dependencies.end() && (found->second == Scope::Everything || notice->scope == Scope::Entries)) {
-                return false;
-            }
+        const auto since =
+            std::upper_bound(books.notices.begin(), books.notices.end(), checked,
+                             [](std::uint64_t at, const Books::Notice& notice) { return at < notice.moment; });
+        for (auto notice = since; notice != books.notices.end(); ++notice) {
+            const auto scope = dependencies.scope_of(notice->folder);
+            if (scope && (*scope == Scope::Everything || notice->scope == Scope::Entries)) return false;
         }
-    } else {
-        for (const auto& [folder, scope] : dependencies) {
-            if (!is_quiet(folder, moment, scope)) return false;
-        }
+    } else if (!dependencies.all_quiet(
+                   [&](std::string_view folder, Scope scope) { return books.is_quiet(folder, moment, scope); })) {
+        return false;
     }
-    checked = moment_;
+    checked = books.moment;
     return true;
-}
-
-DependencySet dependency_set(const Dependencies& dependencies)
-{
-    DependencySet set;
-    for (const Dependency& dependency : dependencies) {
-        const auto [at, added] = set.try_emplace(dependency.folder, dependency.scope);
-        if (!added && dependency.scope == Scope::Everything) at->second = Scope::Everything;
-    }
-    return set;
-}
-
-bool ChangeJournal::is_quiet(std::string_view folder, std::uint64_t moment, Scope scope) const
-{
-    const auto found = folders_.find(folder);
-    if (found == folders_.end()) return false;
-    const Watched& watched = found->second;
-    return moment >= trusted_from_ && watched.since <= moment && watched.entries_changed <= moment &&
-           (scope == Scope::Entries || watched.contents_changed <= moment);
 }
 
 bool ChangeJournal::on_root_device(dev_t device) const
 {
-    const std::lock_guard lock(mutex_);
-    return inotify_ && device == root_device_;
+    const std::lock_guard lock(books_->mutex);
+    return books_->inotify && device == books_->root_device;
+}
+
+std::uint64_t ChangeJournal::lapses() const
+{
+    const std::lock_guard lock(books_->mutex);
+    return books_->lapses;
 }
 
 bool ChangeJournal::armed() const
 {
-    const std::lock_guard lock(mutex_);
-    return inotify_.has_value();
+    const std::lock_guard lock(books_->mutex);
+    return books_->inotify.has_value();
 }
 
 std::size_t ChangeJournal::watched() const
 {
-    const std::lock_guard lock(mutex_);
-    return folders_.size();
+    const std::lock_guard lock(books_->mutex);
+    return books_->tree ? books_->tree->size() : 0;
 }
 
 }  // namespace agendo::scan

@@ -7,6 +7,7 @@
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/names.h"
+#include "base/utf8.h"
 
 #include <fmt/format.h>
 
@@ -38,9 +39,15 @@ bool is_item_file_name(const std::string& name, bool top_level)
 
 // `item_file_in` of `subfolder`, called `name` in `folder`: the first item
 // file name that is a regular file there, links followed.
-std::optional<ItemFile> item_file_of(const fs::path& folder, const std::string& name, const fs::path& subfolder,
-                                     scan::WalkContext& context)
+std::optional<WalkedFile> item_file_of(const fs::path& folder, const std::string& name, const fs::path& subfolder,
+                                       scan::WalkContext& context)
 {
+    const auto found = [&](std::string_view file_name, const struct stat* info) {
+        WalkedFile file{context.path_names()->intern(fmt::format("{}/{}", subfolder.native(), file_name)), true,
+                        std::nullopt};
+        if (info) file.stamp.emplace(*info);
+        return file;
+    };
     if (!context.has_listed(subfolder)) {
         // One look-up a name instead of listing the folder; a link or
         // anything unusual is left to the listing.
@@ -49,7 +56,7 @@ std::optional<ItemFile> item_file_of(const fs::path& folder, const std::string& 
             struct stat info;
             const std::string rel = fmt::format("{}/{}", name, file_name);
             if (context.status(folder.native(), rel, false, info)) {
-                if (S_ISREG(info.st_mode)) return ItemFile(subfolder / file_name, true, info);
+                if (S_ISREG(info.st_mode)) return found(file_name, &info);
                 unusual = true;
                 break;
             }
@@ -67,15 +74,15 @@ std::optional<ItemFile> item_file_of(const fs::path& folder, const std::string& 
         struct stat info;
         if (context.status(folder.native(), name + '/' + std::string(file_name), false, info) &&
             S_ISREG(info.st_mode)) {
-            return ItemFile(subfolder / file_name, true, info);
+            return found(file_name, &info);
         }
-        return ItemFile(subfolder / file_name, true);
+        return found(file_name, nullptr);
     }
     return std::nullopt;
 }
 
-void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
-          scan::WalkContext& context)
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit,
+          std::vector<WalkedFile>& out, scan::WalkContext& context)
 {
     const scan::Listing& listing = context.listing(folder);
     for (const std::uint32_t index : listing.by_name) {
@@ -91,12 +98,29 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
         } else if (entry.type == DT_REG && is_item_file_name(entry.name, top_level)) {
             // Its status for the repo's cache, as for an item folder's file.
             struct stat info;
-            std::optional<struct stat> status;
-            if (context.status(folder.native(), entry.name, false, info) && S_ISREG(info.st_mode)) status = info;
-            out.push_back({folder / entry.name, false, status});
+            WalkedFile file{context.path_names()->intern(fmt::format("{}/{}", folder.native(), entry.name)), false,
+                            std::nullopt};
+            if (context.status(folder.native(), entry.name, false, info) && S_ISREG(info.st_mode)) file.stamp.emplace(info);
+            out.push_back(std::move(file));
         }
     }
 }
+
+namespace {
+
+// Paths compared component by component: as text, with "/" before every other byte.
+bool path_before(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] == '/' || b[i] == '/') return a[i] == '/';
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+}  // namespace
 
 std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context)
 {
@@ -104,21 +128,31 @@ std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::siz
     return scan::kept_walk(kept, fmt::format("{}\n{}", folder.native(), limit), context, [&] {
         WalkedFolder walked;
         walk(folder, 0, true, limit, walked.files, context);
+        walked.files.shrink_to_fit();
+        std::vector<std::string> paths;
+        paths.reserve(walked.files.size());
+        for (const WalkedFile& file : walked.files) paths.push_back(context.path_names()->path(file.md));
         walked.by_path.resize(walked.files.size());
         std::iota(walked.by_path.begin(), walked.by_path.end(), std::uint32_t(0));
         std::sort(walked.by_path.begin(), walked.by_path.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return walked.files[a].md < walked.files[b].md; });
+                  [&](std::uint32_t a, std::uint32_t b) { return path_before(paths[a], paths[b]); });
         return walked;
     });
+}
+
+ItemFile item_file(const WalkedFile& file, scan::WalkContext& context)
+{
+    return ItemFile(context.path_names()->path(file.md), file.own_folder_file);
 }
 
 std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context)
 {
     scan::WalkContext local;
-    const auto walked = walk_folder(folder, limit, context ? *context : local);
+    scan::WalkContext& walk = context ? *context : local;
+    const auto walked = walk_folder(folder, limit, walk);
     std::vector<ItemFile> found;
     found.reserve(walked->files.size());
-    for (const std::uint32_t index : walked->by_path) found.push_back(walked->files[index]);
+    for (const std::uint32_t index : walked->by_path) found.push_back(item_file(walked->files[index], walk));
     return found;
 }
 
@@ -129,27 +163,38 @@ std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, scan::
     return paths;
 }
 
-std::vector<std::shared_ptr<const std::vector<CollectedId>>> collect_ids_by_folder(
-    const fs::path& root, const std::vector<FolderNode>& folders, scan::WalkContext& context)
+std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::path& root,
+                                                                    const std::vector<FolderNode>& folders,
+                                                                    scan::WalkContext& context)
 {
-    std::vector<std::shared_ptr<const std::vector<CollectedId>>> by_folder;
-    scan::KeptResults<std::vector<CollectedId>>* kept = context.kept ? &context.kept->ids : nullptr;
+    std::vector<std::shared_ptr<const FolderIds>> by_folder;
+    scan::KeptResults<FolderIds>* kept = context.kept ? &context.kept->ids : nullptr;
+    const std::size_t root_length = root.native().size();
     for (const FolderNode& folder : folders) {
         if (!folder.is_agendo) continue;
         const fs::path path = root / folder.rel_path;
         by_folder.push_back(scan::kept_walk(kept, path.native(), context, [&] {
             const auto walked = walk_folder(path, listing_limit, context);
             const auto headers = scan::headers_of(context, root, walked->files);
-            std::vector<CollectedId> ids;
+            FolderIds ids;
             for (const std::uint32_t index : walked->by_path) {
-                const ItemFile& file = walked->files[index];
+                const WalkedFile& file = walked->files[index];
                 const scan::ItemHeader& header = *headers[index];
-                if (header.id) {
-                    ids.push_back({*header.id, file.md, header.created});
-                } else if (auto named = classify::id_in_name(display_name(file))) {
-                    ids.push_back({std::move(named->id), file.md, std::nullopt});
+                FolderIds::Entry entry;
+                if (const auto id = header.id()) {
+                    entry.id = *id;
+                    if (const auto created = header.created()) entry.created.emplace(*created);
+                } else if (auto named = classify::id_in_name(display_name(item_file(file, context)))) {
+                    entry.id = std::move(named->id);
+                } else {
+                    continue;
                 }
+                entry.md = file.md;
+                const std::string md = context.path_names()->path(file.md);
+                entry.nameable = utf8::is_valid(std::string_view(md).substr(std::min(root_length, md.size())));
+                ids.entries.push_back(std::move(entry));
             }
+            ids.entries.shrink_to_fit();
             return ids;
         }));
     }
@@ -160,9 +205,12 @@ std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<Fol
                                      scan::WalkContext* context)
 {
     scan::WalkContext local;
+    scan::WalkContext& walk = context ? *context : local;
     std::vector<CollectedId> ids;
-    for (const auto& listed : collect_ids_by_folder(root, folders, context ? *context : local)) {
-        ids.insert(ids.end(), listed->begin(), listed->end());
+    for (const auto& listed : collect_ids_by_folder(root, folders, walk)) {
+        for (const FolderIds::Entry& entry : listed->entries) {
+            ids.push_back({entry.id, walk.path_names()->path(entry.md), entry.created});
+        }
     }
     return ids;
 }

@@ -6,6 +6,8 @@
 
 #include "model/model.h"
 #include "repo/items/items.h"
+#include "repo/scan/path_names.h"
+#include "repo/scan/stamp.h"
 #include "repo/scan/walk_context.h"
 
 #include <cstddef>
@@ -18,19 +20,29 @@
 
 namespace agendo::items {
 
+// An item file as a walk found it, as kept: its path by its id in the walk
+// context's names, and its own stamp when it is a regular file.
+struct WalkedFile {
+    scan::PathNames::Id md = scan::PathNames::none;
+    bool own_folder_file = false;
+    std::optional<scan::Stamp> stamp;
+};
+
 // Appends the item files of `folder` in walk order (names in byte order), at
 // most `limit` in `out`. Symbolic links are neither files nor folders here.
 // Grouping folders are opened while `depth` is below 2. `context` answers which
 // subfolders are nested agendo folders when it knows (else each is probed).
-void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit, std::vector<ItemFile>& out,
-          scan::WalkContext& context);
+void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size_t limit,
+          std::vector<WalkedFile>& out, scan::WalkContext& context);
 struct WalkedFolder {
-    std::vector<ItemFile> files;          // in walk order
+    std::vector<WalkedFile> files;        // in walk order
     std::vector<std::uint32_t> by_path;  // indexes of `files`, paths compared component by component
 };
 // `walk` of agendo folder `folder` from its top, at most `limit`: kept by the
 // repo while nothing the walk found changes.
 std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context);
+// The item file `file` of a walk of `context`.
+ItemFile item_file(const WalkedFile& file, scan::WalkContext& context);
 // The item files of an agendo folder, at most `limit`, sorted component by component.
 std::vector<ItemFile> discover_files(const fs::path& folder, std::size_t limit, scan::WalkContext* context = nullptr);
 // Their paths.
@@ -43,13 +55,24 @@ struct CollectedId {
 
     bool operator==(const CollectedId&) const = default;
 };
+// The ids one agendo folder's items carry, as kept: paths by their ids in the
+// walk context's names.
+struct FolderIds {
+    struct Entry {
+        std::string id;  // canonical
+        std::optional<std::string> created;
+        scan::PathNames::Id md = scan::PathNames::none;
+        bool nameable = false;  // its path from the root is UTF-8
+    };
+    std::vector<Entry> entries;  // in discovery order
+};
 // Every id of the items of the agendo folders, in discovery order, duplicates
 // kept: the front-matter id, else an id at the start of the display name.
 std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<FolderNode>& folders,
                                      scan::WalkContext* context = nullptr);
-// The same, a list for each agendo folder, each kept by the repo while
-// nothing its walk found changes.
-std::vector<std::shared_ptr<const std::vector<CollectedId>>> collect_ids_by_folder(
-    const fs::path& root, const std::vector<FolderNode>& folders, scan::WalkContext& context);
+// The same, for each agendo folder, each kept by the repo while nothing its walk found changes.
+std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::path& root,
+                                                                    const std::vector<FolderNode>& folders,
+                                                                    scan::WalkContext& context);
 
 }  // namespace agendo::items

@@ -1,13 +1,16 @@
 #include "repo/scan/folder_listings.h"
 
+#include "atomic_write.h"
 #include "base/paths.h"
 #include "repo/scan/walk_context.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <numeric>
 
 namespace agendo::scan {
@@ -21,6 +24,25 @@ const FolderEntry* Listing::find(std::string_view name) const
     if (at == by_name.end() || entries[*at].name != name) return nullptr;
     return &entries[*at];
 }
+
+namespace {
+
+// A writer rewrites its temporary file within moments; one this old was left
+// by a writer that was killed.
+constexpr std::int64_t abandoned_after_seconds = 3600;
+
+// Removes the temporary file `name` of `dir` when it was abandoned; true when it is gone.
+bool removed_when_abandoned(const FileDescriptor& dir, const char* name)
+{
+    struct stat info;
+    if (::fstatat(dir.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return false;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - info.st_mtim.tv_sec < abandoned_after_seconds) return false;
+    return ::unlinkat(dir.get(), name, 0) == 0;
+}
+
+}  // namespace
 
 Listing list_folder(const fs::path& folder)
 {
@@ -36,6 +58,7 @@ Listing list_folder(const fs::path& folder)
             at += entry->d_reclen;
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
+            if (scrivlet::files::isTemporaryName(name) && removed_when_abandoned(dir, entry->d_name)) continue;
             unsigned char type = entry->d_type;
             // Most file systems give the type with the listing: a look-up only where one doesn't.
             if (type == DT_UNKNOWN) {

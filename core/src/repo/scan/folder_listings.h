@@ -41,7 +41,9 @@ struct Listing {
     const FolderEntry* find(std::string_view name) const;
 };
 
-// Lists `folder` (links followed) now.
+// Lists `folder` (links followed) now. A temporary file of an atomic write
+// met there that was abandoned (untouched for an hour: its writer was killed)
+// is removed and left out.
 Listing list_folder(const fs::path& folder);
 
 // The entry `name` of `folder` is a regular file, links followed. Asks the

@@ -5,12 +5,15 @@
 #include "markdown/frontmatter.h"
 #include "model/classify.h"
 #include "repo/scan/change_journal.h"
+#include "repo/scan/discover.h"
 #include "repo/scan/parallel.h"
 #include "repo/scan/scan.h"
 #include "base/utf8.h"
 #include "base/files.h"
 
 #include <sys/stat.h>
+
+#include <functional>
 
 
 namespace agendo::scan {
@@ -25,122 +28,257 @@ std::string_view valid_prefix(std::string_view bytes, std::size_t limit)
 
 }  // namespace
 
-ItemHeader read_header(const fs::path& root, const items::ItemFile& file)
+ItemHeader::ItemHeader(const std::optional<items::ItemText>& text, std::optional<ItemType> counted_type,
+                       const std::optional<std::string>& id, const std::optional<std::string>& created)
 {
-    const std::optional<std::string> bytes = util::read_regular_inside(root, file.md, std::string().max_size());
-    const std::string_view all = bytes ? std::string_view(*bytes) : std::string_view();
-    ItemHeader header;
-    if (bytes && utf8::is_valid(all)) header.text = items::read_item_text(file, all);
-    if (header.text && all.size() <= type_prefix_bytes) {
-        // Both prefixes are the whole text: its one reading answers for them.
-        const ItemSummary& summary = header.text->summary;
-        header.counted_type = summary.item_type;
-        if (summary.id) {
-            header.id = summary.id;
-            header.created = summary.created;
-        }
-        return header;
+    if (text) {
+        const ItemSummary& item = text->summary;
+        has_text_ = true;
+        put(Id, item.id);
+        put(Title, item.title);
+        put(Status, item.status);
+        put(Priority, item.priority);
+        put(Created, item.created);
+        put(Updated, item.updated);
+        put(Implementation, item.implementation);
+        put(Fix, item.fix);
+        put(ApprovedOn, item.approved_on);
+        done_count_ = item.done_count;
+        task_count_ = item.task_count;
+        attachment_count_ = item.attachment_count;
+        item_type_ = item.item_type ? std::int8_t(*item.item_type) : -1;
+        verified_ = item.verified ? std::int8_t(*item.verified) : -1;
+        done_ = item.done ? std::int8_t(*item.done) : -1;
+        approved_ = item.approved ? std::int8_t(*item.approved) : -1;
+        has_front_matter_ = item.has_front_matter;
+        lists_attachments_ = text->lists_attachments;
     }
-    header.counted_type = counted_type(file, valid_prefix(all, type_prefix_bytes));
+    counted_type_ = counted_type ? std::int8_t(*counted_type) : -1;
+    put(HeaderId, id);
+    put(HeaderCreated, created);
+    texts_.shrink_to_fit();
+}
+
+void ItemHeader::put(Field field, const std::optional<std::string>& value)
+{
+    if (value) {
+        present_ |= std::uint16_t(1u << field);
+        texts_ += *value;
+    }
+    ends_[field] = std::uint32_t(texts_.size());
+}
+
+std::optional<std::string_view> ItemHeader::field(Field field) const
+{
+    if (!(present_ & (1u << field))) return std::nullopt;
+    const std::uint32_t start = field == 0 ? 0 : ends_[field - 1];
+    return std::string_view(texts_).substr(start, ends_[field] - start);
+}
+
+std::optional<items::ItemText> ItemHeader::text() const
+{
+    if (!has_text_) return std::nullopt;
+    const auto text = [&](Field at) -> std::optional<std::string> {
+        const auto value = field(at);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    };
+    const auto yes_no = [](std::int8_t value) { return value < 0 ? std::nullopt : std::optional<bool>(value != 0); };
+    items::ItemText read;
+    ItemSummary& item = read.summary;
+    item.id = text(Id);
+    item.title = text(Title).value_or("");
+    item.status = text(Status);
+    item.priority = text(Priority);
+    item.created = text(Created);
+    item.updated = text(Updated);
+    item.implementation = text(Implementation);
+    item.fix = text(Fix);
+    item.approved_on = text(ApprovedOn);
+    item.done_count = done_count_;
+    item.task_count = task_count_;
+    item.attachment_count = attachment_count_;
+    if (item_type_ >= 0) item.item_type = ItemType(item_type_);
+    item.verified = yes_no(verified_);
+    item.done = yes_no(done_);
+    item.approved = yes_no(approved_);
+    item.has_front_matter = has_front_matter_;
+    read.lists_attachments = lists_attachments_;
+    return read;
+}
+
+std::optional<ItemType> ItemHeader::counted_type() const
+{
+    return counted_type_ < 0 ? std::nullopt : std::optional<ItemType>(ItemType(counted_type_));
+}
+
+namespace {
+
+// What `bytes` of item file `file` say (none: it couldn't be read).
+ItemHeader header_of(const items::ItemFile& file, const std::optional<std::string>& bytes)
+{
+    const std::string_view all = bytes ? std::string_view(*bytes) : std::string_view();
+    std::optional<items::ItemText> text;
+    if (bytes && utf8::is_valid(all)) text = items::read_item_text(file, all);
+    if (text && all.size() <= type_prefix_bytes) {
+        // Both prefixes are the whole text: its one reading answers for them.
+        const ItemSummary& summary = text->summary;
+        const bool has_id = summary.id.has_value();
+        return ItemHeader(text, summary.item_type, summary.id, has_id ? summary.created : std::nullopt);
+    }
+    const std::optional<ItemType> counted = counted_type(file, valid_prefix(all, type_prefix_bytes));
     const frontmatter::FrontMatter front = frontmatter::parse(valid_prefix(all, items::id_prefix_bytes));
     if (const auto written = front.str("id")) {
-        if (auto id = classify::parse_id(*written)) {
-            header.id = std::move(id->id);
-            header.created = front.str("created");
-        }
+        if (auto id = classify::parse_id(*written)) return ItemHeader(text, counted, id->id, front.str("created"));
     }
-    return header;
+    return ItemHeader(text, counted, std::nullopt, std::nullopt);
+}
+
+std::optional<std::string> read_bytes(const fs::path& root, const items::ItemFile& file)
+{
+    return util::read_regular_inside(root, file.md, std::string().max_size());
+}
+
+std::uint64_t hash_of(const std::optional<std::string>& bytes)
+{
+    return bytes ? std::hash<std::string_view>{}(*bytes) ^ 1 : 0;
+}
+
+}  // namespace
+
+ItemHeader read_header(const fs::path& root, const items::ItemFile& file)
+{
+    return header_of(file, read_bytes(root, file));
 }
 
 std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
-                                                          const std::vector<items::ItemFile>& files)
+                                                          const std::vector<items::WalkedFile>& files)
 {
-    std::vector<const items::ItemFile*> pointers;
+    std::vector<const items::WalkedFile*> pointers;
     pointers.reserve(files.size());
-    for (const items::ItemFile& file : files) pointers.push_back(&file);
+    for (const items::WalkedFile& file : files) pointers.push_back(&file);
     return headers_of(context, root, pointers);
 }
 
 std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
-                                                          const std::vector<const items::ItemFile*>& files)
+                                                          const std::vector<const items::WalkedFile*>& files)
 {
-    ItemHeaders* headers = context.headers;
+    // Ids of another table than the cache's (a context of its own) can't be looked up there.
+    ItemHeaders* headers = context.headers && context.names == context.headers->names() ? context.headers : nullptr;
     const ChangeJournal* journal = context.journal;
+    const PathNames& names = *context.path_names();
+    ItemHeaders::Now now;
+    if (journal) now = {journal->time(), journal->lapses()};
     std::vector<std::shared_ptr<const ItemHeader>> read(files.size());
-    std::vector<std::optional<Stamp>> stamps(files.size());
     std::vector<std::size_t> unread;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (headers) read[i] = headers->kept(*files[i], stamps[i], journal);
+        const items::WalkedFile& file = *files[i];
+        if (headers && file.stamp) read[i] = headers->kept(file.md, *file.stamp, file.own_folder_file, now, journal);
         if (!read[i]) unread.push_back(i);
     }
+    std::vector<items::ItemFile> item_files;
+    item_files.reserve(unread.size());
+    for (const std::size_t i : unread) item_files.emplace_back(names.path(files[i]->md), files[i]->own_folder_file);
     parallel_for(unread.size(), [&](std::size_t k) {
-        const std::size_t i = unread[k];
-        read[i] = headers ? headers->read(root, *files[i], stamps[i], journal)
-                          : std::make_shared<const ItemHeader>(read_header(root, *files[i]));
+        const items::WalkedFile& file = *files[unread[k]];
+        read[unread[k]] = headers ? headers->read(file.md, root, item_files[k], file.stamp, now, journal)
+                                  : std::make_shared<const ItemHeader>(read_header(root, item_files[k]));
     });
     return read;
 }
 
+ItemHeaders::ItemHeaders(std::shared_ptr<PathNames> names) : names_(std::move(names)) {}
+
 std::shared_ptr<const ItemHeader> ItemHeaders::get(const fs::path& root, const items::ItemFile& file)
 {
+    // Links are read anew each time: their target's times aren't theirs.
+    struct stat info;
     std::optional<Stamp> stamp;
-    if (auto header = kept(file, stamp)) return header;
-    return read(root, file, stamp);
+    if (::lstat(file.md.c_str(), &info) == 0 && S_ISREG(info.st_mode)) stamp.emplace(info);
+    const PathNames::Id id = names_->intern(file.md.native());
+    if (stamp) {
+        if (auto header = kept(id, *stamp, file.own_folder_file, {})) return header;
+    }
+    return read(id, root, file, stamp, {});
 }
 
 namespace {
 
 // Whether the journal vouches that `file` is as it was at `moment`.
-bool quiet_since(const ChangeJournal* journal, const fs::path& file, std::uint64_t moment)
+bool quiet_since(const ChangeJournal* journal, std::string_view path, std::uint64_t moment)
 {
-    const std::string_view path = file.native();
     const std::size_t slash = path.rfind('/');
     return journal && slash != std::string_view::npos &&
            journal->quiet_since(path.substr(0, slash), path.substr(slash + 1), moment);
 }
 
+// The bytes read at `then` may have changed unnoticed by `now`: a vouching
+// period has gone by, or the journal's vouching lapsed, since.
+bool may_have_changed_unnoticed(const ItemHeaders::Now& then, const ItemHeaders::Now& now)
+{
+    return now.lapses > then.lapses || now.time - then.time >= ChangeJournal::vouching_period;
+}
+
 }  // namespace
 
-std::shared_ptr<const ItemHeader> ItemHeaders::kept(const items::ItemFile& file, std::optional<Stamp>& stamp,
-                                                    const ChangeJournal* journal)
+std::shared_ptr<const ItemHeader> ItemHeaders::kept(PathNames::Id id, const Stamp& stamp, bool own_folder_file,
+                                                    const Now& now, const ChangeJournal* journal)
 {
-    // Links are read anew each time: their target's times aren't theirs.
-    struct stat info;
-    if (file.status) info = *file.status;
-    else if (::lstat(file.md.c_str(), &info) != 0) return nullptr;
-    if (!S_ISREG(info.st_mode)) return nullptr;
-    stamp.emplace(info);
     const std::lock_guard lock(mutex_);
-    const auto found = entries_.find(file.md.native());
+    const auto found = entries_.find(id);
     if (found == entries_.end()) return nullptr;
     Entry& entry = found->second;
-    if (entry.stamp != *stamp || entry.own_folder_file != file.own_folder_file) return nullptr;
-    if (entry.vouched_from && !quiet_since(journal, file.md, *entry.vouched_from)) return nullptr;
+    if (entry.stamp != stamp || entry.own_folder_file != own_folder_file) return nullptr;
+    if (may_have_changed_unnoticed(entry.compared, now)) return nullptr;
+    if (entry.vouched_from && !quiet_since(journal, names_->path(id), *entry.vouched_from)) return nullptr;
     entry.seen = walk_;
     return entry.header;
 }
 
-std::shared_ptr<const ItemHeader> ItemHeaders::read(const fs::path& root, const items::ItemFile& file,
-                                                    const std::optional<Stamp>& stamp, const ChangeJournal* journal)
+std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::path& root,
+                                                    const items::ItemFile& file, const std::optional<Stamp>& stamp,
+                                                    const Now& now, const ChangeJournal* journal)
 {
     // A file that hasn't settled is kept only from a moment its folder is
     // watched: a second change in the same clock tick leaves a notice, if no new stamp.
     std::optional<std::uint64_t> vouched_from;
     if (stamp && !stamp->settled() && journal) {
         const std::uint64_t moment = journal->now();
-        if (quiet_since(journal, file.md, moment)) vouched_from = moment;
+        if (quiet_since(journal, file.md.native(), moment)) vouched_from = moment;
     }
     // Stamped before reading: a change during the read makes the next call read again.
-    auto header = std::make_shared<const ItemHeader>(read_header(root, file));
-    if (!stamp || (!stamp->settled() && !vouched_from)) return header;
-
+    const std::optional<std::string> bytes = read_bytes(root, file);
+    const std::uint64_t bytes_hash = hash_of(bytes);
+    if (stamp) {
+        // The same bytes under the same stamp: what was read from them still holds.
+        const std::lock_guard lock(mutex_);
+        const auto found = entries_.find(id);
+        if (found != entries_.end() && found->second.stamp == *stamp && found->second.bytes_hash == bytes_hash &&
+            found->second.own_folder_file == file.own_folder_file) {
+            Entry& entry = found->second;
+            entry.compared = now;
+            entry.seen = walk_;
+            entry.vouched_from = vouched_from;
+            if (!stamp->settled() && !vouched_from) {
+                auto header = entry.header;
+                entries_.erase(found);
+                return header;
+            }
+            return entry.header;
+        }
+    }
+    auto header = std::make_shared<const ItemHeader>(header_of(file, bytes));
     const std::lock_guard lock(mutex_);
-    if (entries_.size() >= max_entries) {
+    if (!stamp || (!stamp->settled() && !vouched_from)) {
+        entries_.erase(id);
+        return header;
+    }
+    if (entries_.size() >= max_entries && !entries_.contains(id)) {
+        // Once full, what the current walk hasn't asked for goes; if that
+        // frees too little, everything does, so that the next insertions don't scan again.
         std::erase_if(entries_, [&](const auto& entry) { return entry.second.seen != walk_; });
+        if (entries_.size() >= max_entries / 2) entries_.clear();
     }
-    if (entries_.size() < max_entries) {
-        entries_.insert_or_assign(file.md.native(), Entry{*stamp, file.own_folder_file, header, walk_, vouched_from});
-    }
+    entries_.insert_or_assign(id, Entry{*stamp, header, bytes_hash, walk_, vouched_from, now, file.own_folder_file});
     return header;
 }
 

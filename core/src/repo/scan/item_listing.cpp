@@ -76,7 +76,7 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     scan::WalkContext local;
     scan::WalkContext& walk = context ? *context : local;
     const auto kept = items::walk_folder(folder, items::listing_limit, walk);
-    const std::vector<items::ItemFile>& walked = kept->files;
+    const std::vector<items::WalkedFile>& walked = kept->files;
     const auto headers = scan::headers_of(walk, root, walked);
     const std::vector<std::uint32_t>& by_path = kept->by_path;
 
@@ -87,13 +87,14 @@ std::vector<ItemSummary> list_folder(const fs::path& root, const fs::path& folde
     listed.reserve(walked.size());
     for (const std::size_t index : by_path) {
         const scan::ItemHeader& header = *headers[index];
-        if (counting && index < items::type_count_limit) counts.add(header.counted_type);
-        const bool nameable = utf8::is_valid(std::string_view(walked[index].md.native()).substr(root_length));
+        if (counting && index < items::type_count_limit) counts.add(header.counted_type());
+        std::optional<items::ItemText> text = header.text();
+        if (!text) continue;
+        const items::ItemFile file = items::item_file(walked[index], walk);
+        const bool nameable = utf8::is_valid(std::string_view(file.md.native()).substr(root_length));
         // Placed as if the folder told no type: that is the type the counts
         // want, and the folder's own type is filled in once the kind is settled.
-        if (nameable && header.text) {
-            listed.push_back(items::place_item(*header.text, root, folder, FolderKind::Other, walked[index]));
-        }
+        if (nameable) listed.push_back(items::place_item(std::move(*text), root, folder, FolderKind::Other, file));
     }
 
     if (counting) scan::settle(detected, counts);

@@ -6,6 +6,7 @@
 
 #include "repo/items/items.h"
 #include "repo/scan/change_journal.h"
+#include "repo/scan/dependencies.h"
 #include "repo/scan/discover.h"
 #include "repo/scan/path_map.h"
 #include "repo/scan/scan.h"
@@ -78,7 +79,7 @@ public:
     // Item walks of agendo folders by folder and limit.
     KeptResults<items::WalkedFolder> item_files;
     // The ids each agendo folder's items carry, by folder.
-    KeptResults<std::vector<items::CollectedId>> ids;
+    KeptResults<items::FolderIds> ids;
 };
 
 // The result of `walk` kept under `key` in `kept`, else `walk` made now,
@@ -89,12 +90,9 @@ std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_v
                                         Walk walk)
 {
     if (!kept || !context.journal || !context.journal->armed()) return std::make_shared<const Result>(walk());
-    const auto hand_on = [&](const DependencySet& dependencies) {
-        for (const auto& [folder, scope] : dependencies) context.depends_on(folder, scope);
-    };
     if (auto found = kept->find(key, *context.journal)) {
         context.took_kept = true;
-        hand_on(*found->dependencies);
+        context.depends_on(found->dependencies);
         return found->result;
     }
     const std::uint64_t moment = context.journal->now();
@@ -109,8 +107,8 @@ std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_v
         const Recording recording{context, std::exchange(context.recording, &recorded)};
         result = std::make_shared<const Result>(walk());
     }
-    auto dependencies = std::make_shared<const DependencySet>(dependency_set(recorded));
-    hand_on(*dependencies);
+    auto dependencies = std::make_shared<const DependencySet>(context.path_names(), recorded);
+    context.depends_on(dependencies);
     kept->keep(key, {result, std::move(dependencies)}, moment);
     return result;
 }

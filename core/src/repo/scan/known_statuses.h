@@ -7,16 +7,19 @@
 #pragma once
 
 #include "repo/scan/change_journal.h"
-#include "repo/scan/path_map.h"
+#include "repo/scan/path_names.h"
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace agendo::scan {
 
@@ -36,8 +39,10 @@ bool can_vouch_for(const KnownStatus& status, const ChangeJournal& journal);
 
 class KnownStatuses {
 public:
-    // About 250 bytes each.
-    static constexpr std::size_t max_entries = 200000;
+    // 56 bytes each, by the id of their path in `names`.
+    static constexpr std::size_t max_entries = 1'000'000;
+
+    explicit KnownStatuses(std::shared_ptr<PathNames> names = std::make_shared<PathNames>());
 
     // What `lstat(path)` gave, when the journal still vouches for it; `folder`
     // is the path's folder (`path` up to its last "/").
@@ -49,13 +54,29 @@ public:
     std::size_t size() const;
 
 private:
+    // What of a status the walks use, packed.
     struct Kept {
-        KnownStatus status;
-        std::uint64_t moment;
-    };
+        std::uint64_t moment = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modified_ns = 0;
+        std::int64_t changed_ns = 0;
+        std::uint16_t mode = 0;
+        std::uint16_t links = 0;  // at most 65,535: one is all that matters
+        std::int16_t error = 0;
+        bool kept = false;  // false: a free slot
 
+        KnownStatus status() const;
+    };
+    // Slots by path id, a block at a time: ids are dense, and blocks never move.
+    static constexpr std::size_t block_size = 4096;
+    using Block = std::array<Kept, block_size>;
+
+    const std::shared_ptr<PathNames> names_;
     mutable std::mutex mutex_;
-    PathMap<Kept> kept_;
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace agendo::scan

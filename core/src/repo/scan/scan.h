@@ -1,6 +1,7 @@
 // Repo scan and folder classification: which folders of the repo are agendo
 // folders, of what kind, and how many items of each type they hold. Only
-// reads; never writes and never reports an error: a folder that can't be
+// reads (but for removing the abandoned temporary files of killed writers it
+// meets, folder_listings.h) and never reports an error: a folder that can't be
 // listed has no subfolders, no Markdown and no content, and a file that can't
 // be read counts as empty.
 //

@@ -217,7 +217,7 @@ TypeCounts count_types(const fs::path& root, const fs::path& folder, WalkContext
     const auto walked = items::walk_folder(folder, items::type_count_limit, walk);
     TypeCounts counts;
     for (const auto& header : headers_of(walk, root, walked->files)) {
-        counts.add(header->counted_type);
+        counts.add(header->counted_type());
     }
     return counts;
 }

@@ -106,11 +106,11 @@ RepoScan scan(const fs::path& root, WalkContext* given)
     // The counted items of every agendo folder read in one pass, so that the
     // reading threads start once. Each folder's own first items: the limit counts per folder.
     std::vector<std::shared_ptr<const items::WalkedFolder>> walked;
-    std::vector<const items::ItemFile*> files;
+    std::vector<const items::WalkedFile*> files;
     for (const Detected& folder : folders) {
         if (!folder.node.is_agendo) continue;
         walked.push_back(items::walk_folder(root / folder.node.rel_path, items::type_count_limit, context));
-        for (const items::ItemFile& file : walked.back()->files) files.push_back(&file);
+        for (const items::WalkedFile& file : walked.back()->files) files.push_back(&file);
     }
     const auto read = headers_of(context, root, files);
     auto header = read.begin();
@@ -118,7 +118,7 @@ RepoScan scan(const fs::path& root, WalkContext* given)
     for (Detected& detected : folders) {
         if (detected.node.is_agendo) {
             TypeCounts counts;
-            for (std::size_t i = 0; i < (*folder_files)->files.size(); ++i) counts.add((*header++)->counted_type);
+            for (std::size_t i = 0; i < (*folder_files)->files.size(); ++i) counts.add((*header++)->counted_type());
             ++folder_files;
             settle(detected, counts);
         }

@@ -2,6 +2,7 @@
 // repo's caches, and what a walk being kept depends on.
 #include "repo/scan/walk_context.h"
 
+#include "repo/scan/dependencies.h"
 #include "repo/scan/known_statuses.h"
 
 #include <fcntl.h>
@@ -50,12 +51,13 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
     std::optional<KnownStatus> known = statuses->find(path, parent, *journal);
     if (!known) {
         // Watched before the moment is taken and the disk asked: a change from
-        // then on leaves a notice.
-        journal->watch(std::string(parent));
+        // then on leaves a notice. Until the journal's thread watches the
+        // folder, the answer is the disk's alone.
+        const bool watched = journal->watch(parent);
         const std::uint64_t moment = journal->now();
         known.emplace();
         if (!status_from_disk(folder, rel, false, known->info)) known->error = errno;
-        statuses->keep(path, *known, moment);
+        if (watched) statuses->keep(path, *known, moment);
         // A folder is vouched for by its own watch too, which the next call will have.
         if (known->error == 0 && S_ISDIR(known->info.st_mode)) journal->watch(path);
     }
@@ -78,11 +80,28 @@ void WalkContext::depends_on(std::string_view folder, Scope scope)
         journal->root()[folder.size()] == '/' && journal->root().starts_with(folder)) {
         return;
     }
-    if (!recording->empty() && recording->back().folder == folder) {
-        if (scope == Scope::Everything) recording->back().scope = scope;
+    if (!recording->folders.empty() && recording->last_folder == folder) {
+        if (scope == Scope::Everything) recording->folders.back().second = scope;
         return;
     }
-    recording->push_back({std::string(folder), scope});
+    const PathNames::Id id = folder.empty() ? PathNames::none : path_names()->intern(folder);
+    if (id == PathNames::none) {
+        recording->on_disk = true;
+        return;
+    }
+    recording->folders.emplace_back(id, scope);
+    recording->last_folder.assign(folder);
+}
+
+void WalkContext::depends_on(std::shared_ptr<const DependencySet> walk)
+{
+    if (recording) recording->nested.push_back(std::move(walk));
+}
+
+const std::shared_ptr<PathNames>& WalkContext::path_names()
+{
+    if (!names) names = std::make_shared<PathNames>();
+    return names;
 }
 
 bool WalkContext::status_from_disk(const std::string& folder, const std::string& rel, bool follow, struct stat& info)

@@ -6,6 +6,7 @@
 #include "file_descriptor.h"
 #include "repo/scan/change_journal.h"
 #include "repo/scan/folder_listings.h"
+#include "repo/scan/path_names.h"
 
 #include <sys/stat.h>
 
@@ -17,9 +18,11 @@
 
 namespace agendo::scan {
 
+class DependencySet;
 class ItemHeaders;
 class KnownStatuses;
 class KeptWalks;
+struct Dependencies;
 
 struct WalkContext {
     // Subfolders of agendo folders by path: whether each is a nested agendo
@@ -37,6 +40,8 @@ struct WalkContext {
     // none: every status is asked of the disk.
     KnownStatuses* statuses = nullptr;
     ChangeJournal* journal = nullptr;
+    // The repo's table of kept paths; none: one of the call's own, made when first needed.
+    std::shared_ptr<PathNames> names;
     // The repo's kept walks; none: every walk is made.
     KeptWalks* kept = nullptr;
     // While a walk to be kept is made: the folders what it finds depends on.
@@ -46,8 +51,11 @@ struct WalkContext {
 
     // What is being found depends on `folder`, as far as `scope` goes.
     void depends_on(std::string_view folder, Scope scope);
+    // What is being found depends on everything a walk made or found inside it depends on.
+    void depends_on(std::shared_ptr<const DependencySet> walk);
     // What is being found depends on something no journal can vouch for.
     void depends_on_disk() { depends_on("", Scope::Entries); }
+    const std::shared_ptr<PathNames>& path_names();
 
     // The listing of `folder` for the rest of the call, taken at its first use.
     const Listing& listing(const fs::path& folder);

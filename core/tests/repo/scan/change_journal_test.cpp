@@ -2,7 +2,13 @@
 // again without asking the disk must still be what the disk says.
 #include "repo/scan/change_journal.h"
 #include "repo/scan/kept_walks.h"
+#include "repo/scan/discover.h"
+#include "repo/scan/folder_listings.h"
+#include "repo/scan/item_headers.h"
+#include "repo/scan/item_listing.h"
 #include "repo/scan/known_statuses.h"
+#include "repo/scan/path_names.h"
+#include "repo/scan/scan.h"
 #include "repo/scan/walk_context.h"
 
 #include "fixtures.h"
@@ -14,10 +20,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -109,8 +117,16 @@ struct JournalTree {
     // The root, each folder down to the item, and what the item holds.
     std::vector<fs::path> asked() const { return {root, root / "a", root / "a/b", item, file, marker, empty}; }
 
-    // Armed, then two calls that ask top down: the second one's folder
-    // answers come after their own watches, so that every answer is vouched for.
+    // Watches `folder` once the journal's thread has placed what was asked before.
+    bool watch_now(const fs::path& folder)
+    {
+        journal.watch(folder.native());
+        journal.finish_arming();
+        return journal.watch(folder.native());
+    }
+
+    // Armed, then two calls that ask top down: the second one's answers come
+    // after the watches the first asked for, so that every answer is vouched for.
     void keep_everything()
     {
         journal.sync();
@@ -121,6 +137,7 @@ struct JournalTree {
         for (int call = 0; call < 2; ++call) {
             journal.sync();
             for (const fs::path& path : asked()) ask(path);
+            journal.finish_arming();
         }
         journal.sync();
     }
@@ -207,6 +224,12 @@ TEST(ChangeJournal, AKeptAnswerIsVouchedForUntilAChangeAboutIt)
              for (int name = 0; name < 1100; ++name) std::ofstream(tree.item / fmt::format("{}.md", name));
          },
          &JournalTree::file},
+        {"linked beside itself, then written through that name",
+         [](JournalTree& tree) {
+             fs::create_hard_link(tree.file, tree.item / "copy.md");
+             std::ofstream(tree.item / "copy.md", std::ios::app) << "edited beside\n";
+         },
+         &JournalTree::file},
         {"a file written in a folder beside it",
          [](JournalTree& tree) { std::ofstream(tree.root / "a/other/notes.md", std::ios::app) << "more\n"; }, nullptr},
     };
@@ -230,12 +253,6 @@ TEST(ChangeJournal, AChangeNoWatchHearsOfIsSeenOnceTheVouchingLapses)
          [](JournalTree& tree) {
              fs::create_hard_link(tree.file, tree.folder.path() / "outside.md");
              std::ofstream(tree.folder.path() / "outside.md", std::ios::app) << "edited elsewhere\n";
-         },
-         &JournalTree::file},
-        {"linked beside itself, then written through that name",
-         [](JournalTree& tree) {
-             fs::create_hard_link(tree.file, tree.item / "copy.md");
-             std::ofstream(tree.item / "copy.md", std::ios::app) << "edited beside\n";
          },
          &JournalTree::file},
         {"written through a shared mapping",
@@ -298,7 +315,7 @@ TEST(ChangeJournal, AChangeIsSeenBehindMoreNoticesThanAreKeptForLookingBack)
     JournalTree tree;
     tree.keep_everything();
     const fs::path busy = tree.root / "a/other";
-    ASSERT_TRUE(tree.journal.watch(busy.native()));
+    ASSERT_TRUE(tree.watch_now(busy));
     KeptResults<std::size_t> kept;
     const auto call = [&] {
         tree.journal.sync();
@@ -364,7 +381,7 @@ TEST(ChangeJournal, WatchesOnlyRealFoldersBelowTheRootWhoseParentIsWatched)
         {tree.root.native() + "-beside", false},  // shares the root's path as a prefix only
     };
     fs::create_directory(tree.root.native() + "-beside");
-    for (const auto& [path, watched] : folders) EXPECT_EQ(tree.journal.watch(path.native()), watched) << path;
+    for (const auto& [path, watched] : folders) EXPECT_EQ(tree.watch_now(path), watched) << path;
     EXPECT_EQ(tree.journal.watched(), 3u);
 }
 
@@ -377,7 +394,7 @@ TEST(ChangeJournal, AFolderMovedAwayTakesOnlyTheWatchesBelowIt)
     tree.journal.sync();
     tree.journal.sync();
     for (const char* folder : {"", "/a", "/a/b", "/a/b/item", "/a/b-c", "/a/b-c/d"}) {
-        ASSERT_TRUE(tree.journal.watch(tree.root.native() + folder)) << folder;
+        ASSERT_TRUE(tree.watch_now(tree.root.native() + folder)) << folder;
     }
     const std::uint64_t watched_by = tree.journal.now();
 
@@ -393,4 +410,150 @@ TEST(ChangeJournal, AFolderMovedAwayTakesOnlyTheWatchesBelowIt)
     }
 }
 
+// Every journal of the process together holds at most the cap: past it,
+// folders go unwatched and their answers come from the disk.
+TEST(ChangeJournal, PastTheProcessWatchCapStampsServe)
+{
+    struct LoweredCap {
+        std::size_t was = ChangeJournal::process_watch_cap();
+        LoweredCap() { ChangeJournal::set_process_watch_cap(3); }
+        ~LoweredCap() { ChangeJournal::set_process_watch_cap(was); }
+    } lowered;
+    JournalTree first;
+    first.keep_everything();
+    JournalTree second;
+    second.keep_everything();
+    EXPECT_EQ(first.journal.watched() + second.journal.watched(), 3u);
+    EXPECT_EQ(first.journal.watched(), 3u);  // the root, a, a/b
+    EXPECT_TRUE(first.vouched(first.root / "a/b"));
+    EXPECT_FALSE(first.vouched(first.file));
+
+    for (JournalTree* tree : {&first, &second}) {
+        tree->folder.put(tree->file.lexically_relative(tree->folder.path()), "---\nid: FEAT-0002\n---\n");
+        tree->journal.sync();
+        for (const fs::path& path : tree->asked()) EXPECT_TRUE(same(tree->ask(path), on_disk(path))) << path;
+    }
+}
+
+// Answers asked while the journal's thread is still placing the watches
+// asked for are the disk's, whichever folders it has reached: files changed
+// and asked about, each in a folder watched early, late or not yet.
+TEST(ChangeJournal, ACallWhileWatchesArePlacedAnswersAsTheDiskDoes)
+{
+    JournalTree tree;
+    // Enough folders that placing their watches outlasts many calls.
+    constexpr std::size_t folders = 2000;
+    std::vector<fs::path> files;
+    for (std::size_t at = 0; at < folders; ++at) {
+        files.push_back(tree.folder.put(fmt::format("repo/many/item-{}/README.md", at), item_text));
+    }
+    std::vector<fs::path> asked;
+    for (std::size_t at = 0; at < folders; at += 100) asked.push_back(files[at]);
+    tree.journal.sync();
+    tree.journal.sync();
+    ASSERT_TRUE(tree.journal.armed());
+    for (const fs::path& folder : {tree.root, tree.root / "many"}) tree.journal.watch(folder.native());
+    for (const fs::path& file : files) tree.journal.watch(file.parent_path().native());
+
+    std::size_t during = 0;
+    for (std::size_t round = 0; tree.journal.watched() < folders + 2 && round < folders; ++round) {
+        ++during;
+        std::ofstream(asked[round % asked.size()], std::ios::app) << "more\n";
+        tree.journal.sync();
+        for (const fs::path& file : asked) {
+            for (const fs::path& path : {file.parent_path(), file}) ASSERT_TRUE(same(tree.ask(path), on_disk(path))) << path;
+        }
+    }
+    EXPECT_GT(during, 0u);
+    tree.journal.finish_arming();
+    EXPECT_EQ(tree.journal.watched(), folders + 2);
+}
+
 }  // namespace
+
+namespace {
+
+// A file mapped shared and writable for as long as it lives; a second write
+// to a page already written goes to memory without a fault, so the kernel
+// neither changes the file's times nor sends a notice.
+class SharedMapping {
+public:
+    explicit SharedMapping(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct stat info;
+        if (!fd_.isOpen() || ::fstat(fd_.get(), &info) != 0) throw std::runtime_error("can't open " + file.string());
+        size_ = std::size_t(info.st_size);
+        void* mapped = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
+        if (mapped == MAP_FAILED) throw std::runtime_error("can't map " + file.string());
+        bytes_ = static_cast<char*>(mapped);
+    }
+    ~SharedMapping() { ::munmap(bytes_, size_); }
+    SharedMapping(const SharedMapping&) = delete;
+    SharedMapping& operator=(const SharedMapping&) = delete;
+
+    void replace(std::string_view old_bytes, std::string_view new_bytes)
+    {
+        const std::size_t at = std::string_view(bytes_, size_).find(old_bytes);
+        if (at == std::string_view::npos || old_bytes.size() != new_bytes.size()) throw std::runtime_error("no such bytes");
+        std::memcpy(bytes_ + at, new_bytes.data(), new_bytes.size());
+    }
+
+private:
+    FileDescriptor fd_;
+    std::size_t size_ = 0;
+    char* bytes_ = nullptr;
+};
+
+}  // namespace
+
+// What item files say is kept while their stamps hold and the journal hears
+// nothing; a change that leaves neither must still be seen once the vouching lapses.
+TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeriod)
+{
+    test::TempFolder folder{"mapped"};
+    const fs::path root = fs::canonical(folder.path());
+    const fs::path plans = root / "plans";
+    const fs::path item = folder.put("plans/FEAT-0001-alpha/README.md", "---\nid: FEAT-0001\ntitle: Alpha\n---\n");
+    folder.put("plans/.agendo.toml", "kind = \"features\"\n");
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    ChangeJournal journal{root.native(), [&] { return now; }};
+    auto names = std::make_shared<PathNames>();
+    ItemHeaders headers{names};
+    KnownStatuses statuses{names};
+    FolderListings listings;
+    KeptWalks kept;
+    // What the repo object's list of the folder and its id collection say.
+    const auto call = [&] {
+        journal.sync();
+        WalkContext context;
+        context.names = names;
+        context.headers = &headers;
+        context.statuses = &statuses;
+        context.listings = &listings;
+        context.journal = &journal;
+        context.kept = &kept;
+        Detected detected = detect_folder(root, plans, std::nullopt, 0, &context);
+        std::string said;
+        for (const ItemSummary& listed : listing::list_folder(root, plans, detected, &context)) said += listed.title;
+        for (const auto& ids : items::collect_ids_by_folder(root, {detected.node}, context)) {
+            for (const auto& entry : ids->entries) said += " " + entry.id;
+        }
+        return said;
+    };
+
+    SharedMapping mapping(item);
+    mapping.replace("Alpha", "Alpho");
+    mapping.replace("0001", "0002");
+    const timespec may_2024{1714521600, 0};
+    const timespec times[2] = {may_2024, may_2024};
+    ASSERT_EQ(::utimensat(AT_FDCWD, item.c_str(), times, 0), 0);  // settled: kept by its stamp
+    for (int round = 0; round < 4; ++round) ASSERT_EQ(call(), "Alpho FEAT-0002");
+    ASSERT_TRUE(journal.armed());
+
+    const KnownStatus before = on_disk(item);
+    mapping.replace("Alpho", "Gamma");
+    mapping.replace("0002", "0003");
+    if (!same(before, on_disk(item))) GTEST_SKIP() << "the pages were written back between the writes";
+    now += ChangeJournal::vouching_period;
+    EXPECT_EQ(call(), "Gamma FEAT-0003");
+}

@@ -73,7 +73,10 @@ protected:
         date_back(folder.put(alpha, "---\nid: FEAT-0001\ntype: feature\ntitle: Alpha\n---\n"));
         date_back(folder.put(beta, "---\nid: FEAT-0002\ntype: feature\ntitle: Betas\n---\n"));
         repo = AgendoRepo::open(folder.path().string());
-        warm_up(GetParam(), folder.path(), [&] { call_everything(); });
+        warm_up(GetParam(), folder.path(), [&] {
+            call_everything();
+            repo->finish_arming();
+        });
     }
 
     // Every reader of item files, so that each has filled the cache.
@@ -145,7 +148,10 @@ TEST_P(ItemHeadersTest, AFolderChangedBehindTheRepoIsListedAgain)
 {
     // The folders dated back too, so that their listings are kept.
     for (const char* dated : {"plans", "plans/FEAT-0001-alpha", "plans/FEAT-0002-beta"}) date_back(folder.path() / dated);
-    warm_up(GetParam(), folder.path(), [&] { call_everything(); });
+    warm_up(GetParam(), folder.path(), [&] {
+        call_everything();
+        repo->finish_arming();
+    });
 
     // A marker makes beta's folder an agendo folder of its own. Its
     // modification time is put back: only its status-change time tells.
@@ -397,7 +403,10 @@ TEST_P(ChangedBehindTheRepo, IsSeenByTheVeryNextCall)
         put_repo(folder);
         const fs::path root = folder.path() / "repo";
         const auto repo = AgendoRepo::open(root.native());
-        warm_up(warmed, root, [&] { answers(*repo); });
+        warm_up(warmed, root, [&] {
+            answers(*repo);
+            repo->finish_arming();
+        });
         const std::string before = answers(*AgendoRepo::open(root.native()));
 
         change.make(folder);

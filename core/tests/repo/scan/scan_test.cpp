@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -260,6 +261,36 @@ TEST(ScanWalk, LeavesOutNamesThatArentUtf8)
     repo.put("misc/in\xFE/x.md", "x");
     repo.put("misc/ok/x.md", "x");
     EXPECT_EQ(paths_of(scan::scan(repo.path())), (std::vector<std::string>{"misc", "misc/ok"}));
+}
+
+// A kill during an atomic write leaves its temporary file beside the item;
+// the walk removes those untouched for an hour, and nothing else.
+TEST(ScanWalk, RemovesTemporaryFilesThatKilledWritersLeft)
+{
+    test::TempFolder repo;
+    const fs::path bugs = repo.path() / "bugs";
+    const auto dated = [&](const std::string& name, std::chrono::seconds age) {
+        repo.put("bugs/" + name, "partial");
+        const auto then = std::chrono::system_clock::now() - age;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(then.time_since_epoch()).count();
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ::utimensat(AT_FDCWD, (bugs / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    repo.put("bugs/BUG-0001.md", with_front("id: BUG-0001\n"));
+    const std::chrono::hours day(24);
+    dated(".BUG-0001.md.0123456789abcdef.agendo-tmp", day);
+    dated(".BUG-0002.md.agendo-tmp", day);
+    dated(".BUG-0001.md.fedcba9876543210.agendo-tmp", std::chrono::minutes(10));  // a write may be under way
+    dated("visible.agendo-tmp", day);                                                // not one of ours
+    dated(".notes.md", day);
+    fs::create_directories(bugs / ".folder.agendo-tmp");
+
+    const RepoScan scanned = scan::scan(repo.path());
+    EXPECT_EQ(node(scanned, "bugs").bug_count, 1u);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(bugs)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"BUG-0001.md", ".BUG-0001.md.fedcba9876543210.agendo-tmp",
+                                           "visible.agendo-tmp", ".notes.md", ".folder.agendo-tmp"}));
 }
 
 TEST(ScanWalk, UnreadableFoldersHaveNothingInThem)

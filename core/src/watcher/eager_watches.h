@@ -1,24 +1,24 @@
-// The inotify watches over a repo's folders: which watch descriptor stands for
-// which repo-relative folder, kept current as folders appear, move and vanish.
-// Only real folders are watched (never through a symbolic link) and ignored
-// folders are skipped with everything below them.
+// The repo watcher's watches: every folder of the repo, kept current as
+// folders appear, move and vanish. Only real folders are watched (never
+// through a symbolic link) and ignored folders are skipped with everything
+// below them. Paths handed out are repo-relative.
 #pragma once
 
+#include "watcher/watch_tree.h"
+
 #include <functional>
-#include <map>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 
 namespace agendo::watch {
 
-class WatchTree {
+class EagerWatches {
 public:
     // Receives a repo-relative path found below a folder new to the watch.
     using Found = std::function<void(const std::string& rel_path)>;
 
     // `root` is the absolute repo root; the inotify descriptor stays owned by the caller.
-    WatchTree(int inotify_fd, std::string root) : fd_(inotify_fd), root_(std::move(root)) {}
+    EagerWatches(int inotify_fd, std::string root) : fd_(inotify_fd), root_(std::move(root)), tree_(inotify_fd) {}
 
     // Watches the root and every folder below it; an error when the root itself can't be watched.
     std::error_code watch_root();
@@ -35,7 +35,7 @@ public:
     void forget(int wd);
 
     // The repo-relative folder of a watch; null for a watch no longer known.
-    const std::string* folder(int wd) const;
+    const std::string* folder(int wd);
 
     // After lost events: walks the whole repo again and drops stale watches.
     void rebuild();
@@ -43,18 +43,21 @@ public:
     // Whether the kernel's watch limit left a folder unwatched since the last call.
     bool take_limit_reached();
 
-    std::size_t size() const { return folder_of_wd_.size(); }
+    std::size_t size() const { return tree_.size(); }
 
 private:
+    struct Relative {
+        std::string path;  // repo-relative: "" for the root
+    };
+    static constexpr auto forgotten = [](const std::string&) {};
+
     void walk(const std::string& rel_dir, const Found* found);
     bool add_watch(const std::string& rel_dir, std::error_code& error);
     std::string absolute(const std::string& rel_dir) const;
 
     int fd_;
     std::string root_;
-    std::unordered_map<int, std::string> folder_of_wd_;
-    // Ordered, so a folder and everything below it form one range.
-    std::map<std::string, int> wd_of_folder_;
+    WatchTree<Relative> tree_;
     bool limit_reached_ = false;
 };
 

@@ -1,0 +1,111 @@
+#include "repo/scan/path_names.h"
+
+#include <functional>
+
+namespace agendo::scan {
+namespace {
+
+// Calls `each` with every non-empty "/"-separated component of `path`, until it returns false.
+template <typename Each>
+bool for_each_component(std::string_view path, Each each)
+{
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > at && !each(path.substr(at, end - at))) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+PathNames::PathNames() : slots_(1024, none)
+{
+    nodes_.push_back({none, ""});
+    nodes_.push_back({none, ""});
+}
+
+std::size_t PathNames::slot_of(Id parent, std::string_view name) const
+{
+    const std::size_t hash = std::hash<std::string_view>{}(name) ^ (std::size_t(parent) * 0x9E3779B97F4A7C15ULL);
+    std::size_t slot = hash & (slots_.size() - 1);
+    while (slots_[slot] != none) {
+        const Node& node = nodes_[slots_[slot]];
+        if (node.parent == parent && node.name == name) return slot;
+        slot = (slot + 1) & (slots_.size() - 1);
+    }
+    return slot;
+}
+
+PathNames::Id PathNames::find_locked(Id parent, std::string_view name) const
+{
+    return slots_[slot_of(parent, name)];
+}
+
+PathNames::Id PathNames::intern_locked(Id parent, std::string_view name)
+{
+    std::size_t slot = slot_of(parent, name);
+    if (slots_[slot] != none) return slots_[slot];
+    if ((nodes_.size() + 1) * 2 > slots_.size()) {
+        grow();
+        slot = slot_of(parent, name);
+    }
+    const auto id = Id(nodes_.size());
+    nodes_.push_back({parent, std::string(name)});
+    slots_[slot] = id;
+    return id;
+}
+
+void PathNames::grow()
+{
+    slots_.assign(slots_.size() * 2, none);
+    for (Id id = relative_root + 1; id < nodes_.size(); ++id) {
+        slots_[slot_of(nodes_[id].parent, nodes_[id].name)] = id;
+    }
+}
+
+PathNames::Id PathNames::intern(std::string_view path)
+{
+    const std::lock_guard lock(mutex_);
+    Id id = path.starts_with('/') ? absolute_root : relative_root;
+    for_each_component(path, [&](std::string_view name) {
+        id = intern_locked(id, name);
+        return true;
+    });
+    return id;
+}
+
+PathNames::Id PathNames::find(std::string_view path) const
+{
+    const std::lock_guard lock(mutex_);
+    Id id = path.starts_with('/') ? absolute_root : relative_root;
+    for_each_component(path, [&](std::string_view name) {
+        id = find_locked(id, name);
+        return id != none;
+    });
+    return id;
+}
+
+std::string PathNames::path(Id id) const
+{
+    const std::lock_guard lock(mutex_);
+    std::vector<const std::string*> names;
+    for (; id > relative_root; id = nodes_[id].parent) names.push_back(&nodes_[id].name);
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (id == absolute_root || name != names.rbegin()) path += '/';
+        path += **name;
+    }
+    if (names.empty() && id == absolute_root) path = "/";
+    return path;
+}
+
+std::size_t PathNames::size() const
+{
+    const std::lock_guard lock(mutex_);
+    return nodes_.size();
+}
+
+}  // namespace agendo::scan
