@@ -85,6 +85,9 @@ void PdfExportJob::pageLoaded(bool ok)
 {
     if (done_) return;
     if (!ok) return finish(false, QStringLiteral("the export page didn't load"));
+    // A page without a view counts as hidden, and the engine then runs its
+    // timers about once a second: the diagram renderer waits on them.
+    page_->setVisible(true);
     const QString json = QString::fromUtf8(QJsonDocument(payload_).toJson(QJsonDocument::Compact));
     page_->runJavaScript(renderScript.arg(json));
 }

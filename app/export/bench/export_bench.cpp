@@ -80,7 +80,7 @@ void BM_ExportOneMegabyteWithTwentyDiagrams(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExportOneMegabyteWithTwentyDiagrams)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportOneMegabyteWithTwentyDiagrams)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -174,13 +174,24 @@ export class RenderedDocument {
     this.revived(revived);
   }
 
-  // Every unit on the page and laid out for good, as printing needs: nothing
-  // is parked again. Its diagrams are the caller's to draw.
-  showAll() {
+  // The units of every chunk `wanted` takes on the page, as printing needs:
+  // nothing is parked again. Off-screen chunks skip layout until `layOutAll`.
+  showAll(wanted = () => true) {
     this.whole = true;
     this.parseRest();
     this.nearView.disconnect();
-    for (const chunk of this.container.children) this.unpark(chunk);
+    for (const chunk of this.container.children) if (wanted(chunk)) this.unpark(chunk);
+  }
+
+  // Whether a chunk's source holds `word`.
+  chunkSourceHas(chunk, word) {
+    const units = chunk.units;
+    if (!units.length) return false;
+    const last = units[units.length - 1];
+    return linesOf(this.text, this.lineStarts, units[0].line, last.line + last.lines).includes(word);
+  }
+
+  layOutAll() {
     this.container.classList.add('whole');
   }
 
