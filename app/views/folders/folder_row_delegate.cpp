@@ -111,7 +111,8 @@ QPixmap FolderRowDelegate::dragImage(const FolderNode& folder, const QFont& font
                      2 * dragImageMargin + std::max(symbolFrame, metrics.height()));
     QPixmap image(size * ratio);
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    // Opaque: without a compositor the desktop shows a transparent drag image black.
+    image.fill(palette.color(QPalette::Base));
     QPainter painter(&image);
     const QRect row(QPoint(), size);
     const QColor color = paletteColor(folderKindColorRole(folder.kind), palette);

@@ -173,6 +173,13 @@ TEST_F(FolderListViewTest, RowsIndentByDepthAndKeepTheCountsRight)
 
     const QPixmap drag = FolderRowDelegate::dragImage(folder, font, view->palette(), 1.0);
     EXPECT_EQ(drag.width(), 4 + 16 + 6 + QFontMetrics(font).horizontalAdvance(folder.name) + 4);
+    // It shows the kind symbol in the kind's colour.
+    const QImage image = drag.toImage();
+    const QColor red = paletteColor(PaletteRole::red, view->palette());
+    bool sawSymbol = false;
+    for (int y = 0; y < image.height() && !sawSymbol; ++y)
+        for (int x = 0; x < 4 + 16 && !sawSymbol; ++x) sawSymbol = image.pixelColor(x, y) == red;
+    EXPECT_TRUE(sawSymbol);
 }
 
 TEST(FolderListOverlay, ShowsWithoutFoldersAndMakesOne)
