@@ -1,7 +1,9 @@
 // The review sheet over the window's model, offscreen: what it shows, how a
 // decision shows, Escape asking before discarding, Return writing only the
-// accepted hunks, and a write that failed part-way keeping the rest open.
+// accepted hunks (also after the assistant asked a question first), and a
+// write that failed part-way keeping the rest open.
 #include "assistant/panel/assistant_panel_view.h"
+#include "assistant/panel/question_cards.h"
 #include "assistant/review/file_diff_view.h"
 #include "assistant/review/hunk_view.h"
 #include "assistant/review/review_sheet.h"
@@ -15,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace agendo::ui::test {
@@ -157,6 +160,32 @@ TEST_F(ReviewSheetTest, ReturnWritesOnlyTheAcceptedHunks)
     EXPECT_FALSE(model->showReview());
     EXPECT_NE(read(featurePath).find("a short note (up to 500 characters)"), std::string::npos);
     EXPECT_EQ(read(QStringLiteral("spec.md")).find("Notes stay on the phone."), std::string::npos);
+}
+
+// The scenario's script: one question, then changes to two files.
+TEST_F(ReviewSheetTest, AnAnsweredQuestionLeadsToTheSheetAndReturnWritesTheAcceptedFileOnly)
+{
+    open("ask_then_review.json");
+    showPanel();
+    ASSERT_TRUE(workspace->open(featurePath, true));
+    model->run(QuickAction::complete);
+    QSignalSpy rows(&model->transcript(), &QAbstractItemModel::rowsInserted);
+    while (!panel->findChild<QuestionCards*>()) ASSERT_TRUE(rows.wait(10'000)) << "no question came";
+    QApplication::processEvents();
+    auto* cards = panel->findChild<QuestionCards*>();
+    for (auto* radio : cards->findChildren<QRadioButton*>())
+        if (radio->text() == QStringLiteral("500 characters")) radio->click();
+    ASSERT_TRUE(cards->answerButton().isEnabled());
+    cards->answerButton().click();
+    waitUntilIdle();
+
+    ReviewSheet& shown = sheet();
+    ASSERT_EQ(shown.files().count(), 2);
+    ASSERT_EQ(shown.currentFile()->path(), featurePath);
+    shown.currentFile()->hunks()[0]->rejectButton().click();
+    press(shown.files(), Qt::Key_Return);
+    EXPECT_EQ(read(featurePath).find("(up to 500 characters)"), std::string::npos);
+    EXPECT_NE(read(QStringLiteral("spec.md")).find("# Trail Notes\n\nNotes stay on the phone."), std::string::npos);
 }
 
 TEST_F(ReviewSheetTest, AWriteThatFailedPartWayKeepsTheSheetOpenOnTheRestWithDecisionsReset)
