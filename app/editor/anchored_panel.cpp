@@ -24,6 +24,8 @@ AnchoredPanel::AnchoredPanel(QWidget* content, QWidget* window)
     : QFrame(window), content_(content), previousFocus_(window->focusWidget())
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A click on the panel's own margins is no click elsewhere in the window.
+    setAttribute(Qt::WA_NoMousePropagation);
     setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);

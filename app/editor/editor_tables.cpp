@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -84,7 +85,12 @@ qsizetype EditorController::editorColumns() const
 {
     const qreal em = QFontMetricsF(highlighter_->baseFont()).horizontalAdvance(u'M');
     if (em <= 0) return 80;
-    const qreal width = textView_->viewport()->width() - 2 * textView_->document()->documentMargin();
+    qreal width = textView_->viewport()->width() - 2 * textView_->document()->documentMargin();
+    // A new table lengthens the text, and the scroll bar that brings takes its width from the
+    // lines: sized to the width without it, every row of the table wrapped by one character.
+    const QScrollBar* scrollBar = textView_->verticalScrollBar();
+    if (textView_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !scrollBar->isVisibleTo(textView_))
+        width -= scrollBar->sizeHint().width();
     return std::max<qsizetype>(qsizetype(width / em), 20);
 }
 

@@ -103,6 +103,8 @@ TableToolbar::TableToolbar(QWidget* parent) : QFrame(parent)
     (void)factoryInstalled;
     setAccessibleName(QStringLiteral("Table"));
     setCursor(Qt::ArrowCursor);
+    // A click between the buttons must not reach the text below and move the caret.
+    setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::NoFocus);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, 46));

@@ -3,6 +3,7 @@
 #include "editor/anchored_panel.h"
 #include "editor/table_grid_picker.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -155,6 +156,7 @@ TEST(TableToolbar, ButtonsAreNamedAndKeepTheCaretInTheText)
     WindowedEditor editor(tableText);
     ASSERT_TRUE(editor.barShown());
     EXPECT_EQ(editor.bar()->accessibleName(), QStringLiteral("Table"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(editor.bar())->role(), QAccessible::Grouping);
     QStringList names;
     for (QToolButton* button : editor.bar()->findChildren<QToolButton*>()) {
         names << button->accessibleName();
@@ -164,6 +166,10 @@ TEST(TableToolbar, ButtonsAreNamedAndKeepTheCaretInTheText)
     EXPECT_EQ(names, (QStringList{"Insert row above", "Insert row below", "Insert column left", "Insert column right",
                                   "Delete row", "Delete column", "Move row or column", "Column alignment",
                                   "Format table", "More table actions"}));
+    // A click between the buttons leaves the caret where it is.
+    const QString before = editor.marked();
+    QTest::mouseClick(editor.bar(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(editor.marked(), before);
     editor.button(QStringLiteral("Insert row below"))->click();
     EXPECT_EQ(editor.marked(), marked("Intro\n\n| a   |  b  |\n| --- | :-: |\n| 1   |  2  |\n| ‸    |     |\n\nEnd"));
     EXPECT_EQ(editor.controller->undoActionName(), QStringLiteral("Insert Row Below"));
@@ -259,6 +265,9 @@ TEST(AnchoredPanel, OneAtATimeClosedByEscapeOrAClickElsewhere)
     EXPECT_TRUE(!first || !first->isVisible());
     EXPECT_EQ(AnchoredPanel::current(), second);
 
+    // A click on the panel itself keeps it open.
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(AnchoredPanel::current(), second);
     press(second->content(), Qt::Key_Escape);
     EXPECT_EQ(AnchoredPanel::current(), nullptr);
     EXPECT_TRUE(editor.view().hasFocus());
