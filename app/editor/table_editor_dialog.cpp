@@ -164,6 +164,8 @@ TableEditorDialog::TableEditorDialog(MarkdownTable table, QWidget* parent) : QDi
     buttons->addWidget(save);
     layout->addLayout(buttons);
     rebuild();
+    // Typing goes into the first header cell.
+    if (auto* first = grid_->findChild<QLineEdit*>()) first->setFocus();
 }
 
 void TableEditorDialog::rebuild()
