@@ -376,6 +376,7 @@ TEST(TableEditorDialog, DeleteButtonsAndKeys)
         dialog.show();
         QLineEdit* field = dialog.findChild<QLineEdit*>();
         field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
         QTest::keyClicks(field, QStringLiteral("x"));
         QTest::keyClick(field, c.key);
         EXPECT_EQ(dialog.result(), c.result);
