@@ -13,6 +13,9 @@
 #include "model/workspace.h"
 #include "export/pdf_exporter.h"
 #include "preview/preview_controller.h"
+#include "views/folders/folder_list_view.h"
+#include "views/folders/plans_migration_banner.h"
+#include "views/folders/setup_banner.h"
 #include "window/document_editor.h"
 #include "window/window_frame.h"
 
@@ -111,7 +114,9 @@ void WorkspaceWindowController::buildPanes()
     // The item list will sit below the bar.
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
     sidebarSlot->layout()->addWidget(new QuickActionBar(chat()));
-    static_cast<QVBoxLayout*>(sidebarSlot->layout())->addStretch(1);
+    sidebarSlot->layout()->addWidget(new SetupBanner(*workspace_));
+    sidebarSlot->layout()->addWidget(new PlansMigrationBanner(*workspace_));
+    static_cast<QVBoxLayout*>(sidebarSlot->layout())->addWidget(new FolderListView(chat()), 1);
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
