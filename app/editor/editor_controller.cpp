@@ -121,8 +121,12 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         markSpelledWordOnceLeft();
         // A table is not formatted from inside an edit: the pass after it checks.
         if (applyingEdit_ || quiet_) return;
-        if (pending_.range) caretMovedInEdit_ = true;
-        else checkLeftTable();
+        if (pending_.range) {
+            caretMovedInEdit_ = true;
+            return;
+        }
+        checkLeftTable();
+        updateTableToolbar();
     });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -133,6 +137,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     });
 
     completion_ = std::make_unique<CompletionPopup>(*this);
+    watchTableToolbarTriggers();
     highlightVisible();
     updateStatus();
 }
@@ -246,6 +251,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     highlightVisible();
     updateStatus();
     checkLeftTable();
+    updateTableToolbar();
 }
 
 QString EditorController::undoActionName() const
@@ -320,6 +326,8 @@ void EditorController::observeSettings(AppSettings& settings)
     connect(&settings, &AppSettings::lineNumbersChanged, this, changed);
     connect(&settings, &AppSettings::spellCheckChanged, this, changed);
     connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
+    connect(&settings, &AppSettings::showTableToolbarChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorController::updateTableToolbar); });
     settings_ = &settings;
     applySettings(settings, false);
 }
@@ -652,6 +660,7 @@ void EditorController::textDidChange()
     markRulerDirty();
     scheduleStatusUpdate(false);
     if (std::exchange(caretMovedInEdit_, false)) checkLeftTable(true);
+    updateTableToolbar();
 }
 
 void EditorController::markRulerDirty()
