@@ -38,7 +38,7 @@ bool touches(const std::optional<LineSpan>& range, LineSpan lines)
 }  // namespace
 
 InlineDisplay::InlineDisplay(EditorController& editor)
-    : editor_(editor), work_(editor.clock().createTimer([this] { refresh(); }))
+    : editor_(editor), view_(&editor.textView()), work_(editor.clock().createTimer([this] { refresh(); }))
 {
     MarkdownTextView& view = editor_.textView();
     QTextDocument* document = view.document();
@@ -56,9 +56,10 @@ InlineDisplay::InlineDisplay(EditorController& editor)
 
 InlineDisplay::~InlineDisplay()
 {
-    MarkdownTextView& view = editor_.textView();
-    view.paintAfterText = nullptr;
-    view.clickOfferedFirst = nullptr;
+    // The window that showed the view may have deleted it already.
+    if (!view_) return;
+    view_->paintAfterText = nullptr;
+    view_->clickOfferedFirst = nullptr;
 }
 
 void InlineDisplay::setRenderer(InlineRenderer* shared)

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 
 #include <chrono>
@@ -28,6 +29,7 @@ namespace agendo::ui {
 
 class ClockTimer;
 class EditorController;
+class MarkdownTextView;
 
 class InlineDisplay : public QObject {
     Q_OBJECT
@@ -103,6 +105,7 @@ private:
     void textChanged(int position);
 
     EditorController& editor_;
+    QPointer<MarkdownTextView> view_;
     std::vector<Item> items_;
     std::map<qsizetype, qreal> spacing_;
     std::unique_ptr<ClockTimer> work_;

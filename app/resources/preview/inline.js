@@ -46,6 +46,9 @@ async function renderMermaid(id, src, dark, place) {
   const { svg } = await mermaid.render(`inline-diagram-${id}`, src);
   place.innerHTML = svg;
   const element = place.querySelector('svg');
+  // Words are tspans of their own, the space leading the next one: the rasteriser drops such a
+  // space unless told to keep it.
+  element.setAttributeNS('http://www.w3.org/XML/1998/namespace', 'xml:space', 'preserve');
   const viewBox = element.viewBox && element.viewBox.baseVal;
   if (viewBox && viewBox.width > 0 && viewBox.height > 0) {
     element.style.width = `${viewBox.width}px`;
@@ -75,9 +78,11 @@ async function render(id, kind, src, dark) {
     if (!element) throw new Error('nothing rendered');
     const { w, h } = fixSize(element);
     if (!(w > 0 && h > 0)) throw new Error('empty rendering');
+    // The rasteriser skips HTML inside foreignObject (the user journey's labels): a picture
+    // without its words would mislead, so the block keeps showing its source.
+    if (element.querySelector('foreignObject')) throw new Error('labels in foreignObject');
     element.setAttribute('xmlns', 'http://www.w3.org/2000/svg');
-    const svg = new XMLSerializer().serializeToString(element);
-    post({ type: 'rendered', id, svg, w, h, foreignObject: svg.includes('<foreignObject') });
+    post({ type: 'rendered', id, svg: new XMLSerializer().serializeToString(element), w, h });
   } catch (error) {
     post({ type: 'failed', id, message: String(error && error.message ? error.message : error) });
   } finally {
