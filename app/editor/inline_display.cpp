@@ -136,14 +136,11 @@ QImage InlineDisplay::loadImage(const QString& path)
     }
     if (!file) return {};
     QPointer<InlineDisplay> self = this;
-    std::optional<InlineImageStore::Picture> picture = InlineImageStore::shared().picture(*file, [self] {
-        if (self && self->enabled_) self->scheduleRefresh(pictureArrivedDelay);
-    });
-    if (!picture) return {};
-    // Its size in points is the file's own, whatever size it was decoded at.
-    QImage image = picture->image;
-    image.setDevicePixelRatio(image.width() / picture->natural.width());
-    return image;
+    return InlineImageStore::shared()
+        .picture(*file, [self] {
+            if (self && self->enabled_) self->scheduleRefresh(pictureArrivedDelay);
+        })
+        .value_or(QImage());
 }
 
 QImage InlineDisplay::rendering(const InlineRenderer::Key& key)

@@ -24,7 +24,7 @@ InlineImageStore::InlineImageStore(qsizetype byteLimit)
     cache_.setMaxCost(byteLimit);
 }
 
-std::optional<InlineImageStore::Picture> InlineImageStore::decode(const QString& file)
+std::optional<QImage> InlineImageStore::decode(const QString& file)
 {
     QImageReader reader(file);
     reader.setAutoTransform(true);
@@ -39,17 +39,18 @@ std::optional<InlineImageStore::Picture> InlineImageStore::decode(const QString&
     // Rotated by its orientation, the picture may have turned.
     QSizeF natural = full.isValid() ? QSizeF(full) : QSizeF(image.size());
     if ((image.width() > image.height()) != (natural.width() > natural.height())) natural.transpose();
-    return Picture{std::move(image), natural / 2};
+    // Image files are shown at double density, whatever size they were decoded at.
+    image.setDevicePixelRatio(image.width() / (natural.width() / 2));
+    return image;
 }
 
-std::optional<InlineImageStore::Picture> InlineImageStore::picture(const QString& file,
-                                                                 const std::function<void()>& decoded)
+std::optional<QImage> InlineImageStore::picture(const QString& file, const std::function<void()>& decoded)
 {
     const QFileInfo info(file);
     const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
     if (modified <= 0) return std::nullopt;
     const QString key = file + u'|' + QString::number(double(modified) / 1000, 'f', 3);
-    if (const Picture* found = cache_.object(key)) return *found;
+    if (const QImage* found = cache_.object(key)) return *found;
     if (unreadable_.contains(key)) return std::nullopt;
     auto waiting = decoding_.find(key);
     if (waiting != decoding_.end()) {
@@ -59,14 +60,14 @@ std::optional<InlineImageStore::Picture> InlineImageStore::picture(const QString
     decoding_[key].push_back(decoded);
     QPointer<InlineImageStore> self = this;
     QThreadPool::globalInstance()->start([self, file, key] {
-        std::optional<Picture> picture = decode(file);
+        std::optional<QImage> picture = decode(file);
         postToMainThread(self, [key, picture = std::move(picture)](InlineImageStore& store) {
             std::vector<std::function<void()>> callbacks = store.decoding_.take(key);
             if (!picture) {
                 store.unreadable_.insert(key);
                 return;
             }
-            store.cache_.insert(key, new Picture(*picture), picture->image.sizeInBytes());
+            store.cache_.insert(key, new QImage(*picture), picture->sizeInBytes());
             for (const auto& callback : callbacks) callback();
         });
     });

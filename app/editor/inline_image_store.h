@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QObject>
 #include <QSet>
-#include <QSizeF>
 
 #include <functional>
 #include <optional>
@@ -19,11 +18,6 @@ namespace agendo::ui {
 class InlineImageStore : public QObject {
     Q_OBJECT
 public:
-    struct Picture {
-        QImage image;
-        // In points: image files are shown at double density.
-        QSizeF natural;
-    };
     // Decoded pixels kept, no larger than the tallest drawn image at double density.
     static constexpr int largestDecodedHeight = 840;
     static constexpr int largestDecodedWidth = 2400;
@@ -31,17 +25,17 @@ public:
     static InlineImageStore& shared();
     explicit InlineImageStore(qsizetype byteLimit);
 
-    // The picture of `file` as it is now; none when it is missing, unreadable or still being
-    // decoded. A decode is started when needed, and `decoded` runs on the main thread once it
-    // has given a picture.
-    std::optional<Picture> picture(const QString& file, const std::function<void()>& decoded);
+    // The picture of `file` as it is now, its device-independent size the file's at double
+    // density; none when it is missing, unreadable or still being decoded. A decode is started
+    // when needed, and `decoded` runs on the main thread once it has given a picture.
+    std::optional<QImage> picture(const QString& file, const std::function<void()>& decoded);
     qsizetype bytes() const { return cache_.totalCost(); }
 
     // The decode a worker runs: none when the file is no image.
-    static std::optional<Picture> decode(const QString& file);
+    static std::optional<QImage> decode(const QString& file);
 
 private:
-    QCache<QString, Picture> cache_;
+    QCache<QString, QImage> cache_;
     QHash<QString, std::vector<std::function<void()>>> decoding_;
     QSet<QString> unreadable_;
 };
