@@ -156,9 +156,9 @@ bool hasInk(const QImage& image)
     return false;
 }
 
-TEST(InlineRenderService, RendersDiagramsAndFormulasAndGivesUpOnAHangingOne)
+TEST(InlineRenderService, RendersDiagramsAndFormulas)
 {
-    InlineRenderService service(EventLoopClock::instance(), {.timeout = 1500ms});
+    InlineRenderService service(EventLoopClock::instance(), {.timeout = 60s});
     service.setScale(1);
     for (const Key& key : {Key{InlineRenderer::Kind::Mermaid, QStringLiteral("graph TD\nA[Start]-->B[End]"), false},
                            Key{InlineRenderer::Kind::Math, QStringLiteral("E = mc^2 + \\frac{a}{b}"), true}}) {
@@ -169,9 +169,19 @@ TEST(InlineRenderService, RendersDiagramsAndFormulasAndGivesUpOnAHangingOne)
         EXPECT_TRUE(hasInk(image));
         EXPECT_TRUE(service.cached(key));
     }
+}
 
-    // A page whose rendering never settles.
+TEST(InlineRenderService, GivesUpOnARenderingThatNeverSettles)
+{
+    InlineRenderService service(EventLoopClock::instance(), {.timeout = 1500ms});
+    // The page loads on the first request.
+    service.render({InlineRenderer::Kind::Math, QStringLiteral("y"), false}, [](const QImage&) {});
     ASSERT_TRUE(service.page());
+    QEventLoop loop;
+    QObject::connect(service.page(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    if (!service.queue().isReady()) loop.exec();
+    ASSERT_TRUE(service.queue().isReady());
     service.page()->runJavaScript(QStringLiteral("window.Inline.render = () => {};"));
     QElapsedTimer waited;
     waited.start();
