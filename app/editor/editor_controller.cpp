@@ -1,6 +1,7 @@
 #include "editor/editor_controller.h"
 
 #include "editor/completion_popup.h"
+#include "editor/inline_display.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
 #include "editor/markdown_text_view.h"
@@ -138,6 +139,10 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
 
     completion_ = std::make_unique<CompletionPopup>(*this);
     watchTableToolbarTriggers();
+    // A re-highlighted line keeps the space the inline display reserved below it.
+    highlighter_->spacingAfterLine = [this](qsizetype line) {
+        return inlineDisplay_ ? inlineDisplay_->spacingAfterLine(line) : std::nullopt;
+    };
     highlightVisible();
     updateStatus();
 }
@@ -145,6 +150,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
 EditorController::~EditorController()
 {
     completion_.reset();
+    inlineDisplay_.reset();
     // The view may have been put into a window that deletes it first.
     delete textView_.data();
 }
@@ -328,8 +334,10 @@ void EditorController::observeSettings(AppSettings& settings)
     connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
     connect(&settings, &AppSettings::showTableToolbarChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorController::updateTableToolbar); });
+    connect(&settings, &AppSettings::inlineRenderingChanged, this, [this](bool on) { inlineDisplay().setEnabled(on); });
     settings_ = &settings;
     applySettings(settings, false);
+    if (settings.inlineRendering()) inlineDisplay().setEnabled(true);
 }
 
 bool EditorController::autoPairs() const

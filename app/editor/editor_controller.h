@@ -46,6 +46,7 @@ namespace agendo::ui {
 
 class AppSettings;
 class CompletionPopup;
+class InlineDisplay;
 class MarkdownTextView;
 
 class EditorController : public QObject {
@@ -114,6 +115,12 @@ public:
     void scrollToLine(qsizetype line, bool alignTop, bool select);
     std::optional<qsizetype> characterIndexAtVisibleY(qreal y) const;
     QRect rectForCharacterAt(qsizetype index) const;
+    // Top of a line's first row and bottom of its last row, in viewport coordinates, the space
+    // reserved below the line left out; none for a line past the text.
+    std::optional<qreal> textTop(qsizetype line) const;
+    std::optional<qreal> textBottom(qsizetype line) const;
+    // Images, diagrams and formulas shown below their lines; created on first use.
+    InlineDisplay& inlineDisplay();
     // An odd number of backticks between the line start and `index`.
     bool isInInlineCode(qsizetype index) const;
 
@@ -355,6 +362,7 @@ private:
     quint64 replacedRevision_ = 0;
     QPointer<LinkDialog> linkDialog_;
     std::unique_ptr<CompletionPopup> completion_;
+    std::unique_ptr<InlineDisplay> inlineDisplay_;
     // The widths of the table the shortcut made last, until the caret leaves it.
     struct TableMinimums {
         qsizetype headerLine = 0;
