@@ -57,6 +57,7 @@ void InlineRenderService::loadPage()
         profile_ = new QWebEngineProfile(this);
         page_ = new PreviewPage(profile_, nullptr, PreviewPage::inlinePageUrl);
         page_->setBackgroundColor(Qt::transparent);
+        page_->runAsShown();
         bridge_ = new PreviewBridge(this);
         channel_ = new QWebChannel(this);
         channel_->registerObject(QStringLiteral("bridge"), bridge_);

@@ -31,4 +31,10 @@ bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     return isMainFrame && url == url_;
 }
 
+void PreviewPage::runAsShown()
+{
+    // Each load starts hidden again.
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { setVisible(true); });
+}
+
 }  // namespace agendo::ui

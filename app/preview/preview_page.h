@@ -19,6 +19,10 @@ public:
     // `url` is the one page it may show.
     PreviewPage(QWebEngineProfile* profile, QObject* parent, const QUrl& url = pageUrl);
 
+    // For a page no view shows: the engine takes it for hidden and then runs
+    // its timers about once a second, which the diagram renderer waits on.
+    void runAsShown();
+
 signals:
     void copyImageRequested(const QUrl& url);
     void externalLinkRequested(const QUrl& url);
