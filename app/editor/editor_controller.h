@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace agendo::ui {
 
@@ -263,6 +264,18 @@ public:
     // the selection holds it.
     QMenu* tableMenu(QWidget* parent, qsizetype at);
 
+    // --- Find marks (editor_find.cpp) ---
+
+    // Keeps the find ranges (ascending, in the text of `revision`) and the current index, and
+    // marks the ranges on the visible lines only, the current one emphasised.
+    void setFindMatches(std::vector<scrivlet::Range> matches, qsizetype current, quint64 revision);
+    const std::vector<scrivlet::Range>& findMatches() const { return findMatches_; }
+    qsizetype findIndex() const { return findIndex_; }
+    // The text revision the matches were found in.
+    quint64 findRevision() const { return findRevision_; }
+    // Selects the range and scrolls it into view.
+    void revealRange(scrivlet::Range range);
+
     // --- Table toolbar, size picker and editor dialog (editor_table_tools.cpp) ---
 
     // Shows the table toolbar over the table at the caret, placed and showing its column's
@@ -380,6 +393,13 @@ private:
     int undoStepsAtChange_ = 0;
     // Where undoing the next apply() puts the caret.
     std::optional<qsizetype> undoCaret_;
+    // Re-marks the find ranges on the lines that have come into view.
+    void markVisibleFindMatches();
+    std::vector<scrivlet::Range> findMatches_;
+    qsizetype findIndex_ = 0;
+    quint64 findRevision_ = 0;
+    QMetaObject::Connection findScroll_;
+
     QPointer<TableToolbar> tableToolbar_;
     QPointer<TableEditorDialog> tableEditor_;
 };

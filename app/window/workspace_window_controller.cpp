@@ -125,6 +125,7 @@ void WorkspaceWindowController::buildPanes()
     layout->setContentsMargins(0, 0, 0, 0);
     noDocumentHint_ = noDocumentHint();
     layout->addWidget(noDocumentHint_);
+    buildFindBar();
     panes_->addWidget(content_);
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
     assistantSlot->layout()->addWidget(new AssistantPanelView(chat(), context_.defaults, context_.clock));
@@ -195,6 +196,7 @@ DocumentEditor& WorkspaceWindowController::editorFor(Document& document)
     std::unique_ptr<DocumentEditor>& slot = editors_[&document];
     if (slot) return *slot;
     slot = std::make_unique<DocumentEditor>(document, context_.settings, context_.clock);
+    closeFindBarOnEscape(slot->editor());
     for (auto signal : {&Document::titleChanged, &Document::pathChanged, &Document::infoChanged}) {
         connect(&document, signal, this, &WorkspaceWindowController::updateTitle);
     }
@@ -229,13 +231,14 @@ void WorkspaceWindowController::selectedDocumentChanged()
     if (container_) {
         container_->setEditor(view);
     } else if (bareEditor_ != view) {
+        auto* layout = static_cast<QVBoxLayout*>(content_->layout());
         if (bareEditor_) {
             bareEditor_->hide();
             bareEditor_->setParent(nullptr);
         }
         bareEditor_ = view;
         if (view) {
-            content_->layout()->addWidget(view);
+            layout->insertWidget(layout->indexOf(findBarView_), view);
             view->show();
         }
     }
@@ -266,7 +269,8 @@ void WorkspaceWindowController::ensurePreview()
     if (container_) return;
     startPreview();
     container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
-    content_->layout()->addWidget(container_);
+    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+    layout->insertWidget(layout->indexOf(findBarView_), container_);
     container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
     bareEditor_ = nullptr;
     showPreviewDocument();

@@ -11,6 +11,7 @@
 
 #include "model/window_session.h"
 #include "preview/editor_preview_container.h"
+#include "views/find/find_bar_model.h"
 #include "window/window_title.h"
 
 #include <QMainWindow>
@@ -106,6 +107,13 @@ public:
     // selected document an error is an alert and anything else is dropped.
     void flash(const QString& message, bool isError);
 
+    // --- Find (window_find.cpp) ---
+    FindBarModel& findBar() const { return *findBar_; }
+    // Find, or Find and Replace: leaves preview mode and opens the bar on the selection.
+    void showFind(bool withReplace);
+    void findNext();
+    void findPrevious();
+
 
 signals:
     // The window closes for good; the delegate forgets it.
@@ -119,6 +127,10 @@ protected:
 private:
     void reserveWebSurface();
     void buildPanes();
+    // The find bar under the editor, and Escape in the editor closing it.
+    void buildFindBar();
+    void addFindActions();
+    void closeFindBarOnEscape(EditorController& editor);
     void observe();
     void startPreview();
     void ensurePreview();
@@ -141,6 +153,8 @@ private:
     std::map<Document*, std::unique_ptr<DocumentEditor>> editors_;
     std::unique_ptr<PreviewController> preview_;
     std::unique_ptr<PdfExporter> exporter_;
+    std::unique_ptr<FindBarModel> findBar_;
+    QWidget* findBarView_ = nullptr;
     // Holds the editor alone until the container exists, then the container.
     QWidget* content_ = nullptr;
     QLabel* noDocumentHint_ = nullptr;

@@ -1,0 +1,170 @@
+// The find bar on a 1 MB document holding 50,000 matches, offscreen: a search delivered (all
+// of it, and the part spent on the main thread), a keystroke with the bar open, Replace All;
+// and "(a+)+$" over 100 KB of "a": the longest main-thread stretch while it runs and the time
+// until the matches of the next keystroke arrive.
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+#include "model/app_settings.h"
+#include "model/workspace.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_dialogs.h"
+#include "views/find/find_bar_model.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace agendo::ui {
+namespace {
+
+// About 1 MB: 50,000 lines of 20 characters, each with one "needle".
+QString largeText()
+{
+    QString text;
+    for (int line = 0; line < 50'000; ++line) text += QStringLiteral("some needle text %1\n").arg(line % 100, 2, 10, u'0');
+    return text;
+}
+
+struct Window {
+    explicit Window(const QString& text)
+    {
+        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().toUtf8());
+        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
+        QFile readme(folder.filePath(QStringLiteral("README.md")));
+        readme.open(QIODevice::WriteOnly);
+        workspace = Workspace::open(folder.path(), {settings, dialogs, clock});
+        workspace->stopWatching();
+        QEventLoop loop;
+        QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
+        loop.exec();
+        editor = std::make_unique<EditorController>(text, clock);
+        editor->textView().resize(800, 600);
+        editor->textView().show();
+        model = std::make_unique<FindBarModel>(*workspace, [this] { return editor.get(); });
+        workspace->setShowFindBar(true);
+    }
+
+    // Runs the event loop until the model delivers; the longest single turn of the loop and
+    // the main thread's total time in it, in milliseconds.
+    struct Turns {
+        double longest = 0;
+        double total = 0;
+    };
+    Turns waitForMatches()
+    {
+        Turns turns;
+        bool delivered = false;
+        auto connection = QObject::connect(model.get(), &FindBarModel::matchesDelivered, [&] { delivered = true; });
+        while (!delivered) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            double spent = turn.nsecsElapsed() / 1e6;
+            turns.longest = std::max(turns.longest, spent);
+            turns.total += spent;
+        }
+        QObject::disconnect(connection);
+        return turns;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<DefaultsStore> store = std::make_unique<DefaultsStore>(folder.filePath("defaults.json"));
+    AppSettings settings{*store};
+    ScriptedDialogs dialogs;
+    ManualClock clock;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<EditorController> editor;
+    std::unique_ptr<FindBarModel> model;
+};
+
+void BM_SearchDelivered(benchmark::State& state)
+{
+    Window window(largeText());
+    window.model->setQuery(QStringLiteral("needle"));
+    window.waitForMatches();
+    double mainThread = 0;
+    for (auto _ : state) {
+        QElapsedTimer all;
+        all.start();
+        QElapsedTimer call;
+        call.start();
+        window.model->refreshMatches(false, false);
+        double started = call.nsecsElapsed() / 1e6;
+        Window::Turns turns = window.waitForMatches();
+        // The loop's idle turns count only as the delivering one; the longest is that one.
+        mainThread = started + turns.longest;
+        state.SetIterationTime(all.nsecsElapsed() / 1e9);
+    }
+    state.counters["matches"] = window.model->matchCount();
+    state.counters["main_thread_ms"] = mainThread;
+}
+BENCHMARK(BM_SearchDelivered)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeWithBarOpen(benchmark::State& state)
+{
+    Window window(largeText());
+    window.model->setQuery(QStringLiteral("needle"));
+    window.waitForMatches();
+    qsizetype at = 500'000;
+    for (auto _ : state) {
+        // What typing a letter does on the main thread: the edit, then the re-search it starts.
+        window.editor->apply({{at, 0}, QStringLiteral("x"), {at + 1, 0}});
+        window.model->refreshMatches(true, false);
+        state.PauseTiming();
+        window.waitForMatches();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeystrokeWithBarOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAll(benchmark::State& state)
+{
+    Window window(largeText());
+    window.model->setQuery(QStringLiteral("needle"));
+    window.model->setReplacement(QStringLiteral("pin"));
+    window.waitForMatches();
+    for (auto _ : state) {
+        window.model->replaceAll();
+        state.PauseTiming();
+        window.editor->textView().undo();
+        window.model->finishSearch();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond);
+
+void BM_SlowPatternThenKeystroke(benchmark::State& state)
+{
+    Window window(QString(100'000, u'a'));
+    window.model->setUseRegex(true);
+    Window::Turns turns;
+    for (auto _ : state) {
+        window.model->setQuery(QStringLiteral("(a+)+$"));
+        QElapsedTimer next;
+        next.start();
+        window.editor->apply({{0, 0}, QStringLiteral("b"), {1, 0}});
+        window.model->setQuery(QStringLiteral("ba"));
+        turns = window.waitForMatches();
+        state.SetIterationTime(next.nsecsElapsed() / 1e9);
+        window.editor->textView().undo();
+    }
+    state.counters["longest_turn_ms"] = turns.longest;
+}
+BENCHMARK(BM_SlowPatternThenKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace agendo::ui
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

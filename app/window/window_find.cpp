@@ -1,0 +1,64 @@
+#include "window/document_editor.h"
+#include "window/workspace_window_controller.h"
+
+#include "model/workspace.h"
+#include "views/find/find_bar_view.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+namespace agendo::ui {
+
+void WorkspaceWindowController::buildFindBar()
+{
+    // The editor is made here when the model asks before the window showed the document.
+    findBar_ = std::make_unique<FindBarModel>(*workspace_, [this]() -> EditorController* {
+        Document* document = workspace_->selected();
+        return document ? &editorFor(*document).editor() : nullptr;
+    });
+    findBarView_ = new FindBarView(*findBar_);
+    content_->layout()->addWidget(findBarView_);
+    addFindActions();
+}
+
+void WorkspaceWindowController::addFindActions()
+{
+    // Until the window's action catalogue carries the find commands.
+    auto add = [this](const QString& name, const QKeySequence& shortcut, std::function<void()> run) {
+        auto* action = new QAction(name, this);
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, std::move(run));
+        addAction(action);
+    };
+    add(QStringLiteral("Find\u2026"), QKeySequence::Find, [this] { showFind(false); });
+    add(QStringLiteral("Find and Replace\u2026"), QKeySequence(QStringLiteral("Ctrl+H")), [this] { showFind(true); });
+    add(QStringLiteral("Find Next"), QKeySequence(QStringLiteral("Ctrl+G")), [this] { findNext(); });
+    add(QStringLiteral("Find Previous"), QKeySequence(QStringLiteral("Ctrl+Shift+G")), [this] { findPrevious(); });
+}
+
+void WorkspaceWindowController::closeFindBarOnEscape(EditorController& editor)
+{
+    editor.closeFindBar = [this] {
+        if (!workspace_->showFindBar()) return false;
+        workspace_->setShowFindBar(false);
+        return true;
+    };
+}
+
+void WorkspaceWindowController::showFind(bool withReplace)
+{
+    if (mode() == EditorMode::preview) setMode(EditorMode::source);
+    findBar_->showFind(withReplace);
+}
+
+void WorkspaceWindowController::findNext()
+{
+    findBar_->next();
+}
+
+void WorkspaceWindowController::findPrevious()
+{
+    findBar_->previous();
+}
+
+}  // namespace agendo::ui
