@@ -112,12 +112,11 @@ void WorkspaceWindowController::buildPanes()
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
-    content_->setMinimumWidth(contentMinimum);
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
     noDocumentHint_ = noDocumentHint();
     layout->addWidget(noDocumentHint_);
-    panes_->addWidget(content_);
+    panes_->addWidget(surroundContent());
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
     assistantSlot->layout()->addWidget(makeTranscriptRows(chat()));
     panes_->addWidget(assistantSlot);

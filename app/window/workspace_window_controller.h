@@ -36,6 +36,7 @@ class Document;
 class DocumentEditor;
 class EditorController;
 class PreviewController;
+class SelectedDocumentViews;
 class TimerClock;
 class Workspace;
 
@@ -116,6 +117,9 @@ protected:
 private:
     void reserveWebSurface();
     void buildPanes();
+    // The content pane: the selected document's header and tabs above the
+    // editor, the action strip below it.
+    QWidget* surroundContent();
     void observe();
     void startPreview();
     void ensurePreview();
@@ -140,6 +144,7 @@ private:
     // Holds the editor alone until the container exists, then the container.
     QWidget* content_ = nullptr;
     QLabel* noDocumentHint_ = nullptr;
+    SelectedDocumentViews* documentViews_ = nullptr;
     EditorPreviewContainer* container_ = nullptr;
     QSplitter* panes_ = nullptr;
     // The editor view in `content_` while there is no container.
