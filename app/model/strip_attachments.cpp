@@ -13,14 +13,25 @@
 namespace agendo::ui {
 namespace {
 
-QString trimmedEnd(const QString& text)
+QStringView trimmedEnd(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u' ')) --end;
-    return text.left(end);
+    return text.first(end);
 }
 
-bool isBlank(const QString& line)
+// One copy of a long text: chained `+` would copy it once per piece.
+QString joined(std::initializer_list<QStringView> pieces)
+{
+    qsizetype size = 0;
+    for (QStringView piece : pieces) size += piece.size();
+    QString out;
+    out.reserve(size);
+    for (QStringView piece : pieces) out.append(piece);
+    return out;
+}
+
+bool isBlank(QStringView line)
 {
     for (QChar c : line) {
         if (c != u' ' && c != u'\t') return false;
@@ -28,16 +39,16 @@ bool isBlank(const QString& line)
     return true;
 }
 
-QString withoutSpacesAndTabs(const QString& line)
+QStringView withoutSpacesAndTabs(QStringView line)
 {
     qsizetype start = 0;
     qsizetype end = line.size();
     while (start < end && (line[start] == u' ' || line[start] == u'\t')) ++start;
     while (end > start && (line[end - 1] == u' ' || line[end - 1] == u'\t')) --end;
-    return line.mid(start, end - start);
+    return line.sliced(start, end - start);
 }
 
-bool isTopHeading(const QString& line)
+bool isTopHeading(QStringView line)
 {
     return line.startsWith(u"# ") || line.startsWith(u"## ");
 }
@@ -112,28 +123,56 @@ QString appendLinks(const QList<AttachLink>& links, const QString& text)
         else bullets.append(QStringLiteral("- ") + link.md);
     }
     QString result = text;
-    if (!images.isEmpty()) result = trimmedEnd(text) + "\n\n" + images.join(QStringLiteral("\n\n")) + "\n";
+    if (!images.isEmpty()) result = joined({trimmedEnd(text), u"\n\n", images.join(QStringLiteral("\n\n")), u"\n"});
     if (bullets.isEmpty()) return result;
 
-    QStringList lines = result.split(u'\n');
-    qsizetype heading = -1;
-    for (qsizetype index = 0; index < lines.size() && heading < 0; ++index) {
-        if (withoutSpacesAndTabs(lines[index]).toLower() == u"## attachments") heading = index;
-    }
-    if (heading < 0) return trimmedEnd(result) + "\n\n## Attachments\n\n" + bullets.join(u'\n') + "\n";
+    // Lines as offsets: a megabyte of text is read once, and copied once.
+    struct Line {
+        qsizetype start;
+        qsizetype end;  // the line feed, or the end of the text
+    };
+    const auto lineAt = [&result](qsizetype start) {
+        const qsizetype feed = result.indexOf(u'\n', start);
+        return Line{start, feed < 0 ? result.size() : feed};
+    };
+    const auto view = [&result](const Line& line) { return QStringView(result).sliced(line.start, line.end - line.start); };
 
-    qsizetype end = heading + 1;
-    while (end < lines.size() && !isTopHeading(lines[end])) ++end;
-    const bool headingFollows = end < lines.size();
-    qsizetype at = end;
-    while (at > heading + 1 && isBlank(lines[at - 1])) --at;
+    std::optional<Line> heading;
+    for (Line line = lineAt(0);; line = lineAt(line.end + 1)) {
+        if (withoutSpacesAndTabs(view(line)).compare(u"## attachments", Qt::CaseInsensitive) == 0) {
+            heading = line;
+            break;
+        }
+        if (line.end == result.size()) break;
+    }
+    if (!heading) return joined({trimmedEnd(result), u"\n\n## Attachments\n\n", bullets.join(u'\n'), u"\n"});
+
+    QList<Line> section;
+    std::optional<qsizetype> nextHeading;
+    if (heading->end < result.size()) {
+        for (Line line = lineAt(heading->end + 1);; line = lineAt(line.end + 1)) {
+            if (isTopHeading(view(line))) {
+                nextHeading = line.start;
+                break;
+            }
+            section.append(line);
+            if (line.end == result.size()) break;
+        }
+    }
+    qsizetype at = section.size();
+    while (at > 0 && isBlank(view(section[at - 1]))) --at;
     QStringList block = bullets;
-    if (at == heading + 1) block.prepend(QString());
-    if (headingFollows) block.append(QString());
-    for (qsizetype index = 0; index < block.size(); ++index) lines.insert(at + index, block[index]);
-    result = lines.join(u'\n');
-    if (!result.endsWith(u'\n')) result += u'\n';
-    return result;
+    if (at == 0) block.prepend(QString());
+    if (nextHeading) block.append(QString());
+    const QString inserted = block.join(u'\n');
+
+    const QStringView all(result);
+    if (at < section.size() || nextHeading) {
+        const qsizetype offset = at < section.size() ? section[at].start : *nextHeading;
+        const QStringView rest = all.sliced(offset);
+        return joined({all.first(offset), inserted, u"\n", rest, rest.isEmpty() || rest.endsWith(u'\n') ? u"" : u"\n"});
+    }
+    return joined({all, u"\n", inserted, u"\n"});
 }
 
 void attachFromStrip(Workspace& workspace, AttachKind kind, Document& document, const CaretProbe& caret)

@@ -59,9 +59,22 @@ ItemHeaderView::Density ItemHeaderView::density() const
     return topRow_ ? static_cast<Density>(std::max(0, topRow_->currentForm())) : Density::full;
 }
 
+namespace {
+
+// The widget may be running the handler that led here (a menu choice, a
+// click): it goes once that handler is over.
+void retire(QWidget* widget)
+{
+    if (!widget) return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+}  // namespace
+
 void ItemHeaderView::clear()
 {
-    delete content_;
+    retire(content_);
     content_ = nullptr;
     topRow_ = nullptr;
     attachmentRow_ = nullptr;
@@ -130,7 +143,7 @@ void ItemHeaderView::rebuildTopRow()
 {
     if (!document_ || specForm_ || !content_) return;
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
-    delete topRow_;
+    retire(topRow_);
     topRow_ = buildTopRow(workspace_, chat_, *document_, [this] { assignID(); });
     topRow_->setParent(content_);
     column->insertWidget(0, topRow_);
@@ -141,7 +154,7 @@ void ItemHeaderView::rebuildAttachments()
 {
     if (!document_ || specForm_ || !content_) return;
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
-    delete attachmentRow_;
+    retire(attachmentRow_);
     attachmentRow_ = new QWidget(content_);
     attachmentRow_->setObjectName(QStringLiteral("attachmentRow"));
     auto* row = new QHBoxLayout(attachmentRow_);

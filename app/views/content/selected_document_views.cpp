@@ -35,9 +35,17 @@ void SelectedDocumentViews::rebuild()
     Document* document = workspace_.selected();
     if (document == document_ && (top_ || !document)) return;
     if (document_) disconnect(document_, nullptr, this, nullptr);
-    delete top_;
-    delete strip_;
-    delete attachmentsTab_;
+    // Each may be running the handler that changed the selection.
+    for (QWidget* old : {top_.data(), static_cast<QWidget*>(strip_.data()), static_cast<QWidget*>(attachmentsTab_.data())}) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    top_ = nullptr;
+    header_ = nullptr;
+    strip_ = nullptr;
+    attachmentsTab_ = nullptr;
     document_ = document;
     if (!document || document->isPendingNewFile()) return;
 
@@ -66,7 +74,12 @@ void SelectedDocumentViews::rebuild()
 void SelectedDocumentViews::showAttachments()
 {
     if (!document_ || !document_->showAttachments()) {
-        delete attachmentsTab_;
+        // Insert Link closes the tab from its own menu.
+        if (attachmentsTab_) {
+            attachmentsTab_->hide();
+            attachmentsTab_->deleteLater();
+            attachmentsTab_ = nullptr;
+        }
         return;
     }
     if (attachmentsTab_) return;

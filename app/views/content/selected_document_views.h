@@ -6,6 +6,9 @@
 #pragma once
 
 #include "model/strip_attachments.h"
+#include "views/content/attachments_tab_view.h"
+#include "views/content/editor_action_strip.h"
+#include "views/content/item_header_view.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,10 +18,7 @@ class QWidget;
 namespace agendo::ui {
 
 class AssistantModel;
-class AttachmentsTabView;
 class Document;
-class EditorActionStrip;
-class ItemHeaderView;
 class Workspace;
 
 class SelectedDocumentViews : public QObject {

@@ -127,7 +127,12 @@ void BM_HeaderRebuildWith50Attachments(benchmark::State& state)
     Document* document = w.workspace->open(w.fifty, true);
     ItemHeaderView header(*w.workspace, *w.chat, *document);
     header.resize(1000, 80);
-    for (auto _ : state) header.rebuild();
+    for (auto _ : state) {
+        header.rebuild();
+        // What the event loop does next (layout requests, deleting the replaced rows) is part of the cost.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 BENCHMARK(BM_HeaderRebuildWith50Attachments)->Unit(benchmark::kMillisecond);
 

@@ -96,9 +96,11 @@ protected:
         std::ofstream(file(rel), std::ios::binary) << text;
     }
 
+    // Replaced widgets go once the handler that replaced them is over.
     template <class Widget>
     Widget* named(QWidget& view, const QString& name)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return view.findChild<Widget*>(name);
     }
 };
@@ -191,7 +193,7 @@ TEST_F(ContentViewsTest, InReviewEveryEditingControlIsDisabled)
     ItemHeaderView header(*workspace, *model, document);
     document.setInReview(true);
     for (const char* name : {"statusMenu", "priorityMenu", "fixMenu", "verifiedToggle", "approvalButton", "attachFiles"}) {
-        QWidget* control = header.findChild<QWidget*>(name);
+        QWidget* control = named<QWidget>(header, name);
         ASSERT_NE(control, nullptr) << name;
         EXPECT_FALSE(control->isEnabled()) << name;
     }
@@ -206,7 +208,7 @@ TEST_F(ContentViewsTest, HeaderChipsFollowAttachments)
     TempFolder sources;
     addAttachments(*workspace, {qPath(sources.put("crash log.txt", "boom"))}, document, false, true);
     EXPECT_EQ(named<QWidget>(header, "noAttachments"), nullptr);
-    EXPECT_NE(header.findChild<QWidget*>(QStringLiteral("attachment:attachments/crash log.txt")), nullptr);
+    EXPECT_NE(named<QWidget>(header, QStringLiteral("attachment:attachments/crash log.txt")), nullptr);
 }
 
 TEST_F(ContentViewsTest, DocumentTabsKeepEachDocumentsChoice)
