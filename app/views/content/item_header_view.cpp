@@ -225,8 +225,7 @@ void ItemHeaderView::assignID()
         workspace_.report(error);
         return;
     }
-    // The same text back says as much as nothing: the type could not be told.
-    if (!completed || *completed == document_->text()) {
+    if (!completed) {
         Alert alert;
         alert.message = QStringLiteral(
             "Agendo Scoutry can't tell whether this is a feature or a bug. Add `type: feature` or `type: bug` to its "
