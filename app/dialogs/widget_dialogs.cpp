@@ -61,6 +61,9 @@ QStringList WidgetDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
     QFileDialog dialog(window_, prompt.message);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setLabelText(QFileDialog::Accept, prompt.acceptLabel);
+    if (!prompt.nameFilters.isEmpty()) dialog.setNameFilters(prompt.nameFilters);
+    // Blocks only its window: other repo windows stay usable.
+    dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }

@@ -61,6 +61,8 @@ struct NewItemChoice {
 struct OpenFilesPrompt {
     QString message;
     QString acceptLabel;
+    // Filters such as "Images (*.png *.PNG)"; empty offers every file.
+    QStringList nameFilters;
 };
 
 class Dialogs {

@@ -373,6 +373,13 @@ void Document::setPendingSelection(std::optional<qsizetype> offset)
     emit pendingSelectionChanged();
 }
 
+void Document::setShowAttachments(bool show)
+{
+    if (show == showAttachments_) return;
+    showAttachments_ = show;
+    emit showAttachmentsChanged(show);
+}
+
 void Document::insertAtCaret(const QString& text)
 {
     emit insertAtCaretRequested(text);

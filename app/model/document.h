@@ -119,6 +119,11 @@ public:
     // leaving the caret after it.
     void insertAtCaret(const QString& text);
 
+    // The document shows its attachments in place of its text; each document
+    // keeps its own choice while open and starts on its text.
+    bool showAttachments() const { return showAttachments_; }
+    void setShowAttachments(bool show);
+
 signals:
     void pathChanged();
     void titleChanged();
@@ -139,6 +144,7 @@ signals:
     void saved();
     void pendingSelectionChanged();
     void insertAtCaretRequested(const QString& text);
+    void showAttachmentsChanged(bool show);
 
 private:
     std::filesystem::path fileOnDisk() const;
@@ -168,6 +174,7 @@ private:
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
     bool isSaving_ = false;
+    bool showAttachments_ = false;
     // The editor holds undone steps: see setText().
     bool canRedo_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.

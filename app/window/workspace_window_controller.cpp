@@ -120,13 +120,12 @@ void WorkspaceWindowController::buildPanes()
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
-    content_->setMinimumWidth(contentMinimum);
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
     noDocumentHint_ = noDocumentHint();
     layout->addWidget(noDocumentHint_);
     buildFindBar();
-    panes_->addWidget(content_);
+    panes_->addWidget(surroundContent());
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
     assistantSlot->layout()->addWidget(new AssistantPanelView(chat(), context_.defaults, context_.clock));
     panes_->addWidget(assistantSlot);

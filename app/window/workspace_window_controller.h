@@ -38,6 +38,7 @@ class DocumentEditor;
 class EditorController;
 class PdfExporter;
 class PreviewController;
+class SelectedDocumentViews;
 class TimerClock;
 class Workspace;
 
@@ -131,6 +132,9 @@ private:
     void buildFindBar();
     void addFindActions();
     void closeFindBarOnEscape(EditorController& editor);
+    // The content pane: the selected document's header and tabs above the
+    // editor, the action strip below it.
+    QWidget* surroundContent();
     void observe();
     void startPreview();
     void ensurePreview();
@@ -158,6 +162,7 @@ private:
     // Holds the editor alone until the container exists, then the container.
     QWidget* content_ = nullptr;
     QLabel* noDocumentHint_ = nullptr;
+    SelectedDocumentViews* documentViews_ = nullptr;
     EditorPreviewContainer* container_ = nullptr;
     QSplitter* panes_ = nullptr;
     // The editor view in `content_` while there is no container.

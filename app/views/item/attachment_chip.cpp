@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 
 namespace agendo::ui {
 namespace {
@@ -117,10 +118,11 @@ AttachmentChip::AttachmentChip(Workspace& workspace, Document& document, const A
     setFont(caption);
 
     const QColor ink = paletteColor(attachment.exists ? PaletteRole::primary : PaletteRole::orange, palette());
-    const QColor fill = paletteColor(PaletteRole::secondary, palette(), 0.12);
-    // The class selector: QLabel is a QFrame too and takes no fill of its own.
-    setStyleSheet(QStringLiteral("agendo--ui--AttachmentChip { background: %1; border-radius: 5px; } QLabel { color: %2; }")
-                      .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb)));
+    fill_ = paletteColor(PaletteRole::secondary, palette(), 0.12);
+    // Painted rather than styled: a style sheet per chip made a header of 50 chips take tens of milliseconds.
+    QPalette inked = palette();
+    inked.setColor(QPalette::WindowText, ink);
+    setPalette(inked);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(7, 3, 7, 3);
@@ -134,13 +136,23 @@ AttachmentChip::AttachmentChip(Workspace& workspace, Document& document, const A
     name->setTextFormat(Qt::PlainText);
     auto* size = new QLabel(formattedFileSize(qint64(attachment.size)), this);
     const QColor secondary = attachment.exists ? paletteColor(PaletteRole::secondary, palette()) : ink;
-    size->setStyleSheet(QStringLiteral("color: %1;").arg(secondary.name(QColor::HexArgb)));
+    QPalette muted = inked;
+    muted.setColor(QPalette::WindowText, secondary);
+    size->setPalette(muted);
     for (QLabel* label : {symbol, name, size}) {
-        // Set on each: the chip's style sheet keeps its labels at the default font.
         label->setFont(caption);
         row->addWidget(label);
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void AttachmentChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(rect()), 5, 5);
 }
 
 void AttachmentChip::mouseDoubleClickEvent(QMouseEvent* event)

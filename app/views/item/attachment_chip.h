@@ -38,6 +38,7 @@ public:
     const AttachmentInfo& attachment() const { return attachment_; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -45,6 +46,7 @@ private:
     QPointer<Workspace> workspace_;
     QPointer<Document> document_;
     AttachmentInfo attachment_;
+    QColor fill_;
 };
 
 }  // namespace agendo::ui

@@ -1,0 +1,68 @@
+// The bar above the editor for the selected document. A spec shows its kind,
+// title, Complete with AI and, where its folder has no agendo folder, Create
+// Plans Folder. An item shows its type, id (or Assign ID), title, checklist
+// progress, Complete with AI, approval, status, progress fields and priority
+// in the first of three densities that fits the width, and below them its
+// attachments as chips; files dropped on it are attached. Every choice goes
+// to the workspace, which edits the document. The top row follows the
+// document's front matter; the chips are read again when the attachments,
+// the path or the saved file change, never while painting. Main thread only.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace agendo::ui {
+
+class AssistantModel;
+class Document;
+class FitSwitcher;
+class Workspace;
+
+class ItemHeaderView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Density { full, narrow, narrowest };
+    // The first density whose natural width (in Density order) is at most `available`, else the last.
+    static Density densityFor(const QList<int>& naturalWidths, int available);
+
+    ItemHeaderView(Workspace& workspace, AssistantModel& chat, Document& document, QWidget* parent = nullptr);
+
+    bool isSpecHeader() const { return specForm_; }
+    Density density() const;
+    bool dropTargeted() const { return dropTargeted_; }
+
+    // Completes the front matter of the text as edited, with the next free id.
+    void assignID();
+
+    void rebuild();
+    void rebuildTopRow();
+    void rebuildAttachments();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildSpecHeader();
+    void buildItemHeader();
+    void setDropTargeted(bool targeted);
+    void clear();
+
+    Workspace& workspace_;
+    AssistantModel& chat_;
+    QPointer<Document> document_;
+    bool specForm_ = false;
+    bool dropTargeted_ = false;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    FitSwitcher* topRow_ = nullptr;
+    QWidget* attachmentRow_ = nullptr;
+};
+
+}  // namespace agendo::ui

@@ -1,0 +1,103 @@
+#include "views/content/selected_document_views.h"
+
+#include "model/document.h"
+#include "model/workspace.h"
+#include "views/content/attachments_tab_view.h"
+#include "views/content/document_tabs_bar.h"
+#include "views/content/editor_action_strip.h"
+#include "views/content/item_header_view.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace agendo::ui {
+
+SelectedDocumentViews::SelectedDocumentViews(Workspace& workspace, AssistantModel& chat, CaretProbe caret,
+                                             QWidget& above, QWidget& editorArea, QWidget& below, QObject* parent)
+    : QObject(parent),
+      workspace_(workspace),
+      chat_(chat),
+      caret_(std::move(caret)),
+      above_(above),
+      editorArea_(editorArea),
+      below_(below)
+{
+    editorArea_.installEventFilter(this);
+    connect(&workspace, &Workspace::selectedDocumentChanged, this, &SelectedDocumentViews::rebuild);
+    rebuild();
+}
+
+void SelectedDocumentViews::rebuild()
+{
+    Document* document = workspace_.selected();
+    if (document == document_ && (top_ || !document)) return;
+    if (document_) disconnect(document_, nullptr, this, nullptr);
+    // Each may be running the handler that changed the selection.
+    for (QWidget* old : {top_.data(), static_cast<QWidget*>(strip_.data()), static_cast<QWidget*>(attachmentsTab_.data())}) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    top_ = nullptr;
+    header_ = nullptr;
+    strip_ = nullptr;
+    attachmentsTab_ = nullptr;
+    document_ = document;
+    if (!document || document->isPendingNewFile()) return;
+
+    top_ = new QWidget(&above_);
+    auto* column = new QVBoxLayout(top_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new ItemHeaderView(workspace_, chat_, *document, top_);
+    column->addWidget(header_);
+    column->addWidget(new DocumentTabsBar(workspace_, *document, top_));
+    auto* divider = new QFrame(top_);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    above_.layout()->addWidget(top_);
+    top_->show();
+
+    strip_ = new EditorActionStrip(workspace_, *document, chat_, caret_, &below_);
+    below_.layout()->addWidget(strip_);
+    if (!document->inReview()) strip_->show();
+
+    connect(document, &Document::showAttachmentsChanged, this, &SelectedDocumentViews::showAttachments);
+    showAttachments();
+}
+
+void SelectedDocumentViews::showAttachments()
+{
+    if (!document_ || !document_->showAttachments()) {
+        // Insert Link closes the tab from its own menu.
+        if (attachmentsTab_) {
+            attachmentsTab_->hide();
+            attachmentsTab_->deleteLater();
+            attachmentsTab_ = nullptr;
+        }
+        return;
+    }
+    if (attachmentsTab_) return;
+    attachmentsTab_ = new AttachmentsTabView(workspace_, *document_, &editorArea_);
+    attachmentsTab_->setGeometry(editorArea_.rect());
+    attachmentsTab_->raise();
+    attachmentsTab_->show();
+    attachmentsTab_->table().setFocus();
+}
+
+bool SelectedDocumentViews::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &editorArea_ && attachmentsTab_) {
+        if (event->type() == QEvent::Resize) attachmentsTab_->setGeometry(editorArea_.rect());
+        // A view the window adds to the area later must not cover the tab.
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest) attachmentsTab_->raise();
+    }
+    return false;
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,56 @@
+// The selected document's views around its editor: the item header and the
+// document tabs above it, the attachments tab laid over it while the
+// document shows its attachments, and the action strip below it. They are
+// made anew for each selected document (none for a document not yet
+// written) and follow it until the selection moves on.
+#pragma once
+
+#include "model/strip_attachments.h"
+#include "views/content/attachments_tab_view.h"
+#include "views/content/editor_action_strip.h"
+#include "views/content/item_header_view.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace agendo::ui {
+
+class AssistantModel;
+class Document;
+class Workspace;
+
+class SelectedDocumentViews : public QObject {
+    Q_OBJECT
+
+public:
+    // `above` and `below` hold vertical layouts; `editorArea` is covered by the attachments tab.
+    SelectedDocumentViews(Workspace& workspace, AssistantModel& chat, CaretProbe caret, QWidget& above,
+                          QWidget& editorArea, QWidget& below, QObject* parent = nullptr);
+
+    ItemHeaderView* header() const { return header_; }
+    EditorActionStrip* strip() const { return strip_; }
+    AttachmentsTabView* attachmentsTab() const { return attachmentsTab_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void showAttachments();
+
+    Workspace& workspace_;
+    AssistantModel& chat_;
+    CaretProbe caret_;
+    QWidget& above_;
+    QWidget& editorArea_;
+    QWidget& below_;
+    QPointer<Document> document_;
+    QPointer<QWidget> top_;
+    QPointer<ItemHeaderView> header_;
+    QPointer<EditorActionStrip> strip_;
+    QPointer<AttachmentsTabView> attachmentsTab_;
+};
+
+}  // namespace agendo::ui

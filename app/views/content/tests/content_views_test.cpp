@@ -1,0 +1,353 @@
+// The views around the editor: the item header, the document tabs, the
+// attachments tab and the action strip, over a copy of the demo repo.
+#include "assistant_fixtures.h"
+
+#include "model/document.h"
+#include "model/item_attachments.h"
+#include "views/content/attachments_tab_view.h"
+#include "views/content/attachments_table_model.h"
+#include "views/content/document_tabs_bar.h"
+#include "views/content/editor_action_strip.h"
+#include "views/content/item_header_view.h"
+#include "views/content/load_urls.h"
+#include "views/content/menu_label_button.h"
+#include "views/item/progress_label.h"
+#include "views/item/status_chip.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <fstream>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace agendo::ui::test {
+namespace {
+
+const QString bugPath = QStringLiteral(".plans/bugs/BUG-brave-otter-7K2M.md");
+const QString folderItem = QStringLiteral(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/README.md");
+
+TEST(HeaderDensity, FirstThatFitsElseNarrowest)
+{
+    const QList<int> widths{500, 400, 300};
+    const std::pair<int, ItemHeaderView::Density> cases[] = {
+        {900, ItemHeaderView::Density::full},      {500, ItemHeaderView::Density::full},
+        {499, ItemHeaderView::Density::narrow},    {400, ItemHeaderView::Density::narrow},
+        {399, ItemHeaderView::Density::narrowest}, {10, ItemHeaderView::Density::narrowest},
+    };
+    for (const auto& [available, density] : cases) {
+        EXPECT_EQ(ItemHeaderView::densityFor(widths, available), density) << available;
+    }
+}
+
+TEST(AttachmentsTable, AMissingFileIsRedAndStruckThrough)
+{
+    AttachmentsTableModel model;
+    model.setAttachments({{"attachments/my notes.pdf", AttachmentKind::pdf, 2048, "2026-11-02", "Minutes", true},
+                          {"images/gone.png", AttachmentKind::image, 0, "2026-11-03", "", false}});
+    const QModelIndex present = model.index(0, AttachmentsTableModel::name);
+    const QModelIndex missing = model.index(1, AttachmentsTableModel::name);
+    EXPECT_EQ(model.data(present, Qt::DisplayRole), "my notes.pdf");
+    EXPECT_EQ(model.data(present, Qt::ToolTipRole), "attachments/my notes.pdf");
+    EXPECT_FALSE(model.data(present, Qt::FontRole).isValid());
+    EXPECT_TRUE(model.data(missing, Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_EQ(model.data(model.index(0, AttachmentsTableModel::kind), Qt::DisplayRole), "PDF");
+    EXPECT_EQ(model.data(model.index(1, AttachmentsTableModel::added), Qt::DisplayRole), "2026-11-03");
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal, Qt::DisplayRole), "Description");
+}
+
+TEST(LoadURLs, CompletesOnceLaterAlsoEmpty)
+{
+    QObject context;
+    QList<QList<QUrl>> calls;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a b.pdf"), QUrl("https://example.org/x")});
+    QMimeData copied;
+    copied.setData("x-special/gnome-copied-files", "copy\nfile:///tmp/c.png\nfile:///tmp/d%20e.log");
+    QMimeData text;
+    text.setText("plain");
+    for (const QMimeData* data : {&files, &copied, &text}) {
+        loadURLs(*data, &context, [&](const QList<QUrl>& urls) { calls.append(urls); });
+    }
+    EXPECT_TRUE(calls.isEmpty()) << "the completion runs later";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(localPaths(calls[0]), QStringList{"/tmp/a b.pdf"});
+    EXPECT_EQ(localPaths(calls[1]), (QStringList{"/tmp/c.png", "/tmp/d e.log"}));
+    EXPECT_TRUE(calls[2].isEmpty());
+}
+
+class ContentViewsTest : public AssistantFixture {
+protected:
+    void SetUp() override { open(); }
+
+    Document& openDocument(const QString& path)
+    {
+        Document* document = workspace->open(path, true);
+        EXPECT_NE(document, nullptr) << path.toStdString();
+        return *document;
+    }
+
+    void put(const QString& rel, const std::string& text)
+    {
+        std::filesystem::create_directories(file(rel).parent_path());
+        std::ofstream(file(rel), std::ios::binary) << text;
+    }
+
+    // Replaced widgets go once the handler that replaced them is over.
+    template <class Widget>
+    Widget* named(QWidget& view, const QString& name)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.findChild<Widget*>(name);
+    }
+};
+
+TEST_F(ContentViewsTest, HeaderWithoutFrontMatterOffersAssignIDAndProgressOnly)
+{
+    put(".plans/notes.md", "# Notes\n\n- [x] one\n- [ ] two\n- [ ] three\n");
+    Document& document = openDocument(".plans/notes.md");
+    ItemHeaderView header(*workspace, *model, document);
+    EXPECT_NE(named<QPushButton>(header, "assignID"), nullptr);
+    QLabel* count = named<QLabel>(header, "checklistCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "1/3");
+    EXPECT_EQ(count->toolTip(), "1 of 3 checklist items done");
+    for (const char* absent : {"statusMenu", "priorityMenu", "approvalButton", "completeWithAI", "symbol:lightbulb"}) {
+        EXPECT_EQ(header.findChild<QWidget*>(absent), nullptr) << absent;
+    }
+    EXPECT_NE(named<QWidget>(header, "noAttachments"), nullptr);
+
+    // The core can't tell the type of an untyped file in a mixed folder.
+    dialogs.answerAlert(0);
+    header.assignID();
+    ASSERT_EQ(dialogs.shownAlerts().size(), 1) << document.text().toStdString() << workspace->lastError().toStdString();
+    EXPECT_EQ(dialogs.shownAlerts().last().message,
+              "Agendo Scoutry can't tell whether this is a feature or a bug. Add `type: feature` or `type: bug` to its "
+              "front matter, or move it into a features or bugs folder.");
+    EXPECT_EQ(document.text(), "# Notes\n\n- [x] one\n- [ ] two\n- [ ] three\n");
+}
+
+TEST_F(ContentViewsTest, AssignIDCompletesTheEditedTextAsOneStepAndSaves)
+{
+    put(".plans/features/idea.md", "# Offline maps\n");
+    Document& document = openDocument(".plans/features/idea.md");
+    document.setText("# Offline maps\n\nUnsaved line.\n");
+    QSignalSpy edits(&document, &Document::editApplied);
+    ItemHeaderView header(*workspace, *model, document);
+    header.assignID();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.first()[2].toString(), "Assign ID");
+    EXPECT_TRUE(document.text().startsWith("---\nid: FEAT-")) << document.text().toStdString();
+    EXPECT_TRUE(document.text().endsWith("Unsaved line.\n"));
+    EXPECT_FALSE(document.isDirty());
+    EXPECT_EQ(QString::fromStdString(read(".plans/features/idea.md")), document.text());
+}
+
+TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)
+{
+    put(".plans/features/FEAT-bare-owl-1AB2.md", "---\nid: FEAT-bare-owl-1AB2\ntype: feature\ntitle: Bare\n---\n# Bare\n");
+    Document& document = openDocument(".plans/features/FEAT-bare-owl-1AB2.md");
+    ItemHeaderView header(*workspace, *model, document);
+    auto* status = named<MenuLabelButton>(header, "statusMenu");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(static_cast<StatusChip*>(status->face())->status(), "no status");
+    const QList<QAction*> statuses = status->entriesMenu().actions();
+    ASSERT_EQ(statuses.size(), 6);
+    for (QAction* action : statuses) EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
+    auto* implementation = named<MenuLabelButton>(header, "implementationMenu");
+    ASSERT_NE(implementation, nullptr);
+    EXPECT_EQ(static_cast<ProgressLabel*>(implementation->face())->text(), "implementation: \u2014");
+    EXPECT_EQ(implementation->toolTip(), "How much of the feature is implemented: \u2014");
+    auto* priority = named<MenuLabelButton>(header, "priorityMenu");
+    ASSERT_NE(priority, nullptr);
+    EXPECT_EQ(priority->accessibleName(), "Priority: none");
+
+    // Choosing a status goes through the workspace into the document.
+    statuses[1]->trigger();
+    EXPECT_TRUE(document.text().contains("status: planned\n")) << document.text().toStdString();
+}
+
+TEST_F(ContentViewsTest, VerifiedToggleWritesYesAsOneUndoStep)
+{
+    Document& document = openDocument(bugPath);
+    ItemHeaderView header(*workspace, *model, document);
+    auto* verified = named<QCheckBox>(header, "verifiedToggle");
+    ASSERT_NE(verified, nullptr);
+    EXPECT_FALSE(verified->isChecked());
+    EXPECT_EQ(verified->accessibleName(), "Verified");
+    QSignalSpy edits(&document, &Document::editApplied);
+    verified->click();
+    // The save's date joins the step.
+    ASSERT_EQ(std::count_if(edits.begin(), edits.end(), [](const QList<QVariant>& edit) { return !edit[3].toBool(); }), 1);
+    EXPECT_EQ(edits.first()[2].toString(), "Set Verified");
+    EXPECT_TRUE(document.text().contains("verified: yes\n"));
+    EXPECT_NE(read(bugPath).find("verified: yes\n"), std::string::npos) << "saved";
+}
+
+TEST_F(ContentViewsTest, InReviewEveryEditingControlIsDisabled)
+{
+    Document& document = openDocument(bugPath);
+    ItemHeaderView header(*workspace, *model, document);
+    document.setInReview(true);
+    for (const char* name : {"statusMenu", "priorityMenu", "fixMenu", "verifiedToggle", "approvalButton", "attachFiles"}) {
+        QWidget* control = named<QWidget>(header, name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->isEnabled()) << name;
+    }
+}
+
+TEST_F(ContentViewsTest, HeaderChipsFollowAttachments)
+{
+    Document& document = openDocument(bugPath);
+    ItemHeaderView header(*workspace, *model, document);
+    EXPECT_NE(named<QWidget>(header, "noAttachments"), nullptr);
+    dialogs.answerAlert(0);  // the single-file bug becomes an item folder
+    TempFolder sources;
+    addAttachments(*workspace, {qPath(sources.put("crash log.txt", "boom"))}, document, false, true);
+    EXPECT_EQ(named<QWidget>(header, "noAttachments"), nullptr);
+    EXPECT_NE(named<QWidget>(header, QStringLiteral("attachment:attachments/crash log.txt")), nullptr);
+}
+
+TEST_F(ContentViewsTest, DocumentTabsKeepEachDocumentsChoice)
+{
+    Document& spec = openDocument("spec.md");
+    Document& item = openDocument(folderItem);
+    DocumentTabsBar specTabs(*workspace, spec);
+    DocumentTabsBar itemTabs(*workspace, item);
+    EXPECT_EQ(specTabs.textSegment().text(), "Spec");
+    EXPECT_EQ(itemTabs.textSegment().text(), "Item");
+    itemTabs.attachmentsSegment().click();
+    EXPECT_TRUE(item.showAttachments());
+    EXPECT_FALSE(spec.showAttachments());
+    EXPECT_TRUE(itemTabs.attachmentsSegment().isChecked());
+    item.setShowAttachments(false);
+    EXPECT_TRUE(itemTabs.textSegment().isChecked());
+}
+
+class AttachmentsTabTest : public ContentViewsTest {
+protected:
+    void SetUp() override
+    {
+        ContentViewsTest::SetUp();
+        document = &openDocument(folderItem);
+        addAttachments(*workspace, {qPath(sources.put("my notes.pdf", "%PDF-1.4"))}, *document, false, false);
+        tab = std::make_unique<AttachmentsTabView>(*workspace, *document);
+    }
+
+    QString description(const QString& file) const
+    {
+        for (const AttachmentInfo& attachment : tab->list()) {
+            if (attachment.file == file) return attachment.description;
+        }
+        return "(not listed)";
+    }
+
+    QStringList files() const
+    {
+        QStringList names;
+        for (const AttachmentInfo& attachment : tab->list()) names.append(attachment.file);
+        return names;
+    }
+
+    TempFolder sources;
+    Document* document = nullptr;
+    std::unique_ptr<AttachmentsTabView> tab;
+    const QString notes = QStringLiteral("attachments/my notes.pdf");
+};
+
+TEST_F(AttachmentsTabTest, ListsAndLinksWithSpacesAsPercent20)
+{
+    EXPECT_EQ(files().size(), 2);
+    EXPECT_TRUE(files().contains(notes));
+    EXPECT_EQ(tab->location(), "Stored in the item's images/ and attachments/ folders");
+    EXPECT_EQ(tab->table().objectName(), "attachmentsTable");
+    const QList<MenuEntry> menu = tab->menu(notes);
+    QStringList titles;
+    for (const MenuEntry& entry : menu) titles.append(entry.title);
+    EXPECT_EQ(titles, (QStringList{"Open", "Quick Look", "Reveal in File Manager", "", "Insert Link",
+                                   "Edit Description\u2026", "Rename\u2026", "", "Remove\u2026"}));
+
+    document->setShowAttachments(true);
+    QSignalSpy inserts(document, &Document::insertAtCaretRequested);
+    tab->insertLink(notes);
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts.first()[0].toString(), "[my notes.pdf](attachments/my%20notes.pdf)");
+    EXPECT_FALSE(document->showAttachments());
+    tab->insertLink("images/trail-map.png");
+    EXPECT_EQ(inserts.last()[0].toString(), "![](images/trail-map.png)");
+}
+
+TEST_F(AttachmentsTabTest, DescribeAndRename)
+{
+    dialogs.answerTextPrompt(QString("  Meeting minutes "));
+    tab->describe(notes);
+    EXPECT_EQ(dialogs.shownTextPrompts().last().title, "Describe \u201Cmy notes.pdf\u201D");
+    EXPECT_EQ(description(notes), "Meeting minutes");
+    EXPECT_TRUE(document->text().contains("Meeting minutes")) << "the open document shows the new front matter";
+
+    dialogs.answerTextPrompt(QString("my notes.pdf"));
+    dialogs.answerTextPrompt(std::nullopt);
+    tab->rename(notes);
+    tab->rename(notes);
+    EXPECT_TRUE(files().contains(notes)) << "the same name or Cancel change nothing";
+
+    dialogs.answerTextPrompt(QString("minutes.pdf"));
+    tab->rename(notes);
+    EXPECT_EQ(dialogs.shownTextPrompts().last().message, "Links to it in README.md are updated.");
+    EXPECT_TRUE(files().contains("attachments/minutes.pdf"));
+    EXPECT_FALSE(files().contains(notes));
+    EXPECT_TRUE(std::filesystem::exists(file(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/attachments/minutes.pdf")));
+}
+
+TEST_F(AttachmentsTabTest, RemovingALinkedFileSaysSo)
+{
+    document->setText(document->text() + "\n[my notes.pdf](attachments/my%20notes.pdf)\n");
+    dialogs.answerAlert(1);
+    tab->remove(notes);
+    EXPECT_EQ(dialogs.shownAlerts().last().message, "Remove \u201Cmy notes.pdf\u201D?");
+    EXPECT_EQ(dialogs.shownAlerts().last().informativeText,
+              "The file is deleted. You can get it back from git if it was committed.")
+        << "unsaved links don't count";
+    EXPECT_EQ(files().size(), 2) << "Cancel";
+
+    ASSERT_TRUE(document->save());
+    dialogs.answerAlert(0);
+    tab->remove(notes);
+    EXPECT_EQ(dialogs.shownAlerts().last().informativeText,
+              "The file is deleted. It is still linked from README.md; the link will show as missing. You can get "
+              "it back from git if it was committed.");
+    EXPECT_EQ(files(), QStringList{"images/trail-map.png"});
+    EXPECT_FALSE(std::filesystem::exists(file(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/attachments/my notes.pdf")));
+}
+
+TEST_F(ContentViewsTest, StripNamesItsTargetsAndNarrowsToSymbols)
+{
+    Document& spec = openDocument("spec.md");
+    EditorActionStrip specStrip(*workspace, spec, *model, {});
+    EXPECT_EQ(specStrip.attachButton(AttachKind::image).toolTip(),
+              "Attach Image: images (PNG, JPEG, GIF, WebP, HEIC, SVG, \u2026). Copied to spec-assets/images/ so the "
+              "assistant and coding agents can read them.");
+    Document& item = openDocument(folderItem);
+    EditorActionStrip strip(*workspace, item, *model, {});
+    EXPECT_EQ(strip.attachButton(AttachKind::pdf).objectName(), "attachPDF");
+    EXPECT_EQ(strip.attachButton(AttachKind::pdf).accessibleName(), "Attach PDF");
+    EXPECT_EQ(strip.attachButton(AttachKind::pdf).toolTip(),
+              "Attach PDF: PDF files. Copied to attachments/ in FEAT-sunny-heron-4KQ2 so the assistant and coding "
+              "agents can read them.");
+    EXPECT_EQ(strip.expandButton().objectName(), "expandSpec");
+    strip.resize(1600, 40);
+    strip.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(strip.titled());
+    strip.resize(300, 40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip.titled());
+    item.setInReview(true);
+    EXPECT_TRUE(strip.isHidden());
+}
+
+}  // namespace
+}  // namespace agendo::ui::test
