@@ -11,6 +11,7 @@
 #include "settings/ai_settings_core.h"
 #include "settings/settings_window.h"
 #include "shell/screenshot.h"
+#include "views/repos/repo_opener.h"
 #include "window/window_frame.h"
 #include "window/window_menu.h"
 #include "window/window_title.h"
@@ -59,13 +60,19 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
       pendingQuit_(context_.clock, std::chrono::milliseconds(0), [this] { quitOnceAnswered(); })
 {
     sharedDelegate = this;
+    repoOpener() = [this](const QString& path, std::optional<bool> newWindow, bool altHeld) {
+        openRepoFromUser(path, newWindow, altHeld);
+    };
 }
 
 AppDelegate::~AppDelegate()
 {
     settingsWindow_.reset();
     for (WorkspaceWindowController* controller : std::exchange(controllers_, {})) delete controller;
-    if (sharedDelegate == this) sharedDelegate = nullptr;
+    if (sharedDelegate == this) {
+        sharedDelegate = nullptr;
+        repoOpener() = nullptr;
+    }
 }
 
 WorkspaceWindowController* AppDelegate::activeController() const

@@ -1,7 +1,6 @@
 #include "window/workspace_window_controller.h"
 
 #include "assistant/assistant_model.h"
-#include "assistant/quick_action_bar.h"
 #include "assistant/transcript_rows.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
@@ -13,6 +12,7 @@
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
 #include "window/document_editor.h"
+#include "window/sidebar_pane.h"
 #include "window/window_frame.h"
 
 #include <QApplication>
@@ -105,10 +105,8 @@ void WorkspaceWindowController::buildPanes()
 {
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
-    // The item list will sit below the bar.
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(new QuickActionBar(chat()));
-    static_cast<QVBoxLayout*>(sidebarSlot->layout())->addStretch(1);
+    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
