@@ -1,6 +1,6 @@
 // The sidebar's item list in a real window (offscreen) over a generated repo
 // of 10,000 items in one agendo folder (core/bench/generated_repo.h, folder
-// work-00): the list shown once the folder's items arrive; one filter
+// work-00, of which the core lists its limit of 5,000): the list shown once the folder's items arrive; one filter
 // keystroke on the main thread (the search itself runs on a worker) and the
 // narrowed list applied when it returns; a page scrolled; a click on a row
 // until the item is open in the editor. Each is timed as the main thread
@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
+#include "preview/image_schemes.h"
 #include "testing/scripted_dialogs.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_view.h"
@@ -60,12 +61,26 @@ struct Window {
     }
 
     ItemRowsView& list() const { return view->list(); }
+    // The core lists at most 5,000 item files of a folder: the list holds that many of the 10,000.
+    bool listsAll() const
+    {
+        return !workspace->items().isEmpty() && list().model()->rowCount() == workspace->items().size();
+    }
 
     // Until the first page is laid out and painted.
     void shown() const
     {
         list().doItemsLayout();
         list().viewport()->repaint();
+    }
+
+    // The whole folder listed, unfiltered, laid out.
+    void listEverything()
+    {
+        workspace->setFilterText(QString());
+        if (!listsAll()) chooseFolder();
+        spinUntil([this] { return listsAll(); }, 60'000);
+        shown();
     }
 
     void chooseFolder()
@@ -105,7 +120,10 @@ void BM_ListShown(benchmark::State& state)
     Window& w = window();
     for (auto _ : state) {
         w.chooseFolder();
-        spinUntil([&] { return w.list().model()->rowCount() == 10000; }, 60'000);
+        if (!spinUntil([&] { return w.listsAll(); }, 60'000)) {
+            state.SkipWithError("the folder's items never arrived");
+            break;
+        }
         w.shown();
         state.SetIterationTime(secondsSince(w.changed));
     }
@@ -124,10 +142,7 @@ void typeQuery(Window& w, const QString& query)
 void BM_FilterKeystroke(benchmark::State& state)
 {
     Window& w = window();
-    if (w.list().model()->rowCount() != 10000) {
-        w.chooseFolder();
-        spinUntil([&] { return w.list().model()->rowCount() == 10000; }, 60'000);
-    }
+    w.listEverything();
     const QString query = state.range(0) == 0 ? QStringLiteral("item 12") : QStringLiteral("third");
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,11 +152,9 @@ void BM_FilterKeystroke(benchmark::State& state)
         state.ResumeTiming();
         QTest::keyClick(&w.view->filterField(), query.back().toLatin1());
     }
-    state.PauseTiming();
     spinUntil([&] { return !w.workspace->isFiltering(); }, 60'000);
     state.counters["rows"] = w.list().model()->rowCount();
     w.workspace->setFilterText(QString());
-    state.ResumeTiming();
 }
 BENCHMARK(BM_FilterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
@@ -151,9 +164,7 @@ void BM_FilterResultApplied(benchmark::State& state)
     Window& w = window();
     const QString query = state.range(0) == 0 ? QStringLiteral("item 12") : QStringLiteral("third");
     for (auto _ : state) {
-        w.workspace->setFilterText(QString());
-        spinUntil([&] { return w.list().model()->rowCount() == 10000; }, 60'000);
-        w.shown();
+        w.listEverything();
         QTest::keyClicks(&w.view->filterField(), query);
         spinUntil([&] { return !w.workspace->isFiltering(); }, 60'000);
         w.shown();
@@ -168,10 +179,9 @@ BENCHMARK(BM_FilterResultApplied)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 void BM_PageScroll(benchmark::State& state)
 {
     Window& w = window();
-    w.workspace->setFilterText(QString());
-    spinUntil([&] { return w.list().model()->rowCount() == 10000; }, 60'000);
+    w.listEverything();
     // Every batch laid out: the scroll bar spans the whole list.
-    spinUntil([&] { return w.list().verticalScrollBar()->maximum() > 10000 * 20; }, 60'000);
+    spinUntil([&] { return w.list().verticalScrollBar()->maximum() > w.list().model()->rowCount() * 20; }, 60'000);
     QScrollBar& bar = *w.list().verticalScrollBar();
     for (auto _ : state) {
         const int next = bar.value() + bar.pageStep();
@@ -181,12 +191,11 @@ void BM_PageScroll(benchmark::State& state)
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond);
 
-// A click on a row until its item is open in the editor and painted.
+// A row clicked until its item is open in the editor and the window painted.
 void BM_ClickToOpen(benchmark::State& state)
 {
     Window& w = window();
-    w.workspace->setFilterText(QString());
-    spinUntil([&] { return w.list().model()->rowCount() == 10000; }, 60'000);
+    w.listEverything();
     int row = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -196,11 +205,14 @@ void BM_ClickToOpen(benchmark::State& state)
         w.list().scrollTo(index);
         w.shown();
         const QString path = index.data(ItemListModel::mdPathRole).toString();
-        const QPoint at = w.list().visualRect(index).center();
         state.ResumeTiming();
-        QTest::mouseClick(w.list().viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        if (!w.workspace->selected() || w.workspace->selected()->path() != path) state.SkipWithError("not opened");
+        // The selection a plain click makes (the offscreen window takes no synthetic clicks).
+        w.list().selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
         w.controller->repaint();
+        if (!w.workspace->selected() || w.workspace->selected()->path() != path) {
+            state.SkipWithError("the click opened nothing");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ClickToOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -211,6 +223,9 @@ BENCHMARK(BM_ClickToOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    agendo::ui::ImageSchemes::registerSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
