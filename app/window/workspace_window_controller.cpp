@@ -10,6 +10,7 @@
 #include "model/document.h"
 #include "model/plans_migration.h"
 #include "model/workspace.h"
+#include "export/pdf_exporter.h"
 #include "preview/preview_controller.h"
 #include "window/document_editor.h"
 #include "window/sidebar_pane.h"
@@ -83,6 +84,8 @@ WorkspaceWindowController::~WorkspaceWindowController()
     // back to their owners, which must still exist then.
     delete panes_;
     editors_.clear();
+    // Export pages use the preview's profile.
+    exporter_.reset();
     preview_.reset();
 }
 
@@ -239,6 +242,16 @@ void WorkspaceWindowController::selectedDocumentChanged()
 void WorkspaceWindowController::startPreview()
 {
     if (!preview_) preview_ = std::make_unique<PreviewController>(context_.settings);
+}
+
+PdfExporter& WorkspaceWindowController::exporter()
+{
+    if (!exporter_) {
+        startPreview();
+        exporter_ = std::make_unique<PdfExporter>(*workspace_, *preview_, context_.defaults, *this,
+                                                  [this](const QString& message, bool isError) { flash(message, isError); });
+    }
+    return *exporter_;
 }
 
 void WorkspaceWindowController::ensurePreview()

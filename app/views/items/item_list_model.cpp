@@ -2,7 +2,7 @@
 
 #include "agendo_core_wrappers.h"
 #include "model/workspace.h"
-#include "views/items/item_drag.h"
+#include "views/folders/sidebar_drag.h"
 
 #include <QMimeData>
 
@@ -89,7 +89,7 @@ QMimeData* ItemListModel::mimeData(const QModelIndexList& indexes) const
 {
     if (indexes.isEmpty()) return nullptr;
     auto* data = new QMimeData;
-    data->setText(itemDragPayload(indexes.front().data(mdPathRole).toString()));
+    data->setText(SidebarDrag::itemPayload(indexes.front().data(mdPathRole).toString()));
     return data;
 }
 

@@ -2,7 +2,6 @@
 
 #include "assistant/assistant_model.h"
 #include "model/app_settings.h"
-#include "model/plans_migration.h"
 #include "model/workspace.h"
 #include "views/items/item_list_view.h"
 #include "views/repos/repo_list_view.h"
@@ -17,16 +16,15 @@ namespace agendo::ui {
 
 SidebarView::SidebarView(AssistantModel& chat, AppSettings& settings, RepoLists& lists, SidebarParts parts,
                          QWidget* parent)
-    : QWidget(parent), workspace_(chat.workspace()), settings_(settings), parts_(std::move(parts))
+    : QWidget(parent), workspace_(chat.workspace()), settings_(settings)
 {
     setObjectName(QStringLiteral("sidebarView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new SidebarHeader(workspace_, settings, lists, parts_.dropOnTop);
+    header_ = new SidebarHeader(workspace_, settings, lists, std::move(parts.dropOnTop));
     column->addWidget(header_);
-    for (QWidget* banner : {parts_.setupBanner, parts_.plansMigrationBanner})
-        if (banner) column->addWidget(banner);
+    for (QWidget* banner : parts.banners) column->addWidget(banner);
     duplicates_ = new DuplicatesBanner(workspace_);
     column->addWidget(duplicates_);
 
@@ -38,7 +36,7 @@ SidebarView::SidebarView(AssistantModel& chat, AppSettings& settings, RepoLists&
     tabs_ = new SidebarTabPicker(settings);
     upperColumn->addWidget(tabs_);
     upper_ = new QStackedWidget;
-    upper_->addWidget(parts_.folderList ? parts_.folderList : new QWidget);
+    upper_->addWidget(parts.folderList ? parts.folderList : new QWidget);
     favorites_ = new RepoListView(RepoListModel::Kind::favorites, lists, workspace_.rootPath(), settings);
     recents_ = new RepoListView(RepoListModel::Kind::recents, lists, workspace_.rootPath(), settings);
     upper_->addWidget(favorites_);
@@ -58,22 +56,12 @@ SidebarView::SidebarView(AssistantModel& chat, AppSettings& settings, RepoLists&
     column->addWidget(split_, 1);
 
     connect(&settings, &AppSettings::sidebarTabChanged, this, &SidebarView::showTab);
-    for (auto changed : {&Workspace::refreshed, &Workspace::foldersChanged, &Workspace::specsChanged,
-                         &Workspace::setupBannerChanged, &Workspace::plansMigrationBannerChanged})
-        connect(&workspace_, changed, this, &SidebarView::updateBanners);
     showTab();
-    updateBanners();
 }
 
 void SidebarView::showTab()
 {
     upper_->setCurrentIndex(int(settings_.sidebarTab()));
-}
-
-void SidebarView::updateBanners()
-{
-    if (parts_.setupBanner) parts_.setupBanner->setVisible(workspace_.showsSetupBanner());
-    if (parts_.plansMigrationBanner) parts_.plansMigrationBanner->setVisible(showsPlansMigrationBanner(workspace_));
 }
 
 }  // namespace agendo::ui

@@ -26,9 +26,8 @@ class SidebarTabPicker;
 struct SidebarParts {
     // Shown under the Folders tab; nothing leaves that tab empty.
     QWidget* folderList = nullptr;
-    // Shown while the workspace offers set-up, and while a legacy plans folder waits to move.
-    QWidget* setupBanner = nullptr;
-    QWidget* plansMigrationBanner = nullptr;
+    // Between the header and the duplicates banner, in order; each shows and hides itself.
+    QList<QWidget*> banners;
     SidebarHeader::DropHandler dropOnTop;
 };
 
@@ -54,11 +53,9 @@ public:
 
 private:
     void showTab();
-    void updateBanners();
 
     Workspace& workspace_;
     AppSettings& settings_;
-    SidebarParts parts_;
     SidebarHeader* header_ = nullptr;
     DuplicatesBanner* duplicates_ = nullptr;
     SidebarTabPicker* tabs_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -223,9 +224,11 @@ TEST_F(ItemListViewTest, ASharedIdIsPaintedOrange)
     EXPECT_EQ(orangeIn(mothPath), 0);
 }
 
-TEST_F(ItemListViewTest, ContextMenuTargetsTheClickedRowOrTheSelection)
+TEST_F(ItemListViewTest, ContextMenuTargetsTheClickedRowOrTheSelectionAndARowDragsItsItem)
 {
     show(bugs);
+    const std::unique_ptr<QMimeData> dragged(view->rows().mimeData({view->rows().index(view->rows().rowOf(mothPath))}));
+    EXPECT_EQ(dragged->text(), QStringLiteral("agendo-item:") + mothPath);
     click(bravePath);
     EXPECT_EQ(view->menuTargets(mothPath), QSet<QString>{mothPath});
     click(mothPath, Qt::ControlModifier);
