@@ -1,6 +1,7 @@
 #include "shell/app_delegate.h"
 
 #include "agendo_core_wrappers.h"
+#include "assistant/panel/panel_hooks.h"
 #include "bridge/agendo_error.h"
 #include "model/app_settings.h"
 #include "model/dialogs.h"
@@ -63,6 +64,7 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
     repoOpener() = [this](const QString& path, std::optional<bool> newWindow, bool altHeld) {
         openRepoFromUser(path, newWindow, altHeld);
     };
+    panelHooks().showAiSettings = [this] { showSettings(SettingsNavigator::Tab::ai); };
 }
 
 AppDelegate::~AppDelegate()
@@ -72,6 +74,7 @@ AppDelegate::~AppDelegate()
     if (sharedDelegate == this) {
         sharedDelegate = nullptr;
         repoOpener() = nullptr;
+        panelHooks().showAiSettings = nullptr;
     }
 }
 
