@@ -36,6 +36,7 @@ constexpr std::array symbols{
     Symbol{"minus", "list-remove"},
     Symbol{"link", "insert-link"},
     Symbol{"paperclip", "mail-attachment"},
+    Symbol{"nosign", ""},
     Symbol{"photo", "insert-image"},
     Symbol{"photo.badge.arrow.down", ""},
     Symbol{"flowchart", ""},

@@ -12,6 +12,7 @@
 #include "settings/ai_settings_core.h"
 #include "settings/settings_window.h"
 #include "shell/screenshot.h"
+#include "views/repos/repo_opener.h"
 #include "window/window_frame.h"
 #include "window/window_menu.h"
 #include "window/window_title.h"
@@ -60,6 +61,9 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
       pendingQuit_(context_.clock, std::chrono::milliseconds(0), [this] { quitOnceAnswered(); })
 {
     sharedDelegate = this;
+    repoOpener() = [this](const QString& path, std::optional<bool> newWindow, bool altHeld) {
+        openRepoFromUser(path, newWindow, altHeld);
+    };
     panelHooks().showAiSettings = [this] { showSettings(SettingsNavigator::Tab::ai); };
 }
 
@@ -69,6 +73,7 @@ AppDelegate::~AppDelegate()
     for (WorkspaceWindowController* controller : std::exchange(controllers_, {})) delete controller;
     if (sharedDelegate == this) {
         sharedDelegate = nullptr;
+        repoOpener() = nullptr;
         panelHooks().showAiSettings = nullptr;
     }
 }

@@ -1,7 +1,6 @@
 #include "window/workspace_window_controller.h"
 
 #include "assistant/assistant_model.h"
-#include "assistant/quick_action_bar.h"
 #include "assistant/panel/assistant_panel_view.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
@@ -13,10 +12,8 @@
 #include "model/workspace.h"
 #include "export/pdf_exporter.h"
 #include "preview/preview_controller.h"
-#include "views/folders/folder_list_view.h"
-#include "views/folders/plans_migration_banner.h"
-#include "views/folders/setup_banner.h"
 #include "window/document_editor.h"
+#include "window/sidebar_pane.h"
 #include "window/window_frame.h"
 
 #include <QApplication>
@@ -111,12 +108,8 @@ void WorkspaceWindowController::buildPanes()
 {
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
-    // The item list will sit below the bar.
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(new QuickActionBar(chat()));
-    sidebarSlot->layout()->addWidget(new SetupBanner(*workspace_));
-    sidebarSlot->layout()->addWidget(new PlansMigrationBanner(*workspace_));
-    static_cast<QVBoxLayout*>(sidebarSlot->layout())->addWidget(new FolderListView(chat()), 1);
+    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));

@@ -52,9 +52,10 @@ public:
     static constexpr int items_per_folder = 500;
     static constexpr int packages_per_module = 100;
 
-    // `items`: a multiple of 10,000.
-    explicit GeneratedRepo(std::string_view name, int items = 10000)
-        : folder_(name), agendo_folders_(items / items_per_folder), modules_(items / items_per_folder)
+    // `items`: a multiple of 10,000; `folder_size`: the items of each agendo
+    // folder (`items` puts them all in work-00, and no id is used twice).
+    explicit GeneratedRepo(std::string_view name, int items = 10000, int folder_size = items_per_folder)
+        : folder_(name), folder_size_(folder_size), agendo_folders_(items / folder_size), modules_(items / items_per_folder)
     {
         write_items();
         write_code();
@@ -113,10 +114,10 @@ private:
             put(folder / ".agendo.toml", instructions::marker_text(FolderKind::Mixed));
             put(folder / "AGENTS.md", instructions::agents_text(std::nullopt, FolderKind::Mixed));
             put(folder / "CLAUDE.md", *instructions::claude_text(std::nullopt));
-            for (int i = 0; i < items_per_folder; ++i) {
+            for (int i = 0; i < folder_size_; ++i) {
                 const ItemType type = types[std::size_t(i) % types.size()];
                 // Some items reuse the id of the same item one folder up.
-                const std::string id = i % 100 == 99 && f % 2 == 1 ? ids[ids.size() - items_per_folder]
+                const std::string id = i % 100 == 99 && f % 2 == 1 ? ids[ids.size() - std::size_t(folder_size_)]
                                                                    : classify::generate_id(type, random);
                 ids.push_back(id);
                 const std::string title = fmt::format("Item {} of folder {}", i, f);
@@ -142,6 +143,7 @@ private:
     }
 
     test::TempFolder folder_;
+    int folder_size_;
     int agendo_folders_;
     int modules_;
     std::vector<fs::path> item_files_;

@@ -1,0 +1,297 @@
+#include "views/items/item_row_delegate.h"
+
+#include "icons/symbol_icons.h"
+#include "views/item/status_chip.h"
+#include "views/items/item_list_model.h"
+#include "views/items/item_list_texts.h"
+#include "views/kit/palette_roles.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QToolTip>
+
+namespace agendo::ui {
+namespace {
+
+constexpr int horizontalPadding = 8;
+constexpr int verticalPadding = 2;
+constexpr int iconWidth = 14;
+constexpr int iconGap = 6;
+constexpr int lineGap = 2;
+constexpr int topLineGap = 5;
+constexpr int badgeGap = 2;
+constexpr int progressHeight = 5;
+
+QFont caption2Font(const QFont& font)
+{
+    QFont caption = font;
+    if (caption.pointSizeF() > 0) caption.setPointSizeF(caption.pointSizeF() * 11.0 / 13.0 * 10.0 / 11.0);
+    return caption;
+}
+
+QFont idFont(const QFont& font)
+{
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(captionFont(font).pointSizeF());
+    mono.setWeight(QFont::DemiBold);
+    return mono;
+}
+
+struct TypeIcon {
+    const char* symbol;
+    PaletteRole color;
+};
+
+TypeIcon typeIcon(const std::optional<ItemType>& type)
+{
+    if (!type) return {"doc.text", PaletteRole::secondary};
+    switch (*type) {
+    case ItemType::feature: return {"lightbulb", PaletteRole::yellow};
+    case ItemType::bug: return {"ladybug", PaletteRole::red};
+    case ItemType::task: return {"checklist", PaletteRole::teal};
+    }
+    return {"doc.text", PaletteRole::secondary};
+}
+
+}  // namespace
+
+struct ItemRowDelegate::Fonts {
+    explicit Fonts(const QFont& font)
+        : base(font), id(idFont(font)), caption(captionFont(font)), caption2(caption2Font(font)), idMetrics(id),
+          captionMetrics(caption), caption2Metrics(caption2), titleMetrics(font)
+    {
+    }
+    QFont base, id, caption, caption2;
+    QFontMetrics idMetrics, captionMetrics, caption2Metrics, titleMetrics;
+};
+
+struct ItemRowDelegate::Layout {
+    QRect typeIcon;
+    QRect id;
+    QRect chip;
+    QList<Mark> badges;
+    std::optional<Mark> notApproved;
+    QRect attachments;
+    QRect title;
+    std::optional<Mark> progress;
+};
+
+ItemRowDelegate::ItemRowDelegate(const ItemListModel& model, QAbstractItemView* view)
+    : QStyledItemDelegate(view), model_(model), view_(view)
+{
+}
+
+void ItemRowDelegate::forgetHeights()
+{
+    heights_.clear();
+    heightsWidth_ = -1;
+}
+
+int ItemRowDelegate::textWidth() const
+{
+    const int viewport = view_ ? view_->viewport()->width() : 240;
+    return std::max(40, viewport - 2 * horizontalPadding - iconWidth - iconGap);
+}
+
+QPixmap ItemRowDelegate::icon(const QString& symbol, const QColor& color, int size) const
+{
+    const qreal ratio = view_ ? view_->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(symbol, color.name(QColor::HexArgb)).arg(size).arg(ratio);
+    if (auto found = icons_.constFind(key); found != icons_.cend()) return *found;
+    QPixmap pixmap = tintedPixmap(symbolIcon(symbol), QSize(size, size), ratio, color);
+    icons_.insert(key, pixmap);
+    return pixmap;
+}
+
+const ItemRowDelegate::Fonts& ItemRowDelegate::fonts() const
+{
+    const QFont font = view_ ? view_->font() : QFont();
+    if (!fonts_ || fonts_->base != font) {
+        fonts_ = std::make_shared<Fonts>(font);
+        heights_.clear();
+    }
+    return *fonts_;
+}
+
+ItemRowDelegate::Layout ItemRowDelegate::layout(const ItemSummary& item, const QRect& rect) const
+{
+    const Fonts& f = fonts();
+    const QFont& font = f.base;
+    const QFontMetrics& idMetrics = f.idMetrics;
+    const QFontMetrics& captionMetrics = f.captionMetrics;
+    const QFontMetrics& caption2Metrics = f.caption2Metrics;
+    const QFontMetrics& titleMetrics = f.titleMetrics;
+    const int chipHeight = item.status ? StatusChip::sizeFor(*item.status, font).height() : 0;
+    const int topHeight = std::max({idMetrics.height(), captionMetrics.height(), caption2Metrics.height(), chipHeight});
+
+    Layout parts;
+    const int left = rect.left() + horizontalPadding;
+    const int textLeft = left + iconWidth + iconGap;
+    const int right = rect.right() - horizontalPadding;
+    const int top = rect.top() + verticalPadding;
+    parts.typeIcon = QRect(left, top + (topHeight - iconWidth) / 2, iconWidth, iconWidth);
+
+    int x = textLeft;
+    const QString idText = item.id.value_or(QStringLiteral("no id"));
+    const QFontMetrics& idShown = item.id ? idMetrics : captionMetrics;
+    parts.id = QRect(x, top, idShown.horizontalAdvance(idText), topHeight);
+    x = parts.id.right() + 1 + topLineGap;
+    if (item.status) {
+        const QSize chip = StatusChip::sizeFor(*item.status, font);
+        parts.chip = QRect(x, top, chip.width(), topHeight);
+        x = parts.chip.right() + 1 + topLineGap;
+    }
+    const int markSize = caption2Metrics.height();
+    const QList<BadgeIcon> badge = progressBadge(item);
+    for (const BadgeIcon& each : badge) {
+        parts.badges.append({QRect(x, top + (topHeight - markSize) / 2, markSize, markSize), each.text});
+        x += markSize + badgeGap;
+    }
+    if (!badge.isEmpty()) x += topLineGap - badgeGap;
+    if (model_.showsNotApproved(item)) {
+        parts.notApproved = Mark{QRect(x, top + (topHeight - markSize) / 2, markSize, markSize),
+                                 QStringLiteral("Not approved: agents won't implement it yet")};
+        x += markSize + topLineGap;
+    }
+    if (item.attachmentCount > 0) {
+        const int width = markSize + 2 + caption2Metrics.horizontalAdvance(QString::number(item.attachmentCount));
+        parts.attachments = QRect(x, top, width, topHeight);
+    }
+
+    const int titleWidth = right - textLeft + 1;
+    const int lines = titleMetrics.horizontalAdvance(item.title) <= titleWidth ? 1 : 2;
+    parts.title = QRect(textLeft, top + topHeight + lineGap, titleWidth, lines * titleMetrics.lineSpacing());
+    if (item.taskCount > 0) {
+        parts.progress = Mark{QRect(textLeft, parts.title.bottom() + 1 + lineGap + 1, titleWidth, progressHeight),
+                              QStringLiteral("%1 of %2 checklist items done").arg(item.doneCount).arg(item.taskCount)};
+    }
+    return parts;
+}
+
+QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const int width = textWidth();
+    if (width != heightsWidth_) {
+        heights_.clear();
+        heightsWidth_ = width;
+    }
+    const ItemSummary& item = model_.item(index.row());
+    auto found = heights_.constFind(item.mdPath);
+    if (found == heights_.cend()) {
+        const QRect rect(0, 0, width + 2 * horizontalPadding + iconWidth + iconGap, 0);
+        const Layout parts = layout(item, rect);
+        const int bottom = parts.progress ? parts.progress->rect.bottom() + 1 : parts.title.bottom() + 1;
+        found = heights_.insert(item.mdPath, bottom + 2 * verticalPadding);
+    }
+    return {heightsWidth_ + 2 * horizontalPadding + iconWidth + iconGap, *found};
+}
+
+void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem panel = option;
+    initStyleOption(&panel, index);
+    panel.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+
+    const ItemSummary& item = model_.item(index.row());
+    const Layout parts = layout(item, option.rect);
+    const QPalette& palette = option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+    const Fonts& f = fonts();
+    const QFont& font = f.base;
+    const int markSize = f.caption2Metrics.height();
+
+    painter->save();
+    const TypeIcon type = typeIcon(item.itemType);
+    painter->drawPixmap(parts.typeIcon, icon(QLatin1String(type.symbol), paletteColor(type.color, palette), iconWidth));
+
+    if (item.id) {
+        painter->setFont(f.id);
+        painter->setPen(model_.isDuplicate(item.mdPath) ? paletteColor(PaletteRole::orange, palette)
+                                                         : paletteColor(PaletteRole::secondary, palette));
+        painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, *item.id);
+    } else {
+        painter->setFont(f.caption);
+        painter->setPen(paletteColor(PaletteRole::tertiary, palette));
+        painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("no id"));
+    }
+    if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette);
+    const QList<BadgeIcon> badge = progressBadge(item);
+    for (qsizetype i = 0; i < badge.size() && i < parts.badges.size(); ++i)
+        painter->drawPixmap(parts.badges[i].rect, icon(badge[i].symbol, paletteColor(badge[i].color, palette), markSize));
+    if (parts.notApproved)
+        painter->drawPixmap(parts.notApproved->rect,
+                            icon(QStringLiteral("hand.raised.fill"), paletteColor(PaletteRole::orange, palette), markSize));
+    if (!parts.attachments.isEmpty()) {
+        const QColor secondary = paletteColor(PaletteRole::secondary, palette);
+        const QRect clip(parts.attachments.left(), parts.attachments.top() + (parts.attachments.height() - markSize) / 2,
+                         markSize, markSize);
+        painter->drawPixmap(clip, icon(QStringLiteral("paperclip"), secondary, markSize));
+        painter->setFont(f.caption2);
+        painter->setPen(secondary);
+        painter->drawText(parts.attachments.adjusted(markSize + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          QString::number(item.attachmentCount));
+    }
+
+    painter->setFont(font);
+    painter->setPen(text);
+    const QFontMetrics& titleMetrics = f.titleMetrics;
+    if (parts.title.height() <= titleMetrics.lineSpacing()) {
+        painter->drawText(parts.title, Qt::AlignLeft | Qt::AlignTop, item.title);
+    } else {
+        // Two lines at most: the second ends in an ellipsis when the title goes on.
+        QTextLayout lines(item.title, font);
+        lines.beginLayout();
+        QTextLine first = lines.createLine();
+        first.setLineWidth(parts.title.width());
+        lines.endLayout();
+        const int cut = first.isValid() ? first.textLength() : 0;
+        const QString rest = titleMetrics.elidedText(item.title.mid(cut).trimmed(), Qt::ElideRight, parts.title.width());
+        painter->drawText(QRect(parts.title.topLeft(), QSize(parts.title.width(), titleMetrics.lineSpacing())),
+                          Qt::AlignLeft | Qt::AlignTop, item.title.left(cut));
+        painter->drawText(parts.title.adjusted(0, titleMetrics.lineSpacing(), 0, 0), Qt::AlignLeft | Qt::AlignTop, rest);
+    }
+
+    if (parts.progress) {
+        const QRectF track = parts.progress->rect;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(paletteColor(PaletteRole::secondary, palette, 0.3));
+        painter->drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        const double share = item.taskCount ? double(std::min(item.doneCount, item.taskCount)) / item.taskCount : 0;
+        if (share > 0) {
+            painter->setBrush(paletteColor(PaletteRole::accent, palette));
+            QRectF filled = track;
+            filled.setWidth(track.width() * share);
+            painter->drawRoundedRect(filled, track.height() / 2, track.height() / 2);
+        }
+    }
+    painter->restore();
+}
+
+bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const Layout parts = layout(model_.item(index.row()), option.rect);
+    QList<Mark> marks = parts.badges;
+    if (parts.notApproved) marks.append(*parts.notApproved);
+    if (parts.progress) marks.append(*parts.progress);
+    for (const Mark& mark : marks) {
+        if (mark.rect.adjusted(-1, -2, 1, 2).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), mark.text, view, mark.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,29 @@
+#include "window/sidebar_pane.h"
+
+#include "assistant/assistant_model.h"
+#include "model/repo_lists.h"
+#include "model/workspace.h"
+#include "views/folders/folder_list_view.h"
+#include "views/folders/plans_migration_banner.h"
+#include "views/folders/setup_banner.h"
+#include "views/folders/sidebar_drag.h"
+#include "views/sidebar/sidebar_view.h"
+
+#include <QMimeData>
+#include <QPointer>
+
+namespace agendo::ui {
+
+QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings)
+{
+    Workspace& workspace = chat.workspace();
+    SidebarParts parts;
+    parts.folderList = new FolderListView(chat);
+    parts.banners = {new SetupBanner(workspace), new PlansMigrationBanner(workspace)};
+    parts.dropOnTop = [target = QPointer<Workspace>(&workspace)](const QMimeData& data) {
+        return target && SidebarDrag::drop(SidebarDrag::payloads(data), std::nullopt, *target);
+    };
+    return new SidebarView(chat, settings, RepoLists::shared(), std::move(parts));
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,13 @@
+// The window's sidebar: the frame with the parts of it that other views supply.
+#pragma once
+
+class QWidget;
+
+namespace agendo::ui {
+
+class AppSettings;
+class AssistantModel;
+
+QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings);
+
+}  // namespace agendo::ui
