@@ -4,6 +4,7 @@
 #include "model/repo_lists.h"
 #include "window/window_title.h"
 #include "window/window_toolbar.h"
+#include "export/pdf_exporter.h"
 #include "window/workspace_window_controller.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ void fillFormatMenu(MenuFiller format)
 
 WindowActions& installWindowMenu(WorkspaceWindowController& controller, WindowHooks hooks)
 {
+    if (!hooks.exportPDF) hooks.exportPDF = [&controller] { controller.exporter().exportPdf(std::nullopt); };
     auto* actions = new WindowActions(controller, std::move(hooks));
     installWindowToolbar(controller, *actions);
     QMenuBar& bar = *controller.menuBar();

@@ -15,11 +15,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 using namespace agendo::ui;
 
@@ -27,7 +30,7 @@ namespace {
 
 constexpr int listedItems = 10'000;
 constexpr int selectedItems = 500;
-const QString folder = QStringLiteral(".plans/work");
+const QString folder = QStringLiteral(".plans/features");
 
 QString itemPath(int index)
 {
@@ -61,17 +64,20 @@ struct Bench {
         actions = &installWindowMenu(*window, {});
         Workspace& workspace = window->workspace();
         workspace.stopWatching();
-        while (workspace.isRefreshing()) waitFor(&Workspace::refreshed);
+        waitUntil([&] { return !workspace.isRefreshing(); });
         workspace.setSelectedFolder(folder);
-        while (workspace.items().size() < listedItems) waitFor(&Workspace::itemsLoaded);
+        waitUntil([&] { return workspace.items().size() == listedItems; });
     }
 
-    template <typename Signal>
-    void waitFor(Signal signal)
+    // Signals may come before a wait for them begins: poll the condition.
+    static void waitUntil(const std::function<bool()>& done)
     {
-        QEventLoop loop;
-        QObject::connect(&window->workspace(), signal, &loop, &QEventLoop::quit);
-        loop.exec();
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 120'000) throw std::runtime_error("the bench repo did not load");
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
     }
 
     QTemporaryDir temp;

@@ -160,17 +160,16 @@ TEST_F(WindowActionsTest, ViewTogglesCycleAsTheyShould)
 TEST_F(WindowActionsTest, HookedCommandsWaitForTheirHook)
 {
     open();
-    EXPECT_FALSE(action("exportPDF").isEnabled());
-    actions->setHook(&WindowHooks::exportPDF, std::function<void()>([] {}));
     EXPECT_FALSE(action("exportPDF").isEnabled()) << "no document";
     ASSERT_TRUE(window->openDocument("spec.md"));
+    EXPECT_TRUE(action("exportPDF").isEnabled()) << "the window's exporter is the default";
     EXPECT_FALSE(action("showFind").isEnabled());
     EXPECT_FALSE(action("showAbout").isEnabled()) << "the fixture's hooks have no About";
-    int exported = 0;
-    actions->setHook(&WindowHooks::exportPDF, std::function<void()>([&exported] { ++exported; }));
-    ASSERT_TRUE(action("exportPDF").isEnabled());
-    action("exportPDF").trigger();
-    EXPECT_EQ(exported, 1);
+    QList<bool> shown;
+    actions->setHook(&WindowHooks::showFind, std::function<void(bool)>([&shown](bool replace) { shown.append(replace); }));
+    ASSERT_TRUE(action("showReplace").isEnabled());
+    action("showReplace").trigger();
+    EXPECT_EQ(shown, QList<bool>{true});
 }
 
 TEST_F(WindowActionsTest, WithoutADocumentTheDocumentCommandsAreOffAndKeepTheirTitles)
