@@ -1,6 +1,7 @@
 #include "editor/editor_controller.h"
 
 #include "editor/completion_popup.h"
+#include "editor/inline_display.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
 #include "editor/markdown_text_view.h"
@@ -121,8 +122,12 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         markSpelledWordOnceLeft();
         // A table is not formatted from inside an edit: the pass after it checks.
         if (applyingEdit_ || quiet_) return;
-        if (pending_.range) caretMovedInEdit_ = true;
-        else checkLeftTable();
+        if (pending_.range) {
+            caretMovedInEdit_ = true;
+            return;
+        }
+        checkLeftTable();
+        updateTableToolbar();
     });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -133,6 +138,11 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     });
 
     completion_ = std::make_unique<CompletionPopup>(*this);
+    watchTableToolbarTriggers();
+    // A re-highlighted line keeps the space the inline display reserved below it.
+    highlighter_->spacingAfterLine = [this](qsizetype line) {
+        return inlineDisplay_ ? inlineDisplay_->spacingAfterLine(line) : std::nullopt;
+    };
     highlightVisible();
     updateStatus();
 }
@@ -140,6 +150,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
 EditorController::~EditorController()
 {
     completion_.reset();
+    inlineDisplay_.reset();
     // The view may have been put into a window that deletes it first.
     delete textView_.data();
 }
@@ -246,6 +257,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     highlightVisible();
     updateStatus();
     checkLeftTable();
+    updateTableToolbar();
 }
 
 QString EditorController::undoActionName() const
@@ -320,8 +332,12 @@ void EditorController::observeSettings(AppSettings& settings)
     connect(&settings, &AppSettings::lineNumbersChanged, this, changed);
     connect(&settings, &AppSettings::spellCheckChanged, this, changed);
     connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
+    connect(&settings, &AppSettings::showTableToolbarChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorController::updateTableToolbar); });
+    connect(&settings, &AppSettings::inlineRenderingChanged, this, [this](bool on) { inlineDisplay().setEnabled(on); });
     settings_ = &settings;
     applySettings(settings, false);
+    if (settings.inlineRendering()) inlineDisplay().setEnabled(true);
 }
 
 bool EditorController::autoPairs() const
@@ -652,6 +668,7 @@ void EditorController::textDidChange()
     markRulerDirty();
     scheduleStatusUpdate(false);
     if (std::exchange(caretMovedInEdit_, false)) checkLeftTable(true);
+    updateTableToolbar();
 }
 
 void EditorController::markRulerDirty()

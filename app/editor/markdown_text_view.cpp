@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QTextDocument>
 #include <QThreadPool>
 
@@ -199,6 +201,7 @@ std::optional<qsizetype> MarkdownTextView::todoBoxIndex(QPoint point) const
 void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        if (clickOfferedFirst && clickOfferedFirst(event->position())) return;
         const QPoint point = event->position().toPoint();
         const Qt::KeyboardModifiers modifiers = event->modifiers() & commandModifiers;
         if (modifiers & Qt::ControlModifier) {
@@ -209,6 +212,14 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event)
         }
     }
     QPlainTextEdit::mousePressEvent(event);
+}
+
+void MarkdownTextView::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!paintAfterText) return;
+    QPainter painter(viewport());
+    paintAfterText(painter, event->rect());
 }
 
 void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)

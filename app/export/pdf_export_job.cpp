@@ -49,6 +49,7 @@ PdfExportJob::PdfExportJob(QWebEngineProfile& profile, QJsonObject payload, std:
 {
     channel_->registerObject(QStringLiteral("bridge"), bridge_);
     page_->setWebChannel(channel_);
+    page_->runAsShown();
     page_->setBackgroundColor(PreviewController::pageBackground(QStringLiteral("light")));
     connect(page_, &QWebEnginePage::loadFinished, this, &PdfExportJob::pageLoaded);
     connect(bridge_, &PreviewBridge::message, this, &PdfExportJob::pageMessage);
@@ -85,9 +86,6 @@ void PdfExportJob::pageLoaded(bool ok)
 {
     if (done_) return;
     if (!ok) return finish(false, QStringLiteral("the export page didn't load"));
-    // A page without a view counts as hidden, and the engine then runs its
-    // timers about once a second: the diagram renderer waits on them.
-    page_->setVisible(true);
     const QString json = QString::fromUtf8(QJsonDocument(payload_).toJson(QJsonDocument::Compact));
     page_->runJavaScript(renderScript.arg(json));
 }
