@@ -35,17 +35,6 @@ constexpr qsizetype tableSearchRadius = 400;
 const QString typingAction = QStringLiteral("Typing");
 const QString insertTableAction = QStringLiteral("Insert Table");
 
-// The seven groups of the "Table" submenu.
-const std::vector<std::vector<TableOp>> tableMenuGroups{
-    {TableOp::edit, TableOp::format},
-    {TableOp::rowAbove, TableOp::rowBelow, TableOp::colLeft, TableOp::colRight},
-    {TableOp::deleteRow, TableOp::deleteColumn, TableOp::deleteTable},
-    {TableOp::moveRowUp, TableOp::moveRowDown, TableOp::moveColLeft, TableOp::moveColRight},
-    {TableOp::alignLeft, TableOp::alignCenter, TableOp::alignRight, TableOp::alignNone},
-    {TableOp::sortAsc, TableOp::sortDesc},
-    {TableOp::copyCSV},
-};
-
 bool isEmptyRow(const scrivlet::TableRow& row)
 {
     return std::all_of(row.begin(), row.end(), [](const QString& cell) { return cell.isEmpty(); });
@@ -268,7 +257,7 @@ void EditorController::formatTable(LineSpan lines)
 QMenu* EditorController::tableMenu(QWidget* parent, qsizetype at)
 {
     auto* menu = new QMenu(tr("Table"), parent);
-    for (const std::vector<TableOp>& group : tableMenuGroups) {
+    for (const std::vector<TableOp>& group : TableOps::menuGroups()) {
         if (!menu->isEmpty()) menu->addSeparator();
         for (TableOp op : group) {
             QAction* action = menu->addAction(TableOps::title(op));

@@ -86,4 +86,18 @@ std::optional<TableCommand> command(TableOp op)
     return entry(op).command;
 }
 
+const std::vector<std::vector<TableOp>>& menuGroups()
+{
+    static const std::vector<std::vector<TableOp>> groups{
+        {TableOp::edit, TableOp::format},
+        {TableOp::rowAbove, TableOp::rowBelow, TableOp::colLeft, TableOp::colRight},
+        {TableOp::deleteRow, TableOp::deleteColumn, TableOp::deleteTable},
+        {TableOp::moveRowUp, TableOp::moveRowDown, TableOp::moveColLeft, TableOp::moveColRight},
+        {TableOp::alignLeft, TableOp::alignCenter, TableOp::alignRight, TableOp::alignNone},
+        {TableOp::sortAsc, TableOp::sortDesc},
+        {TableOp::copyCSV},
+    };
+    return groups;
+}
+
 }  // namespace agendo::ui::TableOps

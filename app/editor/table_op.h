@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace agendo::ui {
 
@@ -32,6 +33,8 @@ std::optional<TableOp> fromRawValue(QStringView raw);
 // The toolkit command's title where there is one, so menus and undo steps share one text.
 QString title(TableOp op);
 std::optional<scrivlet::TableCommand> command(TableOp op);
+// The seven groups of the "Table" submenus, in menu order.
+const std::vector<std::vector<TableOp>>& menuGroups();
 
 }  // namespace TableOps
 }  // namespace agendo::ui

@@ -66,6 +66,7 @@ constexpr std::array symbols{
     Symbol{"minus.circle", ""},
     // Window toolbar and settings.
     Symbol{"text.below.photo", ""},
+    Symbol{"sidebar.left", ""},
     Symbol{"plus.square.on.square", ""},
     Symbol{"checkmark.seal", ""},
     Symbol{"checkmark.seal.fill", ""},

@@ -11,6 +11,7 @@
 #include "model/workspace.h"
 #include "settings/ai_settings_core.h"
 #include "settings/settings_window.h"
+#include "shell/about_windows.h"
 #include "shell/screenshot.h"
 #include "views/repos/repo_opener.h"
 #include "window/window_frame.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +121,51 @@ void AppDelegate::showSettings(std::optional<SettingsNavigator::Tab> tab)
     settingsWindow_->present();
 }
 
+WindowHooks AppDelegate::windowHooks()
+{
+    WindowHooks hooks;
+    const QPointer app(this);
+    hooks.openRepoPanel = [app](bool newWindow) {
+        if (app) app->openRepoPanel(newWindow);
+    };
+    hooks.quit = [app] {
+        if (app) app->quit();
+    };
+    hooks.showSettings = [app] {
+        if (app) app->showSettings();
+    };
+    hooks.showAbout = [app] {
+        if (app) app->showAbout();
+    };
+    hooks.showAcknowledgements = [app] {
+        if (app) app->showAcknowledgements();
+    };
+    hooks.openRecentRepo = [app](const QString& path, bool altHeld) {
+        if (app) app->openRecentRepo(path, false, altHeld);
+    };
+    hooks.repoLists = &context_.repoLists;
+    return hooks;
+}
+
+void AppDelegate::showAbout()
+{
+    showAboutBox(activeController());
+}
+
+void AppDelegate::showAcknowledgements()
+{
+    if (!acknowledgementsWindow_) {
+        acknowledgementsWindow_ = makeAcknowledgementsWindow(acknowledgementsText());
+        // Centred once, when made; later it stays where the user put it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            acknowledgementsWindow_->move(screen->availableGeometry().center() - acknowledgementsWindow_->rect().center());
+        }
+    }
+    acknowledgementsWindow_->show();
+    acknowledgementsWindow_->raise();
+    acknowledgementsWindow_->activateWindow();
+}
+
 void AppDelegate::openPaths(const QStringList& paths)
 {
     if (!finishedLaunching_) {
@@ -183,15 +230,7 @@ WorkspaceWindowController* AppDelegate::showRepo(const RepoTarget& target, std::
     controllers_.append(controller);
     connect(controller, &WorkspaceWindowController::windowClosing, this, &AppDelegate::windowClosed);
     connect(&controller->workspace(), &Workspace::sessionChanged, this, &AppDelegate::scheduleSessionSave);
-    installWindowMenu(*controller, {[app = QPointer(this)](bool newWindow) {
-                                        if (app) app->openRepoPanel(newWindow);
-                                    },
-                                    [app = QPointer(this)] {
-                                        if (app) app->quit();
-                                    },
-                                    [app = QPointer(this)] {
-                                        if (app) app->showSettings();
-                                    }});
+    installWindowMenu(*controller, windowHooks());
     if (session) controller->restore(*session);
     openMarkdownFile(*controller, target);
     bringForward(*controller);

@@ -9,6 +9,7 @@
 #include "shell/launch_flags.h"
 #include "shell/repo_root.h"
 #include "shell/ui_test_dialogs.h"
+#include "window/window_actions.h"
 #include "settings/settings_navigator.h"
 
 #include <QList>
@@ -89,6 +90,11 @@ public:
     // on the tab last shown; centred, raised and focused.
     void showSettings(std::optional<SettingsNavigator::Tab> tab = std::nullopt);
     SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
+    // Help ▸ About: the application's name and the core's version.
+    void showAbout();
+    // Help ▸ Acknowledgements: the licence list in a window made once and hidden when closed.
+    void showAcknowledgements();
+    QWidget* acknowledgementsWindow() const { return acknowledgementsWindow_.get(); }
 
     void saveSession();
     void scheduleSessionSave();
@@ -108,6 +114,8 @@ public:
     void terminate();
 
 private:
+    // What a new window's menus and toolbar ask of the application.
+    WindowHooks windowHooks();
     void windowClosed(WorkspaceWindowController* controller);
     // The core's repo of the target, whose root() is canonical: windows are
     // keyed by it. An alert and nothing when it can't be opened.
@@ -138,6 +146,7 @@ private:
     Debouncer pendingQuit_;
     std::unique_ptr<CoreAiSettings> aiCore_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
+    std::unique_ptr<QWidget> acknowledgementsWindow_;
 };
 
 }  // namespace agendo::ui

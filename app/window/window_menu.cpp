@@ -1,86 +1,165 @@
 #include "window/window_menu.h"
 
-#include "model/document.h"
-#include "model/workspace.h"
-#include "window/workspace_commands.h"
+#include "icons/symbol_icons.h"
+#include "model/repo_lists.h"
+#include "window/window_title.h"
+#include "window/window_toolbar.h"
 #include "export/pdf_exporter.h"
 #include "window/workspace_window_controller.h"
 
-#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
 
 namespace agendo::ui {
 namespace {
 
-// A checkable item kept in step with a pane's visibility flag.
-void addPaneToggle(QMenu& menu, const QString& title, WorkspaceWindowController& controller,
-                   bool (WorkspaceWindowController::*visible)() const,
-                   void (WorkspaceWindowController::*setVisible)(bool), void (Workspace::*changed)())
+// A menu filled from the catalogue: names of actions, "-" for a separator.
+class MenuFiller {
+public:
+    MenuFiller(WindowActions& actions, QMenu& menu) : actions_(actions), menu_(menu)
+    {
+        actions_.validateOnShow(menu_);
+    }
+
+    MenuFiller& operator<<(const QString& name)
+    {
+        if (name == u"-") {
+            menu_.addSeparator();
+        } else if (QAction* action = actions_.action(name)) {
+            menu_.addAction(action);
+        }
+        return *this;
+    }
+    MenuFiller& operator<<(const char* name) { return *this << QString::fromLatin1(name); }
+    MenuFiller& operator<<(std::initializer_list<FormatCommand> commands)
+    {
+        for (FormatCommand command : commands) *this << formatActionName(command);
+        return *this;
+    }
+
+    MenuFiller submenu(const QString& title)
+    {
+        return MenuFiller(actions_, *menu_.addMenu(title));
+    }
+    QMenu& menu() const { return menu_; }
+
+private:
+    WindowActions& actions_;
+    QMenu& menu_;
+};
+
+// The repos of a list, rebuilt each time the submenu opens.
+void fillRepoMenu(QMenu& menu, WindowActions& actions, bool recents)
 {
-    QAction* toggle = menu.addAction(title);
-    toggle->setCheckable(true);
-    toggle->setChecked((controller.*visible)());
-    QObject::connect(toggle, &QAction::toggled, &controller, setVisible);
-    QObject::connect(&controller.workspace(), changed, toggle,
-                     [toggle, &controller, visible] { toggle->setChecked((controller.*visible)()); });
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, &actions, recents] {
+        menu.clear();
+        const WindowHooks& hooks = actions.hooks();
+        const QStringList paths = !hooks.repoLists ? QStringList()
+                                  : recents        ? hooks.repoLists->recents()
+                                                   : hooks.repoLists->favorites();
+        static QFileIconProvider icons;
+        for (const QString& path : paths) {
+            QAction* item = menu.addAction(icons.icon(QFileInfo(path)), abbreviatedWithTilde(path, QDir::homePath()));
+            QObject::connect(item, &QAction::triggered, &actions, [&actions, path] {
+                if (actions.hooks().openRecentRepo) {
+                    actions.hooks().openRecentRepo(
+                        path, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
+                }
+            });
+        }
+        if (paths.isEmpty()) {
+            menu.addAction(recents ? QStringLiteral("No Recent Repos") : QStringLiteral("No Favorite Repos"))
+                ->setEnabled(false);
+        } else if (recents) {
+            menu.addSeparator();
+            RepoLists* lists = hooks.repoLists;
+            menu.addAction(QStringLiteral("Clear Menu"), lists, &RepoLists::clearRecents);
+        }
+    });
+}
+
+void fillFormatMenu(MenuFiller format)
+{
+    using enum FormatCommand;
+    format << std::initializer_list{bold, italic, strikethrough, inlineCode, link, image, imageLink} << "-";
+    format.submenu(QStringLiteral("Heading"))
+        << std::initializer_list{heading1, heading2, heading3, heading4, heading5, heading6, paragraph};
+    format << "-" << std::initializer_list{bulletList, numberedList, taskList, toggleTask, blockquote, codeBlock,
+                                           horizontalRule};
+    format << "-";
+    MenuFiller tables = format.submenu(QStringLiteral("Table"));
+    tables << std::initializer_list{FormatCommand::table, formatTable, convertToTable};
+    for (const std::vector<TableOp>& group : TableOps::menuGroups()) {
+        tables << "-";
+        // The operation `format` has Format Table above rather than an item of its own.
+        for (TableOp op : group)
+            if (op != TableOp::format) tables << tableActionName(op);
+    }
+    format << "-";
+    MenuFiller insert = format.submenu(QStringLiteral("Insert"));
+    MenuFiller alert = insert.submenu(QStringLiteral("Alert"));
+    alert.menu().setIcon(symbolIcon(QStringLiteral("exclamationmark.bubble")));
+    for (FormatCommand command : FormatCommands::alerts()) alert << formatActionName(command);
+    // Details Block comes before the date and the time here, unlike the catalogue.
+    insert << std::initializer_list{mermaid, math, footnote, frontMatter, toc, details, date, FormatCommand::time};
+    format << "-" << std::initializer_list{indent, outdent, moveLineUp, moveLineDown};
 }
 
 }  // namespace
 
-void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommands application)
+WindowActions& installWindowMenu(WorkspaceWindowController& controller, WindowHooks hooks)
 {
-    QMenu* file = controller.menuBar()->addMenu(QStringLiteral("&File"));
-    QMenu* edit = controller.menuBar()->addMenu(QStringLiteral("&Edit"));
-    QMenu* item = controller.menuBar()->addMenu(QStringLiteral("&Item"));
-    addWorkspaceCommands(*file, *item, controller);
-    file->addAction(QStringLiteral("Open Repo\u2026"), QKeySequence::Open, &controller,
-                    [open = application.openRepoPanel] { open(false); });
-    file->addAction(QStringLiteral("Open Repo in New Window\u2026"), QKeySequence(QStringLiteral("Ctrl+Alt+O")),
-                    &controller, [open = application.openRepoPanel] { open(true); });
-    file->addSeparator();
-    file->addAction(QStringLiteral("Save"), QKeySequence::Save, &controller, [&controller] { controller.saveAll(); });
-    QAction* exportPdf = file->addAction(QStringLiteral("Export as PDF\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+E")),
-                                         &controller, [&controller] { controller.exporter().exportPdf(std::nullopt); });
-    exportPdf->setObjectName(QStringLiteral("exportPdf"));
-    file->addAction(QStringLiteral("Close Tab"), QKeySequence::Close, &controller, [&controller] {
-        if (Document* document = controller.workspace().selected()) controller.workspace().close(*document);
-    });
-    file->addAction(QStringLiteral("Close Window"), QKeySequence(QStringLiteral("Ctrl+Shift+W")), &controller,
-                    &QWidget::close);
-    file->addSeparator();
-    file->addAction(QStringLiteral("Quit"), QKeySequence::Quit, &controller, application.quit);
+    if (!hooks.exportPDF) hooks.exportPDF = [&controller] { controller.exporter().exportPdf(std::nullopt); };
+    auto* actions = new WindowActions(controller, std::move(hooks));
+    installWindowToolbar(controller, *actions);
+    QMenuBar& bar = *controller.menuBar();
+    auto menu = [&bar, actions](const QString& title) { return MenuFiller(*actions, *bar.addMenu(title)); };
 
-    edit->addAction(QStringLiteral("Settings\u2026"), QKeySequence(QStringLiteral("Ctrl+,")), &controller,
-                    [show = application.showSettings] {
-                        if (show) show();
-                    });
+    MenuFiller file = menu(QStringLiteral("&File"));
+    file << "newDocument" << "newFeature" << "newBug" << "newTask" << "newAgendoFolder" << "-" << "exportPDF" << "-"
+         << "openRepoPanel" << "openRepoPanel.newWindow";
+    fillRepoMenu(*file.menu().addMenu(QStringLiteral("Open Recent")), *actions, true);
+    fillRepoMenu(*file.menu().addMenu(QStringLiteral("Open Favorite")), *actions, false);
+    file << "toggleFavoriteRepo" << "-" << "closeTab" << "performClose" << "saveDocument" << "-" << "terminate";
 
-    QMenu* view = controller.menuBar()->addMenu(QStringLiteral("&View"));
-    auto* modes = new QActionGroup(view);
-    const std::pair<const char*, EditorMode> modeItems[] = {
-        {"Source", EditorMode::source}, {"Split", EditorMode::split}, {"Preview", EditorMode::preview}};
-    // Ctrl+1…6 are the editor's headings.
-    int key = 1;
-    for (const auto& [title, mode] : modeItems) {
-        QAction* action = view->addAction(QString::fromLatin1(title));
-        action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(key++)));
-        action->setCheckable(true);
-        action->setChecked(controller.mode() == mode);
-        action->setActionGroup(modes);
-        QObject::connect(action, &QAction::triggered, &controller, [&controller, mode] { controller.setMode(mode); });
-        QObject::connect(&controller.workspace(), &Workspace::modeChanged, action,
-                         [action, &controller, mode] { action->setChecked(controller.mode() == mode); });
-    }
-    view->addSeparator();
-    view->addAction(QStringLiteral("Next Tab"), QKeySequence(QStringLiteral("Ctrl+Tab")), &controller,
-                    [&controller] { controller.workspace().selectNextTab(1); });
-    view->addAction(QStringLiteral("Previous Tab"), QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), &controller,
-                    [&controller] { controller.workspace().selectNextTab(-1); });
-    view->addSeparator();
-    addPaneToggle(*view, QStringLiteral("Show Sidebar"), controller, &WorkspaceWindowController::sidebarVisible,
-                  &WorkspaceWindowController::setSidebarVisible, &Workspace::sidebarVisibleChanged);
-    addPaneToggle(*view, QStringLiteral("Show Assistant"), controller, &WorkspaceWindowController::chatVisible,
-                  &WorkspaceWindowController::setChatVisible, &Workspace::chatVisibleChanged);
+    MenuFiller item = menu(QStringLiteral("&Item"));
+    item.menu().setToolTipsVisible(true);
+    item << "toggleApproval" << "toggleVerified" << quickActionName(QuickAction::complete)
+         << quickActionName(QuickAction::expand) << "-" << "attachFiles" << "convertToItemFolder" << "-"
+         << "assignMissingIDs" << "updateAgentInstructions" << "fixDuplicateIDs" << "-" << "setUpRepo" << "newSpec"
+         << "migratePlans" << "-" << "rescanRepo";
+
+    MenuFiller edit = menu(QStringLiteral("&Edit"));
+    edit << "undo" << "redo" << "-" << "cut" << "copy" << "paste" << "pasteAsPlainText" << "delete" << "selectAll"
+         << "-";
+    edit.submenu(QStringLiteral("Find")) << "showFind" << "showReplace" << "findNext" << "findPrevious";
+    edit.submenu(QStringLiteral("Spelling")) << "toggleContinuousSpellChecking";
+    edit << "-" << "showSettings";
+
+    fillFormatMenu(menu(QStringLiteral("F&ormat")));
+
+    MenuFiller view = menu(QStringLiteral("&View"));
+    view << "togglePreview" << "toggleSideBySide" << "toggleInlineRendering" << "toggleOtherFolders" << "toggleHideDone";
+    view.submenu(QStringLiteral("Items")) << "setItemFilter.all" << "setItemFilter.open" << "setItemFilter.done";
+    view << "-" << "toggleSidebarSection" << "toggleClaudePanel" << "-" << "nextTab" << "previousTab" << "selectNextTab"
+         << "selectPreviousTab" << "-" << "toggleToolbarShown" << "runToolbarCustomizationPalette" << "-"
+         << "toggleFullScreen";
+
+    MenuFiller assistant = menu(QStringLiteral("&Assistant"));
+    assistant.menu().setToolTipsVisible(true);
+    assistant << "toggleClaudePanel" << "askClaudeAboutSelection" << "-";
+    for (QuickAction quick : allQuickActions) assistant << quickActionName(quick);
+    assistant << "-" << "deleteCurrentSession";
+
+    menu(QStringLiteral("&Window")) << "performMiniaturize" << "performZoom" << "-" << "arrangeInFront";
+    menu(QStringLiteral("&Help")) << "showAbout" << "showAcknowledgements";
+
+    actions->validate();
+    return *actions;
 }
 
 }  // namespace agendo::ui

@@ -1,20 +1,15 @@
-// The menu bar of a document window: the workspace's commands, opening repos,
-// saving, closing and quitting, and the editor mode and panes.
+// The menu bar of a document window, filled from its catalogue of actions:
+// File, Item, Edit, Format, View, Assistant, Window and Help. Settings sits in
+// Edit, Quit in File, About and Acknowledgements in Help.
 #pragma once
 
-#include <functional>
+#include "window/window_actions.h"
 
 namespace agendo::ui {
 
 class WorkspaceWindowController;
 
-// What the menu asks of the application rather than of its window.
-struct ApplicationCommands {
-    std::function<void(bool newWindow)> openRepoPanel;
-    std::function<void()> quit;
-    std::function<void()> showSettings;
-};
-
-void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommands application);
+// Makes the window's catalogue with `hooks`, its toolbar and its menu bar.
+WindowActions& installWindowMenu(WorkspaceWindowController& controller, WindowHooks hooks);
 
 }  // namespace agendo::ui

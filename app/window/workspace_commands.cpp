@@ -6,69 +6,10 @@
 #include "model/item_moves.h"
 #include "model/plans_migration.h"
 #include "model/workspace.h"
-#include "window/workspace_window_controller.h"
-
-#include <QMenu>
-
-#include <functional>
-#include <vector>
+#include "window/window_actions.h"
 
 namespace agendo::ui {
 namespace {
-
-// Recomputes every command's enabled state (and the one changing title)
-// whenever something they depend on may have changed.
-class CommandStates : public QObject {
-public:
-    CommandStates(Workspace& workspace, QObject* parent) : QObject(parent), workspace_(workspace)
-    {
-        for (auto signal : {&Workspace::foldersChanged, &Workspace::specsChanged, &Workspace::duplicatesChanged,
-                            &Workspace::selectedFolderChanged, &Workspace::tabsChanged, &Workspace::refreshed}) {
-            connect(&workspace, signal, this, &CommandStates::update);
-        }
-        connect(&workspace, &Workspace::selectedDocumentChanged, this, &CommandStates::followSelectedDocument);
-    }
-
-    void add(QAction* action, std::function<bool()> applies)
-    {
-        commands_.push_back({action, std::move(applies)});
-        action->setEnabled(commands_.back().applies());
-    }
-    void onUpdate(std::function<void()> retitle)
-    {
-        retitle_ = std::move(retitle);
-        retitle_();
-    }
-
-    void update()
-    {
-        if (retitle_) retitle_();
-        for (const Command& command : commands_) command.action->setEnabled(command.applies());
-    }
-
-private:
-    struct Command {
-        QAction* action;
-        std::function<bool()> applies;
-    };
-
-    // Review and the first save of a new file change what the selected document allows.
-    void followSelectedDocument()
-    {
-        for (const QMetaObject::Connection& connection : documentConnections_) disconnect(connection);
-        documentConnections_.clear();
-        if (Document* document = workspace_.selected()) {
-            documentConnections_.push_back(connect(document, &Document::inReviewChanged, this, &CommandStates::update));
-            documentConnections_.push_back(connect(document, &Document::saved, this, &CommandStates::update));
-        }
-        update();
-    }
-
-    Workspace& workspace_;
-    std::vector<Command> commands_;
-    std::function<void()> retitle_;
-    std::vector<QMetaObject::Connection> documentConnections_;
-};
 
 bool isSelectedFolderAgendo(const Workspace& workspace)
 {
@@ -76,69 +17,84 @@ bool isSelectedFolderAgendo(const Workspace& workspace)
     return folder && folder->isAgendo;
 }
 
-bool canAttachToSelected(const Workspace& workspace)
+// Editable and written to disk already.
+bool canChangeSelected(const ActionState& state)
 {
-    const Document* document = workspace.selected();
-    return document && !document->inReview() && !document->isPendingNewFile();
-}
-
-bool needsSetup(const Workspace& workspace)
-{
-    return workspace.setupNeedsSpec() || workspace.agendoFolders().isEmpty();
+    return state.canEdit && !state.document->isPendingNewFile();
 }
 
 }  // namespace
 
-void addWorkspaceCommands(QMenu& file, QMenu& item, WorkspaceWindowController& controller)
+void addWorkspaceCommands(WindowActions& actions)
 {
-    Workspace& workspace = controller.workspace();
-    auto* states = new CommandStates(workspace, &controller);
-    auto always = [] { return true; };
+    Workspace& workspace = actions.workspace();
+    const ActionRule hasAgendoFolder{[&workspace](const ActionState&) { return !workspace.agendoFolders().isEmpty(); }};
+    const ActionRule agendoFolderSelected{[&workspace](const ActionState&) { return isSelectedFolderAgendo(workspace); }};
 
-    states->add(file.addAction(QStringLiteral("New Item\u2026"), QKeySequence::New, &controller,
-                               [&workspace] { newItem(workspace, std::nullopt, std::nullopt); }),
-                always);
-    states->add(file.addAction(QStringLiteral("New Agendo Folder\u2026"), QKeySequence(QStringLiteral("Ctrl+Alt+N")),
-                               &controller, [&workspace] { newFolder(workspace, std::nullopt); }),
-                always);
-    file.addSeparator();
+    actions.add(QStringLiteral("newDocument"), QStringLiteral("New Item\u2026"), QKeySequence(QStringLiteral("Ctrl+N")),
+                [&workspace] { newItem(workspace, std::nullopt, std::nullopt); });
+    const std::pair<const char*, ItemType> typed[] = {
+        {"Feature", ItemType::feature}, {"Bug", ItemType::bug}, {"Task", ItemType::task}};
+    for (const auto& [noun, type] : typed) {
+        const QString name = QString::fromLatin1(noun);
+        actions.add(QStringLiteral("new") + name, QStringLiteral("New %1\u2026").arg(name),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+") + name.front()),
+                    [&workspace, type] { newItem(workspace, type, std::nullopt); }, hasAgendoFolder);
+    }
+    actions.add(QStringLiteral("newAgendoFolder"), QStringLiteral("New Agendo Folder\u2026"),
+                QKeySequence(QStringLiteral("Ctrl+Alt+N")), [&workspace] { newFolder(workspace, std::nullopt); });
 
-    states->add(item.addAction(QStringLiteral("Attach Files\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+A")),
-                               &controller,
-                               [&workspace] {
-                                   if (Document* document = workspace.selected()) pickAttachments(workspace, *document);
-                               }),
-                [&workspace] { return canAttachToSelected(workspace); });
-    item.addSeparator();
-    states->add(item.addAction(QStringLiteral("Assign Missing IDs in Folder"), &controller,
-                               [&workspace] {
-                                   if (const std::optional<QString> folder = workspace.selectedFolder()) {
-                                       assignMissingIDs(workspace, *folder, false);
-                                   }
-                               }),
-                [&workspace] { return isSelectedFolderAgendo(workspace); });
-    states->add(item.addAction(QStringLiteral("Fix Duplicate IDs"), &controller,
-                               [&workspace] { fixDuplicates(workspace); }),
-                [&workspace] { return !workspace.duplicates().isEmpty(); });
-    item.addSeparator();
-    QAction* setUp = item.addAction(QString(), &controller, [&workspace] { workspace.initialize(std::nullopt); });
-    states->add(setUp, [&workspace] { return needsSetup(workspace); });
-    states->onUpdate([setUp, &workspace] {
-        setUp->setText(workspace.setupNeedsSpec() ? QStringLiteral("Set Up Repo (spec.md and plans)")
-                                                  : QStringLiteral("Set Up Repo (plans)"));
-    });
-    states->add(item.addAction(QStringLiteral("New spec.md"), &controller,
-                               [&workspace] { workspace.newSpec(std::nullopt); }),
-                [&workspace] { return workspace.rootSpec() == nullptr; });
-    states->add(item.addAction(QStringLiteral("Move plans to .plans"), &controller,
-                               [&workspace] {
-                                   if (const std::optional<FolderNode> legacy = legacyPlansFolder(workspace)) {
-                                       migratePlans(workspace, legacy->relPath);
-                                   }
-                               }),
-                [&workspace] { return legacyPlansFolder(workspace).has_value(); });
-    // The menu may open between a change on disk and the refresh that reports it.
-    QObject::connect(&item, &QMenu::aboutToShow, states, &CommandStates::update);
+    actions.add(QStringLiteral("attachFiles"), QStringLiteral("Attach Files\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+A")),
+                [&workspace] {
+                    if (Document* document = workspace.selected()) pickAttachments(workspace, *document);
+                },
+                {canChangeSelected});
+    actions.add(QStringLiteral("convertToItemFolder"), QStringLiteral("Convert to Item Folder"), {},
+                [&workspace] {
+                    if (Document* document = workspace.selected()) convertToFolder(workspace, document->path());
+                },
+                {[&workspace](const ActionState& state) {
+                    return canChangeSelected(state) && !workspace.isFolderItem(state.document->path());
+                }});
+    actions.add(QStringLiteral("assignMissingIDs"), QStringLiteral("Assign Missing IDs in Folder"), {},
+                [&workspace] {
+                    if (const std::optional<QString> folder = workspace.selectedFolder()) {
+                        assignMissingIDs(workspace, *folder, false);
+                    }
+                },
+                agendoFolderSelected);
+    actions.add(QStringLiteral("updateAgentInstructions"), QStringLiteral("Update Agent Instructions in Folder"), {},
+                [&workspace] {
+                    if (const std::optional<QString> folder = workspace.selectedFolder()) {
+                        writeInstructions(workspace, *folder);
+                    }
+                },
+                agendoFolderSelected);
+    actions.add(QStringLiteral("fixDuplicateIDs"), QStringLiteral("Fix Duplicate IDs"), {},
+                [&workspace] { fixDuplicates(workspace); },
+                {[&workspace](const ActionState&) { return !workspace.duplicates().isEmpty(); }});
+    actions.add(QStringLiteral("setUpRepo"), QString(), {}, [&workspace] { workspace.initialize(std::nullopt); },
+                {.enabled = [&workspace](const ActionState&) {
+                     return workspace.setupNeedsSpec() || workspace.agendoFolders().isEmpty();
+                 },
+                 .title = [&workspace](const ActionState&) {
+                     return workspace.setupNeedsSpec() ? QStringLiteral("Set Up Repo (spec.md and plans)")
+                                                       : QStringLiteral("Set Up Repo (plans)");
+                 }});
+    actions.add(QStringLiteral("newSpec"), QStringLiteral("New spec.md"), {}, [&workspace] { workspace.newSpec(std::nullopt); },
+                {[&workspace](const ActionState&) { return workspace.rootSpec() == nullptr; }});
+    actions.add(QStringLiteral("migratePlans"), QStringLiteral("Move plans to .plans"), {},
+                [&workspace] {
+                    if (const std::optional<FolderNode> legacy = legacyPlansFolder(workspace)) {
+                        migratePlans(workspace, legacy->relPath);
+                    }
+                },
+                {[&workspace](const ActionState&) { return legacyPlansFolder(workspace).has_value(); }});
+    actions.add(QStringLiteral("rescanRepo"), QStringLiteral("Rescan Repo"), QKeySequence(QStringLiteral("Ctrl+Shift+R")),
+                [&workspace] {
+                    workspace.reconcileTabs();
+                    workspace.refresh();
+                });
 }
 
 }  // namespace agendo::ui

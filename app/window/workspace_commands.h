@@ -1,16 +1,12 @@
-// The window's menu items for the workspace's creating and repairing
-// commands: new items and folders, attachments, ids, Set Up, a new spec and
-// moving a legacy plans folder. Each is enabled only while it applies, kept
-// current as the workspace changes, so its shortcut never fires out of place.
+// The window's commands that create and repair: new items and folders,
+// attachments, ids, agent instructions, Set Up, a new spec and moving a
+// legacy plans folder, with the rules that say when each applies.
 #pragma once
-
-class QMenu;
 
 namespace agendo::ui {
 
-class WorkspaceWindowController;
+class WindowActions;
 
-// Fills the empty `file` menu's first section and the empty `item` menu.
-void addWorkspaceCommands(QMenu& file, QMenu& item, WorkspaceWindowController& controller);
+void addWorkspaceCommands(WindowActions& actions);
 
 }  // namespace agendo::ui

@@ -161,7 +161,7 @@ TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
 TEST_F(PdfExportTest, FileMenuOffersExportWithItsShortcut)
 {
     WorkspaceWindowController* window = openItem();
-    QAction* action = window->menuBar()->findChild<QAction*>(QStringLiteral("exportPdf"));
+    QAction* action = WindowActions::of(window)->action(QStringLiteral("exportPDF"));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QStringLiteral("Export as PDF\u2026"));
     EXPECT_EQ(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));

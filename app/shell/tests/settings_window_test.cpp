@@ -20,7 +20,7 @@ TEST(Settings, OneWindowOpensOnTheAskedTabOrTheLastOneAndClosingOnlyHidesIt)
     ASSERT_EQ(delegate.settingsWindow(), nullptr);
 
     QAction* item = nullptr;
-    for (QAction* action : delegate.controllers().first()->menuBar()->findChildren<QAction*>()) {
+    for (QAction* action : delegate.controllers().first()->findChildren<QAction*>()) {
         if (action->text() == QStringLiteral("Settings\u2026")) item = action;
     }
     ASSERT_TRUE(item);

@@ -53,6 +53,8 @@ public:
     AppSettings& settings() { return settings_; }
     ScriptedDialogs& dialogs() { return dialogs_; }
     ManualClock& clock() { return clock_; }
+    // What the windows opened from now on ask of the application.
+    WindowHooks& hooks() { return hooks_; }
 
     // A shown window on the repo at `root` with its menus; `relPath`, when given, open and selected.
     WorkspaceWindowController* open(const QString& root, const QString& relPath = {},
@@ -61,7 +63,7 @@ public:
         auto& window = windows_.emplace_back(std::make_unique<WorkspaceWindowController>(
             Workspace::open(root, {settings_, dialogs_, clock_}),
             WindowContext{settings_, *store_, dialogs_, clock_, uiTestWindowSize}));
-        installWindowMenu(*window, {[](bool) {}, [] {}, [] {}});
+        installWindowMenu(*window, hooks_);
         if (!relPath.isEmpty()) window->openDocument(relPath);
         window->show();
         return window.get();
@@ -86,6 +88,7 @@ private:
     AppSettings settings_{*store_};
     ScriptedDialogs dialogs_;
     ManualClock clock_;
+    WindowHooks hooks_;
     std::list<std::unique_ptr<WorkspaceWindowController>> windows_;
 };
 

@@ -1,0 +1,70 @@
+// The assistant's commands: its quick actions, a new conversation, and
+// asking about the editor's selection.
+#include "assistant/assistant_model.h"
+#include "assistant/quick_actions.h"
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+#include "model/workspace.h"
+#include "views/kit/view_texts.h"
+#include "window/window_actions.h"
+
+#include <QApplication>
+
+namespace agendo::ui {
+namespace {
+
+// Each selected line quoted, then a blank line.
+QString quotedSelection(const QString& selected)
+{
+    QStringList lines = selected.split(u'\n');
+    for (QString& line : lines) line.prepend(QStringLiteral("> "));
+    return lines.join(u'\n') + QStringLiteral("\n\n");
+}
+
+QString selectedText(const EditorController& editor)
+{
+    // The text view hands out U+2029 for line breaks inside a selection.
+    return editor.textView().textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+}  // namespace
+
+QString quickActionName(QuickAction action)
+{
+    return QStringLiteral("runQuickAction.") + rawValue(action);
+}
+
+void addAssistantActions(WindowActions& actions)
+{
+    AssistantModel& chat = actions.chat();
+    const std::pair<QuickAction, const char*> keyed[] = {
+        {QuickAction::complete, "Ctrl+Alt+I"}, {QuickAction::checkProgress, ""}, {QuickAction::checkFolder, ""},
+        {QuickAction::expand, "Ctrl+Alt+E"}};
+    for (const auto& [quick, keys] : keyed) {
+        QAction* action = actions.add(
+            quickActionName(quick), title(quick), QKeySequence(QString::fromLatin1(keys)),
+            [&chat, quick] { runQuickAction(chat, quick); },
+            {[&chat, quick](const ActionState& state) { return !state.assistantRunning && isAvailable(quick, chat); }});
+        action->setToolTip(tooltipWithShortcut(description(quick), action->shortcut()));
+    }
+    actions.add(QStringLiteral("deleteCurrentSession"), QStringLiteral("New Conversation"),
+                QKeySequence(QStringLiteral("Ctrl+Shift+Backspace")), [&chat] { chat.newConversation(); },
+                {[](const ActionState& state) { return !state.assistantRunning; }});
+    actions.add(QStringLiteral("askClaudeAboutSelection"), QStringLiteral("Ask Assistant About Selection"),
+                QKeySequence(QStringLiteral("Ctrl+L")),
+                [&actions, &chat] {
+                    EditorController* editor = actions.selectedEditor();
+                    if (!editor || !editor->textView().textCursor().hasSelection()) {
+                        QApplication::beep();
+                        return;
+                    }
+                    chat.setDraft(quotedSelection(selectedText(*editor)));
+                    actions.workspace().setChatVisible(true);
+                },
+                {[&actions](const ActionState& state) {
+                    EditorController* editor = actions.selectedEditor();
+                    return state.canEdit && editor && editor->textView().textCursor().hasSelection();
+                }});
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,211 @@
+#include "assistant/assistant_model.h"
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+#include "model/document.h"
+#include "model/workspace.h"
+#include "window/window_actions.h"
+#include "window_fixtures.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace agendo::ui::test {
+namespace {
+
+const QString features = QStringLiteral(".plans/features");
+const QString bugs = QStringLiteral(".plans/bugs");
+
+std::string item(const char* id, const char* type, const char* extra = "")
+{
+    return std::string("---\nid: ") + id + "\ntype: " + type + "\ntitle: " + id + "\nstatus: open\n" + extra +
+           "---\n\nBody\n";
+}
+
+// A repo with two features (one approved) and two verified bugs.
+struct ItemsRepo : TestRepo {
+    ItemsRepo()
+    {
+        folder.put(".plans/features/a.md", item("FEAT-0001", "feature"));
+        folder.put(".plans/features/b.md", item("FEAT-0002", "feature", "approved: yes\n"));
+        folder.put(".plans/bugs/c.md", item("BUG-0003", "bug", "verified: yes\n"));
+        folder.put(".plans/bugs/d.md", item("BUG-0004", "bug", "verified: yes\n"));
+    }
+};
+
+class WindowActionsTest : public ::testing::Test {
+protected:
+    void open(const QString& relPath = {})
+    {
+        window = fixture.open(repo.root(), relPath);
+        waitForRefresh(window->workspace());
+        actions = WindowActions::of(window);
+        ASSERT_TRUE(actions);
+    }
+    QAction& action(const QString& name)
+    {
+        QAction* found = actions->action(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        static QAction none;
+        return found ? *found : none;
+    }
+    void selectItems(const QString& folder, const QStringList& names)
+    {
+        Workspace& workspace = window->workspace();
+        QSignalSpy loaded(&workspace, &Workspace::itemsLoaded);
+        workspace.setSelectedFolder(folder);
+        while (workspace.items().isEmpty() || workspace.items().first().folder != folder) ASSERT_TRUE(loaded.wait(5000));
+        QSet<QString> paths;
+        for (const QString& name : names) paths.insert(folder + u'/' + name);
+        workspace.setSelectedItemPaths(paths);
+    }
+    std::string onDisk(const std::string& relPath) { return agendo::test::slurp(repo.folder.path() / relPath); }
+
+    WindowFixture fixture;
+    ItemsRepo repo;
+    WorkspaceWindowController* window = nullptr;
+    WindowActions* actions = nullptr;
+};
+
+TEST_F(WindowActionsTest, ADocumentInReviewKeepsOnlyTheLineMovesOfTheFormatCommands)
+{
+    open(".plans/features/a.md");
+    EXPECT_TRUE(action("fmt.bold").isEnabled());
+    EXPECT_TRUE(action("toggleApproval").isEnabled());
+    window->selectedDocument()->setInReview(true);
+    for (FormatCommand command : FormatCommands::all()) {
+        const bool movesLines = command == FormatCommand::moveLineUp || command == FormatCommand::moveLineDown;
+        EXPECT_EQ(action(formatActionName(command)).isEnabled(), movesLines) << formatActionName(command).toStdString();
+    }
+    for (const char* name : {"table.rowAbove", "table.size.4x3", "askClaudeAboutSelection", "toggleApproval",
+                             "attachFiles", "convertToItemFolder"}) {
+        EXPECT_FALSE(action(name).isEnabled()) << name;
+    }
+    EXPECT_TRUE(action("togglePreview").isEnabled()) << "the mode does not depend on review";
+}
+
+TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway)
+{
+    open("spec.md");
+    auto* field = new QLineEdit(window);
+    field->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_FALSE(action("fmt.bold").isEnabled());
+    EXPECT_FALSE(action("table.sortAsc").isEnabled());
+    EXPECT_TRUE(action("copy").isEnabled()) << "the standard edits follow the field";
+
+    window->selectedEditor()->textView().setFocus();
+    ASSERT_TRUE(window->selectedEditor()->textView().hasFocus());
+    EXPECT_TRUE(action("fmt.bold").isEnabled());
+}
+
+TEST_F(WindowActionsTest, BulkApprovalAndVerificationFollowTheSidebarSelection)
+{
+    open(".plans/features/a.md");
+    QAction& approve = action("toggleApproval");
+    QAction& verify = action("toggleVerified");
+    EXPECT_EQ(approve.text(), "Approve for Implementation");
+    EXPECT_FALSE(verify.isEnabled()) << "a feature is no bug";
+
+    selectItems(features, {"a.md", "b.md"});
+    EXPECT_EQ(approve.text(), "Approve 2 Items for Implementation");
+    EXPECT_TRUE(approve.isEnabled());
+    QSignalSpy reloaded(&window->workspace(), &Workspace::itemsLoaded);
+    approve.trigger();
+    ASSERT_TRUE(reloaded.wait(5000));
+    EXPECT_NE(onDisk(".plans/features/a.md").find("approved: yes"), std::string::npos);
+    EXPECT_EQ(approve.text(), "Withdraw Approval for 2 Items");
+
+    selectItems(bugs, {"c.md", "d.md"});
+    EXPECT_EQ(verify.text(), "Mark 2 Bugs as Not Verified");
+    selectItems(bugs, {"c.md"});
+    EXPECT_FALSE(verify.isEnabled()) << "one row: the selected document decides, and it is a feature";
+    EXPECT_EQ(verify.text(), "Mark as Verified");
+}
+
+TEST_F(WindowActionsTest, ViewTogglesCycleAsTheyShould)
+{
+    open("spec.md");
+    Workspace& workspace = window->workspace();
+    struct Step {
+        const char* action;
+        ItemFilter filterAfter;
+    };
+    // Hide Done turns open into all and anything else into open.
+    workspace.setItemFilter(ItemFilter::done);
+    for (const Step& step : {Step{"toggleHideDone", ItemFilter::open}, Step{"toggleHideDone", ItemFilter::all},
+                             Step{"setItemFilter.done", ItemFilter::done}, Step{"toggleHideDone", ItemFilter::open}}) {
+        action(step.action).trigger();
+        EXPECT_EQ(workspace.itemFilter(), step.filterAfter) << step.action;
+        EXPECT_EQ(action("toggleHideDone").isChecked(), step.filterAfter == ItemFilter::open);
+        EXPECT_EQ(action("setItemFilter.done").isChecked(), step.filterAfter == ItemFilter::done);
+    }
+
+    window->setMode(EditorMode::split);
+    EXPECT_TRUE(action("toggleSideBySide").isChecked());
+    action("togglePreview").trigger();
+    EXPECT_EQ(window->mode(), EditorMode::source) << "Toggle Preview from split goes to source";
+    action("toggleInlineRendering").trigger();
+    ASSERT_TRUE(fixture.settings().inlineRendering());
+    fixture.settings().setInlineRendering(false);
+    EXPECT_FALSE(action("toggleInlineRendering").isChecked());
+}
+
+TEST_F(WindowActionsTest, HookedCommandsWaitForTheirHook)
+{
+    open();
+    EXPECT_FALSE(action("exportPDF").isEnabled()) << "no document";
+    ASSERT_TRUE(window->openDocument("spec.md"));
+    EXPECT_TRUE(action("exportPDF").isEnabled()) << "the window's exporter is the default";
+    EXPECT_FALSE(action("showFind").isEnabled());
+    EXPECT_FALSE(action("showAbout").isEnabled()) << "the fixture's hooks have no About";
+    QList<bool> shown;
+    actions->setHook(&WindowHooks::showFind, std::function<void(bool)>([&shown](bool replace) { shown.append(replace); }));
+    ASSERT_TRUE(action("showReplace").isEnabled());
+    action("showReplace").trigger();
+    EXPECT_EQ(shown, QList<bool>{true});
+}
+
+TEST_F(WindowActionsTest, WithoutADocumentTheDocumentCommandsAreOffAndKeepTheirTitles)
+{
+    open();
+    for (const char* name : {"saveDocument", "closeTab", "togglePreview", "toggleApproval", "askClaudeAboutSelection",
+                             "fmt.bold", "attachFiles"}) {
+        EXPECT_FALSE(action(name).isEnabled()) << name;
+    }
+    EXPECT_EQ(action("toggleApproval").text(), "Approve for Implementation");
+    EXPECT_TRUE(action("newFeature").isEnabled()) << "the repo has agendo folders";
+    EXPECT_TRUE(action("toggleHideDone").isEnabled());
+}
+
+TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
+{
+    open("spec.md");
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.setPlainText("one\n\nthree\n");
+    EXPECT_FALSE(action("askClaudeAboutSelection").isEnabled());
+    view.selectAll();
+    ASSERT_TRUE(action("askClaudeAboutSelection").isEnabled());
+    action("askClaudeAboutSelection").trigger();
+    EXPECT_EQ(window->chat().draft(), "> one\n> \n> three\n> \n\n");
+    EXPECT_TRUE(window->workspace().chatVisible());
+}
+
+TEST_F(WindowActionsTest, TableSizesInsertTablesCountingTheHeaderRow)
+{
+    open("spec.md");
+    action(tableSizeActionName(4, 3)).trigger();
+    const QString text = window->selectedEditor()->textView().toPlainText();
+    const QStringList rows = text.split(u'\n').filter(QStringLiteral("|"));
+    ASSERT_EQ(rows.size(), 4) << text.toStdString() << " (header, delimiter and two body rows)";
+    EXPECT_EQ(rows[0].count(u'|'), 5) << "four columns";
+}
+
+}  // namespace
+}  // namespace agendo::ui::test
