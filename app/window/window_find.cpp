@@ -18,22 +18,6 @@ void WorkspaceWindowController::buildFindBar()
     });
     findBarView_ = new FindBarView(*findBar_);
     content_->layout()->addWidget(findBarView_);
-    addFindActions();
-}
-
-void WorkspaceWindowController::addFindActions()
-{
-    // Until the window's action catalogue carries the find commands.
-    auto add = [this](const QString& name, const QKeySequence& shortcut, std::function<void()> run) {
-        auto* action = new QAction(name, this);
-        action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, std::move(run));
-        addAction(action);
-    };
-    add(QStringLiteral("Find\u2026"), QKeySequence::Find, [this] { showFind(false); });
-    add(QStringLiteral("Find and Replace\u2026"), QKeySequence(QStringLiteral("Ctrl+H")), [this] { showFind(true); });
-    add(QStringLiteral("Find Next"), QKeySequence(QStringLiteral("Ctrl+G")), [this] { findNext(); });
-    add(QStringLiteral("Find Previous"), QKeySequence(QStringLiteral("Ctrl+Shift+G")), [this] { findPrevious(); });
 }
 
 void WorkspaceWindowController::closeFindBarOnEscape(EditorController& editor)

@@ -114,6 +114,9 @@ void fillFormatMenu(MenuFiller format)
 WindowActions& installWindowMenu(WorkspaceWindowController& controller, WindowHooks hooks)
 {
     if (!hooks.exportPDF) hooks.exportPDF = [&controller] { controller.exporter().exportPdf(std::nullopt); };
+    if (!hooks.showFind) hooks.showFind = [&controller](bool replace) { controller.showFind(replace); };
+    if (!hooks.findNext) hooks.findNext = [&controller] { controller.findNext(); };
+    if (!hooks.findPrevious) hooks.findPrevious = [&controller] { controller.findPrevious(); };
     auto* actions = new WindowActions(controller, std::move(hooks));
     installWindowToolbar(controller, *actions);
     QMenuBar& bar = *controller.menuBar();

@@ -129,7 +129,6 @@ private:
     void buildPanes();
     // The find bar under the editor, and Escape in the editor closing it.
     void buildFindBar();
-    void addFindActions();
     void closeFindBarOnEscape(EditorController& editor);
     // The content pane: the selected document's header and tabs above the
     // editor, the action strip below it.
