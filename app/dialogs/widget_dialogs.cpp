@@ -61,6 +61,8 @@ QStringList WidgetDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
     QFileDialog dialog(window_, prompt.message);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setLabelText(QFileDialog::Accept, prompt.acceptLabel);
+    if (!prompt.nameFilters.isEmpty()) dialog.setNameFilters(prompt.nameFilters);
+    dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }

@@ -61,6 +61,8 @@ struct NewItemChoice {
 struct OpenFilesPrompt {
     QString message;
     QString acceptLabel;
+    // File-type filters ("Images (*.png *.jpg)"); none: every file.
+    QStringList nameFilters;
 };
 
 class Dialogs {
