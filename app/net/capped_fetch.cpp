@@ -63,8 +63,11 @@ void fetchCapped(QNetworkAccessManager& network, const QUrl& url, FetchLimits li
             reply->abort();
         }
     });
+    // The abort that the context's destruction causes finishes the reply while the context is
+    // half gone: the guard reads null from the start of its destruction.
     QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, state, limits, done = std::move(done)] {
+                     [reply, state, limits, done = std::move(done), alive = QPointer<QObject>(context)] {
+                         if (!alive) return;
                          if (!state->tooLarge && reply->isOpen()) state->body.append(reply->readAll());
                          if (state->tooLarge || state->body.size() > limits.maxBytes)
                              return done({FetchResult::Outcome::TooLarge, {}, {}});

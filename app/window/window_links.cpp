@@ -2,6 +2,8 @@
 #include "window/workspace_window_controller.h"
 
 #include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+#include "window/document_editor.h"
 #include "model/dialogs.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
@@ -37,7 +39,7 @@ std::optional<QString> insideRoot(const QString& path, const QString& root)
 QString imageNameFilter()
 {
     QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns << u"*." + QString::fromLatin1(format);
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
 }
 
