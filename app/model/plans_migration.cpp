@@ -22,15 +22,6 @@ bool existsInRepo(const Workspace& workspace, const QString& path)
     return std::filesystem::exists(workspace.absolutePath(path), error);
 }
 
-bool isInsideAgendoFolder(const Workspace& workspace, const FolderNode& folder)
-{
-    if (!folder.parent) return false;
-    const QList<FolderNode> agendo = workspace.agendoFolders();
-    return std::any_of(agendo.begin(), agendo.end(), [&](const FolderNode& outer) {
-        return *folder.parent == outer.relPath || folder.parent->startsWith(outer.relPath + u'/');
-    });
-}
-
 QString parentOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -38,6 +29,13 @@ QString parentOf(const QString& path)
 }
 
 }  // namespace
+
+bool isInsideAgendo(const Workspace& workspace, const FolderNode& folder)
+{
+    const QList<FolderNode> agendo = workspace.agendoFolders();
+    return std::any_of(agendo.begin(), agendo.end(),
+                       [&](const FolderNode& outer) { return folder.relPath.startsWith(outer.relPath + u'/'); });
+}
 
 QString plansSibling(const QString& folder)
 {
@@ -49,7 +47,7 @@ std::optional<FolderNode> legacyPlansFolder(const Workspace& workspace)
 {
     for (const FolderNode& folder : workspace.folders()) {
         if (folder.depth == 0 && folder.relPath == plansName && folder.isAgendo && folder.name == plansName &&
-            !isInsideAgendoFolder(workspace, folder) && !existsInRepo(workspace, plansSibling(folder.relPath))) {
+            !isInsideAgendo(workspace, folder) && !existsInRepo(workspace, plansSibling(folder.relPath))) {
             return folder;
         }
     }
@@ -58,7 +56,7 @@ std::optional<FolderNode> legacyPlansFolder(const Workspace& workspace)
 
 bool canMigratePlans(const Workspace& workspace, const FolderNode& folder)
 {
-    return folder.isAgendo && folder.name == plansName && !isInsideAgendoFolder(workspace, folder) &&
+    return folder.isAgendo && folder.name == plansName && !isInsideAgendo(workspace, folder) &&
            !existsInRepo(workspace, plansSibling(folder.relPath));
 }
 

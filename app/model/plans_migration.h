@@ -14,6 +14,9 @@ namespace agendo::ui {
 
 class Workspace;
 
+// Strictly below an agendo folder: a folder is not inside itself, and
+// plans-old is not inside plans.
+bool isInsideAgendo(const Workspace& workspace, const FolderNode& folder);
 // The `.plans` path beside `folder`: plans → .plans, app/plans → app/.plans.
 QString plansSibling(const QString& folder);
 // The top-level `plans` agendo folder that can move, when there is one: none

@@ -91,6 +91,13 @@ PreviewController::~PreviewController()
     delete page_;
 }
 
+QString PreviewController::pageText(const QString& text)
+{
+    QString shown = text;
+    if (shown.contains(u'\r')) shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return shown;
+}
+
 QString PreviewController::theme(const QString& previewTheme, bool systemDark)
 {
     if (previewTheme == QStringLiteral("light") || previewTheme == QStringLiteral("dark")) return previewTheme;
@@ -125,9 +132,7 @@ void PreviewController::render(const QString& text, std::optional<int> scrollLin
     images_->setNotesFolder(document_.repoRoot);
     images_->setRemoteImagesAllowed(settings_.loadRemoteImages());
     renderedText_ = text;
-    // The page counts lines as markdown-it does, where a lone CR also ends one.
-    QString shown = text;
-    if (shown.contains(u'\r')) shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QString shown = pageText(text);
     QJsonObject full = payload(shown, scrollLine);
     page_->setBackgroundColor(pageBackground(full.value(QStringLiteral("theme")).toString()));
     QJsonObject shownWith = full;

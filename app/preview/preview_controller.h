@@ -47,6 +47,8 @@ public:
 
     QWebEngineView* webView() const { return view_; }
     ImageSchemeHandler& images() const { return *images_; }
+    // Off the record, with the image schemes; PDF export pages share it.
+    QWebEngineProfile& profile() const { return *profile_; }
     bool isReady() const { return ready_; }
     int lastTopLine() const { return lastTopLine_; }
     // The text the page was last asked to render; a task click refers to it.
@@ -64,6 +66,8 @@ public:
     // Never called when the controller goes before the page answers.
     void topLine(std::function<void(int)> done);
 
+    // The text as the page gets it: line breaks as markdown-it counts them, where a lone CR also ends a line.
+    static QString pageText(const QString& text);
     static QString theme(const QString& previewTheme, bool systemDark);
     // The background page.css gives the theme.
     static QColor pageBackground(const QString& theme);

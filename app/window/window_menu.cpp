@@ -3,6 +3,7 @@
 #include "model/document.h"
 #include "model/workspace.h"
 #include "window/workspace_commands.h"
+#include "export/pdf_exporter.h"
 #include "window/workspace_window_controller.h"
 
 #include <QActionGroup>
@@ -38,6 +39,9 @@ void installWindowMenu(WorkspaceWindowController& controller, ApplicationCommand
                     &controller, [open = application.openRepoPanel] { open(true); });
     file->addSeparator();
     file->addAction(QStringLiteral("Save"), QKeySequence::Save, &controller, [&controller] { controller.saveAll(); });
+    QAction* exportPdf = file->addAction(QStringLiteral("Export as PDF\u2026"), QKeySequence(QStringLiteral("Ctrl+Shift+E")),
+                                         &controller, [&controller] { controller.exporter().exportPdf(std::nullopt); });
+    exportPdf->setObjectName(QStringLiteral("exportPdf"));
     file->addAction(QStringLiteral("Close Tab"), QKeySequence::Close, &controller, [&controller] {
         if (Document* document = controller.workspace().selected()) controller.workspace().close(*document);
     });

@@ -11,8 +11,12 @@
 #include "model/document.h"
 #include "model/plans_migration.h"
 #include "model/workspace.h"
+#include "export/pdf_exporter.h"
 #include "model/item_attachments.h"
 #include "preview/preview_controller.h"
+#include "views/folders/folder_list_view.h"
+#include "views/folders/plans_migration_banner.h"
+#include "views/folders/setup_banner.h"
 #include "window/document_editor.h"
 #include "window/window_frame.h"
 
@@ -84,6 +88,8 @@ WorkspaceWindowController::~WorkspaceWindowController()
     // back to their owners, which must still exist then.
     delete panes_;
     editors_.clear();
+    // Export pages use the preview's profile.
+    exporter_.reset();
     preview_.reset();
 }
 
@@ -109,7 +115,9 @@ void WorkspaceWindowController::buildPanes()
     // The item list will sit below the bar.
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
     sidebarSlot->layout()->addWidget(new QuickActionBar(chat()));
-    static_cast<QVBoxLayout*>(sidebarSlot->layout())->addStretch(1);
+    sidebarSlot->layout()->addWidget(new SetupBanner(*workspace_));
+    sidebarSlot->layout()->addWidget(new PlansMigrationBanner(*workspace_));
+    static_cast<QVBoxLayout*>(sidebarSlot->layout())->addWidget(new FolderListView(chat()), 1);
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
@@ -252,6 +260,16 @@ void WorkspaceWindowController::startPreview()
     preview_ = std::make_unique<PreviewController>(context_.settings);
     connect(preview_.get(), &PreviewController::relativeLinkRequested, this,
             [this](const QString& link) { openRelativeLink(link, workspace_->selected()); });
+}
+
+PdfExporter& WorkspaceWindowController::exporter()
+{
+    if (!exporter_) {
+        startPreview();
+        exporter_ = std::make_unique<PdfExporter>(*workspace_, *preview_, context_.defaults, *this,
+                                                  [this](const QString& message, bool isError) { flash(message, isError); });
+    }
+    return *exporter_;
 }
 
 void WorkspaceWindowController::ensurePreview()

@@ -35,6 +35,7 @@ class Dialogs;
 class Document;
 class DocumentEditor;
 class EditorController;
+class PdfExporter;
 class PreviewController;
 class TimerClock;
 class Workspace;
@@ -73,6 +74,8 @@ public:
     // Nothing until the window was shown or a mode shows the preview.
     PreviewController* preview() const { return preview_.get(); }
     EditorPreviewContainer* container() const { return container_; }
+    // PDF export of this window's documents; starts the preview when it hasn't yet.
+    PdfExporter& exporter();
     QSplitter& panes() const { return *panes_; }
 
     // The workspace's selected document and its editor.
@@ -149,6 +152,7 @@ private:
     // One editor per open document, made when it is first shown.
     std::map<Document*, std::unique_ptr<DocumentEditor>> editors_;
     std::unique_ptr<PreviewController> preview_;
+    std::unique_ptr<PdfExporter> exporter_;
     // Holds the editor alone until the container exists, then the container.
     QWidget* content_ = nullptr;
     QLabel* noDocumentHint_ = nullptr;

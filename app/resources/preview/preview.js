@@ -122,6 +122,15 @@ window.MD = {
   scrollToLine,
   scrollToAnchor,
   topLine,
+  // The whole document on the page, for printing. The diagrams are drawn
+  // while only their chunks are there: drawing measures text many times, and
+  // each measure lays out what is on the page.
+  async showAll() {
+    rendered.showAll((chunk) => rendered.chunkSourceHas(chunk, 'mermaid'));
+    await drawDiagrams([content]);
+    rendered.showAll();
+    rendered.layOutAll();
+  },
   // The source line of every element that has one, in document order.
   sourceLines: () => rendered.sourceLines(),
 };

@@ -124,7 +124,7 @@ export class RenderedDocument {
     chunk.units = units;
     chunk.parked = false;
     for (const unit of units) unit.chunk = chunk;
-    this.nearView.observe(chunk);
+    if (!this.whole) this.nearView.observe(chunk);
     return chunk;
   }
 
@@ -167,10 +167,32 @@ export class RenderedDocument {
       }
     }
     chunk.append(...revived);
+    if (this.whole) return;
     // Observed anew, the chunk is parked again if it is far from the view.
     this.nearView.unobserve(chunk);
     this.nearView.observe(chunk);
     this.revived(revived);
+  }
+
+  // The units of every chunk `wanted` takes on the page, as printing needs:
+  // nothing is parked again. Off-screen chunks skip layout until `layOutAll`.
+  showAll(wanted = () => true) {
+    this.whole = true;
+    this.parseRest();
+    this.nearView.disconnect();
+    for (const chunk of this.container.children) if (wanted(chunk)) this.unpark(chunk);
+  }
+
+  // Whether a chunk's source holds `word`.
+  chunkSourceHas(chunk, word) {
+    const units = chunk.units;
+    if (!units.length) return false;
+    const last = units[units.length - 1];
+    return linesOf(this.text, this.lineStarts, units[0].line, last.line + last.lines).includes(word);
+  }
+
+  layOutAll() {
+    this.container.classList.add('whole');
   }
 
   // The nodes of a unit never shown, rendered from its source in the text shown.

@@ -70,6 +70,16 @@ QString countedNoun(qsizetype count, const QString& noun)
     return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
 }
 
+std::function<void()> completeWithAIAction(AssistantModel& chat, const QString& mdPath)
+{
+    return [model = QPointer<AssistantModel>(&chat), mdPath] {
+        if (!model) return;
+        Workspace& workspace = model->workspace();
+        if (!workspace.selected() || workspace.selected()->path() != mdPath) workspace.open(mdPath, true);
+        runQuickAction(*model, QuickAction::complete);
+    };
+}
+
 QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item)
 {
     Workspace& workspace = chat.workspace();
@@ -78,13 +88,7 @@ QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item)
     menu.append({MenuEntry::Kind::action, QStringLiteral("Open"), true, {},
                  onWorkspace(workspace, [path](Workspace& w) { w.open(path, true); }), {}});
     menu.append({MenuEntry::Kind::action, QStringLiteral("Complete with AI"), !chat.isRunning(), {},
-                 [model = QPointer<AssistantModel>(&chat), path] {
-                     if (!model) return;
-                     Workspace& w = model->workspace();
-                     if (!w.selected() || w.selected()->path() != path) w.open(path, true);
-                     runQuickAction(*model, QuickAction::complete);
-                 },
-                 {}});
+                 completeWithAIAction(chat, path), {}});
     if (item.itemType) {
         const bool approved = itemIsApproved(item);
         menu.append({MenuEntry::Kind::action,

@@ -18,6 +18,9 @@ class AssistantModel;
 // Whether an agendo folder of `kind` takes an item of `type` (nothing: untyped).
 bool folderTakes(FolderKind kind, const std::optional<ItemType>& type);
 
+// Complete with AI on the document at `mdPath`, which is opened as the selected tab first.
+std::function<void()> completeWithAIAction(AssistantModel& chat, const QString& mdPath);
+
 QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item);
 // `items` in list order, two or more.
 QList<MenuEntry> bulkMenu(AssistantModel& chat, const QList<ItemSummary>& items);

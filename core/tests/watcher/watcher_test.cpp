@@ -216,19 +216,28 @@ TEST_F(RepoWatcherTest, StopDropsPendingPathsAndIsHarmlessTwice)
 TEST_F(RepoWatcherTest, ListenerMayReleaseTheLastReference)
 {
     struct Releasing : RepoChangeListener {
+        std::mutex mutex;
         std::shared_ptr<RepoWatcher> watcher;
         std::promise<void> delivered, gone;
         ~Releasing() override { gone.set_value(); }
         void changed(std::vector<std::string>) override
         {
-            watcher.reset();  // stops from the watcher's own thread
+            std::shared_ptr<RepoWatcher> last;
+            {
+                const std::lock_guard lock(mutex);
+                last = std::move(watcher);
+            }
+            last.reset();  // stops from the watcher's own thread
             delivered.set_value();
         }
     };
     auto listener = std::make_shared<Releasing>();
     auto delivered = listener->delivered.get_future();
     auto gone = listener->gone.get_future();
-    listener->watcher = RepoWatcher::start(repo.path().string(), listener);
+    {
+        const std::lock_guard lock(listener->mutex);
+        listener->watcher = RepoWatcher::start(repo.path().string(), listener);
+    }
     listener.reset();
 
     repo.put("a.md", "x");

@@ -1,0 +1,117 @@
+#include "export/pdf_exporter.h"
+
+#include "agendo_core_wrappers.h"
+#include "export/file_safe.h"
+#include "model/app_settings.h"
+#include "export/pdf_export_job.h"
+#include "model/defaults_store.h"
+#include "model/document.h"
+#include "model/workspace.h"
+#include "preview/image_scheme_handler.h"
+#include "preview/preview_controller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace agendo::ui {
+
+PdfExporter::PdfExporter(Workspace& workspace, PreviewController& preview, DefaultsStore& defaults, QWidget& window,
+                         Flash flash)
+    : workspace_(workspace), preview_(preview), defaults_(defaults), window_(window), flash_(std::move(flash))
+{
+}
+
+PdfExporter::~PdfExporter()
+{
+    // The jobs' pages must go while the preview's profile is still there.
+    for (PdfExportJob* job : findChildren<PdfExportJob*>(Qt::FindDirectChildrenOnly)) delete job;
+}
+
+QString PdfExporter::proposedFileName(const QString& text, const QString& relPath)
+{
+    const FrontMatterInfo info = parseFrontMatter(text);
+    const QString title = Document::title(text, relPath);
+    const QString name = info.id ? *info.id + u' ' + title : title;
+    return fileSafe(name) + QStringLiteral(".pdf");
+}
+
+QString PdfExporter::startFolder() const
+{
+    if (const std::optional<QString> folder = defaults_.stringValue(lastFolderKey); folder && QFileInfo(*folder).isDir())
+        return *folder;
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+std::optional<QString> PdfExporter::documentText(const QString& relPath) const
+{
+    // An open document exports as it stands in the editor, unsaved changes included.
+    if (const Document* open = workspace_.documentFor(relPath)) return open->text();
+    QFile file(QString::fromStdString(workspace_.absolutePath(relPath).string()));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+void PdfExporter::exportPdf(const std::optional<QString>& relPath)
+{
+    const Document* selected = workspace_.selected();
+    const std::optional<QString> path = relPath ? relPath : selected ? std::optional(selected->path()) : std::nullopt;
+    const std::optional<QString> text = path ? documentText(*path) : std::nullopt;
+    if (!text) {
+        QApplication::beep();
+        return;
+    }
+    const FrontMatterInfo info = parseFrontMatter(*text);
+    auto* dialog = new QFileDialog(&window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->setWindowTitle(QStringLiteral("Export %1 as a PDF.").arg(info.id ? *info.id : Document::title(*text, *path)));
+    dialog->setDirectory(startFolder());
+    dialog->selectFile(proposedFileName(*text, *path));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, text = *text, path = *path](const QString& file) {
+        if (file.isEmpty()) return;
+        defaults_.setString(lastFolderKey, QFileInfo(file).absolutePath());
+        write(text, path, std::filesystem::path(file.toStdString()));
+    });
+    dialog->open();
+}
+
+void PdfExporter::write(const QString& text, const QString& relPath, const std::filesystem::path& destination)
+{
+    const std::filesystem::path root(workspace_.rootPath().toStdString());
+    const QString folder = QFileInfo(QString::fromStdString((root / relPath.toStdString()).string())).absolutePath();
+    const QString noteFolder = QFileInfo(relPath).path();
+    QJsonObject payload = preview_.payload(PreviewController::pageText(text), std::nullopt);
+    payload.insert(QStringLiteral("docDir"), QUrl::fromLocalFile(folder + u'/').toString());
+    payload.insert(QStringLiteral("noteFolder"), noteFolder == u"." ? QString() : noteFolder);
+    payload.insert(QStringLiteral("theme"), QStringLiteral("light"));
+    payload.insert(QStringLiteral("showFrontMatter"), true);
+    payload.insert(QStringLiteral("copyButtons"), false);
+    payload.insert(QStringLiteral("openFrontMatter"), true);
+    // The preview and the export share the profile's image handler, and one window one repo.
+    preview_.images().setNotesFolder(root);
+    preview_.images().setRemoteImagesAllowed(workspace_.settings().loadRemoteImages());
+
+    auto* job = new PdfExportJob(preview_.profile(), payload, destination, PdfExportJob::defaultLayout(), this);
+    ++running_;
+    connect(job, &PdfExportJob::finished, this, [this, job](bool ok, const QString&) {
+        --running_;
+        const QString file = QString::fromStdString(job->destination().string());
+        if (ok)
+            flash_(QStringLiteral("Exported %1.").arg(QFileInfo(file).fileName()), false);
+        else
+            flash_(QStringLiteral("Couldn't export the PDF."), true);
+        job->deleteLater();
+        emit finished(file, ok);
+    });
+    job->start();
+}
+
+}  // namespace agendo::ui

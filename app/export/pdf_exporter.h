@@ -1,0 +1,62 @@
+// Exports a window's documents as PDF files: asks for the destination in a
+// window-modal save dialog, then renders through the preview's page in a job
+// of its own. Exports run side by side; each lives until it ends, and only
+// then is removed. Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace agendo::ui {
+
+class DefaultsStore;
+class PreviewController;
+class Workspace;
+
+class PdfExporter : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString lastFolderKey = QStringLiteral("export.lastFolder");
+    using Flash = std::function<void(const QString& message, bool isError)>;
+
+    // Jobs are owned here and use the preview's profile: this goes before `preview`.
+    PdfExporter(Workspace& workspace, PreviewController& preview, DefaultsStore& defaults, QWidget& window,
+                Flash flash);
+    ~PdfExporter() override;
+
+    // The given repo-relative document, else the selected one: the save
+    // dialog, then the export. Returns once the dialog is shown; a beep when
+    // there is no document or its file can't be read.
+    void exportPdf(const std::optional<QString>& relPath);
+    // Renders `text` of the repo-relative `relPath` to `destination` and reports
+    // the outcome through the flash and `finished`.
+    void write(const QString& text, const QString& relPath, const std::filesystem::path& destination);
+
+    // "<id> <title>.pdf" made file-safe; the title alone without an id.
+    static QString proposedFileName(const QString& text, const QString& relPath);
+    // The folder of the last export, else the desktop.
+    QString startFolder() const;
+    int runningExports() const { return running_; }
+
+signals:
+    void finished(const QString& destination, bool ok);
+
+private:
+    std::optional<QString> documentText(const QString& relPath) const;
+
+    Workspace& workspace_;
+    PreviewController& preview_;
+    DefaultsStore& defaults_;
+    QWidget& window_;
+    Flash flash_;
+    int running_ = 0;
+};
+
+}  // namespace agendo::ui

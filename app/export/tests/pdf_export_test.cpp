@@ -1,0 +1,176 @@
+// Exports from a real window, read back with poppler's pdftotext and pdfimages.
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+#include "editor/editor_status.h"
+#include "export/pdf_exporter.h"
+#include "image_fixtures.h"
+#include "model/document.h"
+#include "window_fixtures.h"
+
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+namespace agendo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int exportTimeoutMs = 60000;
+
+const char* const itemText = "---\nid: BUG-brave-otter-7K2M\ntitle: Login page\nstatus: draft\n---\n"
+                             "# Login page\n\nSaved body text.\n\n![picture](pic.png)\n\n"
+                             "```mermaid\nflowchart TD\n  Alpha --> Beta\n```\n";
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pdfText(const fs::path& pdf)
+{
+    return run(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), QStringLiteral("-")});
+}
+
+// The rows of `pdfimages -list` after its two header lines.
+QStringList pdfImages(const fs::path& pdf)
+{
+    return run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf.string())})
+        .split(u'\n', Qt::SkipEmptyParts)
+        .mid(2);
+}
+
+class PdfExportTest : public ::testing::Test {
+protected:
+    PdfExportTest()
+    {
+        repo_.folder.put("items/BUG-brave-otter-7K2M.md", itemText);
+        repo_.folder.put("items/pic.png", scrivlet::fixtures::encoded(scrivlet::fixtures::halves(64, 32), "png").toStdString());
+        fs::create_directories(home_.path() / "Desktop");
+    }
+
+    WorkspaceWindowController* openItem()
+    {
+        WorkspaceWindowController* window = windows_.open(repo_.root(), QStringLiteral("items/BUG-brave-otter-7K2M.md"));
+        return window;
+    }
+
+    QString desktop() const { return qPath(home_.path() / "Desktop"); }
+
+    TestRepo repo_;
+    TempFolder home_{"home"};
+    ScopedEnv homeEnv_{"HOME", home_.path().string()};
+    ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (home_.path() / ".config").string()};
+    TempFolder out_{"pdf"};
+    WindowFixture windows_;
+};
+
+TEST_F(PdfExportTest, ExportsTheEditorsTextWithFrontMatterImageAndDrawnDiagram)
+{
+    WorkspaceWindowController* window = openItem();
+    window->selectedDocument()->setText(QString::fromUtf8(itemText) + QStringLiteral("\nAn unsaved edit.\n"));
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+
+    exporter.exportPdf(std::nullopt);
+    auto* dialog = window->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->directory().absolutePath(), desktop());
+    EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), (desktop() + QStringLiteral("/BUG-brave-otter-7K2M Login page.pdf")).toStdString());
+    const fs::path pdf = out_.path() / "export.pdf";
+    dialog->selectFile(qPath(pdf));
+    static_cast<QDialog*>(dialog)->accept();
+
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    EXPECT_EQ(finished.at(0).at(1).toBool(), true);
+    EXPECT_EQ(window->selectedEditor()->status().message(), QStringLiteral("Exported export.pdf."));
+    const QString text = pdfText(pdf);
+    for (const char* shown : {"BUG-brave-otter-7K2M", "draft", "Saved body text.", "An unsaved edit.", "Alpha", "Beta"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " missing from:\n" << text.toStdString();
+    // Drawn, not shown as its source.
+    EXPECT_FALSE(text.contains(QStringLiteral("-->"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("flowchart")));
+    const QStringList images = pdfImages(pdf);
+    // The repo's 64 × 32 picture, at its own size.
+    EXPECT_TRUE(images.join(u'\n').contains(QRegularExpression(QStringLiteral(R"(\bimage\s+64\s+32\s)"))))
+        << images.join(u'\n').toStdString();
+    EXPECT_EQ(out_.names(), std::vector<std::string>{"export.pdf"});
+
+    // The next export offers the folder used last.
+    exporter.exportPdf(std::nullopt);
+    auto* next = window->findChild<QFileDialog*>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->directory().absolutePath(), qPath(out_.path()));
+    next->reject();
+}
+
+TEST_F(PdfExportTest, ConcurrentExportsBothFinishAndReplaceOldFiles)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const fs::path first = out_.put("first.pdf", "an old file");
+    const fs::path second = out_.path() / "second.pdf";
+
+    exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), first);
+    exporter.write(QStringLiteral("# Second\n\nThe second export.\n"), QStringLiteral("items/BUG-brave-otter-7K2M.md"), second);
+    EXPECT_EQ(exporter.runningExports(), 2);
+
+    while (finished.size() < 2) ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    for (const QList<QVariant>& report : finished) EXPECT_TRUE(report.at(1).toBool()) << report.at(0).toString().toStdString();
+    EXPECT_EQ(exporter.runningExports(), 0);
+    EXPECT_TRUE(pdfText(first).contains(QStringLiteral("Saved body text.")));
+    EXPECT_TRUE(pdfText(second).contains(QStringLiteral("The second export.")));
+    EXPECT_EQ(out_.names(), (std::vector<std::string>{"first.pdf", "second.pdf"}));
+}
+
+TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    std::vector<fs::path> destinations{out_.path() / "gone" / "a.pdf"};
+    // Root writes anywhere: a read-only folder stops only others.
+    if (::geteuid() != 0) {
+        fs::create_directory(out_.path() / "locked");
+        fs::permissions(out_.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        destinations.push_back(out_.path() / "locked" / "a.pdf");
+    }
+    for (const fs::path& destination : destinations) {
+        finished.clear();
+        exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), destination);
+        ASSERT_TRUE(finished.wait(exportTimeoutMs));
+        EXPECT_FALSE(finished.at(0).at(1).toBool());
+        EXPECT_FALSE(fs::exists(destination));
+        EXPECT_EQ(window->selectedEditor()->status().message(), QStringLiteral("Couldn't export the PDF."));
+    }
+    if (::geteuid() != 0) fs::permissions(out_.path() / "locked", fs::perms::owner_all);
+}
+
+TEST_F(PdfExportTest, FileMenuOffersExportWithItsShortcut)
+{
+    WorkspaceWindowController* window = openItem();
+    QAction* action = window->menuBar()->findChild<QAction*>(QStringLiteral("exportPdf"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Export as PDF\u2026"));
+    EXPECT_EQ(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    action->trigger();
+    auto* dialog = window->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+}
+
+}  // namespace
+}  // namespace agendo::ui::test

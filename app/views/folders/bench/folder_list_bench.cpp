@@ -1,0 +1,108 @@
+// The folder list over the generated repo of core/bench/generated_repo.h
+// (20 agendo folders and 2,000 code folders src/modNN/pkgNN: 2,041 folders
+// and a spec), offscreen in a 300 × 800 list: listing every folder anew (the
+// model read, the list's layout and the first page drawn), and scrolling one
+// page down (the page drawn).
+#include "generated_repo.h"
+
+#include "assistant/assistant_model.h"
+#include "model/app_settings.h"
+#include "model/workspace.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_dialogs.h"
+#include "views/folders/folder_list_model.h"
+#include "views/folders/folder_list_view.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace agendo::ui {
+namespace {
+
+const bench::GeneratedRepo& generated()
+{
+    static const bench::GeneratedRepo repo("folder-views-bench");
+    return repo;
+}
+
+struct Window {
+    Window()
+    {
+        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().toUtf8());
+        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
+        workspace = Workspace::open(QString::fromStdString(generated().root().string()), {settings, dialogs, clock});
+        workspace->stopWatching();
+        QEventLoop loop;
+        QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
+        loop.exec();
+        chat = std::make_unique<AssistantModel>(*workspace);
+        view = std::make_unique<FolderListView>(*chat);
+        view->resize(300, 800);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<DefaultsStore> store = std::make_unique<DefaultsStore>(folder.filePath("defaults.json"));
+    AppSettings settings{*store};
+    ScriptedDialogs dialogs;
+    ManualClock clock;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<AssistantModel> chat;
+    std::unique_ptr<FolderListView> view;
+};
+
+// Made on first use; gone before the application object.
+std::unique_ptr<Window> shared;
+
+Window& window()
+{
+    if (!shared) shared = std::make_unique<Window>();
+    return *shared;
+}
+
+void BM_ListAllFolders(benchmark::State& state)
+{
+    Window& w = window();
+    QListView& rows = w.view->rows();
+    for (auto _ : state) {
+        w.view->model().reload();
+        rows.doItemsLayout();
+        benchmark::DoNotOptimize(rows.viewport()->grab());
+    }
+    state.counters["rows"] = w.view->model().rowCount();
+}
+BENCHMARK(BM_ListAllFolders)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollOnePage(benchmark::State& state)
+{
+    Window& w = window();
+    QListView& rows = w.view->rows();
+    rows.doItemsLayout();
+    QScrollBar& bar = *rows.verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar.value() + bar.pageStep();
+        bar.setValue(next > bar.maximum() ? 0 : next);
+        benchmark::DoNotOptimize(rows.viewport()->grab());
+    }
+    state.counters["pages"] = double(bar.maximum()) / bar.pageStep();
+}
+BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace agendo::ui
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    agendo::ui::shared.reset();
+    return 0;
+}

@@ -1,0 +1,94 @@
+// Fixtures of the folder view tests: a repo in a temporary folder (a copy of
+// the demo repo, or empty), the application's seams scripted, the workspace
+// over it with its assistant model, and the desktop's hooks recorded.
+#pragma once
+
+#include "agendo_core_wrappers.h"
+#include "assistant/assistant_model.h"
+#include "model/app_settings.h"
+#include "model/workspace.h"
+#include "model_fixtures.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_dialogs.h"
+#include "views/kit/desktop_hooks.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace agendo::ui::test {
+
+using agendo::test::ScopedEnv;
+
+class FolderWindow {
+public:
+    enum class Start { demo, empty };
+
+    explicit FolderWindow(Start start = Start::demo)
+    {
+        if (start == Start::demo)
+            std::filesystem::copy(std::filesystem::path(AGENDO_DEMO_REPO), repo_.path(),
+                                  std::filesystem::copy_options::recursive);
+        settings_.setAutoAssignIDs(false);
+        desktopHooks().beep = [this] { ++beeps; };
+        desktopHooks().reveal = [this](const QStringList& paths) { revealed = paths; };
+        desktopHooks().copyText = [this](const QString& text) { copied = text; };
+    }
+    ~FolderWindow()
+    {
+        model.reset();
+        workspace.reset();
+        resetDesktopHooks();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    void put(const std::string& rel, std::string_view text) const { repo_.put(rel, text); }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(repo_.path() / rel); }
+    QString root() const { return qPath(repo_.path()); }
+    WorkspaceContext context() { return {settings_, dialogs, clock_}; }
+    AppSettings& settings() { return settings_; }
+
+    // The workspace over the repo with its first refresh applied, and its assistant model.
+    Workspace& open()
+    {
+        workspace = Workspace::open(root(), context());
+        settled();
+        model = std::make_unique<AssistantModel>(*workspace);
+        return *workspace;
+    }
+
+    // Runs the event loop until no refresh is under way (a move starts one).
+    void settled()
+    {
+        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
+        while (workspace->isRefreshing()) {
+            if (!refreshed.wait(10'000)) {
+                ADD_FAILURE() << "the refresh never ended";
+                return;
+            }
+        }
+    }
+
+    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
+    ScopedEnv apiKey_{"OPENROUTER_API_KEY", std::nullopt};
+    TempFolder config_;
+    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
+    ScopedEnv today_{"AGENDO_TODAY", "2026-12-01"};
+    TempFolder repo_;
+    DefaultsFile defaults_;
+    std::unique_ptr<DefaultsStore> store_ = defaults_.open();
+    AppSettings settings_{*store_};
+    ScriptedDialogs dialogs;
+    ManualClock clock_;
+    int beeps = 0;
+    QStringList revealed;
+    QString copied;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<AssistantModel> model;
+};
+
+}  // namespace agendo::ui::test
