@@ -1,4 +1,5 @@
 // The format commands, the slash commands and the inserted templates.
+#include "editor/anchored_panel.h"
 #include "editor/editor_controller.h"
 #include "editor/link_dialog.h"
 #include "editor/markdown_text_view.h"
@@ -189,7 +190,7 @@ void EditorController::perform(FormatCommand command)
         convertSelectionToTable();
         return;
     case FormatCommand::table:
-        // The table size picker joins later.
+        showTableGrid();
         return;
     default:
         return;
@@ -266,18 +267,20 @@ void EditorController::runSlashCommand(const scrivlet::SlashCommand& command)
         return;
     }
     if (command.id == u"table") {
-        if (textView_->isReadOnly()) {
-            beep();
-            return;
-        }
-        apply(tableInsertion(text(), selectionRange(), 1, 2), QStringLiteral("Insert Table"));
+        insertEmptyTable(1, 2);
         return;
     }
     if (std::optional<FormatCommand> mapped = FormatCommands::fromSlash(command.id)) perform(*mapped);
 }
 
+void EditorController::insertEmptyTable(qsizetype rows, qsizetype columns)
+{
+    apply(tableInsertion(text(), selectionRange(), rows, columns), QStringLiteral("Insert Table"));
+}
+
 void EditorController::showLinkDialog()
 {
+    if (AnchoredPanel* panel = AnchoredPanel::current()) panel->close();
     if (textView_->isReadOnly()) {
         beep();
         return;

@@ -1,6 +1,7 @@
 #include "editor/editor_controller.h"
 
 #include "editor/completion_popup.h"
+#include "editor/inline_display.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
 #include "editor/markdown_text_view.h"
@@ -99,6 +100,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     textView_->setPlainText(text);
     textView_->moveCursor(QTextCursor::Start);
     highlighter_->setPalette(HighlightPalette::forPalette(textView_->palette()));
+    if (!highlighter_->imageExists) highlighter_->imageExists = [this](const QString& path) { return imageExists(path); };
     setBaseFont(highlighter_->baseFont());
     // The document's text, not `text`: it drops carriage returns and may differ.
     rescan();
@@ -121,8 +123,12 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         markSpelledWordOnceLeft();
         // A table is not formatted from inside an edit: the pass after it checks.
         if (applyingEdit_ || quiet_) return;
-        if (pending_.range) caretMovedInEdit_ = true;
-        else checkLeftTable();
+        if (pending_.range) {
+            caretMovedInEdit_ = true;
+            return;
+        }
+        checkLeftTable();
+        updateTableToolbar();
     });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -133,6 +139,11 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     });
 
     completion_ = std::make_unique<CompletionPopup>(*this);
+    watchTableToolbarTriggers();
+    // A re-highlighted line keeps the space the inline display reserved below it.
+    highlighter_->spacingAfterLine = [this](qsizetype line) {
+        return inlineDisplay_ ? inlineDisplay_->spacingAfterLine(line) : std::nullopt;
+    };
     highlightVisible();
     updateStatus();
 }
@@ -140,6 +151,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
 EditorController::~EditorController()
 {
     completion_.reset();
+    inlineDisplay_.reset();
     // The view may have been put into a window that deletes it first.
     delete textView_.data();
 }
@@ -246,6 +258,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     highlightVisible();
     updateStatus();
     checkLeftTable();
+    updateTableToolbar();
 }
 
 QString EditorController::undoActionName() const
@@ -320,8 +333,12 @@ void EditorController::observeSettings(AppSettings& settings)
     connect(&settings, &AppSettings::lineNumbersChanged, this, changed);
     connect(&settings, &AppSettings::spellCheckChanged, this, changed);
     connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
+    connect(&settings, &AppSettings::showTableToolbarChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorController::updateTableToolbar); });
+    connect(&settings, &AppSettings::inlineRenderingChanged, this, [this](bool on) { inlineDisplay().setEnabled(on); });
     settings_ = &settings;
     applySettings(settings, false);
+    if (settings.inlineRendering()) inlineDisplay().setEnabled(true);
 }
 
 bool EditorController::autoPairs() const
@@ -652,6 +669,7 @@ void EditorController::textDidChange()
     markRulerDirty();
     scheduleStatusUpdate(false);
     if (std::exchange(caretMovedInEdit_, false)) checkLeftTable(true);
+    updateTableToolbar();
 }
 
 void EditorController::markRulerDirty()

@@ -19,7 +19,9 @@
 #include "editor/pending_edit.h"
 #include "editor/spell_checker.h"
 #include "editor/syntax_highlighter.h"
+#include "editor/table_editor_dialog.h"
 #include "editor/table_op.h"
+#include "editor/table_toolbar.h"
 #include "model/debouncer.h"
 #include "model/document.h"
 #include "model/timer_clock.h"
@@ -50,6 +52,7 @@ namespace agendo::ui {
 
 class AppSettings;
 class CompletionPopup;
+class InlineDisplay;
 class MarkdownTextView;
 
 class EditorController : public QObject {
@@ -118,6 +121,12 @@ public:
     void scrollToLine(qsizetype line, bool alignTop, bool select);
     std::optional<qsizetype> characterIndexAtVisibleY(qreal y) const;
     QRect rectForCharacterAt(qsizetype index) const;
+    // Top of a line's first row and bottom of its last row, in viewport coordinates, the space
+    // reserved below the line left out; none for a line past the text.
+    std::optional<qreal> textTop(qsizetype line) const;
+    std::optional<qreal> textBottom(qsizetype line) const;
+    // Images, diagrams and formulas shown below their lines; created on first use.
+    InlineDisplay& inlineDisplay();
     // An odd number of backticks between the line start and `index`.
     bool isInInlineCode(qsizetype index) const;
 
@@ -301,6 +310,34 @@ public:
     // the selection holds it.
     QMenu* tableMenu(QWidget* parent, qsizetype at);
 
+    // --- Table toolbar, size picker and editor dialog (editor_table_tools.cpp) ---
+
+    // Shows the table toolbar over the table at the caret, placed and showing its column's
+    // alignment, or hides it: only while the preference is on, the view is editable and has the
+    // focus, and no text is being composed.
+    void updateTableToolbar();
+    // The toolbar, once it was first shown.
+    TableToolbar* tableToolbar() const { return tableToolbar_; }
+    // The size picker of Insert Table, under the caret; a pick inserts the table there.
+    void showTableGrid();
+    // An empty table of `rows` body rows as a block of its own at the selection, its first header
+    // cell selected.
+    void insertEmptyTable(qsizetype rows, qsizetype columns);
+    // The table editor dialog while it is open.
+    TableEditorDialog* tableEditor() const { return tableEditor_; }
+    // What the table editor was opened on: the text revision and the table's text and place.
+    struct EditedTable {
+        quint64 revision = 0;
+        qsizetype headerLine = 0;
+        qsizetype location = 0;
+        QString original;
+    };
+    // Writes the table saved in the editor dialog over the table it was opened on. A change of
+    // the text meanwhile (a reload) may have put another table there: only a table whose text
+    // still is the original is replaced, at its line or found nearest to it; else the edit is
+    // dropped with a beep and a status message.
+    void saveEditedTable(const EditedTable& opened, scrivlet::MarkdownTable edited);
+
 signals:
     // After the text-change pass: the document marks itself dirty on it.
     void textEdited();
@@ -336,6 +373,13 @@ private:
     std::optional<scrivlet::TableLocation> tableAtCaretLine() const;
     void replaceTable(const scrivlet::TableLocation& location, const scrivlet::MarkdownTable& table,
                       qsizetype caretRow, qsizetype caretColumn, const QString& actionName);
+    void performTableCommand(scrivlet::TableCommand command);
+    void openTableEditor(const scrivlet::TableLocation& location);
+    std::optional<scrivlet::TableLocation> findEditedTable(const EditedTable& opened) const;
+    // Focus changes, resizes and scrolling of the view re-place the table toolbar.
+    void watchTableToolbarTriggers();
+    // Text being composed in an input method.
+    bool hasMarkedText() const;
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -366,6 +410,7 @@ private:
     quint64 replacedRevision_ = 0;
     QPointer<LinkDialog> linkDialog_;
     std::unique_ptr<CompletionPopup> completion_;
+    std::unique_ptr<InlineDisplay> inlineDisplay_;
     // The widths of the table the shortcut made last, until the caret leaves it.
     struct TableMinimums {
         qsizetype headerLine = 0;
@@ -383,12 +428,15 @@ private:
     int undoStepsAtChange_ = 0;
     // Where undoing the next apply() puts the caret.
     std::optional<qsizetype> undoCaret_;
+    QPointer<TableToolbar> tableToolbar_;
+    QPointer<TableEditorDialog> tableEditor_;
 
     // Images (editor_media.cpp, editor_images.cpp).
     void finishIngest(const QStringList& blocks, const QStringList& errors);
     void pasteHTMLWithImages(const QString& html);
     void finishHTMLPaste(const QString& markdown, QStringList errors);
-    // Asks in a window-modal box whether to convert; `convert` gets the range the paste replaces.
+    // Asks in a window-modal box whether to paste `table` or `plain`; the answer goes where the
+    // selection then is.
     void askConvert(const QString& kind, const QString& table, const QString& plain);
     void pasteQuestionAnswered(const TrackedRange& at, const QString& inserted, const QString& actionName,
                                bool asBlock);

@@ -13,8 +13,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QTextBlock>
-#include <QTextLayout>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -86,7 +85,12 @@ qsizetype EditorController::editorColumns() const
 {
     const qreal em = QFontMetricsF(highlighter_->baseFont()).horizontalAdvance(u'M');
     if (em <= 0) return 80;
-    const qreal width = textView_->viewport()->width() - 2 * textView_->document()->documentMargin();
+    qreal width = textView_->viewport()->width() - 2 * textView_->document()->documentMargin();
+    // A new table lengthens the text, and the scroll bar that brings takes its width from the
+    // lines: sized to the width without it, every row of the table wrapped by one character.
+    const QScrollBar* scrollBar = textView_->verticalScrollBar();
+    if (textView_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !scrollBar->isVisibleTo(textView_))
+        width -= scrollBar->sizeHint().width();
     return std::max<qsizetype>(qsizetype(width / em), 20);
 }
 
@@ -112,6 +116,14 @@ void EditorController::replaceTable(const TableLocation& location, const Markdow
     applyTableEdit({location.range, table.formatted(), {location.range.location + cell.location, 0}}, actionName);
 }
 
+void EditorController::performTableCommand(TableCommand command)
+{
+    if (textView_->isReadOnly()) return;
+    const std::optional<TableLocation> location = tableLocation();
+    if (!location) return;
+    if (std::optional<TextEdit> edit = TableEditor::apply(command, *location)) applyTableEdit(*edit, command.title());
+}
+
 void EditorController::performTableOp(TableOp op)
 {
     const bool readOnly = textView_->isReadOnly();
@@ -119,8 +131,7 @@ void EditorController::performTableOp(TableOp op)
     const std::optional<TableLocation> location = tableLocation();
     if (!location) return;
     if (std::optional<TableCommand> command = TableOps::command(op)) {
-        if (std::optional<TextEdit> edit = TableEditor::apply(*command, *location))
-            applyTableEdit(*edit, command->title());
+        performTableCommand(*command);
         return;
     }
     switch (op) {
@@ -137,8 +148,10 @@ void EditorController::performTableOp(TableOp op)
     case TableOp::copyCSV:
         QGuiApplication::clipboard()->setText(location->table.csv(u','));
         return;
+    case TableOp::edit:
+        openTableEditor(*location);
+        return;
     default:
-        // The table editor dialog is not part of the editor yet; its menu item is disabled.
         return;
     }
 }
@@ -176,9 +189,7 @@ bool EditorController::moveTableCell(bool forward)
 bool EditorController::expandTableShortcut()
 {
     const Range selection = selectionRange();
-    const QTextLayout* layout = textView_->textCursor().block().layout();
-    if (textView_->isReadOnly() || selection.length > 0 || (layout && !layout->preeditAreaText().isEmpty()))
-        return false;
+    if (textView_->isReadOnly() || selection.length > 0 || hasMarkedText()) return false;
     if (scan_.lineStarts.empty() || textLength() < scan_.lineStarts.back()) return false;
     const qsizetype line = scan_.line(selection.location);
     if (scan_.isInCodeOrFrontMatter(line)) return false;
@@ -262,8 +273,6 @@ QMenu* EditorController::tableMenu(QWidget* parent, qsizetype at)
         for (TableOp op : group) {
             QAction* action = menu->addAction(TableOps::title(op));
             action->setData(TableOps::rawValue(op));
-            // The table editor dialog joins later.
-            action->setEnabled(op != TableOp::edit);
         }
     }
     connect(menu, &QMenu::triggered, this, [this, at](QAction* action) {

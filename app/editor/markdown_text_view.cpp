@@ -14,6 +14,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QTextDocument>
 #include <QThreadPool>
 
@@ -201,6 +203,7 @@ std::optional<qsizetype> MarkdownTextView::todoBoxIndex(QPoint point) const
 void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        if (clickOfferedFirst && clickOfferedFirst(event->position())) return;
         const QPoint point = event->position().toPoint();
         const Qt::KeyboardModifiers modifiers = event->modifiers() & commandModifiers;
         if (modifiers & Qt::ControlModifier) {
@@ -211,6 +214,14 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event)
         }
     }
     QPlainTextEdit::mousePressEvent(event);
+}
+
+void MarkdownTextView::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!paintAfterText) return;
+    QPainter painter(viewport());
+    paintAfterText(painter, event->rect());
 }
 
 void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)

@@ -54,6 +54,13 @@ public:
 
     // Blocks are lines; these expose the layout the base class keeps to itself.
     QTextBlock firstVisibleLine() const { return firstVisibleBlock(); }
+    // The line's rows and the space below them, in viewport coordinates.
+    QRectF lineRect(const QTextBlock& block) const { return blockBoundingGeometry(block).translated(contentOffset()); }
+    using QPlainTextEdit::contentOffset;
+    // Paints over the text once it is drawn (pictures shown inline), in viewport coordinates.
+    std::function<void(QPainter&, const QRect& dirty)> paintAfterText;
+    // Offered every left click first, at a viewport point; true when it took the click.
+    std::function<bool(QPointF)> clickOfferedFirst;
     // Top of the line's first row in viewport coordinates.
     qreal lineTop(const QTextBlock& block) const { return blockBoundingGeometry(block).translated(contentOffset()).top(); }
 
@@ -76,6 +83,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;

@@ -6,7 +6,8 @@
 
 namespace agendo::ui {
 
-PreviewPage::PreviewPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+PreviewPage::PreviewPage(QWebEngineProfile* profile, QObject* parent, const QUrl& url)
+    : QWebEnginePage(profile, parent), url_(url)
 {
     // Repo images reach the page through the asset scheme alone; nothing else of the disk or the web.
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -27,7 +28,7 @@ bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) emit externalLinkRequested(url);
         return false;
     }
-    return isMainFrame && url == pageUrl;
+    return isMainFrame && url == url_;
 }
 
 }  // namespace agendo::ui

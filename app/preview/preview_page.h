@@ -1,4 +1,4 @@
-// The preview's web page: loads nothing but the app's own page. Links the
+// The preview's web page (and the inline renderer's): loads nothing but the app's own page. Links the
 // reader activates and copy requests go to the controller instead.
 #pragma once
 
@@ -14,7 +14,10 @@ class PreviewPage : public QWebEnginePage {
 public:
     static inline const QUrl pageUrl{QStringLiteral("qrc:/preview/index.html")};
 
-    PreviewPage(QWebEngineProfile* profile, QObject* parent);
+    static inline const QUrl inlinePageUrl{QStringLiteral("qrc:/preview/inline.html")};
+
+    // `url` is the one page it may show.
+    PreviewPage(QWebEngineProfile* profile, QObject* parent, const QUrl& url = pageUrl);
 
 signals:
     void copyImageRequested(const QUrl& url);
@@ -22,6 +25,9 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    QUrl url_;
 };
 
 }  // namespace agendo::ui

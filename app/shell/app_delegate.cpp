@@ -1,6 +1,7 @@
 #include "shell/app_delegate.h"
 
 #include "agendo_core_wrappers.h"
+#include "assistant/panel/panel_hooks.h"
 #include "bridge/agendo_error.h"
 #include "model/app_settings.h"
 #include "model/dialogs.h"
@@ -59,13 +60,17 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
       pendingQuit_(context_.clock, std::chrono::milliseconds(0), [this] { quitOnceAnswered(); })
 {
     sharedDelegate = this;
+    panelHooks().showAiSettings = [this] { showSettings(SettingsNavigator::Tab::ai); };
 }
 
 AppDelegate::~AppDelegate()
 {
     settingsWindow_.reset();
     for (WorkspaceWindowController* controller : std::exchange(controllers_, {})) delete controller;
-    if (sharedDelegate == this) sharedDelegate = nullptr;
+    if (sharedDelegate == this) {
+        sharedDelegate = nullptr;
+        panelHooks().showAiSettings = nullptr;
+    }
 }
 
 WorkspaceWindowController* AppDelegate::activeController() const

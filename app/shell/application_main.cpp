@@ -1,6 +1,7 @@
 #include "shell/application_main.h"
 
 #include "dialogs/widget_dialogs.h"
+#include "editor/inline_display.h"
 #include "model/app_paths.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
@@ -8,6 +9,7 @@
 #include "model/repo_lists.h"
 #include "model/timer_clock.h"
 #include "preview/image_schemes.h"
+#include "preview/inline_render_service.h"
 #include "shell/app_delegate.h"
 #include "shell/single_instance.h"
 #include "shell/termination_signals.h"
@@ -70,6 +72,9 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
     SingleInstance instance(SingleInstance::socketPathFor(AppPaths::support()));
     if (instance.forwardOrServe(paths)) return 0;
 
+    // One renderer of diagrams and formulas serves every editor; the windows go before it.
+    InlineRenderService inlineRenderer(EventLoopClock::instance(), {});
+    InlineDisplay::setRenderer(&inlineRenderer);
     WidgetDialogs dialogs;
     AppDelegate delegate({DefaultsStore::standard(), AppSettings::shared(), RepoLists::shared(), dialogs,
                           EventLoopClock::instance(), flags,

@@ -28,6 +28,8 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
     editor_->resolveLink = [this](const QString& link) { return document_.resolve(link); };
     editor_->media.imageDestination = [this] { return document_.imageDestination(); };
     editor_->media.imagesChanged = [this] { document_.imagesChanged(); };
+    // Missing images can be told now that paths resolve.
+    editor_->rehighlight();
     editor_->textView().setReadOnly(document_.inReview());
     editor_->observeSettings(settings);
     takePendingSelection();

@@ -2,7 +2,7 @@
 
 #include "assistant/assistant_model.h"
 #include "assistant/quick_action_bar.h"
-#include "assistant/transcript_rows.h"
+#include "assistant/panel/assistant_panel_view.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
@@ -128,7 +128,7 @@ void WorkspaceWindowController::buildPanes()
     layout->addWidget(noDocumentHint_);
     panes_->addWidget(content_);
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
-    assistantSlot->layout()->addWidget(makeTranscriptRows(chat()));
+    assistantSlot->layout()->addWidget(new AssistantPanelView(chat(), context_.defaults, context_.clock));
     panes_->addWidget(assistantSlot);
     panes_->setCollapsible(sidebarPane, true);
     panes_->setCollapsible(contentPane, false);

@@ -1,8 +1,8 @@
 // One repo's document window: the split of sidebar, content and assistant
 // panes, the editor of the workspace's selected document, the title,
 // transient messages, the editor mode, and saving on close and deactivation.
-// Until their views exist, the sidebar pane holds the quick-action bar and the
-// assistant pane the transcript as plain rows.
+// Until its views exist, the sidebar pane holds the quick-action bar; the
+// assistant pane holds the assistant panel.
 // The web preview starts loading its page a moment after the window is shown
 // (the web engine takes a second or more to start, which the window doesn't
 // wait for) and joins the content when a mode first shows it.

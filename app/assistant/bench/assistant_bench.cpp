@@ -6,11 +6,23 @@
 // from send() until Finished is handled: what the run costs the window,
 // whatever the core thread does meanwhile. "wall_ms" is the same span on the
 // clock. Every run checks that the row holds all deltas in order. With
-// argument 1 the window's transcript rows are shown over the model (offscreen),
-// so their layout and painting count too.
+// argument 1 the assistant panel is shown over the model (offscreen), so its
+// drawing counts too.
+//
+// The panel's frames while a 200 KB reply streams in 10,000 pieces: 33
+// pieces arrive per frame of 33 ms (the whole reply in ten seconds), then the
+// frame draws. "max_frame_ms" is the slowest frame: handling its pieces,
+// drawing the reply's changed lines, the layout and the paint, in the main
+// thread's CPU time (the machine's other load left out).
+//
+// The review sheet over 50 files of 20 hunks of 20 lines (1,000 hunks, 20,000
+// lines): the time from the review's arrival to the sheet drawn, and the
+// slowest scroll by a page through the first file's hunks, both in the main
+// thread's CPU time.
 #include "agendo_core_wrappers.h"
 #include "assistant/assistant_model.h"
-#include "assistant/transcript_rows.h"
+#include "assistant/panel/assistant_panel_view.h"
+#include "assistant/review/review_sheet.h"
 #include "fixtures.h"
 #include "model/app_settings.h"
 #include "model/workspace.h"
@@ -21,7 +33,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QApplication>
-#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
@@ -63,6 +76,15 @@ struct StreamedReply {
     ScriptedDialogs dialogs;
     ManualClock clock;
     QString expected;
+
+    // The workspace over the repo, its first refresh applied.
+    std::unique_ptr<Workspace> openWorkspace()
+    {
+        auto workspace = Workspace::open(test::qPath(folder.path() / "repo"), {settings, dialogs, clock});
+        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
+        refreshed.wait(10'000);
+        return workspace;
+    }
 };
 
 void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
@@ -71,16 +93,13 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
     double wallMs = 0;
     bool whole = true;
     for (auto _ : state) {
-        auto workspace = Workspace::open(test::qPath(setup.folder.path() / "repo"),
-                                         {setup.settings, setup.dialogs, setup.clock});
-        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-        refreshed.wait(10'000);
+        auto workspace = setup.openWorkspace();
         AssistantModel model(*workspace);
-        std::unique_ptr<QListView> rows;
+        std::unique_ptr<AssistantPanelView> panel;
         if (state.range(0) == 1) {
-            rows.reset(makeTranscriptRows(model));
-            rows->resize(400, 800);
-            rows->show();
+            panel = std::make_unique<AssistantPanelView>(model, *setup.store, EventLoopClock::instance());
+            panel->resize(400, 800);
+            panel->show();
         }
         QEventLoop loop;
         QObject::connect(&model, &AssistantModel::isRunningChanged, &loop, [&](bool running) {
@@ -106,6 +125,110 @@ BENCHMARK(BM_TwentyThousandDeltasOnTheMainThread)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+
+double milliseconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_StreamedReplyFrames(benchmark::State& state)
+{
+    StreamedReply setup;
+    constexpr int pieces = 10'000;
+    constexpr int perFrame = 33;
+    // 20 characters a piece, a line break every fourth: 200 KB in lines of 80.
+    QStringList texts;
+    for (int i = 0; i < pieces; ++i)
+        texts.append(QStringLiteral("w%1 **b** `c` _e_ ").arg(i % 1000, 3, 10, QChar(u'0')).left(19) +
+                     (i % 4 == 3 ? QStringLiteral("\n") : QStringLiteral(" ")));
+    double slowest = 0;
+    double total = 0;
+    int frames = 0;
+    int slowFrames = 0;
+    for (auto _ : state) {
+        auto workspace = setup.openWorkspace();
+        AssistantModel model(*workspace);
+        AssistantPanelView panel(model, *setup.store, setup.clock);
+        panel.resize(400, 800);
+        panel.show();
+        QApplication::processEvents();
+        QElapsedTimer whole;
+        whole.start();
+        for (int first = 0; first < pieces; first += perFrame) {
+            const double start = threadSeconds();
+            for (int i = first; i < std::min(first + perFrame, pieces); ++i)
+                model.handle(AssistantEvent{AssistantEvent::TextDelta{texts[i]}});
+            setup.clock.advance(std::chrono::milliseconds(33));
+            QApplication::processEvents();
+            panel.repaint();
+            const double frame = (threadSeconds() - start) * 1e3;
+            slowest = std::max(slowest, frame);
+            total += frame;
+            slowFrames += frame >= 16 ? 1 : 0;
+            ++frames;
+        }
+        state.SetIterationTime(milliseconds(whole) / 1e3);
+    }
+    state.counters["max_frame_ms"] = benchmark::Counter(slowest);
+    state.counters["mean_frame_ms"] = benchmark::Counter(frames ? total / frames : 0);
+    state.counters["frames"] = benchmark::Counter(frames / double(state.iterations()));
+    state.counters["frames_over_16ms"] = benchmark::Counter(slowFrames);
+}
+BENCHMARK(BM_StreamedReplyFrames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+Review largeReview()
+{
+    Review review;
+    for (int f = 0; f < 50; ++f) {
+        FileReview file{QStringLiteral(".plans/features/FEAT-%1/README.md").arg(f), f % 7 == 0, false, {}, {}};
+        for (int h = 0; h < 20; ++h) {
+            Hunk hunk{std::uint32_t(h), QStringLiteral("@@ -%1,10 +%1,10 @@").arg(h * 40 + 1), {}};
+            for (int l = 0; l < 20; ++l) {
+                const QString tag = l % 5 == 1 ? QStringLiteral("-") : l % 5 == 2 ? QStringLiteral("+") : QStringLiteral(" ");
+                hunk.lines.append({tag, QStringLiteral("- [ ] Line %1 of hunk %2 says what the item needs to do.").arg(l).arg(h)});
+            }
+            file.hunks.append(hunk);
+        }
+        review.files.append(file);
+    }
+    return review;
+}
+
+void BM_ReviewSheet(benchmark::State& state)
+{
+    StreamedReply setup;
+    const Review review = largeReview();
+    double opening = 0;
+    double slowestPage = 0;
+    for (auto _ : state) {
+        auto workspace = setup.openWorkspace();
+        AssistantModel model(*workspace);
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        const double open = threadSeconds();
+        model.handle(AssistantEvent{AssistantEvent::ReviewReady{review}});
+        ReviewSheet sheet(model, &window);
+        sheet.open();
+        QApplication::processEvents();
+        sheet.repaint();
+        opening = std::max(opening, (threadSeconds() - open) * 1e3);
+        QScrollBar* bar = sheet.diffPane().verticalScrollBar();
+        QElapsedTimer scrolling;
+        scrolling.start();
+        while (bar->value() < bar->maximum()) {
+            const double page = threadSeconds();
+            bar->setValue(bar->value() + bar->pageStep());
+            QApplication::processEvents();
+            sheet.repaint();
+            slowestPage = std::max(slowestPage, (threadSeconds() - page) * 1e3);
+        }
+        state.SetIterationTime(milliseconds(scrolling) / 1e3);
+    }
+    state.counters["open_ms"] = benchmark::Counter(opening);
+    state.counters["max_page_ms"] = benchmark::Counter(slowestPage);
+}
+BENCHMARK(BM_ReviewSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace agendo::ui

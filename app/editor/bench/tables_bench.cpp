@@ -1,9 +1,11 @@
 // Table editing on a shown editor: an operation on a table of 1,000 body rows (format, insert a
-// row), and the table check that runs on every caret move, outside tables in a 1 MB document.
+// row), the table check that runs on every caret move, outside tables in a 1 MB document, and
+// placing the table toolbar on each scroll step with the caret deep in the 1,000-row table.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,28 @@ void BM_CaretMoveOutsideTables(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CaretMoveOutsideTables)->Unit(benchmark::kMicrosecond);
+
+void BM_ToolbarPlacementPerScrollStep(benchmark::State& state)
+{
+    const QString text = largeTable();
+    ShownEditor editor(text);
+    MarkdownTextView& view = editor.controller->textView();
+    view.setFocus();
+    editor.placeCaret(text.indexOf(QStringLiteral("| 399 |")) + 2);
+    QCoreApplication::processEvents();
+    QScrollBar* scroll = view.verticalScrollBar();
+    const int start = scroll->value();
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scroll->setValue(start + (++step % 20) - 10);
+        state.ResumeTiming();
+        editor.controller->updateTableToolbar();
+    }
+    if (!editor.controller->tableToolbar() || !editor.controller->tableToolbar()->isVisible())
+        state.SkipWithError("the toolbar was not shown");
+}
+BENCHMARK(BM_ToolbarPlacementPerScrollStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace agendo::ui

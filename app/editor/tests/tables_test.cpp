@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -178,8 +180,10 @@ TEST(TableShortcut, ExpandsOnlyAWholeShortcutLineAtTheCaret)
 
 TEST(TableShortcut, SizesCellsToTheEditorWidthAndKeepsThemWhileFilledIn)
 {
-    Editor editor("Intro\n@t:2,4‸");
+    // Long enough to scroll: the scroll bar's width is the lines' already.
+    Editor editor(("Intro\n@t:2,4‸" + std::string(60, '\n') + "End").c_str());
     editor.show();
+    ASSERT_TRUE(editor.view().verticalScrollBar()->isVisible());
     // 100 columns: (100 - 1) / 4 - 3 = 21 a cell.
     const qreal em = QFontMetricsF(editor.controller->highlighter().baseFont()).horizontalAdvance(u'M');
     const qreal wanted = 100.5 * em + 2 * editor.view().document()->documentMargin();
@@ -192,6 +196,24 @@ TEST(TableShortcut, SizesCellsToTheEditorWidthAndKeepsThemWhileFilledIn)
     editor.press(Qt::Key_Tab);
     EXPECT_EQ(editor.text().section(u'\n', 2, 2).size(), header.size());
     EXPECT_TRUE(editor.text().section(u'\n', 2, 2).startsWith(u"| a "));
+}
+
+TEST(TableShortcut, RowsStayOneLineWhenTheTableBringsTheScrollBar)
+{
+    Editor editor("Intro\n@t:20,4‸");
+    editor.controller->setSoftWrap(true);
+    editor.show();
+    ASSERT_FALSE(editor.view().verticalScrollBar()->isVisible());
+    // 101 columns without the scroll bar: four cells of (101 - 1) / 4 = 25 fill the line exactly.
+    const qreal em = QFontMetricsF(editor.controller->highlighter().baseFont()).horizontalAdvance(u'M');
+    const qreal wanted = 101.5 * em + 2 * editor.view().document()->documentMargin();
+    editor.view().resize(editor.view().width() + int(wanted) - editor.view().viewport()->width(), 400);
+    editor.press(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.view().verticalScrollBar()->isVisible());
+    const QTextBlock header = editor.view().document()->findBlockByNumber(2);
+    ASSERT_TRUE(header.text().startsWith(u'|'));
+    EXPECT_EQ(header.layout()->lineCount(), 1);
 }
 
 TEST(TableShortcut, UndoTakesBackTheExpansionAloneAfterTyping)

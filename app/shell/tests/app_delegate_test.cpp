@@ -170,12 +170,13 @@ TEST(AppDelegate, SwitchToTheSameRepoOrToAMissingPath)
 
 TEST(AppDelegate, ARunningAssistantAsksFirstAndCancelKeepsTheWindowAndTheRun)
 {
+    // Before the window: it may make its assistant, which takes the service it finds then, while it opens.
+    TempFolder scripts{"mock"};
+    ScopedEnv mock{"AGENDO_SCOUTRY_AI_MOCK", scripts.put("mock.json", slowAnswer).string()};
     ShellFixture shell;
     TestRepo first, second;
     AppDelegate& delegate = shell.launch({first.root()});
     WorkspaceWindowController* window = delegate.controllers().first();
-    TempFolder scripts{"mock"};
-    ScopedEnv mock{"AGENDO_SCOUTRY_AI_MOCK", scripts.put("mock.json", slowAnswer).string()};
     AssistantHandle& assistant = window->workspace().assistant();
     assistant.assistant().send("Hi");
     ASSERT_TRUE(assistant.isRunning());

@@ -1,12 +1,16 @@
-// Until the views exist, the quick-action bar tops the sidebar pane and the
-// assistant pane lists the transcript: a pressed quick action opens the pane
-// and its request's rows arrive there. Against the scripted mock service.
+// The quick-action bar tops the sidebar pane and the assistant panel fills
+// the assistant pane: a pressed quick action opens the pane, and its
+// request's rows arrive in the panel's transcript. Against the scripted mock
+// service.
 #include "assistant/assistant_model.h"
+#include "assistant/panel/assistant_panel_view.h"
+#include "assistant/panel/entry_view.h"
+#include "assistant/panel/reply_view.h"
+#include "assistant/panel/transcript_view.h"
 #include "model/workspace.h"
 #include "window_fixtures.h"
 
-#include <QAbstractItemModel>
-#include <QListView>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -26,20 +30,24 @@ TEST(AssistantPane, AQuickActionOpensThePaneWithItsRequestAndTheReply)
     TestRepo repo;
     WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
     auto* complete = window->findChild<QToolButton*>(QStringLiteral("quick:complete"));
-    auto* rows = window->findChild<QListView*>(QStringLiteral("transcript"));
-    ASSERT_TRUE(complete && rows);
+    auto* panel = window->findChild<AssistantPanelView*>();
+    ASSERT_TRUE(complete && panel);
     EXPECT_EQ(complete->accessibleName(), QStringLiteral("Complete with AI"));
     EXPECT_FALSE(window->chatVisible());
 
     complete->click();
     EXPECT_TRUE(window->chatVisible());
-    EXPECT_TRUE(rows->isVisible());
+    EXPECT_TRUE(panel->transcript().isVisible());
     AssistantModel& chat = window->chat();
     QSignalSpy running(&chat, &AssistantModel::isRunningChanged);
     while (chat.isRunning()) ASSERT_TRUE(running.wait(10'000));
-    ASSERT_EQ(rows->model()->rowCount(), 2);
-    EXPECT_EQ(rows->model()->index(0, 0).data().toString(), QStringLiteral("Complete with AI: The spec"));
-    EXPECT_EQ(rows->model()->index(1, 0).data().toString(), QStringLiteral("Filled in."));
+    const std::vector<EntryView*>& rows = panel->transcript().rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>()->text(), QStringLiteral("Complete with AI: The spec"));
+    auto* reply = rows[1]->findChild<ReplyView*>();
+    ASSERT_TRUE(reply);
+    fixture.clock().advance(ReplyView::renderInterval);
+    EXPECT_EQ(reply->toPlainText(), QStringLiteral("Filled in."));
 }
 
 }  // namespace
