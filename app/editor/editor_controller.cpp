@@ -100,6 +100,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     textView_->setPlainText(text);
     textView_->moveCursor(QTextCursor::Start);
     highlighter_->setPalette(HighlightPalette::forPalette(textView_->palette()));
+    if (!highlighter_->imageExists) highlighter_->imageExists = [this](const QString& path) { return imageExists(path); };
     setBaseFont(highlighter_->baseFont());
     // The document's text, not `text`: it drops carriage returns and may differ.
     rescan();

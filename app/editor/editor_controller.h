@@ -14,6 +14,7 @@
 
 #include "editor/editor_status.h"
 #include "editor/format_command.h"
+#include "editor/image_input.h"
 #include "editor/link_dialog.h"
 #include "editor/pending_edit.h"
 #include "editor/spell_checker.h"
@@ -22,6 +23,7 @@
 #include "editor/table_op.h"
 #include "editor/table_toolbar.h"
 #include "model/debouncer.h"
+#include "model/document.h"
 #include "model/timer_clock.h"
 
 #include <scrivlet/block_scanner.h>
@@ -36,12 +38,16 @@
 #include <QRect>
 #include <QTextCursor>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+class QMimeData;
+class QNetworkAccessManager;
 
 namespace agendo::ui {
 
@@ -213,11 +219,52 @@ public:
         // The image file, when the document resolves the path to one inside the repo.
         std::optional<QString> file;
         bool isRemote = false;
+        scrivlet::Range pathRange;  // the destination as written (the src value of a tag)
+        QString raw;                // the text at pathRange
+        bool isTag = false;         // an HTML img tag
     };
     // The image reference under `index`, outside code and the front matter.
     std::optional<ImageRef> imageReference(qsizetype index) const;
     // A path written in the document → the file it names inside the repo; set by the document.
     std::function<std::optional<QString>(const QString&)> resolveLink;
+
+    // --- Images and links of the document (editor_media.cpp, editor_images.cpp) ---
+
+    // What the images need of the document shown; set by its owner. Unset, images can't be stored.
+    struct MediaHooks {
+        // Throws AgendoError with the message to show when the document has no place for images.
+        std::function<ImageDestination()> imageDestination;
+        // After image files were stored for the document.
+        std::function<void()> imagesChanged;
+        // Files that are no images, pasted: attached to the document with links at the caret.
+        std::function<void(const QStringList& files)> attachFiles;
+    };
+    MediaHooks media;
+    // The clipboard's files, images, HTML with images or lists, links over a selection and
+    // delimited text, in that order; false leaves the paste to plain text.
+    bool handlePaste(const QMimeData& source);
+    // Files, images and image data dropped at the caret; false leaves the drop to plain text.
+    bool handleDrop(const QMimeData& source);
+    void insertImageFiles(const QStringList& files);
+    // Stores the images in the background and inserts their references at the selection then.
+    void ingestImages(std::vector<ImageInput> inputs);
+    bool convertsImagesToPNG() const;
+    // For the highlighter: whether the image a written path names exists. Cached; a missing file
+    // is asked again after imageRecheckDelay.
+    static constexpr std::chrono::milliseconds imageRecheckDelay{3000};
+    bool imageExists(const QString& written);
+    // Asks for a width in a window-modal prompt; a number makes the reference an img tag with
+    // that width, an empty answer makes it Markdown again.
+    void setImageWidth(qsizetype index);
+    // Removes every reference to the image under `index`; the file stays.
+    void removeImage(qsizetype index);
+    // Downloads the remote image under `index` into the repo and points the reference at it.
+    void downloadImage(qsizetype index);
+    static constexpr std::chrono::milliseconds downloadTimeout{30000};
+    // Replaces the selection as one undo step "Insert Link", the caret after it.
+    void insertAtCaret(const QString& inserted);
+    // The new whole text as one undo step changing only the part that differs.
+    void replaceText(const QString& newText, const QString& actionName);
 
     // --- Checklist (editor_checklist.cpp) ---
 
@@ -311,7 +358,8 @@ signals:
     void beeped();
     // The slash command "codeblock": the popup offers languages typed at `anchor`.
     void languageListRequested(qsizetype anchor);
-    // A link in the text was Ctrl-clicked.
+    // A link in the text was Ctrl-clicked: a web or mail address, or a link as written that the
+    // window follows for the document. Image files are opened here.
     void openLinkRequested(const QString& target);
     // The Attach Image command: the window's image picker.
     void pickImageRequested();
@@ -402,6 +450,26 @@ private:
 
     QPointer<TableToolbar> tableToolbar_;
     QPointer<TableEditorDialog> tableEditor_;
+
+    // Images (editor_media.cpp, editor_images.cpp).
+    void finishIngest(const QStringList& blocks, const QStringList& errors);
+    void pasteHTMLWithImages(const QString& html);
+    void finishHTMLPaste(const QString& markdown, QStringList errors);
+    // Asks in a window-modal box whether to paste `table` or `plain`; the answer goes where the
+    // selection then is.
+    void askConvert(const QString& kind, const QString& table, const QString& plain);
+    void pasteQuestionAnswered(const TrackedRange& at, const QString& inserted, const QString& actionName,
+                               bool asBlock);
+    void imagesInserted();
+    void imageFailed(const QString& message);
+    // Where the document keeps images; none, with the reason on the status bar, when nowhere.
+    std::optional<ImageDestination> imageDestinationOrReport();
+    void finishDownload(const TrackedRange& at, const QString& raw, const QString& reference,
+                        const QString& error);
+    // Decoded path → whether the file exists; a missing one is forgotten after imageRecheckDelay.
+    std::map<QString, bool> imageExistsCache_;
+    std::map<QString, std::unique_ptr<ClockTimer>> missingImageExpiry_;
+    QNetworkAccessManager* network_ = nullptr;
 };
 
 }  // namespace agendo::ui

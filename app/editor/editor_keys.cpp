@@ -2,10 +2,12 @@
 // and images under a position.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "views/kit/desktop_hooks.h"
 
 #include <scrivlet/image_references.h>
 #include <scrivlet/markdown_editing.h>
 
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -99,6 +101,19 @@ bool EditorController::openLink(qsizetype index)
 {
     std::optional<scrivlet::LinkFinder::Link> found = link(index);
     if (!found) return false;
+    // Web and mail links go on with their scheme ("www." gets one): the window opens them.
+    if (std::optional<QUrl> url = scrivlet::LinkFinder::externalURL(found->target)) {
+        emit openLinkRequested(url->toString());
+        return true;
+    }
+    if (found->isImage) {
+        const std::optional<ImageRef> image = imageReference(found->range.location);
+        if (image && image->file && QFileInfo::exists(*image->file)) {
+            // Never a program: a cloned repo's link must not start one.
+            if (!desktopHooks().openWithDefaultApplication(*image->file)) beep();
+            return true;
+        }
+    }
     emit openLinkRequested(found->target);
     return true;
 }
@@ -114,11 +129,14 @@ std::optional<EditorController::ImageRef> EditorController::imageReference(qsize
     for (const scrivlet::ImageReferenceScanner::Match& match : scrivlet::ImageReferenceScanner::matches(lineText)) {
         if (index < start + match.range.location || index >= start + match.range.end()) continue;
         ImageRef ref{{start + match.range.location, match.range.length}, match.path, match.alt, std::nullopt, false};
+        ref.pathRange = {start + match.destinationRange.location, match.destinationRange.length};
+        ref.raw = lineText.mid(match.destinationRange.location, match.destinationRange.length);
+        ref.isTag = match.isHTML;
         ref.isRemote = ref.path.startsWith(u"http://") || ref.path.startsWith(u"https://");
-        if (ref.isRemote) return ref;
-        if (ref.path.startsWith(u'/')) ref.file = ref.path;
-        else if (ref.path.startsWith(u"file://")) ref.file = QUrl(ref.path).toLocalFile();
-        else if (resolveLink) ref.file = resolveLink(ref.path);
+        if (ref.isRemote || !resolveLink) return ref;
+        // Absolute paths too stay inside the repo.
+        const QUrl url(ref.path);
+        ref.file = resolveLink(ref.path.startsWith(u"file://") ? url.toLocalFile() : ref.path);
         return ref;
     }
     return std::nullopt;

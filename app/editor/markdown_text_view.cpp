@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
@@ -292,8 +294,50 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
 
 void MarkdownTextView::insertFromMimeData(const QMimeData* source)
 {
+    if (!isReadOnly() && !droppingText_ && controller_.handlePaste(*source)) return;
+    // Plain text only: rich text is never pasted.
     if (!isReadOnly()) announce(source->text());
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+bool MarkdownTextView::canInsertFromMimeData(const QMimeData* source) const
+{
+    return (!isReadOnly() && ImageInput::canRead(*source)) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+bool MarkdownTextView::acceptsImageDrag(const QMimeData& source) const
+{
+    return !localFileUrls(source).isEmpty() || (!isReadOnly() && ImageInput::canRead(source));
+}
+
+void MarkdownTextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!acceptsImageDrag(*event->mimeData())) return QPlainTextEdit::dragEnterEvent(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MarkdownTextView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!acceptsImageDrag(*event->mimeData())) return QPlainTextEdit::dragMoveEvent(event);
+    setTextCursor(cursorForPosition(event->position().toPoint()));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MarkdownTextView::dropEvent(QDropEvent* event)
+{
+    if (acceptsImageDrag(*event->mimeData())) {
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+        if (controller_.handleDrop(*event->mimeData())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            return;
+        }
+    }
+    droppingText_ = true;
+    QPlainTextEdit::dropEvent(event);
+    droppingText_ = false;
 }
 
 void MarkdownTextView::changeEvent(QEvent* event)
@@ -312,8 +356,17 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     addSpellingItems(*menu, index);
-    // The image items join here with image handling.
     QList<QAction*> items;
+    if (const std::optional<EditorController::ImageRef> image = controller_.imageReference(index)) {
+        const auto add = [&](const QString& title, auto action) {
+            auto* item = new QAction(title, menu.get());
+            connect(item, &QAction::triggered, &controller_, [this, index, action] { (controller_.*action)(index); });
+            items.append(item);
+        };
+        add(tr("Set Width…"), &EditorController::setImageWidth);
+        if (image->isRemote) add(tr("Download to Images Folder"), &EditorController::downloadImage);
+        add(tr("Remove Image"), &EditorController::removeImage);
+    }
     if (controller_.tableLocation(index)) items.append(controller_.tableMenu(menu.get(), index)->menuAction());
     if (textCursor().hasSelection()) {
         auto* convert = new QAction(tr("Convert CSV/TSV to Table"), menu.get());

@@ -87,6 +87,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -101,6 +105,8 @@ private:
     void armImageHover(QPoint point);
     void showImageHover();
     void closeImageHover();
+    // Files are taken whether or not the view is editable; image data only when it is.
+    bool acceptsImageDrag(const QMimeData& source) const;
 
     EditorController& controller_;
     MarkdownDocumentLayout* layout_;
@@ -111,6 +117,8 @@ private:
     QPoint hoverPoint_;
     // Bumped whenever a pending preview load must be dropped.
     quint64 hoverGeneration_ = 0;
+    // Set while the standard drop inserts text: a drop is no paste.
+    bool droppingText_ = false;
 };
 
 }  // namespace agendo::ui

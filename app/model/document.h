@@ -110,6 +110,10 @@ public:
     // Throws AgendoError (Invalid) when the document has no place for images.
     // A single-file item is offered the conversion into an item folder first.
     ImageDestination imageDestination();
+    // After image files were stored for this document: the attachments change, and an item in
+    // its own folder with front matter gets its attachment list brought in step, as an undo
+    // step "Update Attachments" (a failure to do so changes nothing).
+    void imagesChanged();
 
     // Where the editor puts the caret (a UTF-16 offset) when it next shows
     // this document, or at once when it shows it already; it clears it then.

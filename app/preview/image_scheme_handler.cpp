@@ -1,13 +1,12 @@
 #include "preview/image_scheme_handler.h"
 
+#include "net/capped_fetch.h"
 #include "preview/image_schemes.h"
 
 #include <scrivlet/image_ingest.h>
 
 #include <QBuffer>
 #include <QFile>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 
@@ -30,10 +29,7 @@ bool answer(QWebEngineUrlRequestJob* job, QIODevice* device)
 
 }  // namespace
 
-ImageSchemeHandler::ImageSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent)
-{
-    network_.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-}
+ImageSchemeHandler::ImageSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
 
 ImageSchemeHandler* ImageSchemeHandler::install(QWebEngineProfile& profile)
 {
@@ -73,43 +69,18 @@ void ImageSchemeHandler::fetchRemote(QWebEngineUrlRequestJob* job)
     const auto target = ImageSchemes::remoteTarget(job->requestUrl());
     if (!remoteImagesAllowed_ || !target) return fail(job, QStringLiteral("remote images are off"));
 
-    QNetworkRequest request(*target);
-    request.setTransferTimeout(int(remoteTimeout_.count()));
-    QNetworkReply* reply = network_.get(request);
-    // The job is deleted when the engine stops the request; the pointer then reads null.
-    QPointer<QWebEngineUrlRequestJob> live(job);
-    connect(job, &QObject::destroyed, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& next) {
-        const QString scheme = next.scheme().toLower();
-        if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    auto* body = new QByteArray;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, body, live] {
-        body->append(reply->readAll());
-        if (body->size() > remoteSizeLimit) {
-            reply->disconnect(this);
-            reply->abort();
-            if (live) fail(live, QStringLiteral("download failed: image larger than 20 MiB"));
-            reply->deleteLater();
-            delete body;
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, live] {
-        reply->deleteLater();
-        if (reply->isOpen()) body->append(reply->readAll());
-        const std::unique_ptr<QByteArray> data(body);
-        if (!live) return;
-        if (reply->error() != QNetworkReply::NoError)
-            return fail(live, QStringLiteral("download failed: ") + reply->errorString());
+    // The job is deleted when the engine stops the request: the fetch is aborted with it.
+    fetchCapped(network_, *target, {remoteSizeLimit, remoteTimeout_}, job, [this, job](FetchResult result) {
+        if (result.outcome == FetchResult::Outcome::TooLarge)
+            return fail(job, QStringLiteral("download failed: image larger than 20 MiB"));
+        if (result.outcome == FetchResult::Outcome::Failed)
+            return fail(job, QStringLiteral("download failed: ") + result.errorString);
         auto* buffer = new QBuffer;
-        buffer->setData(*data);
+        buffer->setData(result.data);
         buffer->open(QIODevice::ReadOnly);
-        if (!answer(live, buffer)) {
+        if (!answer(job, buffer)) {
             delete buffer;
-            fail(live, QStringLiteral("not an image: ") + live->requestUrl().toString(QUrl::FullyEncoded));
+            fail(job, QStringLiteral("not an image: ") + job->requestUrl().toString(QUrl::FullyEncoded));
         }
     });
 }

@@ -266,20 +266,8 @@ void PreviewController::followLink(const QString& href)
         QDesktopServices::openUrl(url);
         return;
     }
-    if (href.startsWith(u'#')) {
-        scrollToAnchor(href.mid(1));
-        return;
-    }
-    // Until links are confined by the window, a relative link opens only a file inside the repo.
-    const QString path = QUrl::fromPercentEncoding(href.section(u'#', 0, 0).toUtf8());
-    const QString joined = document_.noteFolder.isEmpty() ? path : document_.noteFolder + u'/' + path;
-    const auto file = (url.scheme().isEmpty() && document_.repoRoot && !path.startsWith(u'/'))
-                          ? scrivlet::PreviewImagePath::resolve(joined, *document_.repoRoot)
-                          : std::nullopt;
-    if (file && std::filesystem::exists(*file))
-        emit repoFileOpenRequested(QString::fromStdString(file->string()));
-    else
-        QApplication::beep();
+    // Anchors, relative paths and other schemes: the window follows them for the document.
+    emit relativeLinkRequested(href);
 }
 
 void PreviewController::copyImage(const QUrl& url)

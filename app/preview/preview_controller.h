@@ -82,7 +82,8 @@ signals:
     // A task box was clicked on this source line of renderedText().
     void taskClicked(int line);
     void imageOpenRequested(const QString& path);
-    void repoFileOpenRequested(const QString& path);
+    // A link that is no web or mail link, as written in the document.
+    void relativeLinkRequested(const QString& link);
     void statusMessage(const QString& text, int seconds);
 
 private:

@@ -2,10 +2,6 @@
 
 #include "model/document.h"
 
-#include <scrivlet/link_finder.h>
-
-#include <QDesktopServices>
-
 #include <algorithm>
 
 namespace agendo::ui {
@@ -28,12 +24,12 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
     connect(&document_, &Document::inReviewChanged, this,
             [this] { editor_->textView().setReadOnly(document_.inReview()); });
     connect(&document_, &Document::pendingSelectionChanged, this, &DocumentEditor::takePendingSelection);
-    connect(&document_, &Document::insertAtCaretRequested, this, &DocumentEditor::insertAtCaret);
+    connect(&document_, &Document::insertAtCaretRequested, editor_.get(), &EditorController::insertAtCaret);
     editor_->resolveLink = [this](const QString& link) { return document_.resolve(link); };
-    // Links inside the repo open as tabs once the window handles them; web links open here.
-    connect(editor_.get(), &EditorController::openLinkRequested, this, [](const QString& target) {
-        if (std::optional<QUrl> url = scrivlet::LinkFinder::externalURL(target)) QDesktopServices::openUrl(*url);
-    });
+    editor_->media.imageDestination = [this] { return document_.imageDestination(); };
+    editor_->media.imagesChanged = [this] { document_.imagesChanged(); };
+    // Missing images can be told now that paths resolve.
+    editor_->rehighlight();
     editor_->textView().setReadOnly(document_.inReview());
     editor_->observeSettings(settings);
     takePendingSelection();
@@ -64,14 +60,6 @@ void DocumentEditor::takePendingSelection()
     view.setTextCursor(caret);
     view.ensureCursorVisible();
     document_.setPendingSelection(std::nullopt);
-}
-
-void DocumentEditor::insertAtCaret(const QString& text)
-{
-    // Typed text, as far as the document is concerned: it arrives through textEdited.
-    const QTextCursor caret = editor_->textView().textCursor();
-    const qsizetype start = caret.selectionStart();
-    editor_->apply({{start, caret.selectionEnd() - start}, text, {start + text.size(), 0}});
 }
 
 }  // namespace agendo::ui

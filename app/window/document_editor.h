@@ -32,8 +32,6 @@ private:
                            bool joinsLastStep);
     // The caret the model placed for this document, taken once.
     void takePendingSelection();
-    // Replaces the selection as one undo step, the caret after the text.
-    void insertAtCaret(const QString& text);
 
     Document& document_;
     std::unique_ptr<EditorController> editor_;

@@ -11,6 +11,7 @@
 #include "model/plans_migration.h"
 #include "model/workspace.h"
 #include "export/pdf_exporter.h"
+#include "model/item_attachments.h"
 #include "preview/preview_controller.h"
 #include "window/document_editor.h"
 #include "window/sidebar_pane.h"
@@ -189,6 +190,13 @@ DocumentEditor& WorkspaceWindowController::editorFor(Document& document)
     if (slot) return *slot;
     slot = std::make_unique<DocumentEditor>(document, context_.settings, context_.clock);
     closeFindBarOnEscape(slot->editor());
+    EditorController& editor = slot->editor();
+    editor.media.attachFiles = [this, &document](const QStringList& files) {
+        addAttachments(*workspace_, files, document, true, true);
+    };
+    connect(&editor, &EditorController::openLinkRequested, this,
+            [this, &document](const QString& link) { openRelativeLink(link, &document); });
+    connect(&editor, &EditorController::pickImageRequested, this, &WorkspaceWindowController::pickImage);
     for (auto signal : {&Document::titleChanged, &Document::pathChanged, &Document::infoChanged}) {
         connect(&document, signal, this, &WorkspaceWindowController::updateTitle);
     }
@@ -243,7 +251,10 @@ void WorkspaceWindowController::selectedDocumentChanged()
 
 void WorkspaceWindowController::startPreview()
 {
-    if (!preview_) preview_ = std::make_unique<PreviewController>(context_.settings);
+    if (preview_) return;
+    preview_ = std::make_unique<PreviewController>(context_.settings);
+    connect(preview_.get(), &PreviewController::relativeLinkRequested, this,
+            [this](const QString& link) { openRelativeLink(link, workspace_->selected()); });
 }
 
 PdfExporter& WorkspaceWindowController::exporter()

@@ -113,7 +113,17 @@ public:
     void showFind(bool withReplace);
     void findNext();
     void findPrevious();
-
+    // Links, drops and image picking (window_links.cpp).
+    // A link as written in `document` (none: followed from nowhere): an anchor scrolls the
+    // preview, web and mail links open in their programs, a repo Markdown file opens as a tab,
+    // another file inside the repo in its default application (never a program); anything
+    // else beeps.
+    void openRelativeLink(const QString& link, Document* document);
+    // Repo Markdown files open as tabs, in order; the other files are attached to the selected
+    // document, or beep when there is none that can take them.
+    void openDropped(const QList<QUrl>& urls);
+    // Image files chosen in a window-modal dialog go into the selected document's images folder.
+    void pickImage();
 
 signals:
     // The window closes for good; the delegate forgets it.

@@ -49,7 +49,7 @@ TEST_F(PreviewMessagesTest, MessageTable)
 {
     QSignalSpy tasks(&preview, &PreviewController::taskClicked);
     QSignalSpy images(&preview, &PreviewController::imageOpenRequested);
-    QSignalSpy files(&preview, &PreviewController::repoFileOpenRequested);
+    QSignalSpy links(&preview, &PreviewController::relativeLinkRequested);
     QSignalSpy errors(&preview, &PreviewController::scriptError);
     repo.write("notes/other.md", "# Other");
     repo.write("notes/pic.png", scrivlet::fixtures::png(4, 3));
@@ -78,8 +78,12 @@ TEST_F(PreviewMessagesTest, MessageTable)
     preview.handleMessage(body(R"({"type":"link","href":"file:///etc/passwd"})"));
     preview.handleMessage(body(R"({"type":"link","href":"missing.md"})"));
     preview.handleMessage(body(R"({"type":"link"})"));
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(files.first().at(0).toString().toStdString(), (repo.root() / "notes/other.md").string());
+    preview.handleMessage(body(R"({"type":"link","href":"#top"})"));
+    // The window follows them for the document; web and mail links never get there.
+    preview.handleMessage(body(R"({"type":"link","href":"MAILTO:a@example.org"})"));
+    QStringList handedOn;
+    for (const auto& args : links) handedOn << args.at(0).toString();
+    EXPECT_EQ(handedOn, QStringList({"other.md", "../../outside.md", "file:///etc/passwd", "missing.md", "#top"}));
 
     QGuiApplication::clipboard()->setText("before");
     preview.handleMessage(body(R"({"type":"copy","text":5})"));

@@ -557,7 +557,7 @@ TEST_F(PreviewPageTest, CodeBlocksHaveACopyButtonThatCopiesTheCode)
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('button').length").toInt(), 0);
 }
 
-TEST_F(PreviewPageTest, WikiAndRelativeLinksPointIntoTheDocumentFolderAndOpenOnlyRepoFiles)
+TEST_F(PreviewPageTest, WikiAndRelativeLinksPointIntoTheDocumentFolderAndAreHandedOnAsWritten)
 {
     repo.write("notes/Plan.md", "# Plan");
     repo.write("notes/other.md", "# Other");
@@ -583,14 +583,14 @@ TEST_F(PreviewPageTest, WikiAndRelativeLinksPointIntoTheDocumentFolderAndOpenOnl
                                  notes + "other.md", root + "top.md", notes + "link/secret.md", "#x",
                                  "https://example.org/a"}));
 
-    // A click sends the target as written; only files inside the repo by their real path open.
-    QSignalSpy files(&preview, &PreviewController::repoFileOpenRequested);
-    evaluate(preview, "for (const i of [0, 1, 2, 3, 4, 5, 3]) document.querySelectorAll('a')[i].click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files.size() == 5; }, pageTimeout));
-    QStringList opened;
-    const QDir rootDir(QString::fromStdString(repo.root().string()));
-    for (const auto& args : files) opened << rootDir.relativeFilePath(args.at(0).toString());
-    EXPECT_EQ(opened, QStringList({"notes/Plan.md", "notes/Plan.md", "notes/other.md", "top.md", "notes/other.md"}));
+    // A click sends the target as written, for the window to follow.
+    QSignalSpy followed(&preview, &PreviewController::relativeLinkRequested);
+    evaluate(preview, "for (const i of [0, 1, 2, 3, 4, 5, 6]) document.querySelectorAll('a')[i].click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followed.size() == 7; }, pageTimeout));
+    QStringList handedOn;
+    for (const auto& args : followed) handedOn << args.at(0).toString();
+    EXPECT_EQ(handedOn, QStringList({"Plan.md", "Missing.md", "Plan.md#next-steps", "other.md", "../top.md",
+                                     "link/secret.md", "#x"}));
 }
 
 TEST_F(PreviewPageTest, TheCustomStyleSheetFollowsItsFile)

@@ -12,6 +12,7 @@
 #include "file_descriptor.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -37,5 +38,11 @@ void flushFolder(const std::filesystem::path& folder);
 // untouched; the error names the temporary, or the target when the rename
 // failed (invalid_argument for a path without a parent folder).
 void replaceAtomically(const std::filesystem::path& target, std::string_view bytes);
+// Writes `bytes` under the first name `nextTarget` offers that is still free, never replacing a
+// file: the temporary is written once beside the first name and renamed without replacing; a
+// name taken meanwhile (EEXIST) asks `nextTarget` for another, at most `attempts` times. Returns
+// the name written. On failure nothing is left behind.
+std::filesystem::path placeWithoutReplacing(const std::function<std::filesystem::path()>& nextTarget,
+                                            std::string_view bytes, int attempts);
 
 }  // namespace scrivlet::files

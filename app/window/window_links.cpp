@@ -1,0 +1,103 @@
+// Links followed from a document, files dropped on the window, and images picked for the item.
+#include "window/workspace_window_controller.h"
+
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
+#include "window/document_editor.h"
+#include "model/dialogs.h"
+#include "model/document.h"
+#include "model/item_attachments.h"
+#include "model/path_normalization.h"
+#include "model/workspace.h"
+#include "preview/preview_controller.h"
+#include "views/kit/desktop_hooks.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QUrl>
+
+namespace agendo::ui {
+namespace {
+
+bool isMarkdown(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"md" || suffix == u"markdown";
+}
+
+// The canonical path of `path` inside the canonical root, else nothing.
+std::optional<QString> insideRoot(const QString& path, const QString& root)
+{
+    const QString canonical = PathNormalization::canonicalPath(path);
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    if (canonical == root || canonical.startsWith(prefix)) return canonical;
+    return std::nullopt;
+}
+
+QString imageNameFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
+}
+
+}  // namespace
+
+void WorkspaceWindowController::openRelativeLink(const QString& link, Document* document)
+{
+    if (link.startsWith(u'#')) {
+        ensurePreview();
+        preview_->scrollToAnchor(link.mid(1));
+        return;
+    }
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto")) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    const QString path = link.section(u'#', 0, 0);
+    const std::optional<QString> file = document ? document->resolve(path) : std::nullopt;
+    if (!file || !QFileInfo::exists(*file)) return desktopHooks().beep();
+    if (isMarkdown(*file)) {
+        const QString root = PathNormalization::canonicalPath(workspace_->rootPath());
+        if (const std::optional<QString> inside = insideRoot(*file, root)) {
+            workspace_->open(QDir(root).relativeFilePath(*inside), true);
+            return;
+        }
+    }
+    // Never a program: a cloned repo's link must not start one.
+    if (!desktopHooks().openWithDefaultApplication(*file)) desktopHooks().beep();
+}
+
+void WorkspaceWindowController::openDropped(const QList<QUrl>& urls)
+{
+    const QString root = PathNormalization::canonicalPath(workspace_->rootPath());
+    QStringList others;
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        const std::optional<QString> inside = isMarkdown(path) ? insideRoot(path, root) : std::nullopt;
+        if (inside) workspace_->open(QDir(root).relativeFilePath(*inside), true);
+        else others.append(path);
+    }
+    if (others.isEmpty()) return;
+    Document* target = workspace_->selected();
+    if (!target || target->inReview() || target->isPendingNewFile()) return desktopHooks().beep();
+    addAttachments(*workspace_, others, *target, false, true);
+}
+
+void WorkspaceWindowController::pickImage()
+{
+    Document* document = workspace_->selected();
+    if (!document) return;
+    const QStringList files = context_.dialogs.runOpenFiles(
+        {QStringLiteral("Choose images to add to the item. They are copied into its images folder."),
+         QStringLiteral("Add"), {imageNameFilter()}});
+    // The dialog ran its own event loop: the selection may have closed meanwhile.
+    if (files.isEmpty() || workspace_->selected() != document) return;
+    editorFor(*document).editor().insertImageFiles(files);
+}
+
+}  // namespace agendo::ui
