@@ -125,8 +125,8 @@ TEST_F(WindowActionsTest, BulkApprovalAndVerificationFollowTheSidebarSelection)
     selectItems(bugs, {"c.md", "d.md"});
     EXPECT_EQ(verify.text(), "Mark 2 Bugs as Not Verified");
     selectItems(bugs, {"c.md"});
-    EXPECT_FALSE(verify.isEnabled()) << "one row: the selected document decides, and it is a feature";
-    EXPECT_EQ(verify.text(), "Mark as Verified");
+    EXPECT_TRUE(verify.isEnabled()) << "one row: the selected document decides, and the list opened the bug";
+    EXPECT_EQ(verify.text(), "Mark as Not Verified");
 }
 
 TEST_F(WindowActionsTest, ViewTogglesCycleAsTheyShould)
@@ -163,7 +163,7 @@ TEST_F(WindowActionsTest, HookedCommandsWaitForTheirHook)
     EXPECT_FALSE(action("exportPDF").isEnabled()) << "no document";
     ASSERT_TRUE(window->openDocument("spec.md"));
     EXPECT_TRUE(action("exportPDF").isEnabled()) << "the window's exporter is the default";
-    EXPECT_FALSE(action("showFind").isEnabled());
+    EXPECT_TRUE(action("showFind").isEnabled()) << "the window's find bar is the default";
     EXPECT_FALSE(action("showAbout").isEnabled()) << "the fixture's hooks have no About";
     QList<bool> shown;
     actions->setHook(&WindowHooks::showFind, std::function<void(bool)>([&shown](bool replace) { shown.append(replace); }));
