@@ -157,8 +157,10 @@ void WindowActions::observe()
     if (hooks_.repoLists) connect(hooks_.repoLists, &RepoLists::favoritesChanged, this, &WindowActions::validate);
     connect(&chat(), &AssistantModel::isRunningChanged, this, &WindowActions::validate);
     connect(&chat(), &AssistantModel::keyStatusChanged, this, &WindowActions::validate);
+    // The focus also moves while a widget is being destroyed, when the rules must not look at it yet.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if ((old && old->window() == &controller_) || (now && now->window() == &controller_)) validate();
+        if ((old && old->window() == &controller_) || (now && now->window() == &controller_))
+            QMetaObject::invokeMethod(this, &WindowActions::validate, Qt::QueuedConnection);
     });
     controller_.installEventFilter(new WindowStateWatcher(*this));
 }

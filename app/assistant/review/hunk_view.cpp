@@ -147,7 +147,7 @@ void HunkView::materialize()
     lines_->viewport()->setGraphicsEffect(faded);
     connect(lines_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &HunkView::fitLines);
-    static_cast<QVBoxLayout*>(layout())->replaceWidget(space_, lines_);
+    delete static_cast<QVBoxLayout*>(layout())->replaceWidget(space_, lines_);
     delete space_;
     space_ = nullptr;
     fitLines();

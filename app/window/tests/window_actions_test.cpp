@@ -96,12 +96,14 @@ TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
+    QCoreApplication::processEvents();  // the actions follow the focus on the next turn of the event loop
     EXPECT_FALSE(action("fmt.bold").isEnabled());
     EXPECT_FALSE(action("table.sortAsc").isEnabled());
     EXPECT_TRUE(action("copy").isEnabled()) << "the standard edits follow the field";
 
     window->selectedEditor()->textView().setFocus();
     ASSERT_TRUE(window->selectedEditor()->textView().hasFocus());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(action("fmt.bold").isEnabled());
 }
 
