@@ -1,6 +1,6 @@
-// The rows of the folder list: a "Spec"/"Specs" section with one row per spec
-// file (left out without specs), then a "Folders" section with one row per
-// visible folder, in the workspace's order. Folder rows are selectable (their
+// The rows of the folder list: a heading over the repo's product documents
+// (spec.md files), one row each, left out when there are none; then a heading
+// over the folders, one row per visible folder, in the workspace's order. Folder rows are selectable (their
 // key is the folder's path) and agendo folders can be dragged; spec and
 // section rows are not selectable. The rows follow the workspace's folders,
 // specs, the other-folders preference and the selected document. Main thread only.
