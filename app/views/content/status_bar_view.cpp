@@ -2,30 +2,15 @@
 
 #include "editor/editor_status.h"
 #include "model/workspace.h"
+#include "views/kit/eliding_label.h"
 #include "views/kit/palette_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 
 namespace agendo::ui {
 namespace {
-
-// One line cut in its middle when the bar gives it less than its width.
-class MiddleElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("W…W")), 0}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideMiddle, width()));
-    }
-};
 
 QLabel* secondary(QLabel* label)
 {
@@ -46,7 +31,7 @@ StatusBarView::StatusBarView(Workspace& workspace, QWidget* parent)
       minutes_(new QLabel(this)),
       busy_(new QWidget(this)),
       busyText_(secondary(new QLabel(QStringLiteral("Adding image\u2026"), busy_))),
-      message_(secondary(new MiddleElidedLabel(this))),
+      message_(secondary(new ElidingLabel(Qt::ElideMiddle, this))),
       diagrams_(secondary(new QLabel(this))),
       position_(new QLabel(this))
 {

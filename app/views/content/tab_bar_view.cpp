@@ -5,6 +5,7 @@
 #include "model/workspace.h"
 #include "views/kit/desktop_hooks.h"
 #include "views/kit/divider.h"
+#include "views/kit/eliding_label.h"
 #include "views/kit/palette_roles.h"
 #include "views/kit/view_texts.h"
 
@@ -83,7 +84,7 @@ TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected
       exportPdf_(std::move(exportPdf)),
       unsavedMark_(new UnsavedMark(this)),
       close_(new QToolButton(this)),
-      title_(new QLabel(this))
+      title_(new ElidingLabel(Qt::ElideRight, this))
 {
     setObjectName(QStringLiteral("tab:") + document.path());
     setFixedHeight(barHeight);
