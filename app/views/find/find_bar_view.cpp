@@ -1,5 +1,7 @@
 #include "views/find/find_bar_view.h"
 
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
 #include "icons/symbol_icons.h"
 #include "model/workspace.h"
 #include "views/find/find_bar_model.h"
@@ -170,6 +172,11 @@ void FindBarView::showModel()
         counter_->setForegroundRole(QPalette::PlaceholderText);
     }
     const bool anyMatch = model_.matchCount() > 0;
+    // A button that disables itself would pass the focus on to the next widget of the window:
+    // after the last replacement the text is what the user will touch next (Undo among it).
+    if (!anyMatch && (replace_->hasFocus() || replaceAll_->hasFocus())) {
+        if (EditorController* editor = model_.editor()) editor->textView().setFocus();
+    }
     replace_->setEnabled(anyMatch);
     replaceAll_->setEnabled(anyMatch);
     replaceRow_->setVisible(model_.workspace().findShowsReplace());

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,30 @@ TEST(FindBarView, FollowsTheWorkspaceAndShowsTheCounter)
     button(bar, QStringLiteral("Done"))->click();
     EXPECT_FALSE(f.workspace->showFindBar());
     EXPECT_TRUE(bar.isHidden());
+}
+
+TEST(FindBarView, ReplaceAllThatLeavesNoMatchHandsTheFocusToTheText)
+{
+    FindFixture f(QStringLiteral("one two one"));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new FindBarView(*f.model);
+    layout->addWidget(bar);
+    layout->addWidget(&f.editor->textView());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    f.model->showFind(true);
+    QTest::keyClicks(&bar->findField(), QStringLiteral("one"));
+    f.model->finishSearch();
+    QPushButton* replaceAll = button(*bar, QStringLiteral("Replace All"));
+    replaceAll->setFocus();
+    replaceAll->click();
+    f.model->finishSearch();
+    EXPECT_EQ(f.editor->text(), QStringLiteral(" two "));
+    EXPECT_TRUE(f.editor->textView().hasFocus());
+    layout->removeWidget(&f.editor->textView());
+    f.editor->textView().setParent(nullptr);
 }
 
 TEST(FindBarView, InvalidPatternReplacesTheCounterUntilAPatternCompiles)
