@@ -18,14 +18,14 @@
 namespace agendo::items {
 namespace {
 
-bool is_skipped_dir(const fs::path& dir, const std::string& name, scan::WalkContext& context)
+bool is_skipped_dir(const fs::path& dir, std::string_view name, scan::WalkContext& context)
 {
     const std::string lower = text::ascii_lower(name);
     return util::is_ignored_dir(name) || lower == "images" || lower == "assets" || lower == "attachments" ||
            name.starts_with('_') || scan::is_nested_agendo_dir(dir, &context);
 }
 
-bool is_item_file_name(const std::string& name, bool top_level)
+bool is_item_file_name(std::string_view name, bool top_level)
 {
     const std::string extension = text::ascii_lower(util::split_extension(name).extension);
     if ((extension != ".md" && extension != ".markdown") || name.starts_with('.')) return false;
@@ -39,7 +39,7 @@ bool is_item_file_name(const std::string& name, bool top_level)
 
 // `item_file_in` of `subfolder`, called `name` in `folder`: the first item
 // file name that is a regular file there, links followed.
-std::optional<WalkedFile> item_file_of(const fs::path& folder, const std::string& name, const fs::path& subfolder,
+std::optional<WalkedFile> item_file_of(const fs::path& folder, std::string_view name, const fs::path& subfolder,
                                        scan::WalkContext& context)
 {
     const auto found = [&](std::string_view file_name, const struct stat* info) {
@@ -72,7 +72,7 @@ std::optional<WalkedFile> item_file_of(const fs::path& folder, const std::string
         if (!scan::is_regular_in(subfolder, listing, file_name, &context)) continue;
         // Its status for the repo's cache, asked from the folder above: one held open.
         struct stat info;
-        if (context.status(folder.native(), name + '/' + std::string(file_name), false, info) &&
+        if (context.status(folder.native(), fmt::format("{}/{}", name, file_name), false, info) &&
             S_ISREG(info.st_mode)) {
             return found(file_name, &info);
         }
@@ -100,7 +100,9 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
             struct stat info;
             WalkedFile file{context.path_names()->intern(fmt::format("{}/{}", folder.native(), entry.name)), false,
                             std::nullopt};
-            if (context.status(folder.native(), entry.name, false, info) && S_ISREG(info.st_mode)) file.stamp.emplace(info);
+            if (context.status(folder.native(), std::string(entry.name), false, info) && S_ISREG(info.st_mode)) {
+                file.stamp.emplace(info);
+            }
             out.push_back(std::move(file));
         }
     }
