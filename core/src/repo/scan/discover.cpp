@@ -165,6 +165,27 @@ std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, scan::
     return paths;
 }
 
+FolderIds::Entry::Entry(std::shared_ptr<const scan::ItemHeader> header, scan::PathNames::Id md, bool nameable)
+    : id(*header->id()), md(md), nameable(nameable), header_(std::move(header))
+{
+}
+
+FolderIds::Entry::Entry(std::string named_id, scan::PathNames::Id md, bool nameable)
+    : id(std::move(named_id)), md(md), nameable(nameable)
+{
+}
+
+CollectedId FolderIds::Entry::collected(fs::path md_path) const
+{
+    const auto when = created();
+    return {id, std::move(md_path), when ? std::optional<std::string>(*when) : std::nullopt};
+}
+
+std::optional<std::string_view> FolderIds::Entry::created() const
+{
+    return header_ ? header_->created() : std::nullopt;
+}
+
 std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::path& root,
                                                                     const std::vector<FolderNode>& folders,
                                                                     scan::WalkContext& context)
@@ -182,19 +203,13 @@ std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::pa
             for (const std::uint32_t index : walked->by_path) {
                 const WalkedFile& file = walked->files[index];
                 const scan::ItemHeader& header = *headers[index];
-                FolderIds::Entry entry;
-                if (const auto id = header.id()) {
-                    entry.id = *id;
-                    if (const auto created = header.created()) entry.created.emplace(*created);
-                } else if (auto named = classify::id_in_name(display_name(item_file(file, context)))) {
-                    entry.id = std::move(named->id);
-                } else {
-                    continue;
-                }
-                entry.md = file.md;
                 const std::string md = context.path_names()->path(file.md);
-                entry.nameable = utf8::is_valid(std::string_view(md).substr(std::min(root_length, md.size())));
-                ids.entries.push_back(std::move(entry));
+                const bool nameable = utf8::is_valid(std::string_view(md).substr(std::min(root_length, md.size())));
+                if (header.id()) {
+                    ids.entries.emplace_back(headers[index], file.md, nameable);
+                } else if (auto named = classify::id_in_name(display_name(item_file(file, context)))) {
+                    ids.entries.emplace_back(std::move(named->id), file.md, nameable);
+                }
             }
             ids.entries.shrink_to_fit();
             return ids;
@@ -211,7 +226,7 @@ std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<Fol
     std::vector<CollectedId> ids;
     for (const auto& listed : collect_ids_by_folder(root, folders, walk)) {
         for (const FolderIds::Entry& entry : listed->entries) {
-            ids.push_back({entry.id, walk.path_names()->path(entry.md), entry.created});
+            ids.push_back(entry.collected(walk.path_names()->path(entry.md)));
         }
     }
     return ids;

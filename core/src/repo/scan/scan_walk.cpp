@@ -91,6 +91,7 @@ std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
     return *kept_walk(kept, root.native(), walk_context, [&] {
         std::vector<Detected> folders;
         walk(root, root, std::nullopt, 0, folders, walk_context);
+        folders.shrink_to_fit();
         return folders;
     });
 }
