@@ -181,7 +181,8 @@ void BM_AllItemsOpenFreshRepo(benchmark::State& state)
 // What one repo object keeps for the generated repo once warm (caches, kept
 // walks, the journal's watches): the growth of the heap in use, in KiB, and
 // per item in bytes; the inotify watches it holds; and, once it is freed, the
-// heap still in use beyond what it was before and the process's resident memory.
+// heap still in use beyond what it was before and the process's resident
+// memory, beside what it was before the object was opened.
 template <int Items>
 void BM_WarmRepoMemory(benchmark::State& state)
 {
@@ -190,6 +191,7 @@ void BM_WarmRepoMemory(benchmark::State& state)
     for (auto _ : state) {
         const double watches_before = watches_in_process();
         const double before = heap_kib();
+        state.counters["rss_before_mib"] = resident_mib();
         auto repo = fresh(generated_repo);
         for (int call = 0; call < 4; ++call) {
             refresh(*repo);

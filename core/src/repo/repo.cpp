@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 AgendoRepo::AgendoRepo(fs::path root)
     : root_(std::move(root)), names_(std::make_shared<scan::PathNames>()),
-      headers_(std::make_shared<scan::ItemHeaders>(names_)), listings_(std::make_shared<scan::FolderListings>()),
+      headers_(std::make_shared<scan::ItemHeaders>(names_)), listings_(std::make_shared<scan::FolderListings>(names_)),
       statuses_(std::make_shared<scan::KnownStatuses>(names_)),
       journal_(std::make_shared<scan::ChangeJournal>(root_.native())), kept_walks_(std::make_shared<scan::KeptWalks>())
 {

@@ -133,7 +133,7 @@ std::vector<items::CollectedId> AgendoRepo::all_ids() const
     std::vector<items::CollectedId> ids;
     for (const auto& listed : ids_by_folder(context)) {
         for (const items::FolderIds::Entry& entry : listed->entries) {
-            ids.push_back({entry.id, names_->path(entry.md), entry.created});
+            ids.push_back(entry.collected(names_->path(entry.md)));
         }
     }
     return ids;
@@ -167,7 +167,7 @@ std::vector<DuplicateId> AgendoRepo::duplicate_ids() const
             };
             std::vector<Dated> dated;
             for (auto entry = run; entry != end; ++entry) {
-                dated.push_back({(*entry)->created ? std::string_view(*(*entry)->created) : "0000",
+                dated.push_back({(*entry)->created().value_or("0000"),
                                  names_->path((*entry)->md)});
             }
             std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {

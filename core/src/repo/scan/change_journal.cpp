@@ -102,7 +102,8 @@ struct ChangeJournal::Watched {
     std::uint64_t contents_changed = 0;  // the last notice about what its files hold
     // The last notice naming each entry; names not there were last named
     // no later than `names_from` (the map is emptied when it grows large).
-    PathMap<std::uint64_t> names{};
+    // Made at the first such notice: most folders watched never get one.
+    std::unique_ptr<PathMap<std::uint64_t>> names{};
     std::uint64_t names_from = 0;
     std::uint64_t self_changed = 0;  // the last notice about the folder itself
 };
@@ -432,11 +433,12 @@ void ChangeJournal::take_in(const char* bytes, std::size_t length)
             continue;
         }
         const std::string_view entry_name(name, ::strnlen(name, event.len));
-        if (watched.names.size() >= Books::max_names) {
-            for (const auto& named : watched.names) watched.names_from = std::max(watched.names_from, named.second);
-            watched.names.clear();
+        if (!watched.names) watched.names = std::make_unique<PathMap<std::uint64_t>>();
+        if (watched.names->size() >= Books::max_names) {
+            for (const auto& named : *watched.names) watched.names_from = std::max(watched.names_from, named.second);
+            watched.names->clear();
         }
-        watched.names.insert_or_assign(std::string(entry_name), books.moment);
+        watched.names->insert_or_assign(std::string(entry_name), books.moment);
         const std::string entry = folder + '/' + std::string(entry_name);
         books.refused.erase(entry);
         if (event.mask & IN_ISDIR) {
@@ -491,8 +493,10 @@ bool ChangeJournal::quiet_since(std::string_view folder, std::string_view name, 
     const auto* found = books.tree ? books.tree->find(folder) : nullptr;
     if (!found) return false;
     const Watched& watched = found->state;
-    const auto named = watched.names.find(name);
-    const std::uint64_t name_changed = named != watched.names.end() ? named->second : watched.names_from;
+    std::uint64_t name_changed = watched.names_from;
+    if (watched.names) {
+        if (const auto named = watched.names->find(name); named != watched.names->end()) name_changed = named->second;
+    }
     return moment >= books.trusted_from && watched.since <= moment && watched.self_changed <= moment &&
            name_changed <= moment;
 }

@@ -18,14 +18,14 @@
 namespace agendo::items {
 namespace {
 
-bool is_skipped_dir(const fs::path& dir, const std::string& name, scan::WalkContext& context)
+bool is_skipped_dir(const fs::path& dir, std::string_view name, scan::WalkContext& context)
 {
     const std::string lower = text::ascii_lower(name);
     return util::is_ignored_dir(name) || lower == "images" || lower == "assets" || lower == "attachments" ||
            name.starts_with('_') || scan::is_nested_agendo_dir(dir, &context);
 }
 
-bool is_item_file_name(const std::string& name, bool top_level)
+bool is_item_file_name(std::string_view name, bool top_level)
 {
     const std::string extension = text::ascii_lower(util::split_extension(name).extension);
     if ((extension != ".md" && extension != ".markdown") || name.starts_with('.')) return false;
@@ -39,7 +39,7 @@ bool is_item_file_name(const std::string& name, bool top_level)
 
 // `item_file_in` of `subfolder`, called `name` in `folder`: the first item
 // file name that is a regular file there, links followed.
-std::optional<WalkedFile> item_file_of(const fs::path& folder, const std::string& name, const fs::path& subfolder,
+std::optional<WalkedFile> item_file_of(const fs::path& folder, std::string_view name, const fs::path& subfolder,
                                        scan::WalkContext& context)
 {
     const auto found = [&](std::string_view file_name, const struct stat* info) {
@@ -72,7 +72,7 @@ std::optional<WalkedFile> item_file_of(const fs::path& folder, const std::string
         if (!scan::is_regular_in(subfolder, listing, file_name, &context)) continue;
         // Its status for the repo's cache, asked from the folder above: one held open.
         struct stat info;
-        if (context.status(folder.native(), name + '/' + std::string(file_name), false, info) &&
+        if (context.status(folder.native(), fmt::format("{}/{}", name, file_name), false, info) &&
             S_ISREG(info.st_mode)) {
             return found(file_name, &info);
         }
@@ -100,7 +100,9 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
             struct stat info;
             WalkedFile file{context.path_names()->intern(fmt::format("{}/{}", folder.native(), entry.name)), false,
                             std::nullopt};
-            if (context.status(folder.native(), entry.name, false, info) && S_ISREG(info.st_mode)) file.stamp.emplace(info);
+            if (context.status(folder.native(), std::string(entry.name), false, info) && S_ISREG(info.st_mode)) {
+                file.stamp.emplace(info);
+            }
             out.push_back(std::move(file));
         }
     }
@@ -163,6 +165,27 @@ std::vector<fs::path> discover(const fs::path& folder, std::size_t limit, scan::
     return paths;
 }
 
+FolderIds::Entry::Entry(std::shared_ptr<const scan::ItemHeader> header, scan::PathNames::Id md, bool nameable)
+    : id(*header->id()), md(md), nameable(nameable), header_(std::move(header))
+{
+}
+
+FolderIds::Entry::Entry(std::string named_id, scan::PathNames::Id md, bool nameable)
+    : id(std::move(named_id)), md(md), nameable(nameable)
+{
+}
+
+CollectedId FolderIds::Entry::collected(fs::path md_path) const
+{
+    const auto when = created();
+    return {id, std::move(md_path), when ? std::optional<std::string>(*when) : std::nullopt};
+}
+
+std::optional<std::string_view> FolderIds::Entry::created() const
+{
+    return header_ ? header_->created() : std::nullopt;
+}
+
 std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::path& root,
                                                                     const std::vector<FolderNode>& folders,
                                                                     scan::WalkContext& context)
@@ -180,19 +203,13 @@ std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::pa
             for (const std::uint32_t index : walked->by_path) {
                 const WalkedFile& file = walked->files[index];
                 const scan::ItemHeader& header = *headers[index];
-                FolderIds::Entry entry;
-                if (const auto id = header.id()) {
-                    entry.id = *id;
-                    if (const auto created = header.created()) entry.created.emplace(*created);
-                } else if (auto named = classify::id_in_name(display_name(item_file(file, context)))) {
-                    entry.id = std::move(named->id);
-                } else {
-                    continue;
-                }
-                entry.md = file.md;
                 const std::string md = context.path_names()->path(file.md);
-                entry.nameable = utf8::is_valid(std::string_view(md).substr(std::min(root_length, md.size())));
-                ids.entries.push_back(std::move(entry));
+                const bool nameable = utf8::is_valid(std::string_view(md).substr(std::min(root_length, md.size())));
+                if (header.id()) {
+                    ids.entries.emplace_back(headers[index], file.md, nameable);
+                } else if (auto named = classify::id_in_name(display_name(item_file(file, context)))) {
+                    ids.entries.emplace_back(std::move(named->id), file.md, nameable);
+                }
             }
             ids.entries.shrink_to_fit();
             return ids;
@@ -209,7 +226,7 @@ std::vector<CollectedId> collect_ids(const fs::path& root, const std::vector<Fol
     std::vector<CollectedId> ids;
     for (const auto& listed : collect_ids_by_folder(root, folders, walk)) {
         for (const FolderIds::Entry& entry : listed->entries) {
-            ids.push_back({entry.id, walk.path_names()->path(entry.md), entry.created});
+            ids.push_back(entry.collected(walk.path_names()->path(entry.md)));
         }
     }
     return ids;

@@ -16,7 +16,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace agendo::scan {
+class ItemHeader;
+}
 
 namespace agendo::items {
 
@@ -59,10 +64,22 @@ struct CollectedId {
 // walk context's names.
 struct FolderIds {
     struct Entry {
+        // The id its header gives, with `created` beside it...
+        Entry(std::shared_ptr<const scan::ItemHeader> header, scan::PathNames::Id md, bool nameable);
+        // ...or the one its display name starts with.
+        Entry(std::string named_id, scan::PathNames::Id md, bool nameable);
+
+        std::optional<std::string_view> created() const;
+        // As `collect_ids` hands it out, found at `md_path`.
+        CollectedId collected(fs::path md_path) const;
+
         std::string id;  // canonical
-        std::optional<std::string> created;
         scan::PathNames::Id md = scan::PathNames::none;
         bool nameable = false;  // its path from the root is UTF-8
+
+    private:
+        // Shared with the repo's header cache rather than copied out of it.
+        std::shared_ptr<const scan::ItemHeader> header_;
     };
     std::vector<Entry> entries;  // in discovery order
 };

@@ -51,6 +51,8 @@ Listing list_folder(const fs::path& folder)
     const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.isOpen()) return listing;
     alignas(dirent64) char buffer[32768];
+    std::string names;
+    std::vector<std::size_t> offsets;  // where each entry's name starts in `names`
     ssize_t got;
     while ((got = ::getdents64(dir.get(), buffer, sizeof buffer)) > 0) {
         for (ssize_t at = 0; at < got;) {
@@ -68,10 +70,18 @@ Listing list_folder(const fs::path& folder)
                 else if (S_ISDIR(info.st_mode)) type = DT_DIR;
                 else if (S_ISREG(info.st_mode)) type = DT_REG;
             }
-            listing.entries.push_back({std::string(name), type});
+            offsets.push_back(names.size());
+            names += name;
+            listing.entries.push_back({{}, type});
         }
     }
     listing.listed = true;
+    listing.names = std::make_unique_for_overwrite<char[]>(names.size());
+    std::copy(names.begin(), names.end(), listing.names.get());
+    offsets.push_back(names.size());
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        listing.entries[i].name = std::string_view(listing.names.get() + offsets[i], offsets[i + 1] - offsets[i]);
+    }
     listing.by_name.resize(listing.entries.size());
     std::iota(listing.by_name.begin(), listing.by_name.end(), std::uint32_t(0));
     std::sort(listing.by_name.begin(), listing.by_name.end(),
@@ -119,16 +129,19 @@ bool is_regular_inside(const fs::path& real_root, const fs::path& folder, const 
     return util::is_regular_file_inside(real_root, folder / name);
 }
 
+FolderListings::FolderListings(std::shared_ptr<PathNames> names) : names_(std::move(names)) {}
+
 std::shared_ptr<const Listing> FolderListings::get(const fs::path& folder, const struct stat& info)
 {
+    const PathNames::Id id = names_->find(folder.native());
     if (!S_ISDIR(info.st_mode)) {
         const std::lock_guard lock(mutex_);
-        kept_.erase(folder.native());
+        kept_.erase(id);
         return std::make_shared<const Listing>();
     }
-    {
+    if (id != PathNames::none) {
         const std::lock_guard lock(mutex_);
-        if (const auto kept = kept_.find(folder.native()); kept != kept_.end() && kept->second.stamp == Stamp(info)) {
+        if (const auto kept = kept_.find(id); kept != kept_.end() && kept->second.stamp == Stamp(info)) {
             return kept->second.listing;
         }
     }
@@ -137,9 +150,10 @@ std::shared_ptr<const Listing> FolderListings::get(const fs::path& folder, const
     const Stamp stamp(info);
     auto listing = std::make_shared<const Listing>(list_folder(folder));
     if (!listing->listed || !stamp.settled()) return listing;
+    const PathNames::Id kept_as = id != PathNames::none ? id : names_->intern(folder.native());
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= max_folders) kept_.clear();
-    kept_.insert_or_assign(folder.native(), Kept{stamp, listing});
+    kept_.insert_or_assign(kept_as, Kept{stamp, listing});
     return listing;
 }
 

@@ -6,6 +6,7 @@
 // An entry's type is its own: a link is a link, followed only by the readers.
 #pragma once
 
+#include "repo/scan/path_names.h"
 #include "repo/scan/stamp.h"
 
 #include <dirent.h>
@@ -27,15 +28,22 @@ namespace fs = std::filesystem;
 struct WalkContext;
 
 struct FolderEntry {
-    std::string name;    // the real bytes
-    unsigned char type;  // DT_DIR, DT_REG, DT_LNK or another DT_*
+    std::string_view name;  // the real bytes, held by the listing
+    unsigned char type;     // DT_DIR, DT_REG, DT_LNK or another DT_*
 };
 
 // One folder's entries but "." and "..", as the folder was when listed.
+// Moved, never copied: the entries' names point into it.
 struct Listing {
     bool listed = false;  // false: the folder couldn't be opened or read
     std::vector<FolderEntry> entries;    // in directory order
     std::vector<std::uint32_t> by_name;  // indexes of `entries` in byte order of their names
+    // The names, one after another: a kept folder of 500 items costs one allocation for them.
+    std::unique_ptr<char[]> names;
+
+    Listing() = default;
+    Listing(Listing&&) = default;
+    Listing& operator=(Listing&&) = default;
 
     // The entry called `name`; none when there is none.
     const FolderEntry* find(std::string_view name) const;
@@ -62,8 +70,10 @@ bool is_regular(const fs::path& folder, const FolderEntry& entry, WalkContext* c
 // Thread-safe; bounded by `max_folders`.
 class FolderListings {
 public:
-    // About 100 bytes a folder besides its entries.
+    // About 150 bytes a folder besides its entries, some 30 bytes each with their names.
     static constexpr std::size_t max_folders = 50000;
+
+    explicit FolderListings(std::shared_ptr<PathNames> names = std::make_shared<PathNames>());
 
     // The listing of `folder` (whose status, links followed, is `info`) as it
     // is now: the kept one while the folder's stamp is unchanged, else listed anew.
@@ -77,8 +87,9 @@ private:
         std::shared_ptr<const Listing> listing;
     };
 
+    const std::shared_ptr<PathNames> names_;
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, Kept> kept_;
+    std::unordered_map<PathNames::Id, Kept> kept_;  // by the folder's id in `names_`
 };
 
 }  // namespace agendo::scan

@@ -229,7 +229,7 @@ std::shared_ptr<const ItemHeader> ItemHeaders::kept(PathNames::Id id, const Stam
     Entry& entry = found->second;
     if (entry.stamp != stamp || entry.own_folder_file != own_folder_file) return nullptr;
     if (may_have_changed_unnoticed(entry.compared, now)) return nullptr;
-    if (entry.vouched_from && !quiet_since(journal, names_->path(id), *entry.vouched_from)) return nullptr;
+    if (entry.vouched_from != 0 && !quiet_since(journal, names_->path(id), entry.vouched_from)) return nullptr;
     entry.seen = walk_;
     return entry.header;
 }
@@ -240,7 +240,7 @@ std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::
 {
     // A file that hasn't settled is kept only from a moment its folder is
     // watched: a second change in the same clock tick leaves a notice, if no new stamp.
-    std::optional<std::uint64_t> vouched_from;
+    std::uint64_t vouched_from = 0;
     if (stamp && !stamp->settled() && journal) {
         const std::uint64_t moment = journal->now();
         if (quiet_since(journal, file.md.native(), moment)) vouched_from = moment;
@@ -258,7 +258,7 @@ std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::
             entry.compared = now;
             entry.seen = walk_;
             entry.vouched_from = vouched_from;
-            if (!stamp->settled() && !vouched_from) {
+            if (!stamp->settled() && vouched_from == 0) {
                 auto header = entry.header;
                 entries_.erase(found);
                 return header;
@@ -268,7 +268,7 @@ std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::
     }
     auto header = std::make_shared<const ItemHeader>(header_of(file, bytes));
     const std::lock_guard lock(mutex_);
-    if (!stamp || (!stamp->settled() && !vouched_from)) {
+    if (!stamp || (!stamp->settled() && vouched_from == 0)) {
         entries_.erase(id);
         return header;
     }

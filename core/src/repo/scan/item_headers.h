@@ -140,8 +140,9 @@ private:
         std::shared_ptr<const ItemHeader> header;
         std::uint64_t bytes_hash = 0;  // of the bytes the header was read from
         std::uint64_t seen = 0;
-        // Read before the file settled: trusted only while the journal vouches for its folder since then.
-        std::optional<std::uint64_t> vouched_from;
+        // Read before the file settled: trusted only while the journal vouches
+        // for its folder since then (0: it settled; the journal's moments start at 1).
+        std::uint64_t vouched_from = 0;
         Now compared;  // when the bytes were last read
         bool own_folder_file = false;  // the display name the text was read with depends on it
     };

@@ -32,7 +32,7 @@ timespec time_of(std::int64_t nanoseconds)
 
 }  // namespace
 
-KnownStatus KnownStatuses::Kept::status() const
+KnownStatus KnownStatuses::Kept::status(dev_t device) const
 {
     KnownStatus status;
     status.error = error;
@@ -55,13 +55,15 @@ std::optional<KnownStatus> KnownStatuses::find(std::string_view path, std::strin
     const PathNames::Id id = names_->find(path);
     if (id == PathNames::none) return std::nullopt;
     Kept kept;
+    dev_t device = 0;
     {
         const std::lock_guard lock(mutex_);
         const std::size_t block = id / block_size;
         if (block >= blocks_.size() || !blocks_[block] || !(*blocks_[block])[id % block_size].kept) return std::nullopt;
         kept = (*blocks_[block])[id % block_size];
+        device = device_.value_or(0);
     }
-    const KnownStatus status = kept.status();
+    const KnownStatus status = kept.status(device);
     if (!can_vouch_for(status, journal)) return std::nullopt;
     // An entry missing is vouched for by the folder's entries as a whole: on
     // a folder that ignores case, the name that appears may be spelled otherwise.
@@ -83,7 +85,6 @@ void KnownStatuses::keep(std::string_view path, const KnownStatus& status, std::
     const struct stat& info = status.info;
     Kept kept{.moment = moment, .error = std::int16_t(status.error), .kept = true};
     if (status.error == 0) {
-        kept.device = info.st_dev;
         kept.inode = info.st_ino;
         kept.size = info.st_size;
         kept.modified_ns = nanoseconds(info.st_mtim);
@@ -92,6 +93,10 @@ void KnownStatuses::keep(std::string_view path, const KnownStatus& status, std::
         kept.links = std::uint16_t(std::min<nlink_t>(info.st_nlink, 0xFFFF));
     }
     const std::lock_guard lock(mutex_);
+    if (status.error == 0) {
+        if (!device_) device_ = info.st_dev;
+        if (*device_ != info.st_dev) return;
+    }
     if (size_ >= max_entries) {
         blocks_.clear();
         size_ = 0;

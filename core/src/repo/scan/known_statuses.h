@@ -39,7 +39,7 @@ bool can_vouch_for(const KnownStatus& status, const ChangeJournal& journal);
 
 class KnownStatuses {
 public:
-    // 56 bytes each, by the id of their path in `names`.
+    // 48 bytes each, by the id of their path in `names`.
     static constexpr std::size_t max_entries = 1'000'000;
 
     explicit KnownStatuses(std::shared_ptr<PathNames> names = std::make_shared<PathNames>());
@@ -57,8 +57,7 @@ private:
     // What of a status the walks use, packed.
     struct Kept {
         std::uint64_t moment = 0;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
+        std::uint64_t inode = 0;  // on `device_`
         std::int64_t size = 0;
         std::int64_t modified_ns = 0;
         std::int64_t changed_ns = 0;
@@ -67,7 +66,7 @@ private:
         std::int16_t error = 0;
         bool kept = false;  // false: a free slot
 
-        KnownStatus status() const;
+        KnownStatus status(dev_t device) const;
     };
     // Slots by path id, a block at a time: ids are dense, and blocks never move.
     static constexpr std::size_t block_size = 4096;
@@ -76,6 +75,8 @@ private:
     const std::shared_ptr<PathNames> names_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Block>> blocks_;
+    // The device of every entry found: the first one kept. Only the root's can be vouched for.
+    std::optional<dev_t> device_;
     std::size_t size_ = 0;
 };
 

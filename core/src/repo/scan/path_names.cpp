@@ -1,5 +1,6 @@
 #include "repo/scan/path_names.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace agendo::scan {
@@ -21,10 +22,35 @@ bool for_each_component(std::string_view path, Each each)
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t chunk_size = 16 * 1024;
+
+}  // namespace
+
 PathNames::PathNames() : slots_(1024, none)
 {
-    nodes_.push_back({none, ""});
-    nodes_.push_back({none, ""});
+    nodes_.push_back({none, 0, ""});
+    nodes_.push_back({none, 0, ""});
+}
+
+const char* PathNames::store(std::string_view name)
+{
+    // A name this long (none the file system gives) has a chunk of its own.
+    const bool own_chunk = name.size() > chunk_size / 4;
+    if (own_chunk || name.size() > free_left_) {
+        char* chunk = chunks_.emplace_back(std::make_unique<char[]>(own_chunk ? name.size() : chunk_size)).get();
+        if (own_chunk) {
+            std::copy(name.begin(), name.end(), chunk);
+            return chunk;
+        }
+        free_ = chunk;
+        free_left_ = chunk_size;
+    }
+    char* at = free_;
+    free_ = std::copy(name.begin(), name.end(), free_);
+    free_left_ -= name.size();
+    return at;
 }
 
 std::size_t PathNames::slot_of(Id parent, std::string_view name) const
@@ -33,7 +59,7 @@ std::size_t PathNames::slot_of(Id parent, std::string_view name) const
     std::size_t slot = hash & (slots_.size() - 1);
     while (slots_[slot] != none) {
         const Node& node = nodes_[slots_[slot]];
-        if (node.parent == parent && node.name == name) return slot;
+        if (node.parent == parent && node.view() == name) return slot;
         slot = (slot + 1) & (slots_.size() - 1);
     }
     return slot;
@@ -53,7 +79,7 @@ PathNames::Id PathNames::intern_locked(Id parent, std::string_view name)
         slot = slot_of(parent, name);
     }
     const auto id = Id(nodes_.size());
-    nodes_.push_back({parent, std::string(name)});
+    nodes_.push_back({parent, std::uint32_t(name.size()), store(name)});
     slots_[slot] = id;
     return id;
 }
@@ -62,7 +88,7 @@ void PathNames::grow()
 {
     slots_.assign(slots_.size() * 2, none);
     for (Id id = relative_root + 1; id < nodes_.size(); ++id) {
-        slots_[slot_of(nodes_[id].parent, nodes_[id].name)] = id;
+        slots_[slot_of(nodes_[id].parent, nodes_[id].view())] = id;
     }
 }
 
@@ -91,12 +117,12 @@ PathNames::Id PathNames::find(std::string_view path) const
 std::string PathNames::path(Id id) const
 {
     const std::lock_guard lock(mutex_);
-    std::vector<const std::string*> names;
-    for (; id > relative_root; id = nodes_[id].parent) names.push_back(&nodes_[id].name);
+    std::vector<std::string_view> names;
+    for (; id > relative_root; id = nodes_[id].parent) names.push_back(nodes_[id].view());
     std::string path;
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (id == absolute_root || name != names.rbegin()) path += '/';
-        path += **name;
+        path += *name;
     }
     if (names.empty() && id == absolute_root) path = "/";
     return path;

@@ -2,13 +2,14 @@
 // folder: a cache keeps a 4-byte id where it would keep a whole path, and the
 // 10,000 items of a repo cost their names once instead of a path in every
 // cache and kept walk. Ids are never reused and names never dropped: the table
-// grows with the paths the object has met (some 60 bytes each), not with the
-// calls made. Thread-safe.
+// grows with the paths the object has met (some 30 bytes each besides the
+// name), not with the calls made. Thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,9 +34,13 @@ public:
     std::size_t size() const;
 
 private:
+    // A name's bytes lie in `chunks_`, which never move.
     struct Node {
         Id parent;
-        std::string name;
+        std::uint32_t length;
+        const char* name;
+
+        std::string_view view() const { return {name, length}; }
     };
     static constexpr Id absolute_root = 0;  // "/"
     static constexpr Id relative_root = 1;  // ""
@@ -44,9 +49,14 @@ private:
     Id intern_locked(Id parent, std::string_view name);
     std::size_t slot_of(Id parent, std::string_view name) const;
     void grow();
+    const char* store(std::string_view name);
 
     mutable std::mutex mutex_;
     std::deque<Node> nodes_;
+    // Names packed one after another: a string each would cost a header and an allocation.
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* free_ = nullptr;  // where the next name goes in the last chunk
+    std::size_t free_left_ = 0;
     // Open addressing by (parent, name), at most half full; `none` marks a free slot.
     std::vector<Id> slots_;
 };

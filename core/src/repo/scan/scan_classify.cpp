@@ -88,7 +88,7 @@ Detected agendo(FolderNode node, const Signs& signs, std::string_view detected_b
     return {std::move(node), hint};
 }
 
-bool is_candidate_name(const std::string& name)
+bool is_candidate_name(std::string_view name)
 {
     if (!text::iequals_ascii(util::split_extension(name).extension, ".md")) return false;
     const std::string lower = text::ascii_lower(name);

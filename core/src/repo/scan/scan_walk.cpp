@@ -37,7 +37,7 @@ std::vector<Subfolder> subfolders_of(WalkContext& context, const fs::path& folde
     std::vector<Subfolder> found;
     for (const FolderEntry& entry : context.listing(folder).entries) {
         if (entry.type != DT_DIR || !utf8::is_valid(entry.name) || util::is_ignored_dir(entry.name)) continue;
-        found.push_back({folder / entry.name, text::unicode_lower(entry.name), entry.name});
+        found.push_back({folder / entry.name, text::unicode_lower(entry.name), std::string(entry.name)});
     }
     std::sort(found.begin(), found.end(), [](const Subfolder& a, const Subfolder& b) {
         return std::tie(a.sort_key, a.name) < std::tie(b.sort_key, b.name);
@@ -91,6 +91,7 @@ std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
     return *kept_walk(kept, root.native(), walk_context, [&] {
         std::vector<Detected> folders;
         walk(root, root, std::nullopt, 0, folders, walk_context);
+        folders.shrink_to_fit();
         return folders;
     });
 }
@@ -129,7 +130,7 @@ RepoScan scan(const fs::path& root, WalkContext* given)
         if (!listing.listed) return spec::find(folder);
         std::vector<std::string> names;
         for (const FolderEntry& entry : listing.entries) {
-            if (spec::may_be_spec(entry.name) && is_regular(folder, entry)) names.push_back(entry.name);
+            if (spec::may_be_spec(entry.name) && is_regular(folder, entry)) names.emplace_back(entry.name);
         }
         return spec::choose(folder, names);
     });
