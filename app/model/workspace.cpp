@@ -178,6 +178,7 @@ void Workspace::bumpAttachmentsVersion()
 void Workspace::reloadDuplicates()
 {
     QList<DuplicateId> duplicates = repo_->duplicateIds();
+    duplicatesReadAfter_ = refreshesStarted_;
     if (duplicates == duplicates_) return;
     duplicates_ = std::move(duplicates);
     emit duplicatesChanged();
@@ -208,17 +209,20 @@ void Workspace::startRefresh()
     refreshRunning_ = true;
     const std::optional<QString> selection = selectedFolder_;
     const quint64 generation = ++itemsGeneration_;
-    QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation] {
+    const quint64 number = ++refreshesStarted_;
+    QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation, number] {
         RepoSnapshot snapshot = readRepoSnapshot(*repo, selection);
-        postToMainThread(self, [snapshot = std::move(snapshot), selection, generation](Workspace& workspace) {
-            workspace.applyRefresh(snapshot, selection, generation);
+        postToMainThread(self, [snapshot = std::move(snapshot), selection, generation, number](Workspace& workspace) {
+            workspace.applyRefresh(snapshot, selection, generation, number);
         });
     });
 }
 
 void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
-                             quint64 itemsGenerationAtStart)
+                             quint64 itemsGenerationAtStart, quint64 refreshNumber)
 {
+    const bool first = !scanned_;
+    scanned_ = true;
     if (snapshot.scan.folders != folders_) {
         folders_ = snapshot.scan.folders;
         emit foldersChanged();
@@ -240,11 +244,12 @@ void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<Q
     } else {
         selectFolder(snapshot.selection, itemsAreNewest ? snapshot.items : std::nullopt);
     }
-    if (snapshot.duplicates != duplicates_) {
+    if (refreshNumber > duplicatesReadAfter_ && snapshot.duplicates != duplicates_) {
         duplicates_ = snapshot.duplicates;
         emit duplicatesChanged();
     }
     refreshRunning_ = false;
+    if (first) emit scanned();
     emit refreshed();
     if (refreshAgain_) {
         refreshAgain_ = false;

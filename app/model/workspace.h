@@ -88,7 +88,13 @@ public:
     const SpecFile* spec(const QString& mdPath) const;
     // The repo's own spec: the one whose folder is the repo.
     const SpecFile* rootSpec() const;
-    bool setupNeedsSpec() const { return rootSpec() == nullptr; }
+    // Until the first scan answers, the folders, specs and items are unknown
+    // rather than empty: nothing that acts on a repo lacking them is offered.
+    bool hasScanned() const { return scanned_; }
+    // The scan found no spec of the repo's own.
+    bool setupNeedsSpec() const { return scanned_ && rootSpec() == nullptr; }
+    // The scan found no spec of the repo's own or no agendo folder: Set Up applies.
+    bool needsSetUp() const;
     bool hasSpec(const QString& folder) const;
     // A repo without its own spec or without an agendo folder offers Set Up,
     // unless the user dismissed that for this repo.
@@ -223,6 +229,8 @@ signals:
     void findShowsReplaceChanged();
     // A refresh's result has been applied.
     void refreshed();
+    // The first scan's result has been applied (after the change signals it brought).
+    void scanned();
     // A read of the selected folder's items has been applied.
     void itemsLoaded();
     // A new `filteredItems` is in place (possibly equal to the old one).
@@ -251,7 +259,7 @@ private:
 
     void startRefresh();
     void applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
-                      quint64 itemsGenerationAtStart);
+                      quint64 itemsGenerationAtStart, quint64 refreshNumber);
     void selectFolder(const std::optional<QString>& relPath, const std::optional<FolderItems>& prefetched);
     void applyItems(const FolderItems& read);
     void setItems(QList<ItemSummary> items);
@@ -294,6 +302,12 @@ private:
 
     RepoWatcherHandle watcher_;
     AssistantHandle assistant_;
+    bool scanned_ = false;
+    // Refreshes started so far, and that count when the duplicates were last
+    // read directly: a refresh started before that read brings an older list
+    // (fixing three copies of an id would show the banner again for a moment).
+    quint64 refreshesStarted_ = 0;
+    quint64 duplicatesReadAfter_ = 0;
     bool refreshRunning_ = false;
     bool refreshAgain_ = false;
     // Counts the decisions about which items to show: only a read that no

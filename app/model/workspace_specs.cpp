@@ -41,9 +41,14 @@ bool Workspace::hasSpec(const QString& folder) const
     return std::any_of(specs_.begin(), specs_.end(), [&](const SpecFile& spec) { return spec.dir == folder; });
 }
 
+bool Workspace::needsSetUp() const
+{
+    return scanned_ && (rootSpec() == nullptr || agendoFolders().isEmpty());
+}
+
 bool Workspace::showsSetupBanner() const
 {
-    if (!setupNeedsSpec() && !agendoFolders().isEmpty()) return false;
+    if (!needsSetUp()) return false;
     return !isBannerDismissed(context_.settings.defaults(), dismissedBannersKey, rootPath_);
 }
 

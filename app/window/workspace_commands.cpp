@@ -75,14 +75,14 @@ void addWorkspaceCommands(WindowActions& actions)
                 {[&workspace](const ActionState&) { return !workspace.duplicates().isEmpty(); }});
     actions.add(QStringLiteral("setUpRepo"), QString(), {}, [&workspace] { workspace.initialize(std::nullopt); },
                 {.enabled = [&workspace](const ActionState&) {
-                     return workspace.setupNeedsSpec() || workspace.agendoFolders().isEmpty();
+                     return workspace.needsSetUp();
                  },
                  .title = [&workspace](const ActionState&) {
                      return workspace.setupNeedsSpec() ? QStringLiteral("Set Up Repo (spec.md and plans)")
                                                        : QStringLiteral("Set Up Repo (plans)");
                  }});
     actions.add(QStringLiteral("newSpec"), QStringLiteral("New spec.md"), {}, [&workspace] { workspace.newSpec(std::nullopt); },
-                {[&workspace](const ActionState&) { return workspace.rootSpec() == nullptr; }});
+                {[&workspace](const ActionState&) { return workspace.setupNeedsSpec(); }});
     actions.add(QStringLiteral("migratePlans"), QStringLiteral("Move plans to .plans"), {},
                 [&workspace] {
                     if (const std::optional<FolderNode> legacy = legacyPlansFolder(workspace)) {

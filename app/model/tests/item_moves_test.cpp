@@ -1,6 +1,8 @@
 #include "model/item_moves.h"
 #include "operation_fixtures.h"
 
+#include <QThreadPool>
+
 namespace agendo::ui::test {
 namespace {
 
@@ -154,6 +156,23 @@ TEST_F(ItemMovesTest, FixingDuplicatesRenumbersTheYoungerItem)
     EXPECT_EQ(read("plans/new.md").find("id: FEAT-0007"), std::string::npos);
     ASSERT_EQ(flashed().size(), 1);
     EXPECT_TRUE(lastFlash().startsWith("New id: FEAT-"));
+}
+
+TEST_F(ItemMovesTest, ARefreshReadBeforeTheFixDoesNotShowTheDuplicateAgain)
+{
+    fixture.repoFolder().put("plans/old.md", "---\nid: FEAT-0007\ntype: feature\ntitle: Old\ncreated: 2024-01-01\n---\n");
+    fixture.repoFolder().put("plans/new.md", "---\nid: FEAT-0007\ntype: feature\ntitle: New\ncreated: 2024-06-01\n---\n");
+    rescan();
+    ASSERT_EQ(workspace->duplicates().size(), 1);
+    workspace->refresh();
+    // Its answer, read with the duplicate still there, waits for the main thread.
+    QThreadPool::globalInstance()->waitForDone();
+    QSignalSpy changes(workspace.get(), &Workspace::duplicatesChanged);
+
+    fixDuplicates(*workspace);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(workspace->duplicates().isEmpty());
+    EXPECT_EQ(changes.size(), 1) << "the older answer was shown in between";
 }
 
 TEST_F(ItemMovesTest, AssigningMissingIdsConfirmsTheCountAndReloadsCleanTabs)

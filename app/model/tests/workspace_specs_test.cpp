@@ -56,6 +56,31 @@ TEST_F(SpecsTest, SetUpOnAFreshRepo)
     EXPECT_EQ(workspace->tabs().size(), 1);
 }
 
+// A big repo's first scan takes seconds: until it answers, the repo is not
+// taken for one without spec or agendo folders, and a rescan keeps the answer.
+TEST_F(SpecsTest, NoSetUpIsOfferedBeforeTheFirstScanAnswers)
+{
+    for (const char* rel : {"plans", "work", "spec.md"}) fs::remove_all(fixture.repoFolder().path() / rel);
+    auto workspace = Workspace::open(fixture.root(), fixture.context());
+    workspace->stopWatching();
+    EXPECT_FALSE(workspace->hasScanned());
+    EXPECT_FALSE(workspace->setupNeedsSpec());
+    EXPECT_FALSE(workspace->needsSetUp());
+    EXPECT_FALSE(workspace->showsSetupBanner());
+
+    QSignalSpy scanned(workspace.get(), &Workspace::scanned);
+    refreshed(*workspace);
+    EXPECT_EQ(scanned.size(), 1);
+    EXPECT_TRUE(workspace->needsSetUp());
+    EXPECT_TRUE(workspace->showsSetupBanner());
+
+    workspace->refresh();
+    EXPECT_TRUE(workspace->hasScanned()) << "a rescan under way keeps the last answer";
+    EXPECT_TRUE(workspace->showsSetupBanner());
+    refreshed(*workspace);
+    EXPECT_EQ(scanned.size(), 1) << "only the first scan is announced";
+}
+
 TEST_F(SpecsTest, SetUpWithASpecCreatesOnlyTheFolders)
 {
     auto workspace = openWithout({"plans", "work"});

@@ -152,7 +152,8 @@ FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& chat, Document& d
         id->setFont(mono);
         id->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(id);
-    } else if (info.itemType || path.endsWith(u".md")) {
+    } else if (workspace.hasScanned() && (info.itemType || path.endsWith(u".md"))) {
+        // Before the scan answers, a spec can't be told from an item without an id.
         auto* assign = new QPushButton(QStringLiteral("Assign ID"), row);
         assign->setObjectName(QStringLiteral("assignID"));
         assign->setToolTip(QStringLiteral("Add front matter with the next free id"));

@@ -50,6 +50,7 @@ ItemHeaderView::ItemHeaderView(Workspace& workspace, AssistantModel& chat, Docum
     connect(&workspace, &Workspace::specsChanged, this, [this] {
         if (document_ && (workspace_.spec(document_->path()) != nullptr) != specForm_) rebuild();
     });
+    connect(&workspace, &Workspace::scanned, this, &ItemHeaderView::rebuildTopRow);
     connect(&workspace, &Workspace::attachmentsVersionChanged, this, &ItemHeaderView::rebuildAttachments);
     rebuild();
 }

@@ -8,6 +8,7 @@
 #include "views/folders/folder_row_delegate.h"
 #include "views/folders/sidebar_drag.h"
 #include "views/kit/palette_roles.h"
+#include "views/kit/view_texts.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -161,7 +162,8 @@ FolderListView::FolderListView(AssistantModel& chat, QWidget* parent)
       workspace_(chat.workspace()),
       model_(new FolderListModel(chat.workspace(), this)),
       rows_(new FolderRows(chat, *model_, this)),
-      overlay_(new QWidget(this))
+      overlay_(new QWidget(this)),
+      scanning_(new QLabel(scanningText, this))
 {
     setObjectName(QStringLiteral("folderListView"));
     auto* layout = new QVBoxLayout(this);
@@ -183,7 +185,11 @@ FolderListView::FolderListView(AssistantModel& chat, QWidget* parent)
     overlayLayout->addWidget(message);
     overlayLayout->addWidget(create, 0, Qt::AlignHCenter);
 
+    scanning_->setObjectName(QStringLiteral("folderListScanning"));
+    scanning_->setForegroundRole(QPalette::PlaceholderText);
+
     connect(rows_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FolderListView::rowsSelected);
+    connect(&workspace_, &Workspace::scanned, this, &FolderListView::placeOverlay);
     connect(&workspace_, &Workspace::selectedFolderChanged, this, &FolderListView::showSelectedFolder);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         showSelectedFolder();
@@ -216,15 +222,19 @@ void FolderListView::rowsSelected()
     workspace_.setSelectedFolder(folder);
 }
 
+// An empty answer shows only once the scan has given it.
 void FolderListView::placeOverlay()
 {
-    const bool empty = !model_->hasVisibleFolders();
-    overlay_->setVisible(empty);
-    if (!empty) return;
-    const QSize size = overlay_->sizeHint();
-    const QRect area = rows_->geometry();
-    overlay_->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
-    overlay_->raise();
+    const bool scanned = workspace_.hasScanned();
+    overlay_->setVisible(scanned && !model_->hasVisibleFolders());
+    scanning_->setVisible(!scanned);
+    for (QWidget* shown : {overlay_, scanning_}) {
+        if (shown->isHidden()) continue;
+        const QSize size = shown->sizeHint();
+        const QRect area = rows_->geometry();
+        shown->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        shown->raise();
+    }
 }
 
 void FolderListView::resizeEvent(QResizeEvent* event)

@@ -58,6 +58,8 @@ public:
     FolderRows& rows() const { return *rows_; }
     // The "No agendo folders" overlay.
     QWidget& emptyOverlay() const { return *overlay_; }
+    // Shown instead of the rows until the repo's first scan answers.
+    QWidget& scanningPlaceholder() const { return *scanning_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +73,7 @@ private:
     FolderListModel* model_;
     FolderRows* rows_;
     QWidget* overlay_;
+    QWidget* scanning_;
     // Set while the view follows the workspace, so that follow is not taken for a choice.
     bool following_ = false;
 };

@@ -13,7 +13,8 @@ SetupBanner::SetupBanner(Workspace& workspace, QWidget* parent)
     setObjectName(QStringLiteral("setupBanner"));
     connect(this, &SidebarBanner::actionClicked, this, [this] { workspace_.initialize(std::nullopt); });
     connect(this, &SidebarBanner::hideClicked, this, [this] { workspace_.dismissSetupBanner(); });
-    for (auto changed : {&Workspace::foldersChanged, &Workspace::specsChanged, &Workspace::setupBannerChanged})
+    for (auto changed : {&Workspace::foldersChanged, &Workspace::specsChanged, &Workspace::setupBannerChanged,
+                         &Workspace::scanned})
         connect(&workspace, changed, this, &SetupBanner::refresh);
     refresh();
 }

@@ -15,7 +15,9 @@
 #include "views/items/item_rows_view.h"
 #include "views/items/item_selection.h"
 #include "views/items/selection_bar.h"
+#include "views/kit/fit_switcher.h"
 #include "views/kit/palette_roles.h"
+#include "views/kit/view_texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -111,7 +113,7 @@ ItemListView::ItemListView(AssistantModel& chat, QWidget* parent)
     connect(&workspace_, &Workspace::selectedDocumentChanged, this, &ItemListView::selectedDocumentChanged);
     connect(&workspace_, &Workspace::filterTextChanged, this, &ItemListView::filterTextChanged);
     for (auto changed : {&Workspace::itemFilterChanged, &Workspace::itemsChanged, &Workspace::selectedFolderChanged,
-                         &Workspace::foldersChanged})
+                         &Workspace::foldersChanged, &Workspace::scanned})
         connect(&workspace_, changed, this, [this] {
             updateBanner();
             updateContent();
@@ -195,9 +197,13 @@ void ItemListView::buildEmptyOverlay()
     emptyOverlayText_->setWordWrap(true);
     emptyOverlayText_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(emptyOverlayText_);
-    emptyOverlayButtons_ = new QWidget;
-    new QHBoxLayout(emptyOverlayButtons_);
-    emptyOverlayButtons_->layout()->setContentsMargins(0, 0, 0, 0);
+    // A mixed folder's three buttons are wider than the narrowest sidebar: there they stack.
+    auto* buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+    emptyOverlayButtons_ = new FitSwitcher(2, [buttons](int form) {
+        buttons->setDirection(form == 0 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    });
+    emptyOverlayButtons_->setLayout(buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
     column->addWidget(emptyOverlayButtons_, 0, Qt::AlignHCenter);
     emptyOverlay_->hide();
 }
@@ -219,7 +225,8 @@ void ItemListView::updateBanner()
 void ItemListView::updateContent()
 {
     const FolderNode* folder = workspace_.folder(workspace_.selectedFolder());
-    if (const std::optional<QString> text = itemListPlaceholder(folder)) {
+    const std::optional<QString> text = workspace_.hasScanned() ? itemListPlaceholder(folder) : scanningText;
+    if (text) {
         placeholder_->setText(*text);
         content_->setCurrentIndex(placeholderPage);
     } else {
@@ -249,6 +256,7 @@ void ItemListView::updateEmptyOverlay()
         buttons->addWidget(button);
     }
     emptyOverlayButtons_->setVisible(!newItemTypes(folder->kind).isEmpty());
+    emptyOverlayButtons_->remeasure();
     placeEmptyOverlay();
     emptyOverlay_->show();
 }

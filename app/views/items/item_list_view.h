@@ -16,6 +16,7 @@ class QToolButton;
 namespace agendo::ui {
 
 class AssistantModel;
+class FitSwitcher;
 class ItemFilterMenu;
 class ItemListModel;
 class ItemRowDelegate;
@@ -82,7 +83,7 @@ private:
     SelectionBar* selectionBar_ = nullptr;
     QWidget* emptyOverlay_ = nullptr;
     QLabel* emptyOverlayText_ = nullptr;
-    QWidget* emptyOverlayButtons_ = nullptr;
+    FitSwitcher* emptyOverlayButtons_ = nullptr;
     // Set while the view's selection is being made to match the workspace's.
     bool applyingSelection_ = false;
     QMetaObject::Connection documentPath_;

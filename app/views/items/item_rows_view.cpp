@@ -58,9 +58,10 @@ void ItemRowsView::startDrag(Qt::DropActions supportedActions)
 
 void ItemRowsView::resizeEvent(QResizeEvent* event)
 {
-    const int before = viewport()->width();
     QListView::resizeEvent(event);
-    if (viewport()->width() != before) emit widthChanged();
+    if (viewport()->width() == viewportWidth_) return;
+    viewportWidth_ = viewport()->width();
+    emit widthChanged();
 }
 
 }  // namespace agendo::ui

@@ -21,6 +21,7 @@ public:
 signals:
     // Return or Enter on the selection.
     void primaryActionRequested();
+    // The viewport's width changed: wrapped rows change height.
     void widthChanged();
 
 protected:
@@ -31,6 +32,9 @@ protected:
 
 private:
     mutable bool lastSelectionReplaced_ = true;
+    // The scroll area lays out its viewport before resizeEvent runs, so the
+    // width before a resize is kept here.
+    int viewportWidth_ = -1;
 };
 
 }  // namespace agendo::ui

@@ -13,6 +13,9 @@ namespace agendo::ui {
 // The command that shows a file in the desktop's file manager.
 inline const QString revealInFileManagerTitle = QStringLiteral("Reveal in File Manager");
 
+// In place of a list while the repo's first scan has not answered.
+inline const QString scanningText = QStringLiteral("Scanning…");
+
 // Decimal units, one decimal: "999 bytes", "1.2 kB", "1.2 MB"; 999,950 bytes read "1.0 MB".
 QString formattedFileSize(qint64 bytes, const QLocale& locale = QLocale());
 

@@ -42,10 +42,10 @@ QList<MenuEntry> newMenu(Workspace& workspace)
     QList<MenuEntry> menu{
         {Kind::action, QStringLiteral("New Agendo Folder…"), true, {},
          onWorkspace(workspace, [](Workspace& w) { newFolder(w, std::nullopt); }), {}},
-        {Kind::action, QStringLiteral("New spec.md"), workspace.rootSpec() == nullptr, {},
+        {Kind::action, QStringLiteral("New spec.md"), workspace.setupNeedsSpec(), {},
          onWorkspace(workspace, [](Workspace& w) { w.newSpec(std::nullopt); }), {}},
     };
-    if (workspace.setupNeedsSpec() || workspace.agendoFolders().isEmpty())
+    if (workspace.needsSetUp())
         menu.append({Kind::action, QStringLiteral("Set Up Repo (spec.md and plans)"), true, {},
                      onWorkspace(workspace, [](Workspace& w) { w.initialize(std::nullopt); }), {}});
     menu.append(MenuEntry::divider());

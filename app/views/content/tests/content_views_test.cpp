@@ -130,6 +130,24 @@ TEST_F(ContentViewsTest, HeaderWithoutFrontMatterOffersAssignIDAndProgressOnly)
     EXPECT_EQ(document.text(), "# Notes\n\n- [x] one\n- [ ] two\n- [ ] three\n");
 }
 
+// Until the scan answers, spec.md can't be told from an item without an id.
+TEST_F(ContentViewsTest, NoAssignIDBeforeTheFirstScanAnswers)
+{
+    put(".plans/notes.md", "# Notes\n");
+    model.reset();
+    workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
+    model = std::make_unique<AssistantModel>(*workspace);
+    ItemHeaderView spec(*workspace, *model, openDocument("spec.md"));
+    ItemHeaderView notes(*workspace, *model, openDocument(".plans/notes.md"));
+    EXPECT_EQ(named<QPushButton>(spec, "assignID"), nullptr);
+    EXPECT_EQ(named<QPushButton>(notes, "assignID"), nullptr);
+
+    ASSERT_TRUE(QSignalSpy(workspace.get(), &Workspace::refreshed).wait(10'000));
+    EXPECT_NE(named<QLabel>(spec, "specKind"), nullptr);
+    EXPECT_EQ(named<QPushButton>(spec, "assignID"), nullptr);
+    EXPECT_NE(named<QPushButton>(notes, "assignID"), nullptr);
+}
+
 TEST_F(ContentViewsTest, AssignIDCompletesTheEditedTextAsOneStepAndSaves)
 {
     put(".plans/features/idea.md", "# Offline maps\n");

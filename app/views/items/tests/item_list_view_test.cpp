@@ -178,6 +178,20 @@ TEST_F(ItemListViewTest, EmptyFolderOffersTheTypesItsKindTakesAndPlaceholders)
     };
     EXPECT_TRUE(view->emptyFolderOverlay().isVisibleTo(view.get()));
     EXPECT_EQ(buttons(), (QStringList{"New Feature…", "New Bug…", "New Task…"}));
+    // Side by side where they fit, stacked at the narrowest sidebar; never cut off.
+    for (const auto& [width, oneRow] : {std::pair{600, true}, std::pair{240, false}}) {
+        view->resize(width, 600);
+        settle();
+        const QWidget* viewport = view->list().viewport();
+        QSet<int> rows;
+        for (const QPushButton* button : view->emptyFolderOverlay().findChildren<QPushButton*>()) {
+            const QRect place(button->mapTo(viewport, QPoint()), button->size());
+            EXPECT_TRUE(viewport->rect().contains(place)) << width << " " << button->text().toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << width << " " << button->text().toStdString();
+            rows.insert(place.y());
+        }
+        EXPECT_EQ(rows.size() == 1, oneRow) << width;
+    }
     selectFolder(QStringLiteral("empty-bugs"));
     settle();
     EXPECT_EQ(buttons(), QStringList{"New Bug…"});

@@ -6,7 +6,10 @@
 #include "menu_description.h"
 
 #include "model/repo_lists.h"
+#include "views/folders/folder_list_view.h"
+#include "views/folders/setup_banner.h"
 #include "views/items/item_list_view.h"
+#include "views/kit/view_texts.h"
 #include "views/repos/repo_list_view.h"
 #include "views/sidebar/duplicates_banner.h"
 #include "views/sidebar/favorite_button.h"
@@ -70,6 +73,38 @@ TEST_F(SidebarViewTest, NewMenuInTheFourStatesOfARepo)
         open();
         EXPECT_EQ(describe(newMenu(*workspace)), c.head + items) << c.name;
     }
+}
+
+// A bare repo would offer Set Up; before its scan answers it offers nothing of the kind.
+TEST_F(SidebarViewTest, BeforeTheFirstScanTheListsSayScanning)
+{
+    std::filesystem::remove(repo_.path() / "spec.md");
+    std::filesystem::remove_all(repo_.path() / ".plans");
+    mock_.emplace("AGENDO_SCOUTRY_AI_MOCK", fixtureScript("complete_with_review.json"));
+    workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
+    model = std::make_unique<AssistantModel>(*workspace);
+    auto* folders = new FolderListView(*model);
+    auto* setup = new SetupBanner(*workspace);
+    sidebar = std::make_unique<SidebarView>(*model, settings_, lists_, SidebarParts{folders, {setup}, {}});
+    sidebar->resize(300, 800);
+    sidebar->show();
+    const ItemListView& items = sidebar->itemList();
+
+    EXPECT_TRUE(folders->scanningPlaceholder().isVisibleTo(sidebar.get()));
+    EXPECT_FALSE(folders->emptyOverlay().isVisibleTo(sidebar.get()));
+    EXPECT_TRUE(items.placeholder().isVisibleTo(sidebar.get()));
+    EXPECT_EQ(items.placeholder().text(), scanningText);
+    EXPECT_FALSE(setup->isVisibleTo(sidebar.get()));
+    const QStringList newItems{"-", "New Feature…", "New Bug…", "New Task…"};
+    EXPECT_EQ(describe(newMenu(*workspace)), QStringList({"New Agendo Folder…", "New spec.md (off)"}) + newItems);
+
+    ASSERT_TRUE(QSignalSpy(workspace.get(), &Workspace::refreshed).wait(10'000));
+    EXPECT_FALSE(folders->scanningPlaceholder().isVisibleTo(sidebar.get()));
+    EXPECT_TRUE(folders->emptyOverlay().isVisibleTo(sidebar.get()));
+    EXPECT_EQ(items.placeholder().text(), QStringLiteral("Select a agendo folder"));
+    EXPECT_TRUE(setup->isVisibleTo(sidebar.get()));
+    EXPECT_EQ(describe(newMenu(*workspace)),
+              QStringList({"New Agendo Folder…", "New spec.md", "Set Up Repo (spec.md and plans)"}) + newItems);
 }
 
 TEST_F(SidebarViewTest, DuplicatesBannerCountsIds)
