@@ -6,6 +6,8 @@
 #include "model/workspace.h"
 #include "window_fixtures.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -193,6 +195,19 @@ TEST(WorkspaceWindow, FlashGoesToTheEditorStatusOrAnAlertForErrorsWithoutADocume
     EXPECT_TRUE(status.hasMessage()) << "errors stay 10 s";
     fixture.clock().advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(status.hasMessage());
+}
+
+TEST(WorkspaceWindow, AViewsExportRequestOffersThatDocumentNotTheSelectedOne)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    WorkspaceWindowController* window = fixture.open(repo.root(), "notes/idea.md");
+    emit window->workspace().pdfExportRequested(QStringLiteral("spec.md"));
+    auto* dialog = window->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), "The spec.pdf");
+    dialog->reject();
 }
 
 TEST(WorkspaceWindow, WithoutADocumentTheContentSaysHowToOpenOne)
