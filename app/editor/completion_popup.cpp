@@ -1,7 +1,6 @@
 #include "editor/completion_popup.h"
 
 #include "editor/completion_row_delegate.h"
-#include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 
 #include <scrivlet/slash_commands.h>
@@ -91,14 +90,9 @@ QRect completionPopupGeometry(QRect character, int rows, QSize window)
     return {x, y, width, height};
 }
 
-CompletionPopup::CompletionPopup(EditorController& editor)
-    : editor_(editor), view_(&editor.textView()), model_(new CompletionModel(this))
+CompletionPopup::CompletionPopup(MarkdownTextView& view) : view_(&view), model_(new CompletionModel(this))
 {
     view_->keyOfferedFirst = [this](QKeyEvent& event) { return handleKey(event); };
-    connect(&editor, &EditorController::textEdited, this, [this] {
-        if (isVisible()) refresh();
-    });
-    connect(&editor, &EditorController::languageListRequested, this, &CompletionPopup::openLanguages);
     connect(view_, &QPlainTextEdit::cursorPositionChanged, this, &CompletionPopup::selectionChanged);
     // A hidden editor (another tab shown) leaves nothing for the list to point at.
     view_->installEventFilter(this);
@@ -167,7 +161,9 @@ void CompletionPopup::present()
     QWidget* window = view_->window();
     if (!frame_ || frame_->parentWidget() != window) build(window);
     selectRow(0);
-    QRect character = editor_.rectForCharacterAt(anchor_);
+    QTextCursor anchorCursor(view_->document());
+    anchorCursor.setPosition(int(std::clamp<qsizetype>(anchor_, 0, view_->document()->characterCount() - 1)));
+    QRect character = view_->cursorRect(anchorCursor);
     character.moveTopLeft(view_->viewport()->mapTo(window, character.topLeft()));
     frame_->setGeometry(completionPopupGeometry(character, int(model_->items().size()), window->size()));
     frame_->show();
@@ -266,14 +262,7 @@ void CompletionPopup::confirm()
     const CompletionItem item = model_->items()[std::size_t(row)];
     const qsizetype caret = view_->textCursor().selectionStart();
     hide();
-    editor_.apply({{anchor_, std::max<qsizetype>(caret - anchor_, 0)}, QString(), {anchor_, 0}});
-    if (kind_ == CompletionKind::language) {
-        editor_.insertCodeFence(item.payload);
-        return;
-    }
-    const auto& all = scrivlet::SlashCommandCatalog::all();
-    auto command = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.id == item.payload; });
-    if (command != all.end()) editor_.runSlashCommand(*command);
+    emit chosen(kind_, item, {anchor_, std::max<qsizetype>(caret - anchor_, 0)});
 }
 
 void CompletionPopup::hide()

@@ -2,13 +2,15 @@
 // is typed. It is an overlay inside the editor's window (built there on first show, never a
 // window of its own) that never takes the focus, so the text view keeps the keyboard and offers
 // it every key first (the view's keyOfferedFirst). The view opens it for a slash, the controller
-// for a language (languageListRequested). After every text change and caret move it checks its
-// query again and closes once the query is no longer valid; hidden, it offers no rows. Confirming
-// removes the typed "/" and query as an edit of its own, then runs the slash command or inserts
-// the fence through the editor controller, which owns the popup.
+// for a language. After every text change and caret move it checks its query again and closes
+// once the query is no longer valid; hidden, it offers no rows. Confirming reports the chosen item
+// with the range of the typed "/" and query; the editor controller, which owns the popup, removes
+// that range and runs the slash command or inserts the fence.
 #pragma once
 
 #include "editor/completion_list.h"
+
+#include <scrivlet/range.h>
 
 #include <QFrame>
 #include <QListView>
@@ -24,7 +26,6 @@ class QKeyEvent;
 namespace agendo::ui {
 
 class CompletionModel;
-class EditorController;
 class MarkdownTextView;
 
 // Where the popup goes in its window: 8 px left of the character, 4 px below it, above it when
@@ -37,7 +38,7 @@ class CompletionPopup : public QObject {
 public:
     enum class Command { moveUp, moveDown, insertNewline, insertTab, cancel };
 
-    explicit CompletionPopup(EditorController& editor);
+    explicit CompletionPopup(MarkdownTextView& view);
     ~CompletionPopup() override;
 
     // Sets the popup up for the slash typed at `anchor`, or for a language typed at `anchor`, and
@@ -55,7 +56,7 @@ public:
     // Runs the key's command while shown; true when it was consumed.
     bool handleKey(const QKeyEvent& event);
     bool handle(Command command);
-    // Applies the selected item.
+    // Reports the selected item through `chosen` and hides the list.
     void confirm();
     void hide();
 
@@ -69,6 +70,10 @@ public:
     QFrame* frame() const { return frame_; }
     QListView* list() const { return list_; }
 
+signals:
+    // `typed` is the slash or fence text typed so far, to be replaced by what `item` stands for.
+    void chosen(CompletionKind kind, const CompletionItem& item, scrivlet::Range typed);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -78,7 +83,6 @@ private:
     void selectRow(int row);
     std::optional<QString> query() const;
 
-    EditorController& editor_;
     QPointer<MarkdownTextView> view_;
     CompletionKind kind_ = CompletionKind::slash;
     qsizetype anchor_ = 0;

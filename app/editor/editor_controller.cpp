@@ -138,7 +138,12 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         rehighlight();
     });
 
-    completion_ = std::make_unique<CompletionPopup>(*this);
+    completion_ = std::make_unique<CompletionPopup>(*textView_);
+    connect(this, &EditorController::textEdited, completion_.get(), [this] {
+        if (completion_->isVisible()) completion_->refresh();
+    });
+    connect(this, &EditorController::languageListRequested, completion_.get(), &CompletionPopup::openLanguages);
+    connect(completion_.get(), &CompletionPopup::chosen, this, &EditorController::insertCompletion);
     watchTableToolbarTriggers();
     // A re-highlighted line keeps the space the inline display reserved below it.
     highlighter_->spacingAfterLine = [this](qsizetype line) {
@@ -454,6 +459,18 @@ std::optional<qsizetype> EditorController::characterIndexAtVisibleY(qreal y) con
     QTextCursor cursor = textView_->cursorForPosition(QPoint(4, int(std::max<qreal>(y, 1))));
     if (cursor.isNull()) return std::nullopt;
     return std::min<qsizetype>(cursor.position(), textLength());
+}
+
+void EditorController::insertCompletion(CompletionKind kind, const CompletionItem& item, scrivlet::Range typed)
+{
+    apply({typed, QString(), {typed.location, 0}});
+    if (kind == CompletionKind::language) {
+        insertCodeFence(item.payload);
+        return;
+    }
+    const auto& all = scrivlet::SlashCommandCatalog::all();
+    auto command = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.id == item.payload; });
+    if (command != all.end()) runSlashCommand(*command);
 }
 
 QRect EditorController::rectForCharacterAt(qsizetype index) const

@@ -12,6 +12,7 @@
 // called from the app.
 #pragma once
 
+#include "editor/completion_list.h"
 #include "editor/editor_status.h"
 #include "editor/format_command.h"
 #include "editor/image_input.h"
@@ -366,6 +367,8 @@ signals:
     void askAssistantAboutSelection();
 
 private:
+    // Replaces the typed slash or fence query with what the completion list's item stands for.
+    void insertCompletion(CompletionKind kind, const CompletionItem& item, scrivlet::Range typed);
     qsizetype textLength() const;
     QString lineText(qsizetype line) const;
     // `spareWordAt`: the caret after typing, whose word is not marked misspelled yet.
