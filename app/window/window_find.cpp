@@ -2,10 +2,8 @@
 #include "window/workspace_window_controller.h"
 
 #include "model/workspace.h"
-#include "views/find/find_bar_view.h"
 
 #include <QAction>
-#include <QVBoxLayout>
 
 namespace agendo::ui {
 
@@ -16,8 +14,6 @@ void WorkspaceWindowController::buildFindBar()
         Document* document = workspace_->selected();
         return document ? &editorFor(*document).editor() : nullptr;
     });
-    findBarView_ = new FindBarView(*findBar_);
-    content_->layout()->addWidget(findBarView_);
 }
 
 void WorkspaceWindowController::closeFindBarOnEscape(EditorController& editor)

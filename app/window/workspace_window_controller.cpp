@@ -13,6 +13,7 @@
 #include "export/pdf_exporter.h"
 #include "model/item_attachments.h"
 #include "preview/preview_controller.h"
+#include "views/content/content_area_view.h"
 #include "window/document_editor.h"
 #include "window/sidebar_pane.h"
 #include "window/window_frame.h"
@@ -22,11 +23,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QListView>
 #include <QOpenGLWidget>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -37,20 +36,6 @@ namespace agendo::ui {
 namespace {
 
 const QString splitKey = QStringLiteral("WorkspaceSplit");
-
-// What a window without a document offers, until the sidebar lists the repo's files.
-QLabel* noDocumentHint()
-{
-    // A later launch hands its path to this process, so the command opens the file here.
-    auto* hint = new QLabel(QStringLiteral("No document is open. Create an item with File > New Item\u2026 "
-                                           "(Ctrl+N), or open a file with: agendo-scoutry PATH/FILE.md"));
-    hint->setObjectName(QStringLiteral("noDocumentHint"));
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    hint->setMargin(24);
-    hint->setForegroundRole(QPalette::PlaceholderText);
-    return hint;
-}
 
 QWidget* paneSlot(const char* name, int minimum, int maximum)
 {
@@ -116,8 +101,6 @@ void WorkspaceWindowController::buildPanes()
     content_->setObjectName(QStringLiteral("content"));
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
-    noDocumentHint_ = noDocumentHint();
-    layout->addWidget(noDocumentHint_);
     buildFindBar();
     panes_->addWidget(surroundContent());
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
@@ -203,10 +186,6 @@ DocumentEditor& WorkspaceWindowController::editorFor(Document& document)
         connect(&document, signal, this, &WorkspaceWindowController::updateTitle);
     }
     connect(&document, &Document::dirtyChanged, this, &WorkspaceWindowController::updateTitle);
-    EditorStatus& status = slot->editor().status();
-    connect(&status, &EditorStatus::changed, this, [this, &document, &status] {
-        if (workspace_->selected() == &document) statusBar()->showMessage(status.message());
-    });
     return *slot;
 }
 
@@ -240,14 +219,12 @@ void WorkspaceWindowController::selectedDocumentChanged()
         }
         bareEditor_ = view;
         if (view) {
-            layout->insertWidget(layout->indexOf(findBarView_), view);
+            layout->addWidget(view);
             view->show();
         }
     }
     showPreviewDocument();
-    showNoDocumentHint();
     updateTitle();
-    statusBar()->showMessage(view ? editorFor(*document).editor().status().message() : QString());
     if (view && mode() != EditorMode::preview) view->setFocus();
 }
 
@@ -255,6 +232,9 @@ void WorkspaceWindowController::startPreview()
 {
     if (preview_) return;
     preview_ = std::make_unique<PreviewController>(context_.settings);
+    connect(preview_.get(), &PreviewController::diagramCount, contentArea_, &ContentAreaView::setDiagramCount);
+    // Files dropped on the preview go where drops on the rest of the editor area go.
+    preview_->webView()->setAcceptDrops(false);
     connect(preview_.get(), &PreviewController::relativeLinkRequested, this,
             [this](const QString& link) { openRelativeLink(link, workspace_->selected()); });
 }
@@ -274,19 +254,11 @@ void WorkspaceWindowController::ensurePreview()
     if (container_) return;
     startPreview();
     container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
-    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
-    layout->insertWidget(layout->indexOf(findBarView_), container_);
+    content_->layout()->addWidget(container_);
+    container_->show();
     container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
     bareEditor_ = nullptr;
     showPreviewDocument();
-    showNoDocumentHint();
-}
-
-void WorkspaceWindowController::showNoDocumentHint()
-{
-    const bool shown = workspace_->selected() == nullptr;
-    noDocumentHint_->setVisible(shown);
-    if (container_) container_->setVisible(!shown);
 }
 
 void WorkspaceWindowController::showPreviewDocument()

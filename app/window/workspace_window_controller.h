@@ -23,13 +23,13 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QSplitter;
 
 namespace agendo::ui {
 
 class AppSettings;
 class AssistantModel;
+class ContentAreaView;
 class DefaultsStore;
 class Dialogs;
 class Document;
@@ -37,7 +37,6 @@ class DocumentEditor;
 class EditorController;
 class PdfExporter;
 class PreviewController;
-class SelectedDocumentViews;
 class TimerClock;
 class Workspace;
 
@@ -78,6 +77,7 @@ public:
     // PDF export of this window's documents; starts the preview when it hasn't yet.
     PdfExporter& exporter();
     QSplitter& panes() const { return *panes_; }
+    ContentAreaView& contentArea() const { return *contentArea_; }
 
     // The workspace's selected document and its editor.
     Document* selectedDocument() const;
@@ -137,18 +137,15 @@ protected:
 private:
     void reserveWebSurface();
     void buildPanes();
-    // The find bar under the editor, and Escape in the editor closing it.
+    // The find-bar model, and Escape in the editor closing the bar.
     void buildFindBar();
     void closeFindBarOnEscape(EditorController& editor);
-    // The content pane: the selected document's header and tabs above the
-    // editor, the action strip below it.
+    // The content pane around the editor host.
     QWidget* surroundContent();
     void observe();
     void startPreview();
     void ensurePreview();
     void showPreviewDocument();
-    // In place of the editor while no document is selected.
-    void showNoDocumentHint();
     void selectedDocumentChanged();
     void tabsChanged();
     void modeChanged();
@@ -166,11 +163,9 @@ private:
     std::unique_ptr<PreviewController> preview_;
     std::unique_ptr<PdfExporter> exporter_;
     std::unique_ptr<FindBarModel> findBar_;
-    QWidget* findBarView_ = nullptr;
     // Holds the editor alone until the container exists, then the container.
     QWidget* content_ = nullptr;
-    QLabel* noDocumentHint_ = nullptr;
-    SelectedDocumentViews* documentViews_ = nullptr;
+    ContentAreaView* contentArea_ = nullptr;
     EditorPreviewContainer* container_ = nullptr;
     QSplitter* panes_ = nullptr;
     // The editor view in `content_` while there is no container.

@@ -4,6 +4,7 @@
 #include "assistant/panel/row_widgets.h"
 #include "assistant/review/file_diff_view.h"
 #include "icons/symbol_icons.h"
+#include "views/kit/divider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,14 +19,6 @@
 
 namespace agendo::ui {
 namespace {
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QPushButton* footerButton(const QString& title, const char* name, QWidget* parent)
 {
@@ -102,7 +95,7 @@ ReviewSheet::ReviewSheet(AssistantModel& model, QWidget* parent) : QDialog(paren
     setTextRole(*count_, PaletteRole::secondary);
     header->addWidget(count_);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(divider(QFrame::HLine, this));
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     files_ = new QListWidget(split);
@@ -120,7 +113,7 @@ ReviewSheet::ReviewSheet(AssistantModel& model, QWidget* parent) : QDialog(paren
     split->setStretchFactor(1, 1);
     split->setSizes({240, 580});
     column->addWidget(split, 1);
-    column->addWidget(divider(this));
+    column->addWidget(divider(QFrame::HLine, this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(14, 14, 14, 14);

@@ -5,6 +5,7 @@
 #include "icons/symbol_icons.h"
 #include "model/document.h"
 #include "model/workspace.h"
+#include "views/kit/divider.h"
 #include "views/kit/fit_switcher.h"
 #include "views/kit/view_texts.h"
 
@@ -15,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace agendo::ui {
-namespace {
-
-QFrame* divider(QFrame::Shape shape, QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-}  // namespace
-
 EditorActionStrip::EditorActionStrip(Workspace& workspace, Document& document, AssistantModel& chat, CaretProbe caret,
                                      QWidget* parent)
     : QWidget(parent), workspace_(workspace), document_(&document), chat_(chat), caret_(std::move(caret))

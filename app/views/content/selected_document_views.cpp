@@ -6,17 +6,19 @@
 #include "views/content/document_tabs_bar.h"
 #include "views/content/editor_action_strip.h"
 #include "views/content/item_header_view.h"
+#include "views/kit/divider.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLayout>
+#include <QStackedLayout>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace agendo::ui {
 
 SelectedDocumentViews::SelectedDocumentViews(Workspace& workspace, AssistantModel& chat, CaretProbe caret,
-                                             QWidget& above, QWidget& editorArea, QWidget& below, QObject* parent)
+                                             QWidget& above, QStackedLayout& editorArea, QWidget& below,
+                                             QObject* parent)
     : QObject(parent),
       workspace_(workspace),
       chat_(chat),
@@ -25,7 +27,6 @@ SelectedDocumentViews::SelectedDocumentViews(Workspace& workspace, AssistantMode
       editorArea_(editorArea),
       below_(below)
 {
-    editorArea_.installEventFilter(this);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &SelectedDocumentViews::rebuild);
     rebuild();
 }
@@ -36,7 +37,7 @@ void SelectedDocumentViews::rebuild()
     if (document == document_ && (top_ || !document)) return;
     if (document_) disconnect(document_, nullptr, this, nullptr);
     // Each may be running the handler that changed the selection.
-    for (QWidget* old : {top_.data(), static_cast<QWidget*>(strip_.data()), static_cast<QWidget*>(attachmentsTab_.data())}) {
+    for (QWidget* old : {top_.data(), static_cast<QWidget*>(strip_.data())}) {
         if (old) {
             old->hide();
             old->deleteLater();
@@ -45,7 +46,7 @@ void SelectedDocumentViews::rebuild()
     top_ = nullptr;
     header_ = nullptr;
     strip_ = nullptr;
-    attachmentsTab_ = nullptr;
+    removeAttachmentsTab();
     document_ = document;
     if (!document || document->isPendingNewFile()) return;
 
@@ -56,10 +57,7 @@ void SelectedDocumentViews::rebuild()
     header_ = new ItemHeaderView(workspace_, chat_, *document, top_);
     column->addWidget(header_);
     column->addWidget(new DocumentTabsBar(workspace_, *document, top_));
-    auto* divider = new QFrame(top_);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(divider(QFrame::HLine, top_));
     above_.layout()->addWidget(top_);
     top_->show();
 
@@ -73,31 +71,23 @@ void SelectedDocumentViews::rebuild()
 
 void SelectedDocumentViews::showAttachments()
 {
-    if (!document_ || !document_->showAttachments()) {
-        // Insert Link closes the tab from its own menu.
-        if (attachmentsTab_) {
-            attachmentsTab_->hide();
-            attachmentsTab_->deleteLater();
-            attachmentsTab_ = nullptr;
-        }
-        return;
-    }
+    if (!document_ || !document_->showAttachments()) return removeAttachmentsTab();
     if (attachmentsTab_) return;
-    attachmentsTab_ = new AttachmentsTabView(workspace_, *document_, &editorArea_);
-    attachmentsTab_->setGeometry(editorArea_.rect());
-    attachmentsTab_->raise();
-    attachmentsTab_->show();
+    attachmentsTab_ = new AttachmentsTabView(workspace_, *document_);
+    editorArea_.addWidget(attachmentsTab_);
+    emit attachmentsTabChanged();
     attachmentsTab_->table().setFocus();
 }
 
-bool SelectedDocumentViews::eventFilter(QObject* watched, QEvent* event)
+void SelectedDocumentViews::removeAttachmentsTab()
 {
-    if (watched == &editorArea_ && attachmentsTab_) {
-        if (event->type() == QEvent::Resize) attachmentsTab_->setGeometry(editorArea_.rect());
-        // A view the window adds to the area later must not cover the tab.
-        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest) attachmentsTab_->raise();
-    }
-    return false;
+    if (!attachmentsTab_) return;
+    // Insert Link closes the tab from its own menu.
+    editorArea_.removeWidget(attachmentsTab_);
+    attachmentsTab_->hide();
+    attachmentsTab_->deleteLater();
+    attachmentsTab_ = nullptr;
+    emit attachmentsTabChanged();
 }
 
 }  // namespace agendo::ui

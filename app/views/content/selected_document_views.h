@@ -1,6 +1,6 @@
 // The selected document's views around its editor: the item header and the
-// document tabs above it, the attachments tab laid over it while the
-// document shows its attachments, and the action strip below it. They are
+// document tabs above it, the attachments tab in the editor area's stack
+// while the document shows its attachments, and the action strip below it. They are
 // made anew for each selected document (none for a document not yet
 // written) and follow it until the selection moves on.
 #pragma once
@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QStackedLayout;
 class QWidget;
 
 namespace agendo::ui {
@@ -25,26 +26,28 @@ class SelectedDocumentViews : public QObject {
     Q_OBJECT
 
 public:
-    // `above` and `below` hold vertical layouts; `editorArea` is covered by the attachments tab.
+    // `above` and `below` hold vertical layouts; the attachments tab joins `editorArea`.
     SelectedDocumentViews(Workspace& workspace, AssistantModel& chat, CaretProbe caret, QWidget& above,
-                          QWidget& editorArea, QWidget& below, QObject* parent = nullptr);
+                          QStackedLayout& editorArea, QWidget& below, QObject* parent = nullptr);
 
     ItemHeaderView* header() const { return header_; }
     EditorActionStrip* strip() const { return strip_; }
     AttachmentsTabView* attachmentsTab() const { return attachmentsTab_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+signals:
+    // The attachments tab came or went.
+    void attachmentsTabChanged();
 
 private:
     void rebuild();
     void showAttachments();
+    void removeAttachmentsTab();
 
     Workspace& workspace_;
     AssistantModel& chat_;
     CaretProbe caret_;
     QWidget& above_;
-    QWidget& editorArea_;
+    QStackedLayout& editorArea_;
     QWidget& below_;
     QPointer<Document> document_;
     QPointer<QWidget> top_;

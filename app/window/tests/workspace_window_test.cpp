@@ -4,11 +4,15 @@
 #include "model/document.h"
 #include "preview/preview_controller.h"
 #include "model/workspace.h"
+#include "views/content/content_area_view.h"
+#include "views/content/empty_state_view.h"
+#include "views/content/status_bar_view.h"
 #include "window_fixtures.h"
 
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -210,25 +214,34 @@ TEST(WorkspaceWindow, AViewsExportRequestOffersThatDocumentNotTheSelectedOne)
     dialog->reject();
 }
 
-TEST(WorkspaceWindow, WithoutADocumentTheContentSaysHowToOpenOne)
+TEST(WorkspaceWindow, TheContentAreaHostsTheEditorAndTheWindowsDropsAndDiagrams)
 {
     WindowFixture fixture;
     TestRepo repo;
     WorkspaceWindowController* window = fixture.open(repo.root());
-    const auto* hint = window->findChild<QLabel*>("noDocumentHint");
-    ASSERT_NE(hint, nullptr);
-    EXPECT_FALSE(hint->isHidden());
-    EXPECT_TRUE(hint->text().contains("File > New Item"));
+    ContentAreaView& area = window->contentArea();
+    EXPECT_EQ(area.shownInEditorArea(), &area.emptyState());
 
-    window->openDocument("spec.md");
-    EXPECT_TRUE(hint->isHidden());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(repo.file("notes/idea.md"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&area.editorArea(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&area.editorArea(), &drop);
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->selectedDocument(), nullptr) << "a dropped repo document opens";
+    EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
+    EXPECT_TRUE(area.shownInEditorArea()->isAncestorOf(&window->selectedEditor()->textView()));
+
     window->setMode(EditorMode::split);
-    EXPECT_TRUE(hint->isHidden());
-    EXPECT_FALSE(window->container()->isHidden());
+    EXPECT_TRUE(area.shownInEditorArea()->isAncestorOf(window->container()));
+    emit window->preview()->diagramCount(2);
+    EXPECT_TRUE(area.statusBar().shownTexts().contains("2 diagrams"));
+    window->selectedEditor()->status().show("Saved.", 5);
+    EXPECT_TRUE(area.statusBar().shownTexts().contains("Saved."));
 
     window->workspace().close(*window->selectedDocument());
-    EXPECT_FALSE(hint->isHidden());
-    EXPECT_TRUE(window->container()->isHidden());
+    EXPECT_EQ(area.shownInEditorArea(), &area.emptyState());
 }
 
 TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChangesNothing)

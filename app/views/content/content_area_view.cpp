@@ -1,0 +1,155 @@
+#include "views/content/content_area_view.h"
+
+#include "model/document.h"
+#include "model/workspace.h"
+#include "views/content/drop_outline.h"
+#include "views/content/empty_state_view.h"
+#include "views/content/load_urls.h"
+#include "views/content/selected_document_views.h"
+#include "views/content/status_bar_view.h"
+#include "views/find/find_bar_view.h"
+#include "views/kit/divider.h"
+
+#include <QDragEnterEvent>
+#include <QFrame>
+#include <QMimeData>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace agendo::ui {
+namespace {
+
+// A slot of the column: its widgets one under the other.
+QWidget* column(QWidget* parent, std::initializer_list<QWidget*> widgets = {})
+{
+    auto* slot = new QWidget(parent);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* widget : widgets) layout->addWidget(widget);
+    return slot;
+}
+
+// Takes the file drops its pieces leave to it (the text view and the
+// attachments tab handle their own) and outlines itself while files hover.
+class EditorArea : public QWidget {
+public:
+    EditorArea(std::function<void(const QList<QUrl>&)> openDropped, QWidget* parent)
+        : QWidget(parent),
+          openDropped_(std::move(openDropped)),
+          outline_(new DropOutline(this))
+    {
+        setObjectName(QStringLiteral("editorArea"));
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!carriesFiles(*event->mimeData())) return;
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        outline_->raise();
+        outline_->show();
+    }
+
+    void dragLeaveEvent(QDragLeaveEvent* event) override
+    {
+        QWidget::dragLeaveEvent(event);
+        outline_->hide();
+    }
+
+    void dropEvent(QDropEvent* event) override
+    {
+        // Accepted before the files are read; the window decides what each one becomes.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        outline_->hide();
+        loadURLs(*event->mimeData(), this, [this](const QList<QUrl>& urls) {
+            if (openDropped_) openDropped_(urls);
+        });
+    }
+
+private:
+    std::function<void(const QList<QUrl>&)> openDropped_;
+    DropOutline* outline_;
+};
+
+}  // namespace
+
+ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& chat, FindBarModel& findBar,
+                                 ContentAreaHooks hooks, QWidget* parent)
+    : QWidget(parent),
+      workspace_(workspace),
+      hooks_(std::move(hooks)),
+      tabBarSlot_(column(this)),
+      tabBar_(new TabBarView(workspace, hooks_.exportPdf, tabBarSlot_)),
+      headerSlot_(column(this)),
+      findBarSlot_(column(this)),
+      findBar_(new FindBarView(findBar, findBarSlot_)),
+      editorArea_(new EditorArea(hooks_.openDropped, this)),
+      editorStack_(new QStackedLayout(editorArea_)),
+      emptyState_(new EmptyStateView(workspace, editorArea_)),
+      stripSlot_(column(this)),
+      statusSlot_(column(this)),
+      statusBar_(new StatusBarView(workspace, statusSlot_))
+{
+    setObjectName(QStringLiteral("contentPane"));
+    tabBarSlot_->layout()->addWidget(tabBar_);
+    tabBarSlot_->layout()->addWidget(divider(QFrame::HLine, tabBarSlot_));
+    findBarSlot_->layout()->addWidget(findBar_);
+    findBarSlot_->layout()->addWidget(divider(QFrame::HLine, findBarSlot_));
+    statusSlot_->layout()->addWidget(divider(QFrame::HLine, statusSlot_));
+    statusSlot_->layout()->addWidget(statusBar_);
+    editorStack_->addWidget(hooks_.editorHost);
+    editorStack_->addWidget(emptyState_);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(tabBarSlot_);
+    stack->addWidget(headerSlot_);
+    stack->addWidget(findBarSlot_);
+    stack->addWidget(editorArea_, 1);
+    stack->addWidget(stripSlot_);
+    stack->addWidget(statusSlot_);
+
+    documentViews_ = new SelectedDocumentViews(workspace, chat, hooks_.caret, *headerSlot_, *editorStack_, *stripSlot_, this);
+    connect(documentViews_, &SelectedDocumentViews::attachmentsTabChanged, this, &ContentAreaView::refresh);
+    for (auto signal : {&Workspace::tabsChanged, &Workspace::selectedDocumentChanged, &Workspace::modeChanged,
+                        &Workspace::showFindBarChanged}) {
+        connect(&workspace, signal, this, &ContentAreaView::refresh);
+    }
+    refresh();
+}
+
+void ContentAreaView::refresh()
+{
+    const bool hasTabs = !workspace_.tabs().isEmpty();
+    Document* document = workspace_.selected();
+    tabBarSlot_->setVisible(hasTabs);
+    findBarSlot_->setVisible(showsFindBar());
+    statusSlot_->setVisible(document != nullptr);
+    statusBar_->setStatus(document && hooks_.statusOf ? &hooks_.statusOf(*document) : nullptr);
+    QWidget* shown = !hasTabs ? emptyState_
+                     : documentViews_->attachmentsTab() ? static_cast<QWidget*>(documentViews_->attachmentsTab())
+                                                         : hooks_.editorHost;
+    editorStack_->setCurrentWidget(shown);
+}
+
+bool ContentAreaView::showsFindBar() const
+{
+    return workspace_.showFindBar() && workspace_.mode() != EditorMode::preview;
+}
+
+QWidget* ContentAreaView::shownInEditorArea() const
+{
+    return editorStack_->currentWidget();
+}
+
+void ContentAreaView::setDiagramCount(int count)
+{
+    statusBar_->setDiagramCount(count);
+}
+
+}  // namespace agendo::ui

@@ -1,0 +1,83 @@
+// The middle pane of a repo window, top to bottom: the tab bar of the open
+// documents, the selected document's header and document tabs, the find bar
+// (not while only the preview shows), the editor area, the action strip and
+// the status bar. The editor area stacks the window's editor host, the
+// attachments tab and the empty state; file drops on it go to the window.
+// Pieces come and go with the workspace's tabs, selection and mode.
+#pragma once
+
+#include "views/content/editor_action_strip.h"
+#include "views/content/tab_bar_view.h"
+
+#include <QList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QStackedLayout;
+
+namespace agendo::ui {
+
+class AssistantModel;
+class Document;
+class EditorStatus;
+class EmptyStateView;
+class FindBarModel;
+class FindBarView;
+class SelectedDocumentViews;
+class StatusBarView;
+class Workspace;
+
+// What the content area takes from its window.
+struct ContentAreaHooks {
+    // The window's editor container; hosted as it is, never changed here.
+    QWidget* editorHost = nullptr;
+    // The status of a document's editor.
+    std::function<EditorStatus&(Document&)> statusOf;
+    std::function<void(const QList<QUrl>&)> openDropped;
+    ExportPdf exportPdf;
+    CaretProbe caret;
+};
+
+class ContentAreaView : public QWidget {
+    Q_OBJECT
+
+public:
+    ContentAreaView(Workspace& workspace, AssistantModel& chat, FindBarModel& findBar, ContentAreaHooks hooks,
+                    QWidget* parent = nullptr);
+
+    TabBarView& tabBar() const { return *tabBar_; }
+    FindBarView& findBar() const { return *findBar_; }
+    QWidget& editorArea() const { return *editorArea_; }
+    EmptyStateView& emptyState() const { return *emptyState_; }
+    StatusBarView& statusBar() const { return *statusBar_; }
+    SelectedDocumentViews& documentViews() const { return *documentViews_; }
+    // The piece the editor area shows now.
+    QWidget* shownInEditorArea() const;
+    // Whether the find bar has its place in the stack now.
+    bool showsFindBar() const;
+
+    // The diagrams the preview rendered last.
+    void setDiagramCount(int count);
+
+private:
+    void refresh();
+
+    Workspace& workspace_;
+    ContentAreaHooks hooks_;
+    QWidget* tabBarSlot_;
+    TabBarView* tabBar_;
+    QWidget* headerSlot_;
+    QWidget* findBarSlot_;
+    FindBarView* findBar_;
+    QWidget* editorArea_;
+    QStackedLayout* editorStack_;
+    EmptyStateView* emptyState_;
+    QWidget* stripSlot_;
+    QWidget* statusSlot_;
+    StatusBarView* statusBar_;
+    SelectedDocumentViews* documentViews_;
+};
+
+}  // namespace agendo::ui

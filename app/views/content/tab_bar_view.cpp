@@ -1,0 +1,239 @@
+#include "views/content/tab_bar_view.h"
+
+#include "icons/symbol_icons.h"
+#include "model/document.h"
+#include "model/workspace.h"
+#include "views/kit/desktop_hooks.h"
+#include "views/kit/divider.h"
+#include "views/kit/eliding_label.h"
+#include "views/kit/palette_roles.h"
+#include "views/kit/view_texts.h"
+
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace agendo::ui {
+namespace {
+
+constexpr int barHeight = 30;
+constexpr int slotWidth = 14;
+constexpr int markSize = 7;
+
+class UnsavedMark : public QWidget {
+public:
+    explicit UnsavedMark(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(slotWidth, markSize);
+        setAccessibleName(QStringLiteral("Unsaved changes"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(paletteColor(PaletteRole::secondary, palette()));
+        painter.drawEllipse(QRectF((width() - markSize) / 2.0, 0, markSize, markSize));
+    }
+};
+
+}  // namespace
+
+QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportPdf& exportPdf)
+{
+    QPointer<Document> self(&document);
+    QList<MenuEntry> menu{
+        {MenuEntry::Kind::action, QStringLiteral("Close Tab"), true, {}, [&workspace, self] {
+             if (self) workspace.close(*self);
+         }, {}},
+        {MenuEntry::Kind::action, QStringLiteral("Close Other Tabs"), true, {}, [&workspace, self] {
+             QList<QPointer<Document>> others;
+             for (Document* tab : workspace.tabs())
+                 if (tab != self) others.append(tab);
+             // A failed save keeps its tab selected and the command goes on.
+             for (const QPointer<Document>& other : others)
+                 if (other) workspace.close(*other);
+         }, {}},
+    };
+    if (document.isPendingNewFile()) return menu;
+    const QString path = document.path();
+    const QString file = document.filePath();
+    menu.append(MenuEntry::divider());
+    menu.append({MenuEntry::Kind::action, QStringLiteral("Export as PDF\u2026"), true, {}, [exportPdf, path] {
+                     if (exportPdf) exportPdf(path);
+                 }, {}});
+    menu.append({MenuEntry::Kind::action, revealInFileManagerTitle, true, {}, [file] { desktopHooks().reveal({file}); }, {}});
+    menu.append({MenuEntry::Kind::action, QStringLiteral("Copy Path"), true, {}, [path] { desktopHooks().copyText(path); }, {}});
+    return menu;
+}
+
+TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected, ExportPdf exportPdf, QWidget* parent)
+    : QWidget(parent),
+      workspace_(workspace),
+      document_(&document),
+      selected_(selected),
+      exportPdf_(std::move(exportPdf)),
+      unsavedMark_(new UnsavedMark(this)),
+      close_(new QToolButton(this)),
+      title_(new ElidingLabel(Qt::ElideRight, this))
+{
+    setObjectName(QStringLiteral("tab:") + document.path());
+    setFixedHeight(barHeight);
+    setMinimumWidth(90);
+    setMaximumWidth(220);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(6);
+    auto* slotBox = new QWidget(this);
+    slotBox->setFixedWidth(slotWidth);
+    auto* slotLayout = new QHBoxLayout(slotBox);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(unsavedMark_, 0, Qt::AlignCenter);
+    slotLayout->addWidget(close_, 0, Qt::AlignCenter);
+    close_->setAutoRaise(true);
+    close_->setIcon(symbolIcon(QStringLiteral("xmark")));
+    close_->setIconSize(QSize(9, 9));
+    close_->setFixedSize(slotWidth, slotWidth);
+    close_->setToolTip(QStringLiteral("Close Tab"));
+    close_->setAccessibleName(QStringLiteral("Close Tab"));
+    QSizePolicy keep = close_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    close_->setSizePolicy(keep);
+    row->addWidget(slotBox);
+    QFont font = title_->font();
+    font.setPixelSize(12);
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    title_->setFont(font);
+    row->addWidget(title_, 1);
+    connect(close_, &QToolButton::clicked, this, [this] {
+        if (document_) workspace_.close(*document_);
+    });
+    connect(&document, &Document::dirtyChanged, this, &TabItemView::refresh);
+    connect(&document, &Document::titleChanged, this, &TabItemView::refresh);
+    connect(&document, &Document::infoChanged, this, &TabItemView::refresh);
+    refresh();
+}
+
+TabItemView::Slot TabItemView::slot() const
+{
+    if (!unsavedMark_->isHidden()) return Slot::unsavedMark;
+    return close_->isHidden() ? Slot::empty : Slot::closeButton;
+}
+
+void TabItemView::refresh()
+{
+    if (!document_) return;
+    const bool mark = document_->isDirty() && !hovering_;
+    unsavedMark_->setVisible(mark);
+    close_->setVisible(!mark && (hovering_ || selected_));
+    const QString name = document_->displayName();
+    title_->setText(name);
+    setToolTip(name);
+    setAccessibleName(name);
+}
+
+void TabItemView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    hovering_ = true;
+    refresh();
+}
+
+void TabItemView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    hovering_ = false;
+    refresh();
+}
+
+void TabItemView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && document_) workspace_.setSelectedID(document_->id());
+    QWidget::mousePressEvent(event);
+}
+
+void TabItemView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!document_) return;
+    QMenu menu;
+    addEntries(menu, tabMenu(workspace_, *document_, exportPdf_));
+    menu.exec(event->globalPos());
+}
+
+void TabItemView::paintEvent(QPaintEvent*)
+{
+    if (!selected_) return;
+    QPainter(this).fillRect(rect(), paletteColor(PaletteRole::textBackground, palette()));
+}
+
+TabBarView::TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* parent)
+    : QScrollArea(parent),
+      workspace_(workspace),
+      exportPdf_(std::move(exportPdf)),
+      strip_(new QWidget)
+{
+    setObjectName(QStringLiteral("tabBar"));
+    setAccessibleName(QStringLiteral("Open documents"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedHeight(barHeight);
+    setWidgetResizable(true);
+    setBackgroundRole(QPalette::Window);
+    auto* row = new QHBoxLayout(strip_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    setWidget(strip_);
+    connect(&workspace, &Workspace::tabsChanged, this, &TabBarView::rebuild);
+    connect(&workspace, &Workspace::selectedDocumentChanged, this, &TabBarView::rebuild);
+    rebuild();
+}
+
+void TabBarView::rebuild()
+{
+    auto* row = static_cast<QHBoxLayout*>(strip_->layout());
+    // A tab's own close button or menu may be what changed the tabs.
+    while (row->count() > 1) {
+        QLayoutItem* item = row->takeAt(0);
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    items_.clear();
+    const std::optional<QUuid> selectedID = workspace_.selectedID();
+    TabItemView* selected = nullptr;
+    for (Document* document : workspace_.tabs()) {
+        auto* item = new TabItemView(workspace_, *document, document->id() == selectedID, exportPdf_, strip_);
+        row->insertWidget(row->count() - 1, item);
+        QFrame* line = divider(QFrame::VLine, strip_);
+        line->setFixedHeight(18);
+        row->insertWidget(row->count() - 1, line);
+        items_.append(item);
+        if (document->id() == selectedID) selected = item;
+    }
+    // Once the strip is laid out.
+    QTimer::singleShot(0, this, [this, shown = QPointer<TabItemView>(selected)] {
+        if (shown) ensureWidgetVisible(shown, 0, 0);
+    });
+}
+
+void TabBarView::wheelEvent(QWheelEvent* event)
+{
+    // The strip only scrolls sideways: an ordinary wheel moves it too.
+    const QPoint delta = event->angleDelta();
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+    event->accept();
+}
+
+}  // namespace agendo::ui

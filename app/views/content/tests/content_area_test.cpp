@@ -1,0 +1,311 @@
+// The content area over a copy of the demo repo: which pieces show for the
+// tabs, selection and mode, the tabs' slots and menu, the status bar's
+// texts and file drops on the editor area.
+#include "assistant_fixtures.h"
+
+#include "editor/editor_status.h"
+#include "model/document.h"
+#include "views/content/content_area_view.h"
+#include "views/content/empty_state_view.h"
+#include "views/content/selected_document_views.h"
+#include "views/content/status_bar_view.h"
+#include "views/find/find_bar_model.h"
+#include "views/find/find_bar_view.h"
+
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <fstream>
+#include <map>
+
+namespace agendo::ui::test {
+namespace {
+
+const QString bugPath = QStringLiteral(".plans/bugs/BUG-brave-otter-7K2M.md");
+const QString folderItem = QStringLiteral(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/README.md");
+
+class ContentAreaTest : public AssistantFixture {
+protected:
+    // Builds the area over the repo as the fixture left it.
+    ContentAreaView& build()
+    {
+        open();
+        findBar = std::make_unique<FindBarModel>(*workspace, [] { return nullptr; });
+        ContentAreaHooks hooks{
+            new QWidget,
+            [this](Document& document) -> EditorStatus& {
+                std::unique_ptr<EditorStatus>& status = statuses[&document];
+                if (!status) status = std::make_unique<EditorStatus>(clock_);
+                return *status;
+            },
+            [this](const QList<QUrl>& urls) { dropped.append(urls); },
+            [this](const QString& path) { exported.append(path); },
+            {},
+        };
+        hooks.editorHost->setObjectName("editorHost");
+        area = std::make_unique<ContentAreaView>(*workspace, *model, *findBar, std::move(hooks));
+        return *area;
+    }
+
+    Document& openDocument(const QString& path)
+    {
+        Document* document = workspace->open(path, true);
+        EXPECT_NE(document, nullptr) << path.toStdString();
+        return *document;
+    }
+
+    static QStringList titles(const QList<QPushButton*>& buttons)
+    {
+        QStringList texts;
+        for (const QPushButton* button : buttons) texts.append(button->text());
+        return texts;
+    }
+
+    bool shows(const QWidget& piece) const { return piece.isVisibleTo(area.get()); }
+
+    std::unique_ptr<FindBarModel> findBar;
+    std::map<Document*, std::unique_ptr<EditorStatus>> statuses;
+    QList<QList<QUrl>> dropped;
+    QStringList exported;
+    std::unique_ptr<ContentAreaView> area;
+};
+
+TEST_F(ContentAreaTest, EmptyStateOffersWhatTheRepoLacks)
+{
+    struct Case {
+        const char* remove;
+        QStringList buttons;
+        bool tooltipNamesSpec;
+    };
+    const Case cases[] = {
+        {"", {"New Feature\u2026", "New Bug\u2026", "New Task\u2026"}, false},
+        {".plans", {"Set Up Repo (plans)", "New Agendo Folder\u2026"}, false},
+        {"spec.md", {"Set Up Repo (spec.md and plans)", "New Agendo Folder\u2026"}, true},
+    };
+    for (const Case& c : cases) {
+        if (*c.remove) std::filesystem::remove_all(file(c.remove));
+        // Each case opens the repo anew, as it now is.
+        area.reset();
+        findBar.reset();
+        model.reset();
+        workspace.reset();
+        ContentAreaView& view = build();
+        EmptyStateView& empty = view.emptyState();
+        EXPECT_EQ(titles(empty.buttons()), c.buttons) << c.remove;
+        EXPECT_EQ(view.shownInEditorArea(), &empty);
+        EXPECT_FALSE(shows(view.tabBar()) || shows(view.statusBar()) || shows(view.findBar()));
+        if (c.buttons.size() == 2) {
+            EXPECT_EQ(empty.buttons()[0]->toolTip().contains("spec.md"), c.tooltipNamesSpec) << c.remove;
+            EXPECT_EQ(empty.headline().text(), "This repo has no agendo folders yet");
+        }
+    }
+}
+
+TEST_F(ContentAreaTest, FirstTabBringsThePiecesAndClosingTheLastTakesThemAway)
+{
+    ContentAreaView& view = build();
+    Document& item = openDocument(folderItem);
+    EXPECT_TRUE(shows(view.tabBar()));
+    EXPECT_TRUE(shows(view.statusBar()));
+    EXPECT_EQ(view.shownInEditorArea()->objectName(), "editorHost");
+    EXPECT_NE(view.documentViews().header(), nullptr);
+    item.setShowAttachments(true);
+    EXPECT_EQ(view.shownInEditorArea(), view.documentViews().attachmentsTab());
+    openDocument(bugPath);
+    EXPECT_EQ(view.shownInEditorArea()->objectName(), "editorHost") << "the other tab shows its own text";
+    workspace->setSelectedID(item.id());
+    EXPECT_EQ(view.shownInEditorArea(), view.documentViews().attachmentsTab());
+    while (!workspace->tabs().isEmpty()) workspace->close(*workspace->tabs().first());
+    EXPECT_EQ(view.shownInEditorArea(), &view.emptyState());
+    EXPECT_FALSE(shows(view.tabBar()) || shows(view.statusBar()));
+}
+
+TEST_F(ContentAreaTest, TabSlotShowsTheUnsavedMarkUnlessHoveredElseTheCloseButtonWhenHoveredOrSelected)
+{
+    build();
+    using Slot = TabItemView::Slot;
+    struct Case {
+        bool dirty, hovering, selected;
+        Slot slot;
+    };
+    const Case cases[] = {
+        {false, false, false, Slot::empty},      {false, false, true, Slot::closeButton},
+        {false, true, false, Slot::closeButton}, {false, true, true, Slot::closeButton},
+        {true, false, false, Slot::unsavedMark}, {true, false, true, Slot::unsavedMark},
+        {true, true, false, Slot::closeButton},  {true, true, true, Slot::closeButton},
+    };
+    Document& document = openDocument(bugPath);
+    const QString clean = document.text();
+    for (const Case& c : cases) {
+        document.setText(c.dirty ? clean + "\nmore\n" : clean);
+        if (!c.dirty) document.save();
+        ASSERT_EQ(document.isDirty(), c.dirty);
+        TabItemView tab(*workspace, document, c.selected, {});
+        if (c.hovering) {
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(&tab, &enter);
+        }
+        EXPECT_EQ(tab.slot(), c.slot) << c.dirty << c.hovering << c.selected;
+        EXPECT_EQ(tab.title().font().weight(), c.selected ? QFont::DemiBold : QFont::Normal);
+        if (c.hovering) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(&tab, &leave);
+            EXPECT_EQ(tab.slot(), c.dirty ? Slot::unsavedMark : c.selected ? Slot::closeButton : Slot::empty);
+        }
+    }
+}
+
+TEST_F(ContentAreaTest, TabBarFollowsTabsAndAClickSelects)
+{
+    ContentAreaView& view = build();
+    Document& bug = openDocument(bugPath);
+    openDocument(folderItem);
+    const QList<TabItemView*> tabs = view.tabBar().items();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs[0]->toolTip(), bug.displayName());
+    EXPECT_EQ(tabs[0]->accessibleName(), bug.displayName());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 10), QPointF(60, 10), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tabs[0], &press);
+    EXPECT_EQ(workspace->selected(), &bug);
+    view.tabBar().items()[1]->closeButton().click();
+    EXPECT_EQ(workspace->tabs(), QList<Document*>{&bug});
+    EXPECT_EQ(view.tabBar().items().size(), 1);
+}
+
+TEST_F(ContentAreaTest, CloseOtherTabsLeavesAnUnsavableTabOpenAndSelected)
+{
+    build();
+    Document& kept = openDocument(bugPath);
+    Document& unsavable = openDocument(folderItem);
+    Document& saved = openDocument("spec.md");
+    unsavable.setText(unsavable.text() + "\nlost edit\n");
+    saved.setText(saved.text() + "\nsaved edit\n");
+    // The item's folder becomes a plain file: its README can no longer be written.
+    const std::filesystem::path folder = file(folderItem).parent_path();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+
+    const QList<MenuEntry> menu = tabMenu(*workspace, kept, {});
+    const MenuEntry* closeOthers = findEntry(menu, "Close Other Tabs");
+    ASSERT_NE(closeOthers, nullptr);
+    dialogs.answerAlert(0);
+    closeOthers->action();
+    ASSERT_EQ(dialogs.shownAlerts().size(), 1);
+    EXPECT_TRUE(dialogs.shownAlerts()[0].message.startsWith("Couldn't save"));
+    EXPECT_EQ(workspace->tabs(), (QList<Document*>{&kept, &unsavable}));
+    EXPECT_EQ(workspace->selected(), &unsavable);
+    EXPECT_NE(read("spec.md").find("saved edit"), std::string::npos);
+}
+
+TEST_F(ContentAreaTest, TabMenuExportsRevealsAndCopiesTheRepoRelativePath)
+{
+    build();
+    Document& item = openDocument(folderItem);
+    QStringList revealed;
+    QString copied;
+    desktopHooks().reveal = [&](const QStringList& paths) { revealed = paths; };
+    desktopHooks().copyText = [&](const QString& text) { copied = text; };
+    const QList<MenuEntry> menu = tabMenu(*workspace, item, [this](const QString& path) { exported.append(path); });
+    QStringList shown;
+    for (const MenuEntry& entry : menu) shown.append(entry.kind == MenuEntry::Kind::divider ? "-" : entry.title);
+    EXPECT_EQ(shown, (QStringList{"Close Tab", "Close Other Tabs", "-", "Export as PDF\u2026", "Reveal in File Manager",
+                                  "Copy Path"}));
+    for (const MenuEntry& entry : menu.mid(3)) entry.action();
+    EXPECT_EQ(exported, QStringList{folderItem});
+    EXPECT_EQ(revealed, QStringList{qPath(file(folderItem))});
+    EXPECT_EQ(copied, folderItem);
+    tabMenu(*workspace, item, {})[3].action();  // the window is gone: nothing
+    EXPECT_EQ(exported.size(), 1);
+}
+
+TEST_F(ContentAreaTest, StatusBarTexts)
+{
+    ContentAreaView& view = build();
+    Document& document = openDocument(bugPath);
+    EditorStatus& status = *statuses.at(&document);
+    struct Case {
+        EditorMode mode;
+        qsizetype words, line, column;
+        bool selection;
+        int diagrams;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {EditorMode::source, 1, 1, 1, false, 3, {"1 words", "1 characters", "1 min read", "Ln 1, Col 1"}},
+        {EditorMode::source, 1234, 12, 5, true, 0, {"Selection:", "1234 words", "1234 characters", "1 min read", "Ln 12, Col 5"}},
+        {EditorMode::split, 2, 3, 4, false, 1, {"2 words", "2 characters", "1 min read", "1 diagram", "Ln 3, Col 4"}},
+        {EditorMode::split, 2, 3, 4, false, 3, {"2 words", "2 characters", "1 min read", "3 diagrams", "Ln 3, Col 4"}},
+        {EditorMode::split, 2, 3, 4, false, 0, {"2 words", "2 characters", "1 min read", "Ln 3, Col 4"}},
+        {EditorMode::preview, 2, 3, 4, false, 3, {"2 words", "2 characters", "1 min read", "3 diagrams", "Preview"}},
+    };
+    for (const Case& c : cases) {
+        workspace->setMode(c.mode);
+        status.setStats({c.words, c.words, 1});
+        status.setCaret(c.line, c.column, c.selection);
+        view.setDiagramCount(c.diagrams);
+        EXPECT_EQ(view.statusBar().shownTexts(), c.texts) << c.texts.join(" | ").toStdString();
+    }
+    workspace->setMode(EditorMode::source);
+    status.beginBusy();
+    status.show("Attached 2 files.", 5);
+    EXPECT_EQ(view.statusBar().shownTexts().mid(3), (QStringList{"Adding image\u2026", "Attached 2 files.", "Ln 3, Col 4"}));
+    clock_.advance(std::chrono::seconds(5));
+    status.endBusy();
+    EXPECT_EQ(view.statusBar().shownTexts().mid(3), QStringList{"Ln 3, Col 4"});
+}
+
+TEST_F(ContentAreaTest, FindBarLeavesWithThePreviewAndComesBack)
+{
+    ContentAreaView& view = build();
+    openDocument(bugPath);
+    workspace->setShowFindBar(true);
+    EXPECT_TRUE(shows(view.findBar()));
+    workspace->setMode(EditorMode::preview);
+    EXPECT_FALSE(shows(view.findBar()));
+    EXPECT_TRUE(workspace->showFindBar());
+    workspace->setMode(EditorMode::split);
+    EXPECT_TRUE(shows(view.findBar()));
+    workspace->setShowFindBar(false);
+    EXPECT_FALSE(shows(view.findBar()));
+}
+
+TEST_F(ContentAreaTest, FilesDroppedOnTheEditorAreaGoToTheWindowWithTheOutlineMeanwhile)
+{
+    ContentAreaView& view = build();
+    QWidget& editorArea = view.editorArea();
+    QWidget* outline = editorArea.findChild<QWidget*>("dropOutline");
+    ASSERT_NE(outline, nullptr);
+    const QList<QUrl> urls{QUrl::fromLocalFile(qPath(file(bugPath))), QUrl::fromLocalFile("/tmp/report.pdf")};
+    QMimeData files;
+    files.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&editorArea, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(outline->isVisibleTo(&editorArea));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&editorArea, &leave);
+    EXPECT_FALSE(outline->isVisibleTo(&editorArea));
+
+    QMimeData text;
+    text.setText("words");
+    QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&editorArea, &textEnter);
+    EXPECT_FALSE(textEnter.isAccepted()) << "only files are taken";
+
+    // The application delivers a drop only to the widget that took the drag's entry.
+    QCoreApplication::sendEvent(&editorArea, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&editorArea, &drop);
+    EXPECT_FALSE(outline->isVisibleTo(&editorArea));
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(dropped.isEmpty()) << "handed over once the files are read";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped, QList<QList<QUrl>>{urls});
+}
+
+}  // namespace
+}  // namespace agendo::ui::test
