@@ -108,6 +108,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
 
     QTextDocument* document = textView_->document();
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        textCache_.reset();
         if (!quiet_) didProcessEditing({position, added}, added - removed);
     });
     connect(textView_, &QPlainTextEdit::textChanged, this, [this] {
@@ -392,7 +393,9 @@ QString EditorController::text() const
 {
     // Not toPlainText(), which turns no-break spaces into spaces and line separators into line
     // feeds: the file would be saved changed. Lines are blocks, whose separators become line feeds.
-    return textView_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    // Built once per change and shared: the document, the scan, the status and find all ask.
+    if (!textCache_) textCache_ = textView_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return *textCache_;
 }
 
 void EditorController::setSoftWrap(bool on)
@@ -593,13 +596,21 @@ void EditorController::willChangeText(Range range, const std::optional<QString>&
 {
     qsizetype length = textLength();
     QString removed;
+    bool spansLines = false;
     if (range.length > 0 && range.location >= 0 && range.location < length) {
-        QTextCursor cursor(textView_->document());
-        cursor.setPosition(int(range.location));
-        cursor.setPosition(int(std::min(range.end(), length)), QTextCursor::KeepAnchor);
-        removed = cursor.selectedText();
+        QTextDocument* document = textView_->document();
+        qsizetype end = std::min(range.end(), length);
+        // Removing a line break is structural: a large removal is not copied to find that out.
+        spansLines = document->findBlock(int(range.location)) != document->findBlock(int(end));
+        if (!spansLines) {
+            QTextCursor cursor(document);
+            cursor.setPosition(int(range.location));
+            cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+            removed = cursor.selectedText();
+        }
     }
-    bool structural = !replacement || holdsStructuralCharacter(removed) || holdsStructuralCharacter(*replacement);
+    bool structural = !replacement || spansLines || holdsStructuralCharacter(removed) ||
+                      holdsStructuralCharacter(*replacement);
     if (!structural && !scan_.lineStarts.empty()) {
         QString line = lineText(scan_.line(std::min(std::max<qsizetype>(length - 1, 0), range.location)));
         structural = !line.isEmpty() && (line[0] == u'-' || line[0] == u'`' || line[0] == u'~' || line[0] == u' ');

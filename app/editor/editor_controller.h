@@ -422,6 +422,8 @@ private:
     std::unique_ptr<Debouncer> settingsChanges_;
     QPointer<const AppSettings> settings_;
     quint64 textRevision_ = 0;
+    // text() of the document as it is now; dropped on every change of its characters.
+    mutable std::optional<QString> textCache_;
     // The revision the last whole-text replacement left.
     quint64 replacedRevision_ = 0;
     QPointer<LinkDialog> linkDialog_;

@@ -29,6 +29,16 @@ void EditorController::markVisibleFindMatches()
     if (visible && !findMatches_.empty() && findRevision_ == textRevision_) {
         qsizetype from = lineRange(visible->first).location;
         qsizetype to = lineRange(visible->last).end();
+        if (textView_->isVisible()) {
+            // A line of 100,000 characters may hold as many matches: only its rows on screen count.
+            QRect area = textView_->viewport()->rect();
+            QTextCursor top = textView_->cursorForPosition(area.topLeft());
+            top.movePosition(QTextCursor::StartOfLine);
+            QTextCursor bottom = textView_->cursorForPosition(area.bottomRight());
+            bottom.movePosition(QTextCursor::EndOfLine);
+            from = std::max(from, qsizetype(top.position()));
+            to = std::min(to, qsizetype(bottom.position()) + 1);
+        }
         // Tens of thousands of matches: only those on screen become selections.
         auto first = std::lower_bound(findMatches_.begin(), findMatches_.end(), from,
                                       [](const Range& match, qsizetype at) { return match.end() <= at; });

@@ -1,66 +1,80 @@
 #include "export/pdf_export_job.h"
 
-#include "preview/preview_bridge.h"
-#include "preview/preview_controller.h"
-#include "preview/preview_page.h"
+#include "export/pdf_join.h"
+#include "export/pdf_part_printer.h"
 
 #include <atomic_write.h>
 
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
-#include <QWebChannel>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace agendo::ui {
 
 namespace {
 
-// Renders, puts the whole document on the page with its diagrams drawn, then waits for every image to load or fail and for the fonts, and
-// reports over the channel; a failure of the page's renderer is reported too.
-const QString renderScript = QStringLiteral(R"((async (p) => {
-  const post = (body) => window.webkit.messageHandlers.md.postMessage(body);
-  try {
-    await MD.renderAsync(p);
-    await MD.showAll();
-    await Promise.all([...document.images].map((img) => img.complete ? null
-      : new Promise((done) => { img.addEventListener('load', done); img.addEventListener('error', done); })));
-    await document.fonts.ready;
-    post({ type: 'exportRendered' });
-  } catch (e) {
-    post({ type: 'exportFailed', message: String(e) });
-  }
-})(%1))");
+namespace fs = std::filesystem;
+
+// A problem, or none.
+using Outcome = std::optional<QString>;
+
+// Off the UI thread: joins the parts into `temporary` (one part was printed
+// there), flushes it and renames it over `destination`, unless the job went
+// meanwhile. No temporary remains unless it became the destination.
+Outcome complete(const std::vector<fs::path>& parts, const fs::path& temporary, const fs::path& destination,
+                 const std::atomic<bool>& abandoned)
+{
+    const auto fail = [&](const QString& problem) -> Outcome {
+        ::unlink(temporary.c_str());
+        return problem;
+    };
+    if (parts != std::vector<fs::path>{temporary}) {
+        try {
+            joinPdfs(parts, temporary);
+        } catch (const std::exception& error) {
+            return fail(QStringLiteral("can't join the printed parts: ") + QString::fromLocal8Bit(error.what()));
+        }
+    }
+    // The engine wrote and closed the file; its bytes reach the disk before the name does.
+    const scrivlet::files::FileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen() || ::fsync(file.get()) != 0)
+        return fail(QStringLiteral("can't flush ") + QString::fromStdString(temporary.string()));
+    if (abandoned) return fail(QStringLiteral("abandoned"));
+    if (::rename(temporary.c_str(), destination.c_str()) != 0)
+        return fail(QStringLiteral("can't replace ") + QString::fromStdString(destination.string()));
+    scrivlet::files::flushFolder(destination.parent_path());
+    return std::nullopt;
+}
 
 }  // namespace
 
 PdfExportJob::PdfExportJob(QWebEngineProfile& profile, QJsonObject payload, std::filesystem::path destination,
-                           QPageLayout layout, QObject* parent)
+                           QPageLayout layout, int parts, QObject* parent)
     : QObject(parent),
       payload_(std::move(payload)),
       destination_(std::move(destination)),
       layout_(std::move(layout)),
-      page_(new PreviewPage(&profile, this)),
-      bridge_(new PreviewBridge(this)),
-      channel_(new QWebChannel(this))
+      parts_(std::max(1, parts)),
+      profile_(profile)
 {
-    channel_->registerObject(QStringLiteral("bridge"), bridge_);
-    page_->setWebChannel(channel_);
-    page_->runAsShown();
-    page_->setBackgroundColor(PreviewController::pageBackground(QStringLiteral("light")));
-    connect(page_, &QWebEnginePage::loadFinished, this, &PdfExportJob::pageLoaded);
-    connect(bridge_, &PreviewBridge::message, this, &PdfExportJob::pageMessage);
-    connect(page_, &QWebEnginePage::pdfPrintingFinished, this, &PdfExportJob::printed);
 }
 
 PdfExportJob::~PdfExportJob()
 {
     // Gone before it ended (its window closed): nothing half printed stays behind.
+    *abandoned_ = true;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    delete page_;
+    for (PdfPartPrinter* printer : printers_) delete printer;
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -68,6 +82,13 @@ QPageLayout PdfExportJob::defaultLayout()
     const QPageSize::PageSizeId paper =
         QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
     return QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(40, 40, 40, 40), QPageLayout::Point);
+}
+
+int PdfExportJob::partsFor(qsizetype length)
+{
+    constexpr qsizetype partLength = 256 * 1024;
+    const int most = std::clamp(QThread::idealThreadCount(), 1, 8);
+    return int(std::clamp<qsizetype>((length + partLength - 1) / partLength, 1, most));
 }
 
 void PdfExportJob::start()
@@ -79,40 +100,45 @@ void PdfExportJob::start()
         QTimer::singleShot(0, this, [this, problem = QString::fromLocal8Bit(error.what())] { finish(false, problem); });
         return;
     }
-    page_->load(PreviewPage::pageUrl);
-}
-
-void PdfExportJob::pageLoaded(bool ok)
-{
-    if (done_) return;
-    if (!ok) return finish(false, QStringLiteral("the export page didn't load"));
+    if (parts_ > 1) {
+        partFolder_ = std::make_shared<QTemporaryDir>();
+        if (!partFolder_->isValid()) {
+            QTimer::singleShot(0, this, [this] { finish(false, QStringLiteral("can't make a folder for the parts")); });
+            return;
+        }
+    }
     const QString json = QString::fromUtf8(QJsonDocument(payload_).toJson(QJsonDocument::Compact));
-    page_->runJavaScript(renderScript.arg(json));
+    for (int part = 0; part < parts_; ++part) {
+        const QString file = parts_ == 1 ? QString::fromStdString(temporary_.string())
+                                         : partFolder_->filePath(QStringLiteral("%1.pdf").arg(part));
+        auto* printer = new PdfPartPrinter(profile_, json, part, parts_, file, layout_, this);
+        connect(printer, &PdfPartPrinter::finished, this, &PdfExportJob::partFinished);
+        printers_.push_back(printer);
+    }
+    printing_ = parts_;
+    for (PdfPartPrinter* printer : printers_) printer->start();
 }
 
-void PdfExportJob::pageMessage(const QJsonObject& body)
+void PdfExportJob::partFinished(bool ok, const QString& problem)
 {
     if (done_) return;
-    const QString type = body.value(QStringLiteral("type")).toString();
-    if (type == QStringLiteral("exportRendered"))
-        page_->printToPdf(QString::fromStdString(temporary_.string()), layout_);
-    else if (type == QStringLiteral("exportFailed"))
-        finish(false, QStringLiteral("rendering failed: ") + body.value(QStringLiteral("message")).toString());
-}
-
-void PdfExportJob::printed(const QString& filePath, bool ok)
-{
-    if (done_ || filePath != QString::fromStdString(temporary_.string())) return;
-    if (!ok) return finish(false, QStringLiteral("printing failed"));
-    // The engine wrote and closed the file; its bytes reach the disk before the name does.
-    const scrivlet::files::FileDescriptor file(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen() || ::fsync(file.get()) != 0)
-        return finish(false, QStringLiteral("can't flush ") + filePath);
-    if (::rename(temporary_.c_str(), destination_.c_str()) != 0)
-        return finish(false, QStringLiteral("can't replace ") + QString::fromStdString(destination_.string()));
-    temporary_.clear();
-    scrivlet::files::flushFolder(destination_.parent_path());
-    finish(true, {});
+    if (!ok) return finish(false, problem);
+    if (--printing_ > 0) return;
+    std::vector<fs::path> printed;
+    for (PdfPartPrinter* printer : std::exchange(printers_, {})) {
+        if (printer->printed()) printed.emplace_back(printer->file().toStdString());
+        // Its renderer is done with.
+        printer->deleteLater();
+    }
+    // From here the temporary is the worker's to rename or remove.
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {
+        const Outcome problem = watcher->result();
+        finish(!problem, problem.value_or(QString()));
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [printed = std::move(printed), temporary = std::exchange(temporary_, {}), destination = destination_,
+         abandoned = abandoned_, keptUntilJoined = partFolder_] { return complete(printed, temporary, destination, *abandoned); }));
 }
 
 void PdfExportJob::finish(bool ok, const QString& problem)

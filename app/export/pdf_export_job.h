@@ -1,59 +1,68 @@
-// One PDF export: renders a payload with the preview's own page on the
-// preview's profile (no view), waits for its diagrams and images, prints it to
-// a temporary file beside the destination and, once that is flushed, renames
-// it over the destination. The destination is never left half written, and an
-// old file there never passes for a new one.
+// One PDF export: prints a payload with the preview's own page on the
+// preview's profile (no view), a long document in parts side by side that
+// are then joined, into a temporary file beside the destination and, once
+// that is flushed, renames it over the destination. The destination is never
+// left half written, and an old file there never passes for a new one.
 #pragma once
 
 #include <QJsonObject>
 #include <QObject>
 #include <QPageLayout>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
-class QWebChannel;
+class QTemporaryDir;
 class QWebEngineProfile;
 
 namespace agendo::ui {
 
-class PreviewBridge;
-class PreviewPage;
+class PdfPartPrinter;
 
 class PdfExportJob : public QObject {
     Q_OBJECT
 
 public:
-    // `payload` is the preview's payload as the page gets it; the page must
-    // go before `profile`, so the job does too.
+    // `payload` is the preview's payload as the page gets it, printed in
+    // `parts` parts; the pages must go before `profile`, so the job does too.
     PdfExportJob(QWebEngineProfile& profile, QJsonObject payload, std::filesystem::path destination,
-                 QPageLayout layout, QObject* parent = nullptr);
+                 QPageLayout layout, int parts = 1, QObject* parent = nullptr);
     ~PdfExportJob() override;
 
     const std::filesystem::path& destination() const { return destination_; }
-    // Reserves the temporary file and loads the page; `finished` follows,
+    // Reserves the temporary file and starts printing; `finished` follows,
     // also for a folder that can't be written (then on the next turn of the event loop).
     void start();
 
     // Locale paper (Letter where the locale measures in inches, else A4), 40 pt margins.
     static QPageLayout defaultLayout();
+    // Parts for a text of `length` UTF-16 units: one per 256 Ki units, at
+    // most one per processor and 8. Each part costs a renderer, its start and
+    // the diagram renderer's, so short texts print whole.
+    static int partsFor(qsizetype length);
 
 signals:
     // Exactly once. On failure `problem` says what went wrong and no temporary remains.
     void finished(bool ok, const QString& problem);
 
 private:
-    void pageLoaded(bool ok);
-    void pageMessage(const QJsonObject& body);
-    void printed(const QString& filePath, bool ok);
+    void partFinished(bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
     QJsonObject payload_;
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     QPageLayout layout_;
-    PreviewPage* page_;
-    PreviewBridge* bridge_;
-    QWebChannel* channel_;
+    int parts_;
+    QWebEngineProfile& profile_;
+    // The printed parts when there are several; the joined file goes to the temporary.
+    std::shared_ptr<QTemporaryDir> partFolder_;
+    std::vector<PdfPartPrinter*> printers_;
+    int printing_ = 0;
+    // Set when the job goes while the joined file is being completed off the UI thread.
+    std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
     bool done_ = false;
 };
 

@@ -83,7 +83,8 @@ void PdfExporter::exportPdf(const std::optional<QString>& relPath)
     dialog->open();
 }
 
-void PdfExporter::write(const QString& text, const QString& relPath, const std::filesystem::path& destination)
+void PdfExporter::write(const QString& text, const QString& relPath, const std::filesystem::path& destination,
+                        std::optional<int> parts)
 {
     const std::filesystem::path root(workspace_.rootPath().toStdString());
     const QString folder = QFileInfo(QString::fromStdString((root / relPath.toStdString()).string())).absolutePath();
@@ -99,7 +100,8 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
     preview_.images().setNotesFolder(root);
     preview_.images().setRemoteImagesAllowed(workspace_.settings().loadRemoteImages());
 
-    auto* job = new PdfExportJob(preview_.profile(), payload, destination, PdfExportJob::defaultLayout(), this);
+    auto* job = new PdfExportJob(preview_.profile(), payload, destination, PdfExportJob::defaultLayout(),
+                                 parts.value_or(PdfExportJob::partsFor(text.size())), this);
     ++running_;
     connect(job, &PdfExportJob::finished, this, [this, job](bool ok, const QString&) {
         --running_;

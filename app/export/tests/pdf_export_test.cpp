@@ -135,6 +135,54 @@ TEST_F(PdfExportTest, ConcurrentExportsBothFinishAndReplaceOldFiles)
     EXPECT_EQ(out_.names(), (std::vector<std::string>{"first.pdf", "second.pdf"}));
 }
 
+// Printed in parts side by side and joined, a document reads as printed
+// whole: every word in order, the links of every part (one resolved from a
+// definition in the last part), the diagram of a later part drawn.
+TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
+{
+    QString text = QStringLiteral("---\nid: FEAT-parted-9Q3W\n---\n# Parted\n\nSee [the target][target].\n\n");
+    for (int section = 1; section <= 12; ++section) {
+        text += QStringLiteral("## Section %1\n\n").arg(section);
+        for (int i = 0; i < 20; ++i) text += QStringLiteral("Paragraph %1.%2 of words that fill the page.\n\n").arg(section).arg(i);
+        if (section == 9) text += QStringLiteral("```mermaid\nflowchart LR\n  Gamma --> Delta\n```\n\n[web](https://example.com/web)\n\n");
+    }
+    text += QStringLiteral("[target]: https://example.com/target\n");
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+
+    const auto exported = [&](int parts) {
+        const fs::path pdf = out_.path() / QStringLiteral("parts%1.pdf").arg(parts).toStdString();
+        finished.clear();
+        exporter.write(text, QStringLiteral("items/parted.md"), pdf, parts);
+        EXPECT_TRUE(finished.wait(exportTimeoutMs));
+        EXPECT_TRUE(!finished.isEmpty() && finished.at(0).at(1).toBool());
+        return pdf;
+    };
+    const fs::path whole = exported(1);
+    const fs::path parted = exported(4);
+    // Parts start on pages of their own: only the page breaks may differ, and
+    // where among the lines around it pdftotext reads a diagram's labels.
+    const auto words = [](const fs::path& pdf) {
+        QString text = pdfText(pdf).simplified();
+        for (const QString& label : {QStringLiteral("Gamma"), QStringLiteral("Delta")})
+            EXPECT_EQ(text.count(label), 1) << label.toStdString() << " in " << pdf;
+        return text.remove(QRegularExpression(QStringLiteral(" (Gamma|Delta)\\b")));
+    };
+    const QString wholeWords = words(whole);
+    EXPECT_EQ(words(parted).toStdString(), wholeWords.toStdString());
+    for (const char* shown : {"FEAT-parted-9Q3W", "Paragraph 1.0 ", "Paragraph 12.19 "})
+        EXPECT_TRUE(wholeWords.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_FALSE(wholeWords.contains(QStringLiteral("-->")));
+    EXPECT_EQ(wholeWords.count(QStringLiteral("FEAT-parted-9Q3W")), 1);
+    for (const fs::path& pdf : {whole, parted}) {
+        const QString links = run(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), QString::fromStdString(pdf.string())});
+        EXPECT_TRUE(links.contains(QStringLiteral("https://example.com/target"))) << links.toStdString();
+        EXPECT_TRUE(links.contains(QStringLiteral("https://example.com/web"))) << links.toStdString();
+    }
+    EXPECT_EQ(out_.names(), (std::vector<std::string>{"parts1.pdf", "parts4.pdf"}));
+}
+
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
 {
     WorkspaceWindowController* window = openItem();

@@ -70,6 +70,18 @@ async function drawDiagrams(nodes) {
   await mermaid.run({ nodes: undrawn, suppressErrors: true });
 }
 
+// A drawn diagram as an image of itself. Printed inline, each diagram's
+// style sheet would apply to the whole page, and make printing it slower by
+// a fifth; an image keeps its vectors and its text.
+function diagramImage(svg) {
+  const image = document.createElement('img');
+  image.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(svg));
+  image.alt = svg.getAttribute('aria-roledescription') || 'diagram';
+  const box = svg.viewBox.baseVal;
+  if (box && box.width) image.style.width = box.width + 'px';
+  return image;
+}
+
 async function finish(fresh, scrollLine) {
   const mine = ++generation;
   await drawDiagrams(fresh);
@@ -78,16 +90,20 @@ async function finish(fresh, scrollLine) {
   post({ type: 'rendered' });
 }
 
-// The whole payload: the text and the settings it is shown with.
-async function renderAsync(payload) {
-  // Without the text, which the shown document holds as long as it is current.
+// The settings of a payload, without its text, which the shown document holds as long as it is current.
+function applySettings(payload) {
   const { text, ...rest } = payload;
   settings = rest;
   revision = payload.revision ?? null;
   const dark = payload.theme === 'dark';
   document.documentElement.dataset.theme = dark ? 'dark' : 'light';
   document.getElementById('custom-css').textContent = payload.customCSS || '';
-  await finish(rendered.replaceAll(text || '', payload.scrollLine ?? 0), payload.scrollLine);
+}
+
+// The whole payload: the text and the settings it is shown with.
+async function renderAsync(payload) {
+  applySettings(payload);
+  await finish(rendered.replaceAll(payload.text || '', payload.scrollLine ?? 0), payload.scrollLine);
 }
 
 // An edit of the text last shown, with the same settings: { base, revision,
@@ -122,14 +138,27 @@ window.MD = {
   scrollToLine,
   scrollToAnchor,
   topLine,
-  // The whole document on the page, for printing. The diagrams are drawn
-  // while only their chunks are there: drawing measures text many times, and
-  // each measure lays out what is on the page.
-  async showAll() {
-    rendered.showAll((chunk) => rendered.chunkSourceHas(chunk, 'mermaid'));
-    await drawDiagrams([content]);
-    rendered.showAll();
-    rendered.layOutAll();
+  // Part `part` of `parts` of the payload's document alone on the page with
+  // its diagrams drawn, shown in print only; false when the part holds nothing. The
+  // diagrams are drawn while only they are on the page: drawing measures text
+  // many times, and each measure lays out what is on the page.
+  async showPart(payload, part, parts) {
+    applySettings(payload);
+    const nodes = rendered.partNodes(payload.text || '', part, parts);
+    const diagrams = nodes.filter((n) => n.nodeType === Node.ELEMENT_NODE
+      && (n.matches('pre.mermaid') || n.querySelector('pre.mermaid')));
+    content.replaceChildren(...diagrams);
+    await drawDiagrams(diagrams);
+    for (const svg of content.querySelectorAll('pre.mermaid > svg')) svg.replaceWith(diagramImage(svg));
+    const fragment = document.createDocumentFragment();
+    for (const node of nodes) fragment.appendChild(node);
+    // Printing lays the part out at the paper's width; laid out at the
+    // screen's too, it would cost as much again.
+    content.classList.add('print-only');
+    content.replaceChildren(fragment);
+    // Unlaid, it asks for no web font: the math fonts load now.
+    if (content.querySelector('.katex')) await Promise.all([...document.fonts].map((font) => font.load().catch(() => null)));
+    return nodes.length > 0;
   },
   // The source line of every element that has one, in document order.
   sourceLines: () => rendered.sourceLines(),

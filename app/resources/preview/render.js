@@ -73,14 +73,9 @@ function openTags(html) {
   return open;
 }
 
-// Parses `src` into units. Link targets defined elsewhere come from
-// `references`; `defines` is true when `src` itself defines one. Only a
-// source that starts at the document's first line can open with front matter.
-// Each unit: { line, end } (its source lines, [line, end)), its tokens and
-// whether it holds a definition.
-export function parseUnits(src, references, atDocumentStart) {
-  const env = { references: Object.create(references), atDocumentStart };
-  const tokens = md.parse(src, env);
+// Runs of top-level `tokens` that render on their own: each { line, end }
+// (its source lines, [line, end)), its tokens and whether it holds a definition.
+function groupUnits(tokens) {
   const units = [];
   let unit = null;
   let depth = 0;
@@ -99,7 +94,26 @@ export function parseUnits(src, references, atDocumentStart) {
     depth += token.nesting;
     if (depth === 0 && open === 0) unit = null;
   }
+  return units;
+}
+
+// Parses `src` into units. Link targets defined elsewhere come from
+// `references`; `defines` is true when `src` itself defines one. Only a
+// source that starts at the document's first line can open with front matter.
+export function parseUnits(src, references, atDocumentStart) {
+  const env = { references: Object.create(references), atDocumentStart };
+  const units = groupUnits(md.parse(src, env));
   return { units, defines: units.some((u) => u.defines), references: env.references };
+}
+
+// The units of a whole document and its link targets, from the block
+// structure alone: where `parseUnits` would cut, at a fraction of its cost.
+// Their tokens hold unparsed inline text, so they are not for rendering.
+export function blockUnits(src) {
+  const env = { references: Object.create(null), atDocumentStart: true };
+  const tokens = [];
+  md.block.parse(src.replace(/\r\n?/g, '\n').replace(/\0/g, '\uFFFD'), md, env, tokens);
+  return { units: groupUnits(tokens), references: env.references };
 }
 
 const allowedUris = /^(?:(?:https?|mailto|ftp|nibbet-asset|nibbet-remote|nibbet-image):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;

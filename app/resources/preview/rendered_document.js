@@ -2,7 +2,7 @@
 // An edit re-parses only from the unit before it until the units line up
 // again with the old ones, and only units whose source changed are rendered
 // anew: typing in a 1 MB document costs the edited units, not the document.
-import { parseUnits, renderUnit } from './render.js';
+import { blockUnits, parseUnits, renderUnit } from './render.js';
 import { frontMatterEnd } from './front_matter.js';
 
 // Lines past the edit parsed at first; the window grows until the units line up.
@@ -92,6 +92,27 @@ function lastAtOrBelow(values, value, key = (v) => v) {
   return low - 1;
 }
 
+const heading = /^ {0,3}#{1,6}(?:[ \t]|$)/;
+
+// The units [from, to) of part `part` of `parts`: part i starts at the first
+// unit from i/parts of the text on, or at a heading among the units before
+// the next part's share, so pages break where a section starts. Parts can be empty.
+export function partRange(units, text, starts, part, parts) {
+  const unitStart = (unit) => lineStart(text, starts, unit.line);
+  const startOf = (i) => {
+    if (i <= 0) return 0;
+    if (i >= parts) return units.length;
+    const at = lastAtOrBelow(units, Math.ceil((i * text.length) / parts) - 1, unitStart) + 1;
+    const limit = ((i + 1) * text.length) / parts;
+    for (let u = at; u < units.length && unitStart(units[u]) < limit; ++u) {
+      if (heading.test(linesOf(text, starts, units[u].line, units[u].line + 1))) return u;
+    }
+    return at;
+  };
+  const from = startOf(part);
+  return [from, Math.max(from, startOf(part + 1))];
+}
+
 // A unit as shown: { line, lines, defines, chunk } and, while its chunk is on
 // the page, its `nodes`; while parked, its `html`, or neither when it was never shown.
 export class RenderedDocument {
@@ -124,7 +145,7 @@ export class RenderedDocument {
     chunk.units = units;
     chunk.parked = false;
     for (const unit of units) unit.chunk = chunk;
-    if (!this.whole) this.nearView.observe(chunk);
+    this.nearView.observe(chunk);
     return chunk;
   }
 
@@ -167,32 +188,26 @@ export class RenderedDocument {
       }
     }
     chunk.append(...revived);
-    if (this.whole) return;
     // Observed anew, the chunk is parked again if it is far from the view.
     this.nearView.unobserve(chunk);
     this.nearView.observe(chunk);
     this.revived(revived);
   }
 
-  // The units of every chunk `wanted` takes on the page, as printing needs:
-  // nothing is parked again. Off-screen chunks skip layout until `layOutAll`.
-  showAll(wanted = () => true) {
-    this.whole = true;
-    this.parseRest();
-    this.nearView.disconnect();
-    for (const chunk of this.container.children) if (wanted(chunk)) this.unpark(chunk);
-  }
-
-  // Whether a chunk's source holds `word`.
-  chunkSourceHas(chunk, word) {
-    const units = chunk.units;
-    if (!units.length) return false;
-    const last = units[units.length - 1];
-    return linesOf(this.text, this.lineStarts, units[0].line, last.line + last.lines).includes(word);
-  }
-
-  layOutAll() {
-    this.container.classList.add('whole');
+  // The nodes of part `part` of `parts` of `text`, rendered off the page, for
+  // printing the part apart. Every page cuts the text the same way; each
+  // parses and renders only its part, with the link targets of the whole.
+  partNodes(text, part, parts) {
+    this.clear(text);
+    const whole = blockUnits(text);
+    const [from, to] = partRange(whole.units, text, this.lineStarts, part, parts);
+    if (from === to) return [];
+    const line = whole.units[from].line;
+    const end = to < whole.units.length ? whole.units[to].line : this.lineStarts.length;
+    const parsed = parseUnits(linesOf(text, this.lineStarts, line, end), whole.references, line === 0);
+    const nodes = [];
+    for (const unit of parsed.units) this.show(unit, line, text, this.lineStarts, null, nodes);
+    return nodes;
   }
 
   // The nodes of a unit never shown, rendered from its source in the text shown.

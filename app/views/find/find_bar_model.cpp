@@ -323,9 +323,10 @@ void FindBarModel::replaceAll()
     if (result == text) return;
     TextDifference change = textDifference(text, result);
     qsizetype caret = std::min(selectionOf(*editor).location, result.size());
+    // Each mark holds a cursor that the document moves at every step of the edit.
+    clearMatches(*editor);
     editor->apply({change.range, change.replacement, {caret, 0}}, QStringLiteral("Replace All"));
-    pending_ = Request{false, false};
-    finishSearch();
+    refreshMatches(false, false);
 }
 
 void FindBarModel::close()

@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace agendo::ui {
 namespace {
 
@@ -25,7 +27,7 @@ namespace {
 QString largeText()
 {
     QString text;
-    for (int line = 0; line < 50'000; ++line) text += QStringLiteral("some needle text %1\n").arg(line % 100, 2, 10, u'0');
+    for (int line = 0; line < 50'000; ++line) text += QStringLiteral("some needle text %1\n").arg(line % 100, 2, 10, QChar(u'0'));
     return text;
 }
 
@@ -48,11 +50,13 @@ struct Window {
         workspace->setShowFindBar(true);
     }
 
-    // Runs the event loop until the model delivers; the longest single turn of the loop and
-    // the main thread's total time in it, in milliseconds.
+    // Runs the event loop until the model delivers; the longest single turn of the loop and the
+    // turn that delivered, in milliseconds of the wall clock and of the main thread's processor
+    // time (which a busy machine's preemption does not inflate).
     struct Turns {
         double longest = 0;
-        double total = 0;
+        double delivering = 0;
+        double deliveringCpu = 0;
     };
     Turns waitForMatches()
     {
@@ -62,13 +66,24 @@ struct Window {
         while (!delivered) {
             QElapsedTimer turn;
             turn.start();
+            const double cpu = threadCpuMs();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             double spent = turn.nsecsElapsed() / 1e6;
             turns.longest = std::max(turns.longest, spent);
-            turns.total += spent;
+            if (delivered) {
+                turns.delivering = spent;
+                turns.deliveringCpu = threadCpuMs() - cpu;
+            }
         }
         QObject::disconnect(connection);
         return turns;
+    }
+
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
 
     QTemporaryDir folder;
@@ -87,20 +102,26 @@ void BM_SearchDelivered(benchmark::State& state)
     window.model->setQuery(QStringLiteral("needle"));
     window.waitForMatches();
     double mainThread = 0;
+    double mainThreadCpu = 0;
+    double slowest = 0;
     for (auto _ : state) {
         QElapsedTimer all;
         all.start();
-        QElapsedTimer call;
-        call.start();
+        const double cpu = Window::threadCpuMs();
         window.model->refreshMatches(false, false);
-        double started = call.nsecsElapsed() / 1e6;
+        double started = all.nsecsElapsed() / 1e6;
+        double startedCpu = Window::threadCpuMs() - cpu;
         Window::Turns turns = window.waitForMatches();
-        // The loop's idle turns count only as the delivering one; the longest is that one.
-        mainThread = started + turns.longest;
+        // The loop's idle turns in between only poll: the main thread's part is the start and the delivery.
+        mainThread += started + turns.delivering;
+        mainThreadCpu += startedCpu + turns.deliveringCpu;
+        slowest = std::max(slowest, started + turns.delivering);
         state.SetIterationTime(all.nsecsElapsed() / 1e9);
     }
     state.counters["matches"] = window.model->matchCount();
-    state.counters["main_thread_ms"] = mainThread;
+    state.counters["main_thread_ms"] = benchmark::Counter(mainThread, benchmark::Counter::kAvgIterations);
+    state.counters["main_thread_cpu_ms"] = benchmark::Counter(mainThreadCpu, benchmark::Counter::kAvgIterations);
+    state.counters["main_thread_max_ms"] = slowest;
 }
 BENCHMARK(BM_SearchDelivered)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -208,5 +208,24 @@ TEST(FindBarModel, EditorMarksOnlyTheVisibleLines)
                             [](const auto& mark) { return mark.cursor.selectionStart() == 4000 * 8; }));
 }
 
+TEST(FindBarModel, EditorMarksOnlyTheRowsOnScreenOfALongLine)
+{
+    FindFixture f(QStringLiteral("ab ").repeated(20'000));
+    f.editor->textView().resize(400, 300);
+    f.editor->textView().show();
+    f.search(QStringLiteral("ab"));
+    EXPECT_EQ(f.model->matchCount(), 20'000);
+    QList<QTextEdit::ExtraSelection> marks = f.editor->textView().extraSelections();
+    ASSERT_FALSE(marks.isEmpty());
+    EXPECT_EQ(marks.front().cursor.selectionStart(), 0);
+    EXPECT_LT(marks.size(), 1000);
+    // Far down the line the rows around the current match are marked.
+    f.model->select(15'000);
+    marks = f.editor->textView().extraSelections();
+    EXPECT_LT(marks.size(), 1000);
+    EXPECT_TRUE(std::any_of(marks.begin(), marks.end(),
+                            [](const auto& mark) { return mark.cursor.selectionStart() == 15'000 * 3; }));
+}
+
 }  // namespace
 }  // namespace agendo::ui::test
