@@ -2,6 +2,7 @@
 
 #include "icons/symbol_icons.h"
 #include "model/repo_lists.h"
+#include "window/window_list_menu.h"
 #include "window/window_title.h"
 #include "window/window_toolbar.h"
 #include "export/pdf_exporter.h"
@@ -158,7 +159,9 @@ WindowActions& installWindowMenu(WorkspaceWindowController& controller, WindowHo
     for (QuickAction quick : allQuickActions) assistant << quickActionName(quick);
     assistant << "-" << "deleteCurrentSession";
 
-    menu(QStringLiteral("&Window")) << "performMiniaturize" << "performZoom" << "-" << "arrangeInFront";
+    MenuFiller windows = menu(QStringLiteral("&Window"));
+    windows << "performMiniaturize" << "performZoom" << "-" << "arrangeInFront";
+    listOpenWindows(windows.menu(), controller);
     menu(QStringLiteral("&Help")) << "showAbout" << "showAcknowledgements";
 
     actions->validate();

@@ -138,6 +138,8 @@ void WorkspaceWindowController::observe()
             [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
     connect(&workspace, &Workspace::beep, this, [] { QApplication::beep(); });
+    connect(&workspace, &Workspace::pdfExportRequested, this,
+            [this](const QString& mdPath) { exporter().exportPdf(mdPath); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
         if (!workspace_->lastError().isEmpty()) flash(workspace_->lastError(), true);
     });

@@ -129,8 +129,7 @@ QList<MenuEntry> specMenu(AssistantModel& chat, const SpecFile& spec)
                           onWorkspace(workspace, [dir](Workspace& w) { w.initialize(dir); })));
     }
     menu.append(MenuEntry::divider());
-    // PDF export is not part of this build yet.
-    menu.append(entry(QStringLiteral("Export as PDF…"), {}, false));
+    menu.append(exportPdfEntry(workspace, path));
     menu.append(revealEntry(workspace, path));
     menu.append(entry(QStringLiteral("Copy Path"), [path] { desktopHooks().copyText(path); }));
     return menu;

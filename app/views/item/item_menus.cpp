@@ -46,13 +46,13 @@ bool isDuplicate(const Workspace& workspace, const QString& mdPath)
                        [&](const DuplicateId& duplicate) { return duplicate.mdPaths.contains(mdPath); });
 }
 
-MenuEntry exportEntry()
-{
-    // PDF export is not part of this build yet.
-    return {MenuEntry::Kind::action, QStringLiteral("Export as PDF…"), false, {}, {}, {}};
-}
-
 }  // namespace
+
+MenuEntry exportPdfEntry(Workspace& workspace, const QString& mdPath)
+{
+    return {MenuEntry::Kind::action, QStringLiteral("Export as PDF…"), true, {},
+            onWorkspace(workspace, [mdPath](Workspace& w) { emit w.pdfExportRequested(mdPath); }), {}};
+}
 
 bool folderTakes(FolderKind kind, const std::optional<ItemType>& type)
 {
@@ -134,7 +134,7 @@ QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item)
                      onWorkspace(workspace, [path](Workspace& w) { renumber(w, path); }), {}});
     }
     menu.append(MenuEntry::divider());
-    menu.append(exportEntry());
+    menu.append(exportPdfEntry(workspace, path));
     menu.append({MenuEntry::Kind::action, revealInFileManagerTitle, true, {},
                  [file = absolute(workspace, path)] { desktopHooks().reveal({file}); }, {}});
     return menu;

@@ -14,12 +14,16 @@
 namespace agendo::ui {
 
 class AssistantModel;
+class Workspace;
 
 // Whether an agendo folder of `kind` takes an item of `type` (nothing: untyped).
 bool folderTakes(FolderKind kind, const std::optional<ItemType>& type);
 
 // Complete with AI on the document at `mdPath`, which is opened as the selected tab first.
 std::function<void()> completeWithAIAction(AssistantModel& chat, const QString& mdPath);
+
+// "Export as PDF…" of the document at `mdPath`, asked of the workspace's window.
+MenuEntry exportPdfEntry(Workspace& workspace, const QString& mdPath);
 
 QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item);
 // `items` in list order, two or more.

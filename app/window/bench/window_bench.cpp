@@ -8,6 +8,13 @@
 // window's first switch to split mode, from the key to the page drawn on the
 // display (read back from the X server, as a screenshot sees it), on the demo
 // spec and on a 1 MB document.
+// Apart, validating every action of a window's catalogue, as after each
+// change the actions read and before a menu opens, over a generated repo of
+// 10,000 items in one agendo folder (core/bench/generated_repo.h, folder
+// work-00, of which the core lists its limit of 5,000), with an item open in
+// the editor and none, or 500, of the listed items selected in the sidebar.
+#include "generated_repo.h"
+
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
@@ -15,6 +22,7 @@
 #include "preview/preview_controller.h"
 #include "preview/image_schemes.h"
 #include "testing/scripted_dialogs.h"
+#include "window/window_menu.h"
 #include "window/workspace_window_controller.h"
 
 #include <QApplication>
@@ -193,6 +201,64 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
 }
 BENCHMARK(BM_FirstSwitchToSplit)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+struct ValidationWindow {
+    ValidationWindow()
+        : repo("validation-bench", 10000, 10000)
+    {
+        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().toUtf8());
+        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
+        settings.setAutoAssignIDs(false);
+        auto opened = Workspace::open(QString::fromStdString(repo.root().string()), {settings, dialogs, clock});
+        workspace = opened.get();
+        workspace->stopWatching();
+        controller = std::make_unique<WorkspaceWindowController>(std::move(opened),
+                                                                 WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+        actions = &installWindowMenu(*controller, {});
+        // The first refresh, then the folder's own read: each runs on a worker and is applied here.
+        bench::spinUntil([this] { return !workspace->isRefreshing(); }, 120'000);
+        workspace->setSelectedFolder(QStringLiteral("work-00"));
+        bench::spinUntil([this] { return !workspace->isRefreshing() && workspace->items().size() >= 5000; }, 120'000);
+        if (!workspace->items().isEmpty()) workspace->open(workspace->items().first().mdPath, true);
+    }
+
+    agendo::bench::GeneratedRepo repo;
+    QTemporaryDir folder;
+    DefaultsStore defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    AppSettings settings{defaults};
+    ScriptedDialogs dialogs;
+    EventLoopClock& clock = EventLoopClock::instance();
+    Workspace* workspace = nullptr;
+    std::unique_ptr<WorkspaceWindowController> controller;
+    WindowActions* actions = nullptr;
+};
+
+std::unique_ptr<ValidationWindow> validationWindow;
+
+ValidationWindow& validation()
+{
+    if (!validationWindow) validationWindow = std::make_unique<ValidationWindow>();
+    return *validationWindow;
+}
+
+void BM_ValidateEveryAction(benchmark::State& state)
+{
+    ValidationWindow& w = validation();
+    const qsizetype listed = w.workspace->items().size();
+    if (listed < 5000 || !w.workspace->selected()) {
+        state.SkipWithError("the folder's items were never listed");
+        return;
+    }
+    QSet<QString> selected;
+    for (qsizetype i = 0; i < state.range(0) && i < listed; ++i) selected.insert(w.workspace->items().at(i).mdPath);
+    w.workspace->setSelectedItemPaths(selected);
+    for (auto _ : state) w.actions->validate();
+    state.counters["listed_items"] = double(listed);
+    state.counters["selected_paths"] = double(w.workspace->selectedItemPaths().size());
+    state.counters["actions"] = double(w.actions->all().size());
+    state.counters["bulk"] = w.actions->state().bulk ? 1 : 0;
+}
+BENCHMARK(BM_ValidateEveryAction)->ArgName("selected")->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -207,5 +273,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    validationWindow.reset();
     return 0;
 }

@@ -3,9 +3,11 @@
 #include "window/window_actions.h"
 #include "window_fixtures.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,32 @@ TEST(WindowMenu, OpenRecentListsTheReposAndClears)
     emit recent->aboutToShow();
     EXPECT_EQ(entries(*recent), QStringList{"No Recent Repos"});
     EXPECT_FALSE(recent->actions().first()->isEnabled());
+}
+
+TEST(WindowMenu, ListsTheOpenWindowsAsTheyAreWhenItOpens)
+{
+    WindowFixture fixture;
+    TestRepo first;
+    TestRepo second;
+    WorkspaceWindowController& a = *fixture.open(first.root(), "spec.md");
+    WorkspaceWindowController& b = *fixture.open(second.root(), "notes/idea.md");
+    QMenu& menu = *menuTitled(*a.menuBar(), "Window");
+    const auto listed = [&menu] {
+        emit menu.aboutToShow();
+        QStringList lines;
+        for (const QAction* action : menu.actions().mid(4)) {
+            lines.append(action->isSeparator() ? QStringLiteral("-")
+                                               : action->text() + (action->isChecked() ? QStringLiteral(" *") : QString()));
+        }
+        return lines;
+    };
+    EXPECT_EQ(listed(), (QStringList{"-", b.windowTitle(), a.windowTitle() + " *"})) << "by title, its own checked";
+    EXPECT_EQ(listed().size(), 3) << "rebuilt, not appended";
+
+    menu.actions().at(5)->trigger();
+    QTRY_COMPARE(QApplication::activeWindow(), &b);
+    b.close();
+    EXPECT_EQ(listed(), (QStringList{"-", a.windowTitle() + " *"}));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "window_fixtures.h"
 
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -197,6 +199,19 @@ TEST(WorkspaceWindow, FlashGoesToTheEditorStatusOrAnAlertForErrorsWithoutADocume
     EXPECT_TRUE(status.hasMessage()) << "errors stay 10 s";
     fixture.clock().advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(status.hasMessage());
+}
+
+TEST(WorkspaceWindow, AViewsExportRequestOffersThatDocumentNotTheSelectedOne)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    WorkspaceWindowController* window = fixture.open(repo.root(), "notes/idea.md");
+    emit window->workspace().pdfExportRequested(QStringLiteral("spec.md"));
+    auto* dialog = window->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), "The spec.pdf");
+    dialog->reject();
 }
 
 TEST(WorkspaceWindow, TheContentAreaHostsTheEditorAndTheWindowsDropsAndDiagrams)

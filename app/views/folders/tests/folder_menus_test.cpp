@@ -139,7 +139,7 @@ TEST_F(FolderMenusTest, KindChoiceRescansOrReportsTheRefusal)
 
 TEST_F(FolderMenusTest, SpecMenuPerSpec)
 {
-    const QStringList tail{"-", "Export as PDF… (off)", "Reveal in File Manager", "Copy Path"};
+    const QStringList tail{"-", "Export as PDF…", "Reveal in File Manager", "Copy Path"};
     struct Case {
         const char* why;
         SpecFile spec;
@@ -166,6 +166,9 @@ TEST_F(FolderMenusTest, SpecMenuActions)
     EXPECT_EQ(w.copied, QStringLiteral("docs/spec.md"));
     findEntry(menu, QStringLiteral("Reveal in File Manager"))->action();
     EXPECT_EQ(w.revealed, QStringList{w.root() + QStringLiteral("/docs/spec.md")});
+    QSignalSpy exports(w.workspace.get(), &Workspace::pdfExportRequested);
+    findEntry(menu, QStringLiteral("Export as PDF…"))->action();
+    EXPECT_EQ(exports, QList<QVariantList>{{QStringLiteral("docs/spec.md")}});
     findEntry(menu, QStringLiteral("Open"))->action();
     ASSERT_TRUE(w.workspace->selected());
     EXPECT_EQ(w.workspace->selected()->path(), QStringLiteral("docs/spec.md"));

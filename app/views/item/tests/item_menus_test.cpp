@@ -7,6 +7,7 @@
 #include "views/item/item_menus.h"
 
 #include <QMenu>
+#include <QSignalSpy>
 
 namespace agendo::ui::test {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(ItemMenusTest, ItemMenuPerItemState)
         ItemSpec item;
         QStringList expected;
     };
-    const QString tail1 = QStringLiteral("Export as PDF… (off)");
+    const QString tail1 = QStringLiteral("Export as PDF…");
     const QString tail2 = QStringLiteral("Reveal in File Manager");
     const Case cases[] = {
         {"an untyped single file goes to every other agendo folder",
@@ -177,6 +178,9 @@ TEST_F(ItemMenusTest, ItemMenuActionsReachTheWorkspace)
     const QList<MenuEntry> menu = itemMenu(*model, item);
     findEntry(menu, QStringLiteral("Copy ID"))->action();
     findEntry(menu, QStringLiteral("Reveal in File Manager"))->action();
+    QSignalSpy exports(workspace.get(), &Workspace::pdfExportRequested);
+    findEntry(menu, QStringLiteral("Export as PDF…"))->action();
+    EXPECT_EQ(exports, QList<QVariantList>{{bug}}) << "the item's file, not the selected document";
     findEntry(menu, QStringLiteral("Approve for Implementation"))->action();
     findEntry(findEntry(menu, QStringLiteral("Status"))->children, QStringLiteral("confirmed"))->action();
     findEntry(findEntry(menu, QStringLiteral("Move To"))->children, QStringLiteral(".plans"))->action();
