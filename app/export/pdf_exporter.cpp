@@ -44,7 +44,9 @@ QString PdfExporter::startFolder() const
 {
     if (const std::optional<QString> folder = defaults_.stringValue(lastFolderKey); folder && QFileInfo(*folder).isDir())
         return *folder;
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // A home without a desktop folder (common on Linux) would leave the dialog in the working folder.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 std::optional<QString> PdfExporter::documentText(const QString& relPath) const

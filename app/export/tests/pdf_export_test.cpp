@@ -220,5 +220,13 @@ TEST_F(PdfExportTest, FileMenuOffersExportWithItsShortcut)
     dialog->reject();
 }
 
+TEST_F(PdfExportTest, TheDialogStartsOnTheDesktopElseAtHome)
+{
+    PdfExporter& exporter = openItem()->exporter();
+    EXPECT_EQ(exporter.startFolder(), desktop());
+    fs::remove(home_.path() / "Desktop");
+    EXPECT_EQ(exporter.startFolder(), qPath(home_.path()));
+}
+
 }  // namespace
 }  // namespace agendo::ui::test
