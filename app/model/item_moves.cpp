@@ -1,11 +1,15 @@
 #include "model/item_moves.h"
 
 #include "agendo_core_wrappers.h"
+#include "bridge/main_thread.h"
 #include "model/dialogs.h"
 #include "model/reported_call.h"
 #include "model/disk_file.h"
 #include "model/document.h"
 #include "model/workspace.h"
+
+#include <QPointer>
+#include <QThreadPool>
 
 namespace agendo::ui {
 namespace {
@@ -38,6 +42,17 @@ std::optional<QString> convertWithDocument(Workspace& workspace, const QString& 
     workspace.loadItems();
     workspace.reloadDuplicates();
     return converted->mdPath;
+}
+
+// Tabs of the files the core gave ids show the new text, unless the user has edits of their own.
+void reloadTabsOf(Workspace& workspace, const QList<QString>& changed)
+{
+    for (const QString& path : changed) {
+        Document* document = workspace.documentFor(path);
+        if (!document || document->inReview() || document->isDirty()) continue;
+        if (std::optional<DiskText> text = readDiskText(workspace.absolutePath(path))) document->reload(*text);
+    }
+    workspace.reloadDuplicates();
 }
 
 }  // namespace
@@ -124,8 +139,7 @@ void fixDuplicates(Workspace& workspace)
     workspace.reloadDuplicates();
 }
 
-// The item list is not reloaded here: the folder selection that asks quietly
-// loads the items itself, and otherwise the watcher brings the change.
+// The item list is not reloaded here: the watcher brings the change.
 qsizetype assignMissingIDs(Workspace& workspace, const QString& folder, bool quiet)
 {
     saveTabsUnder(workspace, folder);
@@ -135,17 +149,34 @@ qsizetype assignMissingIDs(Workspace& workspace, const QString& folder, bool qui
         if (!quiet) emit workspace.flash(QStringLiteral("Every item already has an id."));
         return 0;
     }
-    for (const QString& path : changed) {
-        Document* document = workspace.documentFor(path);
-        if (!document || document->inReview() || document->isDirty()) continue;
-        if (std::optional<DiskText> text = readDiskText(workspace.absolutePath(path))) document->reload(*text);
-    }
-    workspace.reloadDuplicates();
+    reloadTabsOf(workspace, changed);
     if (!quiet) {
         const qsizetype count = changed.size();
         emit workspace.flash(QStringLiteral("Assigned ids to %1 item%2.").arg(count).arg(count == 1 ? "" : "s"));
     }
     return changed.size();
+}
+
+// A folder of thousands of items without ids takes seconds to write: that happens on a worker,
+// and the folder's items are read again once they have their ids.
+void assignMissingIDsQuietlyInBackground(Workspace& workspace, const QString& folder)
+{
+    saveTabsUnder(workspace, folder);
+    QThreadPool::globalInstance()->start([repo = workspace.repo(), self = QPointer<Workspace>(&workspace), folder] {
+        QList<QString> changed;
+        std::optional<AgendoError> error;
+        try {
+            changed = repo->assignMissingIds(folder);
+        } catch (const AgendoError& failure) {
+            error = failure;
+        }
+        postToMainThread(self, [changed = std::move(changed), error = std::move(error), folder](Workspace& workspace) {
+            if (error) workspace.report(*error);
+            if (changed.isEmpty()) return;
+            reloadTabsOf(workspace, changed);
+            if (workspace.selectedFolder() == folder) workspace.loadItems();
+        });
+    });
 }
 
 void writeInstructions(Workspace& workspace, const QString& folder)

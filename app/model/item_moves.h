@@ -32,6 +32,8 @@ void fixDuplicates(Workspace& workspace);
 // Fills in missing ids and front matter of the folder's items; `quiet` drops
 // the confirmation. Answers how many items changed.
 qsizetype assignMissingIDs(Workspace& workspace, const QString& folder, bool quiet);
+// The same, quiet, on a worker; the selected folder's items are read again when it changed any.
+void assignMissingIDsQuietlyInBackground(Workspace& workspace, const QString& folder);
 void writeInstructions(Workspace& workspace, const QString& folder);
 // Into `parent`, nothing for the repo top.
 void moveFolder(Workspace& workspace, const QString& folder, const std::optional<QString>& parent);

@@ -128,17 +128,18 @@ void Workspace::selectFolder(const std::optional<QString>& relPath, const std::o
     emit selectedFolderChanged();
     setSelectedItemPaths({});
     const FolderNode* selected = folder(selectedFolder_);
-    const bool assigned = selected && selected->isAgendo && context_.settings.autoAssignIDs() &&
-                          assignMissingIDs(*this, selected->relPath, true) > 0;
     if (!selected || !selected->isAgendo) {
         ++itemsGeneration_;
         setItems({});
-    } else if (prefetched && prefetched->folder == selected->relPath && !assigned) {
+        return;
+    }
+    if (prefetched && prefetched->folder == selected->relPath) {
         ++itemsGeneration_;
         applyItems(*prefetched);
     } else {
         loadItems();
     }
+    if (context_.settings.autoAssignIDs()) assignMissingIDsQuietlyInBackground(*this, selected->relPath);
 }
 
 void Workspace::setSelectedItemPaths(const QSet<QString>& paths)

@@ -20,9 +20,10 @@
 namespace agendo::ui::screenshot {
 namespace {
 
-// The web engine draws its first frame some time after the page loaded: a
-// capture that finds the preview blank tries again, for at most 5 s.
-constexpr int blankRetries = 20;
+// The web engine draws its first frame some time after the page loaded, late on
+// a busy machine: a capture that finds the preview blank tries again, for at
+// most 30 s.
+constexpr int blankRetries = 120;
 constexpr int blankRetryMs = 250;
 
 std::optional<EditorMode> modeNamed(const QString& name)

@@ -1,6 +1,7 @@
 #include "model/item_moves.h"
 #include "operation_fixtures.h"
 
+#include <QTest>
 #include <QThreadPool>
 
 namespace agendo::ui::test {
@@ -206,8 +207,13 @@ TEST_F(ItemMovesTest, SelectingAFolderAssignsMissingIdsQuietly)
     fixture.repoFolder().put("tasks/.agendo.toml", markerText("tasks"));
     fixture.repoFolder().put("tasks/a.md", "# Task a\n");
     rescan();
+    Document* open = workspace->open(QString("tasks/a.md"), true);
+    ASSERT_NE(open, nullptr);
     workspace->setSelectedFolder(QString("tasks"));
-    EXPECT_NE(read("tasks/a.md").find("id: TASK-"), std::string::npos);
+    // Written on a worker: the window goes on meanwhile, then the list and the tab follow.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read("tasks/a.md").find("id: TASK-") != std::string::npos; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open->info().id.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace->items().isEmpty() && workspace->items().front().id; }, 10000));
     EXPECT_TRUE(flashed().isEmpty());
 }
 
