@@ -33,7 +33,8 @@ def wait_for_window(title, process):
     deadline = time.monotonic() + TIMEOUT_S
     while title not in window_list():
         if process.poll() is not None:
-            fail(f"the application ended ({process.returncode}) before a window titled {title!r} appeared")
+            output = process.stdout.read() if process.stdout else ""
+            fail(f"the application ended ({process.returncode}) before a window titled {title!r} appeared\n{output}")
         if time.monotonic() > deadline:
             fail(f"no window titled {title!r} within {TIMEOUT_S} s")
         time.sleep(0.1)  # polling another process's windows: there is no signal to wait on
