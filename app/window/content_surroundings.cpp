@@ -20,7 +20,6 @@ QWidget* WorkspaceWindowController::surroundContent()
         content_,
         [this](Document& document) -> EditorStatus& { return editorFor(document).editor().status(); },
         [this](const QList<QUrl>& urls) { openDropped(urls); },
-        [this](const QString& mdPath) { exporter().exportPdf(mdPath); },
         std::move(caret),
     };
     contentArea_ = new ContentAreaView(*workspace_, chat(), *findBar_, std::move(hooks));

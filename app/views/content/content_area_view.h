@@ -36,7 +36,6 @@ struct ContentAreaHooks {
     // The status of a document's editor.
     std::function<EditorStatus&(Document&)> statusOf;
     std::function<void(const QList<QUrl>&)> openDropped;
-    ExportPdf exportPdf;
     CaretProbe caret;
 };
 

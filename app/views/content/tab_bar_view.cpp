@@ -3,6 +3,7 @@
 #include "icons/symbol_icons.h"
 #include "model/document.h"
 #include "model/workspace.h"
+#include "views/item/item_menus.h"
 #include "views/kit/desktop_hooks.h"
 #include "views/kit/divider.h"
 #include "views/kit/eliding_label.h"
@@ -48,7 +49,7 @@ protected:
 
 }  // namespace
 
-QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportPdf& exportPdf)
+QList<MenuEntry> tabMenu(Workspace& workspace, Document& document)
 {
     QPointer<Document> self(&document);
     QList<MenuEntry> menu{
@@ -68,20 +69,17 @@ QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportP
     const QString path = document.path();
     const QString file = document.filePath();
     menu.append(MenuEntry::divider());
-    menu.append({MenuEntry::Kind::action, QStringLiteral("Export as PDF\u2026"), true, {}, [exportPdf, path] {
-                     if (exportPdf) exportPdf(path);
-                 }, {}});
+    menu.append(exportPdfEntry(workspace, path));
     menu.append({MenuEntry::Kind::action, revealInFileManagerTitle, true, {}, [file] { desktopHooks().reveal({file}); }, {}});
     menu.append({MenuEntry::Kind::action, QStringLiteral("Copy Path"), true, {}, [path] { desktopHooks().copyText(path); }, {}});
     return menu;
 }
 
-TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected, ExportPdf exportPdf, QWidget* parent)
+TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected, QWidget* parent)
     : QWidget(parent),
       workspace_(workspace),
       document_(&document),
       selected_(selected),
-      exportPdf_(std::move(exportPdf)),
       unsavedMark_(new UnsavedMark(this)),
       close_(new QToolButton(this)),
       title_(new ElidingLabel(Qt::ElideRight, this))
@@ -165,7 +163,7 @@ void TabItemView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!document_) return;
     QMenu menu;
-    addEntries(menu, tabMenu(workspace_, *document_, exportPdf_));
+    addEntries(menu, tabMenu(workspace_, *document_));
     menu.exec(event->globalPos());
 }
 
@@ -175,10 +173,9 @@ void TabItemView::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), paletteColor(PaletteRole::textBackground, palette()));
 }
 
-TabBarView::TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* parent)
+TabBarView::TabBarView(Workspace& workspace, QWidget* parent)
     : QScrollArea(parent),
       workspace_(workspace),
-      exportPdf_(std::move(exportPdf)),
       strip_(new QWidget)
 {
     setObjectName(QStringLiteral("tabBar"));
@@ -213,7 +210,7 @@ void TabBarView::rebuild()
     const std::optional<QUuid> selectedID = workspace_.selectedID();
     TabItemView* selected = nullptr;
     for (Document* document : workspace_.tabs()) {
-        auto* item = new TabItemView(workspace_, *document, document->id() == selectedID, exportPdf_, strip_);
+        auto* item = new TabItemView(workspace_, *document, document->id() == selectedID, strip_);
         row->insertWidget(row->count() - 1, item);
         QFrame* line = divider(QFrame::VLine, strip_);
         line->setFixedHeight(18);

@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QWidget>
 
-#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -23,11 +22,8 @@ namespace agendo::ui {
 class Document;
 class Workspace;
 
-// Exports a repo-relative Markdown file as PDF; empty once the window is gone.
-using ExportPdf = std::function<void(const QString& mdPath)>;
-
 // The tab's context menu, read when it is opened.
-QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportPdf& exportPdf);
+QList<MenuEntry> tabMenu(Workspace& workspace, Document& document);
 
 class TabItemView : public QWidget {
     Q_OBJECT
@@ -35,7 +31,7 @@ class TabItemView : public QWidget {
 public:
     enum class Slot { empty, unsavedMark, closeButton };
 
-    TabItemView(Workspace& workspace, Document& document, bool selected, ExportPdf exportPdf, QWidget* parent = nullptr);
+    TabItemView(Workspace& workspace, Document& document, bool selected, QWidget* parent = nullptr);
 
     Slot slot() const;
     QToolButton& closeButton() const { return *close_; }
@@ -54,7 +50,6 @@ private:
     Workspace& workspace_;
     QPointer<Document> document_;
     const bool selected_;
-    ExportPdf exportPdf_;
     bool hovering_ = false;
     QWidget* unsavedMark_;
     QToolButton* close_;
@@ -65,7 +60,7 @@ class TabBarView : public QScrollArea {
     Q_OBJECT
 
 public:
-    TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* parent = nullptr);
+    TabBarView(Workspace& workspace, QWidget* parent = nullptr);
 
     QList<TabItemView*> items() const { return items_; }
 
@@ -76,7 +71,6 @@ private:
     void rebuild();
 
     Workspace& workspace_;
-    ExportPdf exportPdf_;
     QWidget* strip_;
     QList<TabItemView*> items_;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <fstream>
@@ -43,7 +44,6 @@ protected:
                 return *status;
             },
             [this](const QList<QUrl>& urls) { dropped.append(urls); },
-            [this](const QString& path) { exported.append(path); },
             {},
         };
         hooks.editorHost->setObjectName("editorHost");
@@ -70,7 +70,6 @@ protected:
     std::unique_ptr<FindBarModel> findBar;
     std::map<Document*, std::unique_ptr<EditorStatus>> statuses;
     QList<QList<QUrl>> dropped;
-    QStringList exported;
     std::unique_ptr<ContentAreaView> area;
 };
 
@@ -189,7 +188,7 @@ TEST_F(ContentAreaTest, CloseOtherTabsLeavesAnUnsavableTabOpenAndSelected)
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
 
-    const QList<MenuEntry> menu = tabMenu(*workspace, kept, {});
+    const QList<MenuEntry> menu = tabMenu(*workspace, kept);
     const MenuEntry* closeOthers = findEntry(menu, "Close Other Tabs");
     ASSERT_NE(closeOthers, nullptr);
     dialogs.answerAlert(0);
@@ -209,17 +208,17 @@ TEST_F(ContentAreaTest, TabMenuExportsRevealsAndCopiesTheRepoRelativePath)
     QString copied;
     desktopHooks().reveal = [&](const QStringList& paths) { revealed = paths; };
     desktopHooks().copyText = [&](const QString& text) { copied = text; };
-    const QList<MenuEntry> menu = tabMenu(*workspace, item, [this](const QString& path) { exported.append(path); });
+    QSignalSpy exported(workspace.get(), &Workspace::pdfExportRequested);
+    const QList<MenuEntry> menu = tabMenu(*workspace, item);
     QStringList shown;
     for (const MenuEntry& entry : menu) shown.append(entry.kind == MenuEntry::Kind::divider ? "-" : entry.title);
     EXPECT_EQ(shown, (QStringList{"Close Tab", "Close Other Tabs", "-", "Export as PDF\u2026", "Reveal in File Manager",
                                   "Copy Path"}));
     for (const MenuEntry& entry : menu.mid(3)) entry.action();
-    EXPECT_EQ(exported, QStringList{folderItem});
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(exported.at(0).at(0).toString(), folderItem);
     EXPECT_EQ(revealed, QStringList{qPath(file(folderItem))});
     EXPECT_EQ(copied, folderItem);
-    tabMenu(*workspace, item, {})[3].action();  // the window is gone: nothing
-    EXPECT_EQ(exported.size(), 1);
 }
 
 TEST_F(ContentAreaTest, StatusBarTexts)
