@@ -254,6 +254,8 @@ void ItemListView::updateEmptyOverlay()
         auto* button = new QPushButton(newItemButtonTitle(type));
         connect(button, &QPushButton::clicked, &workspace_, [this, type] { newItem(workspace_, type, std::nullopt); });
         buttons->addWidget(button);
+        // Before the measure below: a layout leaves out a child it was not yet told to show.
+        button->show();
     }
     emptyOverlayButtons_->setVisible(!newItemTypes(folder->kind).isEmpty());
     emptyOverlayButtons_->remeasure();

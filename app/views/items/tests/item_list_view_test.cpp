@@ -187,6 +187,9 @@ TEST_F(ItemListViewTest, EmptyFolderOffersTheTypesItsKindTakesAndPlaceholders)
         for (const QPushButton* button : view->emptyFolderOverlay().findChildren<QPushButton*>()) {
             const QRect place(button->mapTo(viewport, QPoint()), button->size());
             EXPECT_TRUE(viewport->rect().contains(place)) << width << " " << button->text().toStdString();
+            const QWidget& overlay = view->emptyFolderOverlay();
+            EXPECT_TRUE(overlay.rect().contains(QRect(button->mapTo(&overlay, QPoint()), button->size())))
+                << width << " " << button->text().toStdString() << ": cut off by the overlay";
             EXPECT_GE(button->width(), button->sizeHint().width()) << width << " " << button->text().toStdString();
             rows.insert(place.y());
         }
