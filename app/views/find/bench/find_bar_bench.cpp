@@ -164,6 +164,8 @@ void BM_SlowPatternThenKeystroke(benchmark::State& state)
 {
     Window window(QString(100'000, u'a'));
     window.model->setUseRegex(true);
+    // The first paint belongs to opening the file, not to the search.
+    QCoreApplication::processEvents();
     Window::Turns longest;
     // The keystroke in the text and the one in the find field are main-thread turns as well.
     const auto turn = [&longest](const auto& work) {
