@@ -9,6 +9,7 @@
 #include "model/workspace.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QThreadPool>
 
 namespace agendo::ui {
@@ -157,24 +158,50 @@ qsizetype assignMissingIDs(Workspace& workspace, const QString& folder, bool qui
     return changed.size();
 }
 
+namespace {
+
+// Files open in a tab are completed in their own text: a save there must
+// never meet the worker's write as a change made by another app.
+QList<QString> completeOpenItemsUnder(Workspace& workspace, const QString& folder)
+{
+    QList<QString> open;
+    for (Document* document : workspace.tabs()) {
+        if (!movedPath(document->path(), folder, folder)) continue;
+        open.append(document->path());
+        if (document->inReview()) continue;
+        const std::optional<QString> completed =
+            reportedCall(workspace, [&] { return workspace.repo()->completeFrontMatterInText(document->path(), document->text()); })
+                .value_or(std::nullopt);
+        if (!completed) continue;
+        document->applyEdit(*completed, QStringLiteral("Assign ID"));
+        document->save();
+    }
+    return open;
+}
+
+}  // namespace
+
 // A folder of thousands of items without ids takes seconds to write: that happens on a worker,
 // and the folder's items are read again once they have their ids.
 void assignMissingIDsQuietlyInBackground(Workspace& workspace, const QString& folder)
 {
-    saveTabsUnder(workspace, folder);
-    QThreadPool::globalInstance()->start([repo = workspace.repo(), self = QPointer<Workspace>(&workspace), folder] {
-        QList<QString> changed;
-        std::optional<AgendoError> error;
-        try {
-            changed = repo->assignMissingIds(folder);
-        } catch (const AgendoError& failure) {
-            error = failure;
-        }
-        postToMainThread(self, [changed = std::move(changed), error = std::move(error), folder](Workspace& workspace) {
-            if (error) workspace.report(*error);
-            if (changed.isEmpty()) return;
-            reloadTabsOf(workspace, changed);
-            if (workspace.selectedFolder() == folder) workspace.loadItems();
+    // On the next turn, so that a tab opened by the click that chose the folder counts as open.
+    QTimer::singleShot(0, &workspace, [self = &workspace, folder] {
+        const QList<QString> open = completeOpenItemsUnder(*self, folder);
+        QThreadPool::globalInstance()->start([repo = self->repo(), self = QPointer<Workspace>(self), folder, open] {
+            QList<QString> changed;
+            std::optional<AgendoError> error;
+            try {
+                changed = repo->assignMissingIdsExcept(folder, open);
+            } catch (const AgendoError& failure) {
+                error = failure;
+            }
+            postToMainThread(self, [changed = std::move(changed), error = std::move(error), folder](Workspace& workspace) {
+                if (error) workspace.report(*error);
+                if (changed.isEmpty()) return;
+                reloadTabsOf(workspace, changed);
+                if (workspace.selectedFolder() == folder) workspace.loadItems();
+            });
         });
     });
 }

@@ -201,19 +201,26 @@ TEST_F(ItemMovesTest, AssigningMissingIdsConfirmsTheCountAndReloadsCleanTabs)
     EXPECT_TRUE(flashed().isEmpty());
 }
 
+// An open item is completed in its own text, so saving it while the worker
+// writes the others is no change made by another app (an alert no one asked for).
 TEST_F(ItemMovesTest, SelectingAFolderAssignsMissingIdsQuietly)
 {
     fixture.settings().setAutoAssignIDs(true);
     fixture.repoFolder().put("tasks/.agendo.toml", markerText("tasks"));
     fixture.repoFolder().put("tasks/a.md", "# Task a\n");
+    fixture.repoFolder().put("tasks/b.md", "# Task b\n");
     rescan();
-    Document* open = workspace->open(QString("tasks/a.md"), true);
-    ASSERT_NE(open, nullptr);
+    Document& open = openEdited("tasks/a.md", "Unsaved.\n");
     workspace->setSelectedFolder(QString("tasks"));
+    QCoreApplication::processEvents();
+    open.applyEdit(open.text() + "More.\n", QStringLiteral("Typing"));
+    EXPECT_TRUE(open.save());
     // Written on a worker: the window goes on meanwhile, then the list and the tab follow.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return read("tasks/a.md").find("id: TASK-") != std::string::npos; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return open->info().id.has_value(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace->items().isEmpty() && workspace->items().front().id; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read("tasks/b.md").find("id: TASK-") != std::string::npos; }, 10000));
+    EXPECT_NE(read("tasks/a.md").find("id: TASK-"), std::string::npos);
+    EXPECT_NE(read("tasks/a.md").find("Unsaved.\nMore.\n"), std::string::npos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->items().size() == 2 && workspace->items().back().id; }, 10000));
+    EXPECT_TRUE(workspace->items().front().id);
     EXPECT_TRUE(flashed().isEmpty());
 }
 

@@ -190,6 +190,10 @@ public:
     // most 5,000) that lacks keys; the repo-relative paths written. An ordinary
     // folder gives an empty list.
     std::vector<std::string> assign_missing_ids(std::string_view folder) const;
+    // The same, leaving alone the files at the repo paths `skipped` (files
+    // open in an editor, which completes them in its own text).
+    std::vector<std::string> assign_missing_ids_except(std::string_view folder,
+                                                       const std::vector<std::string>& skipped) const;
     // `text` of the item `md_path` with its front matter completed; none when
     // nothing changes. Writes nothing.
     std::optional<std::string> complete_front_matter_in_text(std::string_view md_path, std::string_view text) const;

@@ -129,6 +129,12 @@ std::vector<ItemSummary> AgendoRepo::set_approval_many(const std::vector<std::st
 
 std::vector<std::string> AgendoRepo::assign_missing_ids(std::string_view folder) const
 {
+    return assign_missing_ids_except(folder, {});
+}
+
+std::vector<std::string> AgendoRepo::assign_missing_ids_except(std::string_view folder,
+                                                               const std::vector<std::string>& skipped) const
+{
     const FolderNode node = folder_node(folder);
     if (!node.is_agendo) return {};
     const fs::path path = util::resolve_inside(root_, folder);
@@ -140,12 +146,14 @@ std::vector<std::string> AgendoRepo::assign_missing_ids(std::string_view folder)
         // As in the item list: a file linked from outside the repo is not the
         // repo's to change, and one whose path isn't UTF-8 has no repo path.
         if (!utf8::is_valid(md.native())) continue;
+        std::string rel_path = util::rel(root_, md);
+        if (std::find(skipped.begin(), skipped.end(), rel_path) != skipped.end()) continue;
         const std::optional<std::string> text = listing::read_inside(root_, md);
         if (!text) continue;
         const auto completed = items::complete_front_matter(*text, items::display_name(md), node.kind, draw, today);
         if (!completed) continue;
         util::write_atomic(md, *completed);
-        changed.push_back(util::rel(root_, md));
+        changed.push_back(std::move(rel_path));
     }
     return changed;
 }

@@ -455,6 +455,17 @@ TEST_F(ItemOps, AssignMissingIdsCompletesEveryItemOnce)
     EXPECT_TRUE(repo->assign_missing_ids("src").empty());
 }
 
+TEST_F(ItemOps, AssignMissingIdsLeavesSkippedFilesAlone)
+{
+    temp.put(".plans/features/a.md", "# Alpha\n");
+    temp.put(".plans/features/b.md", "# Beta\n");
+    const std::vector<std::string> changed =
+        repo->assign_missing_ids_except(".plans/features", {".plans/features/a.md"});
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), ".plans/features/b.md"), 1);
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), ".plans/features/a.md"), 0);
+    EXPECT_EQ(slurp(temp.path() / ".plans/features/a.md"), "# Alpha\n");
+}
+
 TEST_F(ItemOps, CompleteFrontMatterInTextWritesNothing)
 {
     const auto before = snapshot(temp.path());
