@@ -241,6 +241,29 @@ TEST_F(ItemListViewTest, ASharedIdIsPaintedOrange)
     EXPECT_EQ(orangeIn(mothPath), 0);
 }
 
+// The checklist bar (2 of 3 done) sits at the row's foot, from the title's left edge: its
+// filled part stands out from the unfilled part and from the row, selected or not.
+TEST_F(ItemListViewTest, TheChecklistBarKeepsItsFillWhenTheRowIsSelected)
+{
+    show(bugs);
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        if (selected) click(bravePath);
+        const QImage image = view->list().viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QRect row = view->list().visualRect(view->rows().index(view->rows().rowOf(bravePath)));
+        auto pixel = [&](int x) { return image.pixelColor(int(x * ratio), int((row.bottom() - 6) * ratio)); };
+        const QColor background = pixel(row.left() + 3);
+        const QColor filled = pixel(row.left() + 40);
+        const QColor unfilled = pixel(row.right() - 16);
+        EXPECT_GT(distance(filled, background), 120) << filled.name().toStdString();
+        EXPECT_GT(distance(filled, unfilled), 120) << filled.name().toStdString() << unfilled.name().toStdString();
+    }
+}
+
 TEST_F(ItemListViewTest, ContextMenuTargetsTheClickedRowOrTheSelectionAndARowDragsItsItem)
 {
     show(bugs);
