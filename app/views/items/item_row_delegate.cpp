@@ -222,7 +222,7 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(paletteColor(PaletteRole::tertiary, palette));
         painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("no id"));
     }
-    if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette);
+    if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette, selected);
     const QList<BadgeIcon> badge = progressBadge(item);
     for (qsizetype i = 0; i < badge.size() && i < parts.badges.size(); ++i)
         painter->drawPixmap(parts.badges[i].rect, icon(badge[i].symbol, paletteColor(badge[i].color, palette), markSize));
