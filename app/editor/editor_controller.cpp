@@ -145,7 +145,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     });
     connect(this, &EditorController::languageListRequested, completion_.get(), &CompletionPopup::openLanguages);
     connect(completion_.get(), &CompletionPopup::chosen, this, &EditorController::insertCompletion);
-    watchTableToolbarTriggers();
+    tableTools_ = makeTableTools();
     // A re-highlighted line keeps the space the inline display reserved below it.
     highlighter_->spacingAfterLine = [this](qsizetype line) {
         return inlineDisplay_ ? inlineDisplay_->spacingAfterLine(line) : std::nullopt;

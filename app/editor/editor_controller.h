@@ -20,9 +20,8 @@
 #include "editor/pending_edit.h"
 #include "editor/spell_checker.h"
 #include "editor/syntax_highlighter.h"
-#include "editor/table_editor_dialog.h"
 #include "editor/table_op.h"
-#include "editor/table_toolbar.h"
+#include "editor/table_tools.h"
 #include "model/debouncer.h"
 #include "model/document.h"
 #include "model/timer_clock.h"
@@ -324,33 +323,15 @@ public:
     // Selects the range and scrolls it into view.
     void revealRange(scrivlet::Range range);
 
-    // --- Table toolbar, size picker and editor dialog (editor_table_tools.cpp) ---
+    // --- Table toolbar, size picker and editor dialog (kept by TableTools) ---
 
-    // Shows the table toolbar over the table at the caret, placed and showing its column's
-    // alignment, or hides it: only while the preference is on, the view is editable and has the
-    // focus, and no text is being composed.
     void updateTableToolbar();
-    // The toolbar, once it was first shown.
-    TableToolbar* tableToolbar() const { return tableToolbar_; }
-    // The size picker of Insert Table, under the caret; a pick inserts the table there.
-    void showTableGrid();
+    TableToolbar* tableToolbar() const { return tableTools_->toolbar(); }
+    void showTableGrid() { tableTools_->showGrid(); }
     // An empty table of `rows` body rows as a block of its own at the selection, its first header
     // cell selected.
     void insertEmptyTable(qsizetype rows, qsizetype columns);
-    // The table editor dialog while it is open.
-    TableEditorDialog* tableEditor() const { return tableEditor_; }
-    // What the table editor was opened on: the text revision and the table's text and place.
-    struct EditedTable {
-        quint64 revision = 0;
-        qsizetype headerLine = 0;
-        qsizetype location = 0;
-        QString original;
-    };
-    // Writes the table saved in the editor dialog over the table it was opened on. A change of
-    // the text meanwhile (a reload) may have put another table there: only a table whose text
-    // still is the original is replaced, at its line or found nearest to it; else the edit is
-    // dropped with a beep and a status message.
-    void saveEditedTable(const EditedTable& opened, scrivlet::MarkdownTable edited);
+    TableEditorDialog* tableEditor() const { return tableTools_->editor(); }
 
 signals:
     // After the text-change pass: the document marks itself dirty on it.
@@ -390,12 +371,7 @@ private:
     void replaceTable(const scrivlet::TableLocation& location, const scrivlet::MarkdownTable& table,
                       qsizetype caretRow, qsizetype caretColumn, const QString& actionName);
     void performTableCommand(scrivlet::TableCommand command);
-    void openTableEditor(const scrivlet::TableLocation& location);
-    std::optional<scrivlet::TableLocation> findEditedTable(const EditedTable& opened) const;
-    // Focus changes, resizes and scrolling of the view re-place the table toolbar.
-    void watchTableToolbarTriggers();
-    // Text being composed in an input method.
-    bool hasMarkedText() const;
+    std::unique_ptr<TableTools> makeTableTools();
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -453,8 +429,7 @@ private:
     quint64 findRevision_ = 0;
     QMetaObject::Connection findScroll_;
 
-    QPointer<TableToolbar> tableToolbar_;
-    QPointer<TableEditorDialog> tableEditor_;
+    std::unique_ptr<TableTools> tableTools_;
 
     // Images (editor_media.cpp, editor_images.cpp).
     void finishIngest(const QStringList& blocks, const QStringList& errors);

@@ -113,6 +113,36 @@ void EditorController::performTableCommand(TableCommand command)
     if (std::optional<TextEdit> edit = TableEditor::apply(command, *location)) applyTableEdit(*edit, command.title());
 }
 
+std::unique_ptr<TableTools> EditorController::makeTableTools()
+{
+    TableTools::Hooks hooks;
+    hooks.toolbarWanted = [this] { return !settings_ || settings_->showTableToolbar(); };
+    hooks.tableAt = [this](std::optional<qsizetype> index) { return tableLocation(index); };
+    hooks.characterRect = [this](qsizetype index) { return rectForCharacterAt(index); };
+    hooks.selectionStart = [this] { return selectionRange().location; };
+    hooks.runCommand = [this](TableCommand command) { performTableCommand(command); };
+    hooks.runOperation = [this](TableOp op) { performTableOp(op); };
+    hooks.insertEmptyTable = [this](qsizetype rows, qsizetype columns) { insertEmptyTable(rows, columns); };
+    hooks.text = [this] { return text(); };
+    hooks.lineStart = [this](qsizetype line) -> std::optional<qsizetype> {
+        if (line < 0 || line >= qsizetype(scan_.lineStarts.size())) return std::nullopt;
+        return scan_.lineStarts[std::size_t(line)];
+    };
+    hooks.replaceTable = [this](const TableLocation& location, const MarkdownTable& table, const QString& actionName) {
+        replaceTable(location, table, 0, 0, actionName);
+    };
+    hooks.refuse = [this](const QString& message) {
+        beep();
+        status_->show(message, 10);
+    };
+    return std::make_unique<TableTools>(*textView_, std::move(hooks), nullptr);
+}
+
+void EditorController::updateTableToolbar()
+{
+    if (textView_ && tableTools_) tableTools_->updateToolbar();
+}
+
 void EditorController::performTableOp(TableOp op)
 {
     const bool readOnly = textView_->isReadOnly();
@@ -138,7 +168,7 @@ void EditorController::performTableOp(TableOp op)
         QGuiApplication::clipboard()->setText(location->table.csv(u','));
         return;
     case TableOp::edit:
-        openTableEditor(*location);
+        tableTools_->openEditor(*location);
         return;
     default:
         return;
@@ -178,7 +208,7 @@ bool EditorController::moveTableCell(bool forward)
 bool EditorController::expandTableShortcut()
 {
     const Range selection = selectionRange();
-    if (textView_->isReadOnly() || selection.length > 0 || hasMarkedText()) return false;
+    if (textView_->isReadOnly() || selection.length > 0 || isComposing(*textView_)) return false;
     if (scan_.lineStarts.empty() || textLength() < scan_.lineStarts.back()) return false;
     const qsizetype line = scan_.line(selection.location);
     if (scan_.isInCodeOrFrontMatter(line)) return false;

@@ -178,10 +178,21 @@ void Workspace::bumpAttachmentsVersion()
 
 void Workspace::reloadDuplicates()
 {
-    QList<DuplicateId> duplicates = repo_->duplicateIds();
-    duplicatesReadAfter_ = refreshesStarted_;
+    const quint64 number = ++duplicatesReadsStarted_;
+    QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), number] {
+        QList<DuplicateId> duplicates = repo->duplicateIds();
+        postToMainThread(self, [duplicates = std::move(duplicates), number](Workspace& workspace) {
+            workspace.applyDuplicates(duplicates, number);
+        });
+    });
+}
+
+void Workspace::applyDuplicates(const QList<DuplicateId>& duplicates, quint64 readNumber)
+{
+    if (readNumber < duplicatesReadApplied_) return;
+    duplicatesReadApplied_ = readNumber;
     if (duplicates == duplicates_) return;
-    duplicates_ = std::move(duplicates);
+    duplicates_ = duplicates;
     emit duplicatesChanged();
 }
 
@@ -210,7 +221,7 @@ void Workspace::startRefresh()
     refreshRunning_ = true;
     const std::optional<QString> selection = selectedFolder_;
     const quint64 generation = ++itemsGeneration_;
-    const quint64 number = ++refreshesStarted_;
+    const quint64 number = ++duplicatesReadsStarted_;
     QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation, number] {
         RepoSnapshot snapshot = readRepoSnapshot(*repo, selection);
         postToMainThread(self, [snapshot = std::move(snapshot), selection, generation, number](Workspace& workspace) {
@@ -220,7 +231,7 @@ void Workspace::startRefresh()
 }
 
 void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
-                             quint64 itemsGenerationAtStart, quint64 refreshNumber)
+                             quint64 itemsGenerationAtStart, quint64 duplicatesReadNumber)
 {
     const bool first = !scanned_;
     scanned_ = true;
@@ -245,10 +256,7 @@ void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<Q
     } else {
         selectFolder(snapshot.selection, itemsAreNewest ? snapshot.items : std::nullopt);
     }
-    if (refreshNumber > duplicatesReadAfter_ && snapshot.duplicates != duplicates_) {
-        duplicates_ = snapshot.duplicates;
-        emit duplicatesChanged();
-    }
+    applyDuplicates(snapshot.duplicates, duplicatesReadNumber);
     refreshRunning_ = false;
     if (first) emit scanned();
     emit refreshed();

@@ -109,7 +109,8 @@ public:
     // Stored for the repo when it changes; a failure to store is ignored.
     void setItemFilter(ItemFilter filter);
     void bumpAttachmentsVersion();
-    // Re-reads the ids used by more than one item, now.
+    // Re-reads the ids used by more than one item, on a worker; duplicatesChanged()
+    // follows when the answer differs.
     void reloadDuplicates();
 
     // Re-reads folders, specs, instruction files, the selection, its items and
@@ -262,7 +263,8 @@ private:
 
     void startRefresh();
     void applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
-                      quint64 itemsGenerationAtStart, quint64 refreshNumber);
+                      quint64 itemsGenerationAtStart, quint64 duplicatesReadNumber);
+    void applyDuplicates(const QList<DuplicateId>& duplicates, quint64 readNumber);
     void selectFolder(const std::optional<QString>& relPath, const std::optional<FolderItems>& prefetched);
     void applyItems(const FolderItems& read);
     void setItems(QList<ItemSummary> items);
@@ -306,11 +308,12 @@ private:
     RepoWatcherHandle watcher_;
     AssistantHandle assistant_;
     bool scanned_ = false;
-    // Refreshes started so far, and that count when the duplicates were last
-    // read directly: a refresh started before that read brings an older list
-    // (fixing three copies of an id would show the banner again for a moment).
-    quint64 refreshesStarted_ = 0;
-    quint64 duplicatesReadAfter_ = 0;
+    // Duplicate reads (direct or part of a refresh) started so far, and the
+    // number of the newest one applied: an answer read before that one is
+    // older and dropped (fixing three copies of an id would show the banner
+    // again for a moment).
+    quint64 duplicatesReadsStarted_ = 0;
+    quint64 duplicatesReadApplied_ = 0;
     bool refreshRunning_ = false;
     bool refreshAgain_ = false;
     // Counts the decisions about which items to show: only a read that no

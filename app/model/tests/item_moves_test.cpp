@@ -149,7 +149,11 @@ TEST_F(ItemMovesTest, FixingDuplicatesRenumbersTheYoungerItem)
     rescan();
     ASSERT_EQ(workspace->duplicates().size(), 1);
 
+    QSignalSpy changes(workspace.get(), &Workspace::duplicatesChanged);
     fixDuplicates(*workspace);
+    // The ids are read again on a worker: the list changes only once the answer is back.
+    EXPECT_EQ(workspace->duplicates().size(), 1);
+    ASSERT_TRUE(changes.wait(10'000));
     EXPECT_TRUE(workspace->duplicates().isEmpty());
     ASSERT_TRUE(settled());
     EXPECT_TRUE(workspace->duplicates().isEmpty());

@@ -67,7 +67,7 @@ QSize StatusChip::sizeFor(const QString& status, const QFont& font)
 }
 
 void StatusChip::paint(QPainter& painter, const QRect& rect, const QString& status, const QFont& font,
-                       const QPalette& palette)
+                       const QPalette& palette, bool onSelection)
 {
     const QColor color = statusColor(status, palette);
     const QSize size = sizeFor(status, font);
@@ -76,6 +76,7 @@ void StatusChip::paint(QPainter& painter, const QRect& rect, const QString& stat
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
+    if (onSelection) painter.fillPath(capsule, palette.color(QPalette::Base));
     QColor fill = color;
     fill.setAlphaF(fillOpacity);
     painter.fillPath(capsule, fill);

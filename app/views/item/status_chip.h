@@ -28,7 +28,10 @@ public:
     void setStatus(const QString& status);
 
     // The chip of `status` painted into `rect`'s left part: for list rows that draw rather than host widgets.
-    static void paint(QPainter& painter, const QRect& rect, const QString& status, const QFont& font, const QPalette& palette);
+    // On a selected row's highlight it stands on the text background, as it does elsewhere: the tint
+    // alone would vanish on the accent colour.
+    static void paint(QPainter& painter, const QRect& rect, const QString& status, const QFont& font, const QPalette& palette,
+                      bool onSelection = false);
     static QSize sizeFor(const QString& status, const QFont& font);
 
     QSize sizeHint() const override;

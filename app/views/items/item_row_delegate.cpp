@@ -222,7 +222,7 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(paletteColor(PaletteRole::tertiary, palette));
         painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("no id"));
     }
-    if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette);
+    if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette, selected);
     const QList<BadgeIcon> badge = progressBadge(item);
     for (qsizetype i = 0; i < badge.size() && i < parts.badges.size(); ++i)
         painter->drawPixmap(parts.badges[i].rect, icon(badge[i].symbol, paletteColor(badge[i].color, palette), markSize));
@@ -263,11 +263,14 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QRectF track = parts.progress->rect;
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(paletteColor(PaletteRole::secondary, palette, 0.3));
+        // A selected row's background is the accent colour itself: there the bar takes the selected text's colour.
+        QColor trackColor = selected ? text : paletteColor(PaletteRole::secondary, palette);
+        trackColor.setAlphaF(trackColor.alphaF() * 0.3f);
+        painter->setBrush(trackColor);
         painter->drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const double share = item.taskCount ? double(std::min(item.doneCount, item.taskCount)) / item.taskCount : 0;
         if (share > 0) {
-            painter->setBrush(paletteColor(PaletteRole::accent, palette));
+            painter->setBrush(selected ? text : paletteColor(PaletteRole::accent, palette));
             QRectF filled = track;
             filled.setWidth(track.width() * share);
             painter->drawRoundedRect(filled, track.height() / 2, track.height() / 2);

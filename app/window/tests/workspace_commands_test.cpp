@@ -126,6 +126,8 @@ TEST(WorkspaceCommands, EachCommandIsEnabledOnlyWhileItApplies)
     QAction* fix = menuAction(window, "Fix Duplicate IDs");
     EXPECT_TRUE(fix->isEnabled());
     fix->trigger();
+    // The ids are read again on a worker.
+    waitForRefresh(window.workspace());
     EXPECT_FALSE(fix->isEnabled());
 }
 

@@ -241,6 +241,37 @@ TEST_F(ItemListViewTest, ASharedIdIsPaintedOrange)
     EXPECT_EQ(orangeIn(mothPath), 0);
 }
 
+// The checklist bar (2 of 3 done) sits at the row's foot, from the title's left edge: its
+// filled part stands out from the unfilled part and from the row, selected or not. On the
+// selection's accent colour the status chip keeps the text background under its tint.
+TEST_F(ItemListViewTest, ASelectedRowKeepsItsChecklistFillAndItsStatusChip)
+{
+    show(bugs);
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        if (selected) click(bravePath);
+        const QImage image = view->list().viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QRect row = view->list().visualRect(view->rows().index(view->rows().rowOf(bravePath)));
+        auto pixel = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+        const int barY = row.bottom() - 6;
+        const QColor background = pixel(row.left() + 3, barY);
+        const QColor filled = pixel(row.left() + 40, barY);
+        const QColor unfilled = pixel(row.right() - 16, barY);
+        EXPECT_GT(distance(filled, background), 120) << filled.name().toStdString();
+        EXPECT_GT(distance(filled, unfilled), 120) << filled.name().toStdString() << unfilled.name().toStdString();
+        if (!selected) continue;
+        const QColor base = view->list().palette().color(QPalette::Base);
+        int nearBase = 0;
+        for (int y = row.top() + 2; y < row.top() + 16; ++y)
+            for (int x = row.left() + 28; x < row.right(); ++x) nearBase += distance(pixel(x, y), base) < 120;
+        EXPECT_GT(nearBase, 100) << "the chip's backdrop on the selection";
+    }
+}
+
 TEST_F(ItemListViewTest, ContextMenuTargetsTheClickedRowOrTheSelectionAndARowDragsItsItem)
 {
     show(bugs);
