@@ -109,8 +109,6 @@ TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway
 
 TEST_F(WindowActionsTest, BulkApprovalAndVerificationFollowTheSidebarSelection)
 {
-    // Completing the items' front matter on a worker would race the approval of the open a.md.
-    fixture.settings().setAutoAssignIDs(false);
     open(".plans/features/a.md");
     QAction& approve = action("toggleApproval");
     QAction& verify = action("toggleVerified");
