@@ -1,5 +1,6 @@
 #include "export/pdf_export_job.h"
 
+#include "export/export_page.h"
 #include "export/pdf_join.h"
 #include "export/pdf_part_printer.h"
 
@@ -8,6 +9,7 @@
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -75,6 +77,7 @@ PdfExportJob::~PdfExportJob()
     *abandoned_ = true;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     for (PdfPartPrinter* printer : printers_) delete printer;
+    for (ExportPage* drawer : drawers_) delete drawer;
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -89,6 +92,16 @@ int PdfExportJob::partsFor(qsizetype length)
     constexpr qsizetype partLength = 256 * 1024;
     const int most = std::clamp(QThread::idealThreadCount(), 1, 8);
     return int(std::clamp<qsizetype>((length + partLength - 1) / partLength, 1, most));
+}
+
+int PdfExportJob::diagramPagesFor(const QString& text)
+{
+    // Fences of any indent, in lists and quotes too; the pages find the diagrams themselves.
+    static const QRegularExpression fence(QStringLiteral("(```|~~~)[ \\t]*mermaid[ \\t]*$"),
+                                          QRegularExpression::MultilineOption);
+    const qsizetype diagrams = text.count(fence);
+    constexpr qsizetype perPage = 10;
+    return int(std::clamp<qsizetype>((diagrams + perPage - 1) / perPage, 0, 3));
 }
 
 void PdfExportJob::start()
@@ -117,6 +130,40 @@ void PdfExportJob::start()
     }
     printing_ = parts_;
     for (PdfPartPrinter* printer : printers_) printer->start();
+    startDrawing(json, diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
+}
+
+void PdfExportJob::startDrawing(const QString& payloadJson, int pages)
+{
+    drawing_ = pages;
+    if (pages == 0) {
+        for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(QStringLiteral("[]"));
+        return;
+    }
+    for (int index = 0; index < pages; ++index) {
+        auto* drawer = new ExportPage(profile_, this);
+        connect(drawer, &ExportPage::loadFailed, this,
+                [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
+        connect(drawer, &ExportPage::message, this, &PdfExportJob::diagramsDrawn);
+        drawers_.push_back(drawer);
+        drawer->start(ExportPage::callScript(QStringLiteral("drawnDiagrams"),
+                                             {payloadJson, QString::number(index), QString::number(pages)},
+                                             QStringLiteral("diagramsDrawn")));
+    }
+}
+
+void PdfExportJob::diagramsDrawn(const QJsonObject& body)
+{
+    if (done_) return;
+    if (body.value(QStringLiteral("type")) == QStringLiteral("exportFailed"))
+        return finish(false, QStringLiteral("drawing the diagrams failed: ") + body.value(QStringLiteral("message")).toString());
+    if (body.value(QStringLiteral("type")) != QStringLiteral("diagramsDrawn")) return;
+    for (const QJsonValue& drawing : body.value(QStringLiteral("result")).toArray()) drawn_.append(drawing);
+    if (--drawing_ > 0) return;
+    const QString json = QString::fromUtf8(QJsonDocument(std::exchange(drawn_, {})).toJson(QJsonDocument::Compact));
+    for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(json);
+    // Their renderers are done with.
+    for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
 }
 
 void PdfExportJob::partFinished(bool ok, const QString& problem)

@@ -2,9 +2,13 @@
 // preview's profile (no view), a long document in parts side by side that
 // are then joined, into a temporary file beside the destination and, once
 // that is flushed, renames it over the destination. The destination is never
-// left half written, and an old file there never passes for a new one.
+// left half written, and an old file there never passes for a new one. The
+// diagrams are drawn on pages of their own while the parts render, and handed
+// to every part: the diagram renderer, most of the page's script, loads once
+// per export instead of once per part.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QPageLayout>
@@ -19,6 +23,7 @@ class QWebEngineProfile;
 
 namespace agendo::ui {
 
+class ExportPage;
 class PdfPartPrinter;
 
 class PdfExportJob : public QObject {
@@ -39,15 +44,21 @@ public:
     // Locale paper (Letter where the locale measures in inches, else A4), 40 pt margins.
     static QPageLayout defaultLayout();
     // Parts for a text of `length` UTF-16 units: one per 256 Ki units, at
-    // most one per processor and 8. Each part costs a renderer, its start and
-    // the diagram renderer's, so short texts print whole.
+    // most one per processor and 8. Each part costs a renderer and its start,
+    // so short texts print whole.
     static int partsFor(qsizetype length);
+    // Pages that draw the diagrams of `text`: none without one, else one per
+    // 10 diagrams, at most 3. Each costs a renderer and the diagram
+    // renderer's start; on one page, the diagrams draw one after another.
+    static int diagramPagesFor(const QString& text);
 
 signals:
     // Exactly once. On failure `problem` says what went wrong and no temporary remains.
     void finished(bool ok, const QString& problem);
 
 private:
+    void startDrawing(const QString& payloadJson, int pages);
+    void diagramsDrawn(const QJsonObject& body);
     void partFinished(bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
@@ -61,6 +72,9 @@ private:
     std::shared_ptr<QTemporaryDir> partFolder_;
     std::vector<PdfPartPrinter*> printers_;
     int printing_ = 0;
+    std::vector<ExportPage*> drawers_;
+    int drawing_ = 0;
+    QJsonArray drawn_;
     // Set when the job goes while the joined file is being completed off the UI thread.
     std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
     bool done_ = false;
