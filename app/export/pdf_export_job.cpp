@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 
@@ -23,6 +22,12 @@
 
 namespace agendo::ui {
 
+// The joined file of a job printed in parts, and the first problem in joining it.
+struct PartJoin {
+    PdfJoin pdf;
+    std::string problem;
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,23 +35,22 @@ namespace fs = std::filesystem;
 // A problem, or none.
 using Outcome = std::optional<QString>;
 
-// Off the UI thread: joins the parts into `temporary` (one part was printed
-// there), flushes it and renames it over `destination`, unless the job went
-// meanwhile. No temporary remains unless it became the destination.
-Outcome complete(const std::vector<fs::path>& parts, const fs::path& temporary, const fs::path& destination,
-                 const std::atomic<bool>& abandoned)
+// Off the UI thread: completes the joined file in `temporary` (or takes the
+// one part printed there), flushes it and renames it over `destination`,
+// unless the job went meanwhile. No temporary remains unless it became the destination.
+Outcome complete(PartJoin* join, const fs::path& temporary, const fs::path& destination, const std::atomic<bool>& abandoned)
 {
     const auto fail = [&](const QString& problem) -> Outcome {
         ::unlink(temporary.c_str());
         return problem;
     };
-    if (parts != std::vector<fs::path>{temporary}) {
-        try {
-            joinPdfs(parts, temporary);
-        } catch (const std::exception& error) {
-            return fail(QStringLiteral("can't join the printed parts: ") + QString::fromLocal8Bit(error.what()));
-        }
+    try {
+        if (join && join->problem.empty()) join->pdf.write(temporary);
+    } catch (const std::exception& error) {
+        join->problem = error.what();
     }
+    if (join && !join->problem.empty())
+        return fail(QStringLiteral("can't join the printed parts: ") + QString::fromStdString(join->problem));
     // The engine wrote and closed the file; its bytes reach the disk before the name does.
     const scrivlet::files::FileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen() || ::fsync(file.get()) != 0)
@@ -113,7 +117,9 @@ void PdfExportJob::start()
         QTimer::singleShot(0, this, [this, problem = QString::fromLocal8Bit(error.what())] { finish(false, problem); });
         return;
     }
+    joining_ = QtFuture::makeReadyFuture();
     if (parts_ > 1) {
+        join_ = std::make_shared<PartJoin>();
         partFolder_ = std::make_shared<QTemporaryDir>();
         if (!partFolder_->isValid()) {
             QTimer::singleShot(0, this, [this] { finish(false, QStringLiteral("can't make a folder for the parts")); });
@@ -125,10 +131,11 @@ void PdfExportJob::start()
         const QString file = parts_ == 1 ? QString::fromStdString(temporary_.string())
                                          : partFolder_->filePath(QStringLiteral("%1.pdf").arg(part));
         auto* printer = new PdfPartPrinter(profile_, json, part, parts_, file, layout_, this);
-        connect(printer, &PdfPartPrinter::finished, this, &PdfExportJob::partFinished);
+        connect(printer, &PdfPartPrinter::finished, this,
+                [this, part](bool ok, const QString& problem) { partFinished(part, ok, problem); });
         printers_.push_back(printer);
     }
-    printing_ = parts_;
+    printed_.assign(parts_, false);
     for (PdfPartPrinter* printer : printers_) printer->start();
     startDrawing(json, diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
 }
@@ -166,26 +173,36 @@ void PdfExportJob::diagramsDrawn(const QJsonObject& body)
     for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
 }
 
-void PdfExportJob::partFinished(bool ok, const QString& problem)
+void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
 {
     if (done_) return;
     if (!ok) return finish(false, problem);
-    if (--printing_ > 0) return;
-    std::vector<fs::path> printed;
-    for (PdfPartPrinter* printer : std::exchange(printers_, {})) {
-        if (printer->printed()) printed.emplace_back(printer->file().toStdString());
-        // Its renderer is done with.
-        printer->deleteLater();
+    printed_[part] = true;
+    for (; nextToJoin_ < printers_.size() && printed_[nextToJoin_]; ++nextToJoin_) {
+        const PdfPartPrinter* printer = printers_[nextToJoin_];
+        if (!join_ || !printer->printed()) continue;
+        joining_ = joining_.then(QtFuture::Launch::Async,
+                                 [join = join_, file = fs::path(printer->file().toStdString()), keptUntilRead = partFolder_] {
+                                     if (!join->problem.empty()) return;
+                                     try {
+                                         join->pdf.add(file);
+                                     } catch (const std::exception& error) {
+                                         join->problem = error.what();
+                                     }
+                                 });
     }
+    if (nextToJoin_ < printers_.size()) return;
+    // Their renderers are done with.
+    for (PdfPartPrinter* printer : std::exchange(printers_, {})) printer->deleteLater();
     // From here the temporary is the worker's to rename or remove.
     auto* watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {
         const Outcome problem = watcher->result();
         finish(!problem, problem.value_or(QString()));
     });
-    watcher->setFuture(QtConcurrent::run(
-        [printed = std::move(printed), temporary = std::exchange(temporary_, {}), destination = destination_,
-         abandoned = abandoned_, keptUntilJoined = partFolder_] { return complete(printed, temporary, destination, *abandoned); }));
+    watcher->setFuture(joining_.then(QtFuture::Launch::Async,
+                                     [join = join_, temporary = std::exchange(temporary_, {}), destination = destination_,
+                                      abandoned = abandoned_] { return complete(join.get(), temporary, destination, *abandoned); }));
 }
 
 void PdfExportJob::finish(bool ok, const QString& problem)

@@ -8,6 +8,7 @@
 // per export instead of once per part.
 #pragma once
 
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -25,6 +26,7 @@ namespace agendo::ui {
 
 class ExportPage;
 class PdfPartPrinter;
+struct PartJoin;
 
 class PdfExportJob : public QObject {
     Q_OBJECT
@@ -59,7 +61,7 @@ signals:
 private:
     void startDrawing(const QString& payloadJson, int pages);
     void diagramsDrawn(const QJsonObject& body);
-    void partFinished(bool ok, const QString& problem);
+    void partFinished(int part, bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
     QJsonObject payload_;
@@ -71,7 +73,12 @@ private:
     // The printed parts when there are several; the joined file goes to the temporary.
     std::shared_ptr<QTemporaryDir> partFolder_;
     std::vector<PdfPartPrinter*> printers_;
-    int printing_ = 0;
+    std::vector<bool> printed_;
+    // Off the UI thread, one after another: the parts are read into the
+    // joined file in order, each once it and those before it are printed.
+    std::shared_ptr<PartJoin> join_;
+    QFuture<void> joining_;
+    std::size_t nextToJoin_ = 0;
     std::vector<ExportPage*> drawers_;
     int drawing_ = 0;
     QJsonArray drawn_;
