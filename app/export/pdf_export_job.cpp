@@ -24,6 +24,8 @@ namespace agendo::ui {
 
 // The joined file of a job printed in parts, and the first problem in joining it.
 struct PartJoin {
+    explicit PartJoin(int parts) : pdf(parts) {}
+
     PdfJoin pdf;
     std::string problem;
 };
@@ -104,7 +106,7 @@ int PdfExportJob::diagramPagesFor(const QString& text)
     static const QRegularExpression fence(QStringLiteral("(```|~~~)[ \\t]*mermaid[ \\t]*$"),
                                           QRegularExpression::MultilineOption);
     const qsizetype diagrams = text.count(fence);
-    constexpr qsizetype perPage = 10;
+    constexpr qsizetype perPage = 7;
     return int(std::clamp<qsizetype>((diagrams + perPage - 1) / perPage, 0, 3));
 }
 
@@ -119,7 +121,7 @@ void PdfExportJob::start()
     }
     joining_ = QtFuture::makeReadyFuture();
     if (parts_ > 1) {
-        join_ = std::make_shared<PartJoin>();
+        join_ = std::make_shared<PartJoin>(parts_);
         partFolder_ = std::make_shared<QTemporaryDir>();
         if (!partFolder_->isValid()) {
             QTimer::singleShot(0, this, [this] { finish(false, QStringLiteral("can't make a folder for the parts")); });
@@ -135,9 +137,10 @@ void PdfExportJob::start()
                 [this, part](bool ok, const QString& problem) { partFinished(part, ok, problem); });
         printers_.push_back(printer);
     }
-    printed_.assign(parts_, false);
-    for (PdfPartPrinter* printer : printers_) printer->start();
+    partsDone_.assign(parts_, false);
+    // The diagrams take longest: their pages start first.
     startDrawing(json, diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
+    for (PdfPartPrinter* printer : printers_) printer->start();
 }
 
 void PdfExportJob::startDrawing(const QString& payloadJson, int pages)
@@ -177,21 +180,20 @@ void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
 {
     if (done_) return;
     if (!ok) return finish(false, problem);
-    printed_[part] = true;
-    for (; nextToJoin_ < printers_.size() && printed_[nextToJoin_]; ++nextToJoin_) {
-        const PdfPartPrinter* printer = printers_[nextToJoin_];
-        if (!join_ || !printer->printed()) continue;
-        joining_ = joining_.then(QtFuture::Launch::Async,
-                                 [join = join_, file = fs::path(printer->file().toStdString()), keptUntilRead = partFolder_] {
-                                     if (!join->problem.empty()) return;
-                                     try {
-                                         join->pdf.add(file);
-                                     } catch (const std::exception& error) {
-                                         join->problem = error.what();
-                                     }
-                                 });
+    partsDone_[part] = true;
+    const PdfPartPrinter* printer = printers_[part];
+    if (join_ && printer->printed()) {
+        joining_ = joining_.then(QtFuture::Launch::Async, [join = join_, part, file = fs::path(printer->file().toStdString()),
+                                                           keptUntilRead = partFolder_] {
+            if (!join->problem.empty()) return;
+            try {
+                join->pdf.add(part, file);
+            } catch (const std::exception& error) {
+                join->problem = error.what();
+            }
+        });
     }
-    if (nextToJoin_ < printers_.size()) return;
+    if (std::find(partsDone_.begin(), partsDone_.end(), false) != partsDone_.end()) return;
     // Their renderers are done with.
     for (PdfPartPrinter* printer : std::exchange(printers_, {})) printer->deleteLater();
     // From here the temporary is the worker's to rename or remove.

@@ -50,7 +50,7 @@ public:
     // so short texts print whole.
     static int partsFor(qsizetype length);
     // Pages that draw the diagrams of `text`: none without one, else one per
-    // 10 diagrams, at most 3. Each costs a renderer and the diagram
+    // 7 diagrams, at most 3. Each costs a renderer and the diagram
     // renderer's start; on one page, the diagrams draw one after another.
     static int diagramPagesFor(const QString& text);
 
@@ -73,12 +73,12 @@ private:
     // The printed parts when there are several; the joined file goes to the temporary.
     std::shared_ptr<QTemporaryDir> partFolder_;
     std::vector<PdfPartPrinter*> printers_;
-    std::vector<bool> printed_;
-    // Off the UI thread, one after another: the parts are read into the
-    // joined file in order, each once it and those before it are printed.
+    // Per part: printed, or found empty.
+    std::vector<bool> partsDone_;
+    // Off the UI thread, one after another: each part is read into its place
+    // in the joined file as soon as it is printed.
     std::shared_ptr<PartJoin> join_;
     QFuture<void> joining_;
-    std::size_t nextToJoin_ = 0;
     std::vector<ExportPage*> drawers_;
     int drawing_ = 0;
     QJsonArray drawn_;

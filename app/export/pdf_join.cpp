@@ -1,29 +1,30 @@
 #include "export/pdf_join.h"
 
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <stdexcept>
 
 namespace agendo::ui {
 
-PdfJoin::PdfJoin() : destinations_(QPDFObjectHandle::newDictionary())
+PdfJoin::PdfJoin(int files) : places_(std::size_t(files))
 {
     joined_.emptyPDF();
 }
 
 PdfJoin::~PdfJoin() = default;
 
-void PdfJoin::add(const std::filesystem::path& part)
+void PdfJoin::add(int place, const std::filesystem::path& file)
 {
     QPDF& source = *sources_.emplace_back(std::make_unique<QPDF>());
+    Copied& copied = places_.at(std::size_t(place));
     try {
-        source.processFile(part.c_str());
+        source.processFile(file.c_str());
     } catch (const std::exception& error) {
-        throw std::runtime_error("can't read " + part.string() + ": " + error.what());
+        throw std::runtime_error("can't read " + file.string() + ": " + error.what());
     }
-    QPDFPageDocumentHelper pages(joined_);
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(source).getAllPages()) pages.addPage(page, false);
+    // A page copied on its own leaves behind what it inherits from its page tree.
+    source.pushInheritedAttributesToPage();
+    for (const QPDFObjectHandle& page : source.getAllPages()) copied.pages.push_back(joined_.copyForeignObject(page));
     // Links inside the document name their targets in the catalog; the
     // copied pages stand in for the ones the targets point at.
     QPDFObjectHandle named = source.getRoot().getKey("/Dests");
@@ -32,13 +33,18 @@ void PdfJoin::add(const std::filesystem::path& part)
         QPDFObjectHandle value = named.getKey(name);
         // Only indirect objects cross documents.
         if (!value.isIndirect()) value = source.makeIndirectObject(value);
-        destinations_.replaceKey(name, joined_.copyForeignObject(value));
+        copied.destinations.emplace_back(name, joined_.copyForeignObject(value));
     }
 }
 
 void PdfJoin::write(const std::filesystem::path& target)
 {
-    if (!destinations_.getKeys().empty()) joined_.getRoot().replaceKey("/Dests", joined_.makeIndirectObject(destinations_));
+    QPDFObjectHandle destinations = QPDFObjectHandle::newDictionary();
+    for (const Copied& copied : places_) {
+        for (const QPDFObjectHandle& page : copied.pages) joined_.addPage(page, false);
+        for (const auto& [name, value] : copied.destinations) destinations.replaceKey(name, value);
+    }
+    if (!destinations.getKeys().empty()) joined_.getRoot().replaceKey("/Dests", joined_.makeIndirectObject(destinations));
     try {
         QPDFWriter writer(joined_, target.c_str());
         writer.write();

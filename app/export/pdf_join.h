@@ -1,7 +1,7 @@
-// Joins PDF files into one, their pages in the order they are added, with
-// their link annotations and named link targets. Files are read as they are
-// added, so that a join of parts printed one after another is mostly done
-// when the last one is. Plain C++; one thread at a time.
+// Joins PDF files into one, with their link annotations and named link
+// targets. Each file is read as it comes, in any order, into its place: a
+// join of parts printed side by side is mostly done when the last one is.
+// Plain C++; one thread at a time.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -9,24 +9,32 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace agendo::ui {
 
 class PdfJoin {
 public:
-    PdfJoin();
+    // Of `files` files, whose pages follow one another in the order of their places.
+    explicit PdfJoin(int files);
     ~PdfJoin();
 
-    // Appends the pages of `part`. Throws std::runtime_error naming the file that couldn't be read.
-    void add(const std::filesystem::path& part);
-    // Writes the pages added to `target`, replacing what it holds. Throws
+    // Reads `file` into place `place`. Throws std::runtime_error naming the file that couldn't be read.
+    void add(int place, const std::filesystem::path& file);
+    // Writes the pages read to `target`, replacing what it holds. Throws
     // std::runtime_error naming the file that couldn't be written.
     void write(const std::filesystem::path& target);
 
 private:
+    struct Copied {
+        std::vector<QPDFObjectHandle> pages;
+        std::vector<std::pair<std::string, QPDFObjectHandle>> destinations;
+    };
+
     QPDF joined_;
-    QPDFObjectHandle destinations_;
+    std::vector<Copied> places_;
     // The copies refer to their sources until written.
     std::vector<std::unique_ptr<QPDF>> sources_;
 };
