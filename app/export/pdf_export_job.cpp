@@ -1,5 +1,6 @@
 #include "export/pdf_export_job.h"
 
+#include "export/export_page.h"
 #include "export/pdf_join.h"
 #include "export/pdf_part_printer.h"
 
@@ -8,10 +9,10 @@
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 
@@ -21,6 +22,14 @@
 
 namespace agendo::ui {
 
+// The joined file of a job printed in parts, and the first problem in joining it.
+struct PartJoin {
+    explicit PartJoin(int parts) : pdf(parts) {}
+
+    PdfJoin pdf;
+    std::string problem;
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,23 +37,22 @@ namespace fs = std::filesystem;
 // A problem, or none.
 using Outcome = std::optional<QString>;
 
-// Off the UI thread: joins the parts into `temporary` (one part was printed
-// there), flushes it and renames it over `destination`, unless the job went
-// meanwhile. No temporary remains unless it became the destination.
-Outcome complete(const std::vector<fs::path>& parts, const fs::path& temporary, const fs::path& destination,
-                 const std::atomic<bool>& abandoned)
+// Off the UI thread: completes the joined file in `temporary` (or takes the
+// one part printed there), flushes it and renames it over `destination`,
+// unless the job went meanwhile. No temporary remains unless it became the destination.
+Outcome complete(PartJoin* join, const fs::path& temporary, const fs::path& destination, const std::atomic<bool>& abandoned)
 {
     const auto fail = [&](const QString& problem) -> Outcome {
         ::unlink(temporary.c_str());
         return problem;
     };
-    if (parts != std::vector<fs::path>{temporary}) {
-        try {
-            joinPdfs(parts, temporary);
-        } catch (const std::exception& error) {
-            return fail(QStringLiteral("can't join the printed parts: ") + QString::fromLocal8Bit(error.what()));
-        }
+    try {
+        if (join && join->problem.empty()) join->pdf.write(temporary);
+    } catch (const std::exception& error) {
+        join->problem = error.what();
     }
+    if (join && !join->problem.empty())
+        return fail(QStringLiteral("can't join the printed parts: ") + QString::fromStdString(join->problem));
     // The engine wrote and closed the file; its bytes reach the disk before the name does.
     const scrivlet::files::FileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen() || ::fsync(file.get()) != 0)
@@ -75,6 +83,7 @@ PdfExportJob::~PdfExportJob()
     *abandoned_ = true;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     for (PdfPartPrinter* printer : printers_) delete printer;
+    for (ExportPage* drawer : drawers_) delete drawer;
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -91,6 +100,16 @@ int PdfExportJob::partsFor(qsizetype length)
     return int(std::clamp<qsizetype>((length + partLength - 1) / partLength, 1, most));
 }
 
+int PdfExportJob::diagramPagesFor(const QString& text)
+{
+    // Fences of any indent, in lists and quotes too; the pages find the diagrams themselves.
+    static const QRegularExpression fence(QStringLiteral("(```|~~~)[ \\t]*mermaid[ \\t]*$"),
+                                          QRegularExpression::MultilineOption);
+    const qsizetype diagrams = text.count(fence);
+    constexpr qsizetype perPage = 7;
+    return int(std::clamp<qsizetype>((diagrams + perPage - 1) / perPage, 0, 3));
+}
+
 void PdfExportJob::start()
 {
     try {
@@ -100,7 +119,9 @@ void PdfExportJob::start()
         QTimer::singleShot(0, this, [this, problem = QString::fromLocal8Bit(error.what())] { finish(false, problem); });
         return;
     }
+    joining_ = QtFuture::makeReadyFuture();
     if (parts_ > 1) {
+        join_ = std::make_shared<PartJoin>(parts_);
         partFolder_ = std::make_shared<QTemporaryDir>();
         if (!partFolder_->isValid()) {
             QTimer::singleShot(0, this, [this] { finish(false, QStringLiteral("can't make a folder for the parts")); });
@@ -112,33 +133,78 @@ void PdfExportJob::start()
         const QString file = parts_ == 1 ? QString::fromStdString(temporary_.string())
                                          : partFolder_->filePath(QStringLiteral("%1.pdf").arg(part));
         auto* printer = new PdfPartPrinter(profile_, json, part, parts_, file, layout_, this);
-        connect(printer, &PdfPartPrinter::finished, this, &PdfExportJob::partFinished);
+        connect(printer, &PdfPartPrinter::finished, this,
+                [this, part](bool ok, const QString& problem) { partFinished(part, ok, problem); });
         printers_.push_back(printer);
     }
-    printing_ = parts_;
+    partsDone_.assign(parts_, false);
+    // The diagrams take longest: their pages start first.
+    startDrawing(json, diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
     for (PdfPartPrinter* printer : printers_) printer->start();
 }
 
-void PdfExportJob::partFinished(bool ok, const QString& problem)
+void PdfExportJob::startDrawing(const QString& payloadJson, int pages)
+{
+    drawing_ = pages;
+    if (pages == 0) {
+        for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(QStringLiteral("[]"));
+        return;
+    }
+    for (int index = 0; index < pages; ++index) {
+        auto* drawer = new ExportPage(profile_, this);
+        connect(drawer, &ExportPage::loadFailed, this,
+                [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
+        connect(drawer, &ExportPage::message, this, &PdfExportJob::diagramsDrawn);
+        drawers_.push_back(drawer);
+        drawer->start(ExportPage::callScript(QStringLiteral("drawnDiagrams"),
+                                             {payloadJson, QString::number(index), QString::number(pages)},
+                                             QStringLiteral("diagramsDrawn")));
+    }
+}
+
+void PdfExportJob::diagramsDrawn(const QJsonObject& body)
+{
+    if (done_) return;
+    if (body.value(QStringLiteral("type")) == QStringLiteral("exportFailed"))
+        return finish(false, QStringLiteral("drawing the diagrams failed: ") + body.value(QStringLiteral("message")).toString());
+    if (body.value(QStringLiteral("type")) != QStringLiteral("diagramsDrawn")) return;
+    for (const QJsonValue& drawing : body.value(QStringLiteral("result")).toArray()) drawn_.append(drawing);
+    if (--drawing_ > 0) return;
+    const QString json = QString::fromUtf8(QJsonDocument(std::exchange(drawn_, {})).toJson(QJsonDocument::Compact));
+    for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(json);
+    // Their renderers are done with.
+    for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
+}
+
+void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
 {
     if (done_) return;
     if (!ok) return finish(false, problem);
-    if (--printing_ > 0) return;
-    std::vector<fs::path> printed;
-    for (PdfPartPrinter* printer : std::exchange(printers_, {})) {
-        if (printer->printed()) printed.emplace_back(printer->file().toStdString());
-        // Its renderer is done with.
-        printer->deleteLater();
+    partsDone_[part] = true;
+    const PdfPartPrinter* printer = printers_[part];
+    if (join_ && printer->printed()) {
+        joining_ = joining_.then(QtFuture::Launch::Async, [join = join_, part, file = fs::path(printer->file().toStdString()),
+                                                           keptUntilRead = partFolder_] {
+            if (!join->problem.empty()) return;
+            try {
+                join->pdf.add(part, file);
+            } catch (const std::exception& error) {
+                join->problem = error.what();
+            }
+        });
     }
+    if (std::find(partsDone_.begin(), partsDone_.end(), false) != partsDone_.end()) return;
+    // Their renderers are done with.
+    for (PdfPartPrinter* printer : std::exchange(printers_, {})) printer->deleteLater();
     // From here the temporary is the worker's to rename or remove.
     auto* watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {
         const Outcome problem = watcher->result();
         finish(!problem, problem.value_or(QString()));
     });
-    watcher->setFuture(QtConcurrent::run(
-        [printed = std::move(printed), temporary = std::exchange(temporary_, {}), destination = destination_,
-         abandoned = abandoned_, keptUntilJoined = partFolder_] { return complete(printed, temporary, destination, *abandoned); }));
+    watcher->setFuture(joining_.then(QtFuture::Launch::Async,
+                                     [join = join_, temporary = std::exchange(temporary_, {}), destination = destination_,
+                                      abandoned = abandoned_] { return complete(join.get(), temporary, destination, *abandoned); }));
 }
 
 void PdfExportJob::finish(bool ok, const QString& problem)

@@ -2,9 +2,14 @@
 // preview's profile (no view), a long document in parts side by side that
 // are then joined, into a temporary file beside the destination and, once
 // that is flushed, renames it over the destination. The destination is never
-// left half written, and an old file there never passes for a new one.
+// left half written, and an old file there never passes for a new one. The
+// diagrams are drawn on pages of their own while the parts render, and handed
+// to every part: the diagram renderer, most of the page's script, loads once
+// per export instead of once per part.
 #pragma once
 
+#include <QFuture>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QPageLayout>
@@ -19,7 +24,9 @@ class QWebEngineProfile;
 
 namespace agendo::ui {
 
+class ExportPage;
 class PdfPartPrinter;
+struct PartJoin;
 
 class PdfExportJob : public QObject {
     Q_OBJECT
@@ -39,16 +46,22 @@ public:
     // Locale paper (Letter where the locale measures in inches, else A4), 40 pt margins.
     static QPageLayout defaultLayout();
     // Parts for a text of `length` UTF-16 units: one per 256 Ki units, at
-    // most one per processor and 8. Each part costs a renderer, its start and
-    // the diagram renderer's, so short texts print whole.
+    // most one per processor and 8. Each part costs a renderer and its start,
+    // so short texts print whole.
     static int partsFor(qsizetype length);
+    // Pages that draw the diagrams of `text`: none without one, else one per
+    // 7 diagrams, at most 3. Each costs a renderer and the diagram
+    // renderer's start; on one page, the diagrams draw one after another.
+    static int diagramPagesFor(const QString& text);
 
 signals:
     // Exactly once. On failure `problem` says what went wrong and no temporary remains.
     void finished(bool ok, const QString& problem);
 
 private:
-    void partFinished(bool ok, const QString& problem);
+    void startDrawing(const QString& payloadJson, int pages);
+    void diagramsDrawn(const QJsonObject& body);
+    void partFinished(int part, bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
     QJsonObject payload_;
@@ -60,7 +73,15 @@ private:
     // The printed parts when there are several; the joined file goes to the temporary.
     std::shared_ptr<QTemporaryDir> partFolder_;
     std::vector<PdfPartPrinter*> printers_;
-    int printing_ = 0;
+    // Per part: printed, or found empty.
+    std::vector<bool> partsDone_;
+    // Off the UI thread, one after another: each part is read into its place
+    // in the joined file as soon as it is printed.
+    std::shared_ptr<PartJoin> join_;
+    QFuture<void> joining_;
+    std::vector<ExportPage*> drawers_;
+    int drawing_ = 0;
+    QJsonArray drawn_;
     // Set when the job goes while the joined file is being completed off the UI thread.
     std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
     bool done_ = false;

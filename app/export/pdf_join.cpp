@@ -1,45 +1,52 @@
 #include "export/pdf_join.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <memory>
 #include <stdexcept>
 
 namespace agendo::ui {
 
-void joinPdfs(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& target)
+PdfJoin::PdfJoin(int files) : places_(std::size_t(files))
 {
-    QPDF joined;
-    joined.emptyPDF();
-    QPDFPageDocumentHelper pages(joined);
-    QPDFObjectHandle destinations = QPDFObjectHandle::newDictionary();
-    // The copies refer to their sources until written.
-    std::vector<std::unique_ptr<QPDF>> sources;
-    for (const std::filesystem::path& part : parts) {
-        QPDF& source = *sources.emplace_back(std::make_unique<QPDF>());
-        try {
-            source.processFile(part.c_str());
-        } catch (const std::exception& error) {
-            throw std::runtime_error("can't read " + part.string() + ": " + error.what());
-        }
-        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(source).getAllPages()) pages.addPage(page, false);
-        // Links inside the document name their targets in the catalog; the
-        // copied pages stand in for the ones the targets point at.
-        QPDFObjectHandle named = source.getRoot().getKey("/Dests");
-        if (named.isDictionary()) {
-            for (const std::string& name : named.getKeys()) {
-                QPDFObjectHandle value = named.getKey(name);
-                // Only indirect objects cross documents.
-                if (!value.isIndirect()) value = source.makeIndirectObject(value);
-                destinations.replaceKey(name, joined.copyForeignObject(value));
-            }
-        }
-    }
-    if (!destinations.getKeys().empty()) joined.getRoot().replaceKey("/Dests", joined.makeIndirectObject(destinations));
+    joined_.emptyPDF();
+}
+
+PdfJoin::~PdfJoin() = default;
+
+void PdfJoin::add(int place, const std::filesystem::path& file)
+{
+    QPDF& source = *sources_.emplace_back(std::make_unique<QPDF>());
+    Copied& copied = places_.at(std::size_t(place));
     try {
-        QPDFWriter writer(joined, target.c_str());
+        source.processFile(file.c_str());
+    } catch (const std::exception& error) {
+        throw std::runtime_error("can't read " + file.string() + ": " + error.what());
+    }
+    // A page copied on its own leaves behind what it inherits from its page tree.
+    source.pushInheritedAttributesToPage();
+    for (const QPDFObjectHandle& page : source.getAllPages()) copied.pages.push_back(joined_.copyForeignObject(page));
+    // Links inside the document name their targets in the catalog; the
+    // copied pages stand in for the ones the targets point at.
+    QPDFObjectHandle named = source.getRoot().getKey("/Dests");
+    if (!named.isDictionary()) return;
+    for (const std::string& name : named.getKeys()) {
+        QPDFObjectHandle value = named.getKey(name);
+        // Only indirect objects cross documents.
+        if (!value.isIndirect()) value = source.makeIndirectObject(value);
+        copied.destinations.emplace_back(name, joined_.copyForeignObject(value));
+    }
+}
+
+void PdfJoin::write(const std::filesystem::path& target)
+{
+    QPDFObjectHandle destinations = QPDFObjectHandle::newDictionary();
+    for (const Copied& copied : places_) {
+        for (const QPDFObjectHandle& page : copied.pages) joined_.addPage(page, false);
+        for (const auto& [name, value] : copied.destinations) destinations.replaceKey(name, value);
+    }
+    if (!destinations.getKeys().empty()) joined_.getRoot().replaceKey("/Dests", joined_.makeIndirectObject(destinations));
+    try {
+        QPDFWriter writer(joined_, target.c_str());
         writer.write();
     } catch (const std::exception& error) {
         throw std::runtime_error("can't write " + target.string() + ": " + error.what());

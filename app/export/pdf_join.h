@@ -1,14 +1,42 @@
-// Joins PDF files into one, their pages in the given order, with their link
-// annotations and named link targets. Plain C++; safe off the UI thread.
+// Joins PDF files into one, with their link annotations and named link
+// targets. Each file is read as it comes, in any order, into its place: a
+// join of parts printed side by side is mostly done when the last one is.
+// Plain C++; one thread at a time.
 #pragma once
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace agendo::ui {
 
-// Writes the pages of `parts` to `target`, replacing what it holds. Throws
-// std::runtime_error naming the file that couldn't be read or written.
-void joinPdfs(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& target);
+class PdfJoin {
+public:
+    // Of `files` files, whose pages follow one another in the order of their places.
+    explicit PdfJoin(int files);
+    ~PdfJoin();
+
+    // Reads `file` into place `place`. Throws std::runtime_error naming the file that couldn't be read.
+    void add(int place, const std::filesystem::path& file);
+    // Writes the pages read to `target`, replacing what it holds. Throws
+    // std::runtime_error naming the file that couldn't be written.
+    void write(const std::filesystem::path& target);
+
+private:
+    struct Copied {
+        std::vector<QPDFObjectHandle> pages;
+        std::vector<std::pair<std::string, QPDFObjectHandle>> destinations;
+    };
+
+    QPDF joined_;
+    std::vector<Copied> places_;
+    // The copies refer to their sources until written.
+    std::vector<std::unique_ptr<QPDF>> sources_;
+};
 
 }  // namespace agendo::ui

@@ -1,20 +1,21 @@
-// Prints one part of an export's document: renders it on a view-less preview
-// page of its own (the preview's profile, its hardened page), waits for its
-// diagrams, images and fonts, and prints it to a file. Parts print side by
-// side, each in a renderer of its own.
+// Prints one part of an export's document: renders it on a view-less export
+// page of its own, puts the diagrams in once they are drawn (elsewhere, once
+// for all parts), waits for its images and fonts, and prints it to a file.
+// Parts print side by side, each in a renderer of its own.
 #pragma once
 
 #include <QObject>
 #include <QPageLayout>
 #include <QString>
 
-class QWebChannel;
+#include <optional>
+
+class QJsonObject;
 class QWebEngineProfile;
 
 namespace agendo::ui {
 
-class PreviewBridge;
-class PreviewPage;
+class ExportPage;
 
 class PdfPartPrinter : public QObject {
     Q_OBJECT
@@ -24,9 +25,11 @@ public:
     // before `profile`, so the printer does too.
     PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, int part, int parts, QString file,
                    QPageLayout layout, QObject* parent);
-    ~PdfPartPrinter() override;
 
     void start();
+    // The document's drawn diagrams, as the page's `drawnDiagrams` gives them
+    // (JSON text); the part prints once it has them.
+    void placeDiagrams(const QString& drawnJson);
     const QString& file() const { return file_; }
     // False for a later part that held nothing and so was not printed.
     bool printed() const { return printed_; }
@@ -36,8 +39,8 @@ signals:
     void finished(bool ok, const QString& problem);
 
 private:
-    void pageLoaded(bool ok);
     void pageMessage(const QJsonObject& body);
+    void placeWhenReady();
     void printingFinished(const QString& filePath, bool ok);
     void finish(bool ok, const QString& problem);
 
@@ -46,9 +49,9 @@ private:
     int parts_;
     QString file_;
     QPageLayout layout_;
-    PreviewPage* page_;
-    PreviewBridge* bridge_;
-    QWebChannel* channel_;
+    ExportPage* page_;
+    bool shown_ = false;
+    std::optional<QString> drawnJson_;
     bool printed_ = false;
     bool done_ = false;
 };

@@ -137,14 +137,20 @@ TEST_F(PdfExportTest, ConcurrentExportsBothFinishAndReplaceOldFiles)
 
 // Printed in parts side by side and joined, a document reads as printed
 // whole: every word in order, the links of every part (one resolved from a
-// definition in the last part), the diagram of a later part drawn.
+// definition in the last part), the diagrams of every part drawn (more than
+// one page draws them; one is in a list, one appears twice), a text that
+// looks like a placeholder kept as written.
 TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
 {
-    QString text = QStringLiteral("---\nid: FEAT-parted-9Q3W\n---\n# Parted\n\nSee [the target][target].\n\n");
+    QString text = QStringLiteral("---\nid: FEAT-parted-9Q3W\n---\n# Parted\n\nSee [the target][target]. Rates of 5%1 and 7%2.\n\n");
+    const auto diagram = [](int n) { return QStringLiteral("```mermaid\nflowchart LR\n  Start%1 --> Stop%1\n```\n").arg(n); };
     for (int section = 1; section <= 12; ++section) {
         text += QStringLiteral("## Section %1\n\n").arg(section);
         for (int i = 0; i < 20; ++i) text += QStringLiteral("Paragraph %1.%2 of words that fill the page.\n\n").arg(section).arg(i);
-        if (section == 9) text += QStringLiteral("```mermaid\nflowchart LR\n  Gamma --> Delta\n```\n\n[web](https://example.com/web)\n\n");
+        if (section == 3) text += QStringLiteral("- In a list:\n\n  ") + diagram(3).replace(u'\n', QStringLiteral("\n  ")) + u'\n';
+        else if (section == 12) text += diagram(9) + u'\n';
+        else text += diagram(section) + u'\n';
+        if (section == 9) text += QStringLiteral("[web](https://example.com/web)\n\n");
     }
     text += QStringLiteral("[target]: https://example.com/target\n");
     WorkspaceWindowController* window = openItem();
@@ -165,13 +171,16 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
     // where among the lines around it pdftotext reads a diagram's labels.
     const auto words = [](const fs::path& pdf) {
         QString text = pdfText(pdf).simplified();
-        for (const QString& label : {QStringLiteral("Gamma"), QStringLiteral("Delta")})
-            EXPECT_EQ(text.count(label), 1) << label.toStdString() << " in " << pdf;
-        return text.remove(QRegularExpression(QStringLiteral(" (Gamma|Delta)\\b")));
+        for (int n = 1; n <= 11; ++n) {
+            for (const QString& label : {QStringLiteral("Start%1").arg(n), QStringLiteral("Stop%1").arg(n)})
+                EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b") + label + QStringLiteral("\\b"))), n == 9 ? 2 : 1)
+                    << label.toStdString() << " in " << pdf;
+        }
+        return text.remove(QRegularExpression(QStringLiteral(" (Start|Stop)\\d+\\b")));
     };
     const QString wholeWords = words(whole);
     EXPECT_EQ(words(parted).toStdString(), wholeWords.toStdString());
-    for (const char* shown : {"FEAT-parted-9Q3W", "Paragraph 1.0 ", "Paragraph 12.19 "})
+    for (const char* shown : {"FEAT-parted-9Q3W", "Paragraph 1.0 ", "Paragraph 12.19 ", "Rates of 5%1 and 7%2."})
         EXPECT_TRUE(wholeWords.contains(QString::fromUtf8(shown))) << shown;
     EXPECT_FALSE(wholeWords.contains(QStringLiteral("-->")));
     EXPECT_EQ(wholeWords.count(QStringLiteral("FEAT-parted-9Q3W")), 1);

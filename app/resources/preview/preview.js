@@ -1,7 +1,7 @@
 // The preview page: renders the app's payload and reports back through `post`.
 import { installMessageApi, post } from './channel_shim.js';
 import { RenderedDocument } from './rendered_document.js';
-import { parseUnits, renderUnit } from './render.js';
+import { diagramSources, parseUnits, renderUnit } from './render.js';
 import { rewriteImages } from './images.js';
 import { applyFrontMatter } from './front_matter.js';
 import { addCopyButtons, copyClicked } from './code_copy.js';
@@ -55,8 +55,12 @@ function loadDiagramRenderer() {
   return diagramRenderer;
 }
 
-// Draws the diagrams among `nodes` not drawn yet.
-async function drawDiagrams(nodes) {
+// Printed, a drop shadow turns each shape of a diagram into a picture of
+// itself: ten times the printing time and the file's size, and blurred shapes.
+const printedDiagrams = { themeCSS: '* { filter: none !important; }' };
+
+// Draws the diagrams among `nodes` not drawn yet, with `options` for the diagram renderer.
+async function drawDiagrams(nodes, options = {}) {
   const diagrams = [];
   for (const node of nodes) {
     if (node.nodeType !== Node.ELEMENT_NODE) continue;
@@ -66,20 +70,20 @@ async function drawDiagrams(nodes) {
   const undrawn = diagrams.filter((d) => !d.hasAttribute('data-processed'));
   if (!undrawn.length) return;
   const mermaid = await loadDiagramRenderer();
-  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: settings.theme === 'dark' ? 'dark' : 'default' });
+  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: settings.theme === 'dark' ? 'dark' : 'default', ...options });
   await mermaid.run({ nodes: undrawn, suppressErrors: true });
 }
 
-// A drawn diagram as an image of itself. Printed inline, each diagram's
-// style sheet would apply to the whole page, and make printing it slower by
-// a fifth; an image keeps its vectors and its text.
-function diagramImage(svg) {
-  const image = document.createElement('img');
-  image.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(svg));
-  image.alt = svg.getAttribute('aria-roledescription') || 'diagram';
+// A drawn diagram as the { src, alt, width } of an image of itself. Printed
+// inline, each diagram's style sheet would apply to the whole page, and make
+// printing it slower by a fifth; an image keeps its vectors and its text.
+function diagramPicture(svg) {
   const box = svg.viewBox.baseVal;
-  if (box && box.width) image.style.width = box.width + 'px';
-  return image;
+  return {
+    src: 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(svg)),
+    alt: svg.getAttribute('aria-roledescription') || 'diagram',
+    width: box && box.width ? box.width : 0,
+  };
 }
 
 async function finish(fresh, scrollLine) {
@@ -138,18 +142,11 @@ window.MD = {
   scrollToLine,
   scrollToAnchor,
   topLine,
-  // Part `part` of `parts` of the payload's document alone on the page with
-  // its diagrams drawn, shown in print only; false when the part holds nothing. The
-  // diagrams are drawn while only they are on the page: drawing measures text
-  // many times, and each measure lays out what is on the page.
+  // Part `part` of `parts` of the payload's document alone on the page, its
+  // diagrams undrawn, shown in print only; false when the part holds nothing.
   async showPart(payload, part, parts) {
     applySettings(payload);
     const nodes = rendered.partNodes(payload.text || '', part, parts);
-    const diagrams = nodes.filter((n) => n.nodeType === Node.ELEMENT_NODE
-      && (n.matches('pre.mermaid') || n.querySelector('pre.mermaid')));
-    content.replaceChildren(...diagrams);
-    await drawDiagrams(diagrams);
-    for (const svg of content.querySelectorAll('pre.mermaid > svg')) svg.replaceWith(diagramImage(svg));
     const fragment = document.createDocumentFragment();
     for (const node of nodes) fragment.appendChild(node);
     // Printing lays the part out at the paper's width; laid out at the
@@ -159,6 +156,49 @@ window.MD = {
     // Unlaid, it asks for no web font: the math fonts load now.
     if (content.querySelector('.katex')) await Promise.all([...document.fonts].map((font) => font.load().catch(() => null)));
     return nodes.length > 0;
+  },
+  // The diagrams of the payload's document drawn for printing, every
+  // `count`th from the `index`th: [source, { src, alt, width }] pairs. The
+  // diagram renderer loads on one page for all parts of a document, not on each.
+  async drawnDiagrams(payload, index, count) {
+    applySettings(payload);
+    // Its script compiles while the text is searched.
+    if ((payload.text || '').includes('mermaid')) loadDiagramRenderer().catch(() => null);
+    const sources = [...new Set(diagramSources(payload.text || ''))].filter((_, i) => i % count === index);
+    const nodes = sources.map((source) => {
+      const pre = document.createElement('pre');
+      pre.className = 'mermaid';
+      pre.textContent = source;
+      return pre;
+    });
+    // Drawing measures text many times, and each measure lays out what is on the page: only they are.
+    content.replaceChildren(...nodes);
+    await drawDiagrams(nodes, printedDiagrams);
+    const drawn = [];
+    nodes.forEach((pre, i) => {
+      const svg = pre.querySelector(':scope > svg');
+      if (svg) drawn.push([sources[i], diagramPicture(svg)]);
+    });
+    content.replaceChildren();
+    return drawn;
+  },
+  // Puts the pictures of `drawn` (see `drawnDiagrams`) in place of the shown
+  // diagrams of their source, then waits for every image to load or fail and for the fonts.
+  async placeDiagrams(drawn) {
+    const pictures = new Map(drawn);
+    for (const pre of content.querySelectorAll('pre.mermaid')) {
+      const picture = pictures.get(pre.textContent);
+      if (!picture) continue;
+      const image = document.createElement('img');
+      image.src = picture.src;
+      image.alt = picture.alt;
+      if (picture.width) image.style.width = picture.width + 'px';
+      pre.replaceChildren(image);
+      pre.setAttribute('data-processed', 'true');
+    }
+    await Promise.all([...document.images].map((img) => img.complete ? null
+      : new Promise((done) => { img.addEventListener('load', done); img.addEventListener('error', done); })));
+    await document.fonts.ready;
   },
   // The source line of every element that has one, in document order.
   sourceLines: () => rendered.sourceLines(),

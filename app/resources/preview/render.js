@@ -116,6 +116,13 @@ export function blockUnits(src) {
   return { units: groupUnits(tokens), references: env.references };
 }
 
+// The sources of the document's Mermaid diagrams, in document order.
+export function diagramSources(src) {
+  return blockUnits(src).units.flatMap((unit) => unit.tokens)
+    .filter((token) => token.type === 'fence' && token.info.trim() === 'mermaid')
+    .map((token) => token.content);
+}
+
 const allowedUris = /^(?:(?:https?|mailto|ftp|nibbet-asset|nibbet-remote|nibbet-image):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
 
 // The unit's sanitised HTML as a fragment of this document.

@@ -1,0 +1,58 @@
+#include "export/export_page.h"
+
+#include "preview/preview_bridge.h"
+#include "preview/preview_controller.h"
+#include "preview/preview_page.h"
+
+#include <QStringList>
+#include <QWebChannel>
+
+#include <utility>
+
+namespace agendo::ui {
+
+ExportPage::ExportPage(QWebEngineProfile& profile, QObject* parent)
+    : QObject(parent), page_(new PreviewPage(&profile, this)), bridge_(new PreviewBridge(this)), channel_(new QWebChannel(this))
+{
+    channel_->registerObject(QStringLiteral("bridge"), bridge_);
+    page_->setWebChannel(channel_);
+    page_->runAsShown();
+    page_->setBackgroundColor(PreviewController::pageBackground(QStringLiteral("light")));
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok) return emit loadFailed();
+        run(script_);
+    });
+    connect(bridge_, &PreviewBridge::message, this, &ExportPage::message);
+}
+
+ExportPage::~ExportPage()
+{
+    delete page_;
+}
+
+void ExportPage::start(QString script)
+{
+    script_ = std::move(script);
+    page_->load(PreviewPage::pageUrl);
+}
+
+void ExportPage::run(const QString& script)
+{
+    page_->runJavaScript(script);
+}
+
+QString ExportPage::callScript(const QString& call, const QStringList& args, const QString& posted)
+{
+    // One pass of substitution: a %1 in an argument stays as it is.
+    return QStringLiteral(R"((async () => {
+  const post = (body) => window.webkit.messageHandlers.md.postMessage(body);
+  try {
+    post({ type: '%1', result: await MD.%2(%3) });
+  } catch (e) {
+    post({ type: 'exportFailed', message: String(e) });
+  }
+})())")
+        .arg(posted, call, args.join(u','));
+}
+
+}  // namespace agendo::ui

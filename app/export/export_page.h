@@ -1,0 +1,47 @@
+// A view-less preview page for an export's work: the preview's profile and
+// its hardened page, with a channel of its own. Runs a script once loaded and
+// passes on what the page posts.
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class QWebChannel;
+class QWebEngineProfile;
+
+namespace agendo::ui {
+
+class PreviewBridge;
+class PreviewPage;
+
+class ExportPage : public QObject {
+    Q_OBJECT
+
+public:
+    // The page must go before `profile`, so this does too.
+    ExportPage(QWebEngineProfile& profile, QObject* parent);
+    ~ExportPage() override;
+
+    // Loads the page, then runs `script` on it.
+    void start(QString script);
+    void run(const QString& script);
+    PreviewPage& page() { return *page_; }
+
+    // A script that calls the page's `MD.<call>` (an async function of the
+    // arguments `args`, JSON text each) and posts `{ type: <posted>, result }`,
+    // or `{ type: 'exportFailed', message }` when it throws.
+    static QString callScript(const QString& call, const QStringList& args, const QString& posted);
+
+signals:
+    void message(const QJsonObject& body);
+    void loadFailed();
+
+private:
+    PreviewPage* page_;
+    PreviewBridge* bridge_;
+    QWebChannel* channel_;
+    QString script_;
+};
+
+}  // namespace agendo::ui
