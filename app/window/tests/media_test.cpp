@@ -38,6 +38,7 @@ struct ItemWindow {
         repo.folder.put(itemPath.toStdString(), "---\nid: FEAT-trail-map-7K2M\ntype: feature\ntitle: Trail map\n"
                                                 "status: open\n---\n# Trail map\n\n");
         window = fixture.open(repo.root(), itemPath);
+        QCoreApplication::processEvents();  // the item's front matter is completed on opening
         desktopHooks().beep = [this] { ++beeps; };
         desktopHooks().openWithDefaultApplication = [this](const QString& path) {
             if (!mayOpenWithDefaultApplication(path)) return false;
