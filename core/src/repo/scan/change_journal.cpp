@@ -149,6 +149,8 @@ struct ChangeJournal::Books {
     std::uint64_t arming = 0;
     // Descriptors the thread closes, so that no caller waits for the kernel to release their watches.
     std::vector<FileDescriptor> closing;
+    // Calls of the repo object under way: the thread places no watches meanwhile.
+    std::size_t calls = 0;
     // Watches of the process's cap taken for a batch the thread is placing.
     std::size_t in_flight = 0;
     bool stopping = false;
@@ -200,7 +202,7 @@ struct ChangeJournal::Books {
         std::vector<Asked> batch;
         std::unique_lock lock(mutex);
         for (;;) {
-            work.wait(lock, [&] { return stopping || !asked.empty() || !closing.empty(); });
+            work.wait(lock, [&] { return stopping || (!asked.empty() && calls == 0) || !closing.empty(); });
             std::vector<FileDescriptor> close_now = std::move(closing);
             closing.clear();
             if (stopping && inotify) close_now.push_back(*std::exchange(inotify, std::nullopt));
@@ -210,7 +212,7 @@ struct ChangeJournal::Books {
                 lock.lock();
             }
             if (stopping) return;
-            if (asked.empty()) continue;
+            if (asked.empty() || calls > 0) continue;
 
             const std::uint64_t armed = arming;
             const int fd = inotify->get();
@@ -471,6 +473,27 @@ bool ChangeJournal::watch(std::string_view folder)
     books.asked.emplace_back(folder);
     if (books.asked.size() == 1) books.work.notify_one();
     return false;
+}
+
+ChangeJournal::Call::Call(std::shared_ptr<Books> books) : books_(std::move(books))
+{
+    const std::lock_guard lock(books_->mutex);
+    ++books_->calls;
+}
+
+ChangeJournal::Call::~Call()
+{
+    if (!books_) return;
+    {
+        const std::lock_guard lock(books_->mutex);
+        if (--books_->calls > 0 || books_->asked.empty()) return;
+    }
+    books_->work.notify_one();
+}
+
+ChangeJournal::Call ChangeJournal::begin_call()
+{
+    return Call(books_);
 }
 
 void ChangeJournal::finish_arming()

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 using namespace agendo;
 using namespace agendo::scan;
@@ -556,4 +557,25 @@ TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeri
     if (!same(before, on_disk(item))) GTEST_SKIP() << "the pages were written back between the writes";
     now += ChangeJournal::vouching_period;
     EXPECT_EQ(call(), "Gamma FEAT-0003");
+}
+
+// The watches a call asks for are placed once no call is under way, so that
+// placing them never competes with the call itself.
+TEST(ChangeJournal, WatchesAskedDuringACallArePlacedAfterIt)
+{
+    JournalTree tree;
+    tree.journal.sync();
+    tree.journal.sync();
+    ASSERT_TRUE(tree.journal.armed());
+    {
+        const ChangeJournal::Call first = tree.journal.begin_call();
+        {
+            const ChangeJournal::Call second = tree.journal.begin_call();
+            EXPECT_FALSE(tree.journal.watch(tree.root.native()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(tree.journal.watched(), 0u) << "placed while the first call was under way";
+    }
+    tree.journal.finish_arming();
+    EXPECT_EQ(tree.journal.watched(), 1u);
 }
