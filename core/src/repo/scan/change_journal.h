@@ -8,8 +8,8 @@
 //
 // A repo object asked only once never watches: notices are taken in from the
 // second call on. Watches are placed by the journal's own thread ("agendo-arm")
-// as the walks ask about folders, once no call is under way, so that no call
-// waits for them or competes with their placing; a folder is vouched for from
+// as the walks ask about folders, once the call that asked has ended, so that
+// no call waits for them or competes with their placing; a folder is vouched for from
 // the first call after its watch is placed, and until then answers come from
 // the disk. Watched are real folders at or below the root,
 // on the root's device, each only once its parent is, so that moving any
@@ -80,13 +80,14 @@ public:
     // Whether `folder` (a path at or below the root) is watched; when it isn't,
     // the journal's thread is asked to watch it.
     bool watch(std::string_view folder);
-    // Waits until every folder asked for so far is watched or refused. Not
-    // while a `Call` of this journal lives.
+    // Waits until every folder asked for so far is watched or refused; the
+    // `Call`s that asked must have ended.
     void finish_arming();
 
-    // A call of the repo object under way. Until the last one ends, the
-    // journal's thread places no watches: they would compete with the call
-    // for the disk and the journal's lock, and the call answers from the disk anyway.
+    // A call of the repo object under way. The watches it asks for are placed
+    // once it has ended, and while no other call is under way only those asked
+    // before one ended: they would compete with the call for the disk and the
+    // journal's lock, and the call answers from the disk anyway.
     class Call {
     public:
         Call() = default;

@@ -559,22 +559,20 @@ TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeri
     EXPECT_EQ(call(), "Gamma FEAT-0003");
 }
 
-// The watches a call asks for are placed once no call is under way, so that
-// placing them never competes with the call itself.
-TEST(ChangeJournal, WatchesAskedDuringACallArePlacedAfterIt)
+// The watches a call asks for are placed once it has ended, so that placing
+// them never competes with it, even while another call is under way.
+TEST(ChangeJournal, WatchesAskedDuringACallArePlacedOnceItEnds)
 {
     JournalTree tree;
     tree.journal.sync();
     tree.journal.sync();
     ASSERT_TRUE(tree.journal.armed());
+    const ChangeJournal::Call other = tree.journal.begin_call();
     {
-        const ChangeJournal::Call first = tree.journal.begin_call();
-        {
-            const ChangeJournal::Call second = tree.journal.begin_call();
-            EXPECT_FALSE(tree.journal.watch(tree.root.native()));
-        }
+        const ChangeJournal::Call call = tree.journal.begin_call();
+        EXPECT_FALSE(tree.journal.watch(tree.root.native()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(tree.journal.watched(), 0u) << "placed while the first call was under way";
+        EXPECT_EQ(tree.journal.watched(), 0u) << "placed while the call that asked was under way";
     }
     tree.journal.finish_arming();
     EXPECT_EQ(tree.journal.watched(), 1u);
