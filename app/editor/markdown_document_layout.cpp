@@ -1,7 +1,12 @@
 #include "editor/markdown_document_layout.h"
 
+#include "editor/long_run_wrap.h"
+
+#include <QFontMetrics>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <cmath>
 
@@ -49,8 +54,66 @@ void MarkdownDocumentLayout::setReservedSpace(QTextDocument& document, const QTe
         emit layout->documentSizeChanged(layout->documentSize());
 }
 
+bool MarkdownDocumentLayout::wrapsItself(const QTextBlock& block) const
+{
+    if (!viewport_ || block.length() <= longRunLength) return false;
+    if (document()->defaultTextOption().wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere) return false;
+    // The plain layout wraps at the width the view last gave it, which is the viewport's once the
+    // view has taken in its size (the frame is as wide as that width or the widest row).
+    const qreal width = frameBoundingRect(document()->rootFrame()).width();
+    return width > 0 && width == viewport_->width();
+}
+
+// The plain layout's own steps for a block, with the rows broken by wrapLongRuns.
+void MarkdownDocumentLayout::wrapLongBlock(const QTextBlock& block)
+{
+    QTextDocument* doc = document();
+    const qreal margin = doc->documentMargin();
+    QTextLayout* layout = block.layout();
+    const QTextOption option = doc->defaultTextOption();
+    layout->setTextOption(option);
+    int extraMargin = 0;
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        extraMargin = QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+    qreal y = 0;
+    wrapLongRuns(*layout, block.text(), viewport_->width() - 2 * margin - extraMargin, [&](QTextLine& line) {
+        line.setLeadingIncluded(true);
+        line.setPosition(QPointF(margin, y));
+        y += line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0);
+    });
+    const int rowsBefore = doc->lineCount();
+    QTextBlock(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
+    if (doc->lineCount() != rowsBefore) emit documentSizeChanged(documentSize());
+}
+
+void MarkdownDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument* doc = document();
+    const QTextBlock block = doc->findBlock(from);
+    const bool inOneBlock = doc->blockCount() == blockCount_
+                            && block == doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
+    if (!inOneBlock || !block.isValid() || !wrapsItself(block)) {
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        blockCount_ = doc->blockCount();
+        return;
+    }
+    // What the plain layout does after an edit inside one block: lay it out again at once and
+    // repaint the block alone unless the rows below it moved.
+    const int rowsBefore = block.lineCount();
+    wrapLongBlock(block);
+    if (block.lineCount() == rowsBefore) {
+        emit updateBlock(block);
+        return;
+    }
+    emit documentSizeChanged(documentSize());
+    emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+}
+
 QRectF MarkdownDocumentLayout::blockBoundingRect(const QTextBlock& block) const
 {
+    // Left to the plain layout, a block without rows gets them the slow way.
+    if (block.isValid() && block.layout()->lineCount() == 0 && wrapsItself(block))
+        const_cast<MarkdownDocumentLayout*>(this)->wrapLongBlock(block);
     QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
     if (!block.isVisible()) return rect;
     QTextLayout* layout = block.layout();

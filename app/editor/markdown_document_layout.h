@@ -7,9 +7,13 @@
 // go). The rows are placed whenever a block's bounding rectangle is asked for, which the editor
 // does before it draws, hit-tests or scrolls to a block; placing depends only on the rows' natural
 // heights, so it is the same however often it runs.
+//
+// Once it knows the viewport the text wraps at, it wraps long blocks itself, the same way but
+// without the plain layout's cost on runs with no break opportunity (see long_run_wrap.h).
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QTextBlock>
 
 namespace agendo::ui {
@@ -29,10 +33,22 @@ public:
     // Sets it and re-lays the block out when it changed. Any layout honours it once it is ours.
     static void setReservedSpace(QTextDocument& document, const QTextBlock& block, qreal space);
 
+    // The widget whose width the view lays the text out at (a plain text view's viewport).
+    void setWrapViewport(QWidget* viewport) { viewport_ = viewport; }
+
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
 private:
+    bool wrapsItself(const QTextBlock& block) const;
+    void wrapLongBlock(const QTextBlock& block);
+
     double multiple_ = 1.0;
+    QPointer<QWidget> viewport_;
+    // The plain layout's count as of its last change, which tells an edit inside one block.
+    int blockCount_ = 0;
 };
 
 }  // namespace agendo::ui

@@ -69,6 +69,7 @@ MarkdownTextView::MarkdownTextView(EditorController& controller)
     setDocument(document());
     viewport()->resize(viewportSize);
     layout_->setPaintDevice(viewport());
+    layout_->setWrapViewport(viewport());
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     viewport()->setMouseTracking(true);

@@ -4,6 +4,7 @@
 #include "editor/markdown_text_view.h"
 #include "testing/manual_clock.h"
 
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -79,6 +80,55 @@ TEST(MarkdownDocumentLayout, SpaceReservedBelowALineMovesTheLinesAfterIt)
     reserved.clear();
     editor.controller->rehighlight();
     EXPECT_DOUBLE_EQ(editor.top(2) - editor.top(1), row);
+}
+
+// Long blocks are wrapped by the editor's own code: rows, their width and the document's row count
+// must be those of a plain text view of the same size, also after an edit inside such a block.
+TEST(MarkdownDocumentLayout, LongBlocksWrapAsAPlainViewWrapsThem)
+{
+    const QString run = QString(3000, u'a');
+    const QString text = u"short\n"_qs + run + u" then words that wrap "_qs.repeated(60) + run + u"\n"_qs
+                         + wrappingParagraph() + u"\nlast"_qs;
+    ShownEditor editor(text);
+    QPlainTextEdit plain(text);
+    plain.setFont(editor.view().font());
+    plain.document()->setDefaultFont(editor.view().document()->defaultFont());
+    plain.resize(editor.view().size());
+    plain.show();
+    ASSERT_EQ(plain.viewport()->width(), editor.view().viewport()->width());
+
+    const auto expectSameRows = [&](const char* when) {
+        for (QTextBlock ours = editor.block(0), theirs = plain.document()->firstBlock(); ours.isValid();
+             ours = ours.next(), theirs = theirs.next()) {
+            plain.document()->documentLayout()->blockBoundingRect(theirs);
+            editor.view().documentLayout().blockBoundingRect(ours);
+            QTextLayout* mine = ours.layout();
+            QTextLayout* reference = theirs.layout();
+            ASSERT_EQ(mine->lineCount(), reference->lineCount()) << when << ", line " << ours.blockNumber();
+            for (int row = 0; row < mine->lineCount(); ++row) {
+                EXPECT_EQ(mine->lineAt(row).textStart(), reference->lineAt(row).textStart()) << when;
+                EXPECT_EQ(mine->lineAt(row).width(), reference->lineAt(row).width()) << when;
+            }
+        }
+        EXPECT_EQ(editor.view().document()->lineCount(), plain.document()->lineCount()) << when;
+    };
+    expectSameRows("opened");
+    ASSERT_GT(editor.block(1).layout()->lineCount(), 20);
+
+    // Typing at the end of the long line adds rows: the lines after it move down with them.
+    const qreal paragraphBefore = editor.top(2);
+    const int rowsBefore = editor.block(1).layout()->lineCount();
+    QTextCursor end(editor.block(1));
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QString typed(200, u'b');
+    end.insertText(typed);
+    QTextCursor plainEnd(plain.document()->findBlockByNumber(1));
+    plainEnd.movePosition(QTextCursor::EndOfBlock);
+    plainEnd.insertText(typed);
+    expectSameRows("typed");
+    const int added = editor.block(1).layout()->lineCount() - rowsBefore;
+    ASSERT_GT(added, 0);
+    EXPECT_DOUBLE_EQ(editor.top(2) - paragraphBefore, added * editor.rowHeight());
 }
 
 TEST(MarkdownDocumentLayout, ScrollingReachesTheLastLineAtAnyMultiple)

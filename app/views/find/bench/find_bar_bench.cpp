@@ -1,7 +1,7 @@
 // The find bar on a 1 MB document holding 50,000 matches, offscreen: a search delivered (all
 // of it, and the part spent on the main thread), a keystroke with the bar open, Replace All;
-// and "(a+)+$" over 100 KB of "a": the longest main-thread stretch while it runs and the time
-// until the matches of the next keystroke arrive.
+// and "(a+)+$" over a line of 100 KB of "a": the longest main-thread stretch over all runs, and
+// the time until the matches of the next keystroke arrive.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
@@ -55,6 +55,7 @@ struct Window {
     // time (which a busy machine's preemption does not inflate).
     struct Turns {
         double longest = 0;
+        double longestCpu = 0;
         double delivering = 0;
         double deliveringCpu = 0;
     };
@@ -70,6 +71,7 @@ struct Window {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             double spent = turn.nsecsElapsed() / 1e6;
             turns.longest = std::max(turns.longest, spent);
+            turns.longestCpu = std::max(turns.longestCpu, threadCpuMs() - cpu);
             if (delivered) {
                 turns.delivering = spent;
                 turns.deliveringCpu = threadCpuMs() - cpu;
@@ -162,18 +164,32 @@ void BM_SlowPatternThenKeystroke(benchmark::State& state)
 {
     Window window(QString(100'000, u'a'));
     window.model->setUseRegex(true);
-    Window::Turns turns;
+    // The first paint belongs to opening the file, not to the search.
+    QCoreApplication::processEvents();
+    Window::Turns longest;
+    // The keystroke in the text and the one in the find field are main-thread turns as well.
+    const auto turn = [&longest](const auto& work) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = Window::threadCpuMs();
+        work();
+        longest.longest = std::max(longest.longest, wall.nsecsElapsed() / 1e6);
+        longest.longestCpu = std::max(longest.longestCpu, Window::threadCpuMs() - cpu);
+    };
     for (auto _ : state) {
         window.model->setQuery(QStringLiteral("(a+)+$"));
         QElapsedTimer next;
         next.start();
-        window.editor->apply({{0, 0}, QStringLiteral("b"), {1, 0}});
-        window.model->setQuery(QStringLiteral("ba"));
-        turns = window.waitForMatches();
+        turn([&] { window.editor->apply({{0, 0}, QStringLiteral("b"), {1, 0}}); });
+        turn([&] { window.model->setQuery(QStringLiteral("ba")); });
+        Window::Turns turns = window.waitForMatches();
+        longest.longest = std::max(longest.longest, turns.longest);
+        longest.longestCpu = std::max(longest.longestCpu, turns.longestCpu);
         state.SetIterationTime(next.nsecsElapsed() / 1e9);
         window.editor->textView().undo();
     }
-    state.counters["longest_turn_ms"] = turns.longest;
+    state.counters["longest_turn_ms"] = longest.longest;
+    state.counters["longest_turn_cpu_ms"] = longest.longestCpu;
 }
 BENCHMARK(BM_SlowPatternThenKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
