@@ -149,6 +149,11 @@ struct ChangeJournal::Books {
     std::uint64_t arming = 0;
     // Descriptors the thread closes, so that no caller waits for the kernel to release their watches.
     std::vector<FileDescriptor> closing;
+    // Calls of the repo object under way: meanwhile the thread places only
+    // the first `released` of `asked`, those asked before the last call
+    // ended (else calls one after another would keep it from ever vouching).
+    std::size_t calls = 0;
+    std::size_t released = 0;
     // Watches of the process's cap taken for a batch the thread is placing.
     std::size_t in_flight = 0;
     bool stopping = false;
@@ -200,7 +205,8 @@ struct ChangeJournal::Books {
         std::vector<Asked> batch;
         std::unique_lock lock(mutex);
         for (;;) {
-            work.wait(lock, [&] { return stopping || !asked.empty() || !closing.empty(); });
+            const auto may_place = [&] { return !asked.empty() && (calls == 0 || released > 0); };
+            work.wait(lock, [&] { return stopping || may_place() || !closing.empty(); });
             std::vector<FileDescriptor> close_now = std::move(closing);
             closing.clear();
             if (stopping && inotify) close_now.push_back(*std::exchange(inotify, std::nullopt));
@@ -210,13 +216,14 @@ struct ChangeJournal::Books {
                 lock.lock();
             }
             if (stopping) return;
-            if (asked.empty()) continue;
+            if (!may_place()) continue;
 
             const std::uint64_t armed = arming;
             const int fd = inotify->get();
             const dev_t device = root_device;
             batch.clear();
-            while (!asked.empty() && batch.size() < arming_batch) {
+            while (may_place() && batch.size() < arming_batch) {
+                if (released > 0) --released;
                 batch.push_back({std::move(asked.front())});
                 asked.pop_front();
             }
@@ -250,6 +257,7 @@ struct ChangeJournal::Books {
             if (full) {
                 // Past the cap the stamps serve: nothing more is asked for until the journal starts afresh.
                 asked.clear();
+                released = 0;
                 asking.clear();
             }
             placed.notify_all();
@@ -389,6 +397,7 @@ void ChangeJournal::disarm()
     books.mounts.reset();
     ++books.arming;
     books.asked.clear();
+    books.released = 0;
     books.asking.clear();
     books.refused.clear();
     books.notices.clear();
@@ -471,6 +480,29 @@ bool ChangeJournal::watch(std::string_view folder)
     books.asked.emplace_back(folder);
     if (books.asked.size() == 1) books.work.notify_one();
     return false;
+}
+
+ChangeJournal::Call::Call(std::shared_ptr<Books> books) : books_(std::move(books))
+{
+    const std::lock_guard lock(books_->mutex);
+    ++books_->calls;
+}
+
+ChangeJournal::Call::~Call()
+{
+    if (!books_) return;
+    {
+        const std::lock_guard lock(books_->mutex);
+        --books_->calls;
+        if (books_->asked.empty()) return;
+        books_->released = books_->asked.size();
+    }
+    books_->work.notify_one();
+}
+
+ChangeJournal::Call ChangeJournal::begin_call()
+{
+    return Call(books_);
 }
 
 void ChangeJournal::finish_arming()

@@ -8,9 +8,10 @@
 //
 // A repo object asked only once never watches: notices are taken in from the
 // second call on. Watches are placed by the journal's own thread ("agendo-arm")
-// as the walks ask about folders, so no call waits for them; a folder is
-// vouched for from the first call after its watch is placed, and until then
-// answers come from the disk. Watched are real folders at or below the root,
+// as the walks ask about folders, once the call that asked has ended, so that
+// no call waits for them or competes with their placing; a folder is vouched for from
+// the first call after its watch is placed, and until then answers come from
+// the disk. Watched are real folders at or below the root,
 // on the root's device, each only once its parent is, so that moving any
 // folder above one is noticed too; the root's own path is checked at every
 // call. Only local file systems are watched (a network file system doesn't
@@ -44,6 +45,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace agendo::scan {
@@ -57,6 +59,8 @@ enum class Scope { Entries, Everything };
 class DependencySet;
 
 class ChangeJournal {
+    struct Books;
+
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::chrono::seconds vouching_period{30};
@@ -76,8 +80,31 @@ public:
     // Whether `folder` (a path at or below the root) is watched; when it isn't,
     // the journal's thread is asked to watch it.
     bool watch(std::string_view folder);
-    // Waits until every folder asked for so far is watched or refused.
+    // Waits until every folder asked for so far is watched or refused; the
+    // `Call`s that asked must have ended.
     void finish_arming();
+
+    // A call of the repo object under way. The watches it asks for are placed
+    // once it has ended, and while no other call is under way only those asked
+    // before one ended: they would compete with the call for the disk and the
+    // journal's lock, and the call answers from the disk anyway.
+    class Call {
+    public:
+        Call() = default;
+        ~Call();
+        Call(Call&& other) noexcept : books_(std::move(other.books_)) {}
+        Call& operator=(Call&& other) noexcept
+        {
+            std::swap(books_, other.books_);
+            return *this;
+        }
+
+    private:
+        friend class ChangeJournal;
+        explicit Call(std::shared_ptr<Books> books);
+        std::shared_ptr<Books> books_;
+    };
+    Call begin_call();
     // `folder` was watched before `moment` and no notice about what `scope`
     // covers in it has come since.
     bool quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const;
@@ -106,7 +133,6 @@ public:
     static void set_process_watch_cap(std::size_t cap);
 
 private:
-    struct Books;
     struct Watched;
 
     bool arm();

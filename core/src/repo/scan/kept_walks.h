@@ -76,6 +76,9 @@ class KeptWalks {
 public:
     // `detect_folders` by root.
     KeptResults<std::vector<Detected>> folders;
+    // The agendo folders nested in each agendo folder that isn't nested itself, by folder:
+    // past the watch cap most of them are still vouched for when the whole walk isn't.
+    KeptResults<std::vector<Detected>> nested_folders;
     // Item walks of agendo folders by folder and limit.
     KeptResults<items::WalkedFolder> item_files;
     // The ids each agendo folder's items carry, by folder.

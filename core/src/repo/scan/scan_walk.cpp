@@ -76,8 +76,17 @@ void walk(const fs::path& root, const fs::path& folder, const std::optional<std:
     for (const Subfolder& subfolder : subfolders_of(context, folder)) {
         out.push_back(detect_folder(root, subfolder.path, parent, depth, &context));
         const std::string rel_path = out.back().node.rel_path;
-        if (out.back().node.is_agendo) walk_nested(root, subfolder.path, rel_path, depth + 1, out, context);
-        else if (depth < ordinary_depth_limit) walk(root, subfolder.path, rel_path, depth + 1, out, context);
+        if (out.back().node.is_agendo) {
+            KeptResults<std::vector<Detected>>* kept = context.kept ? &context.kept->nested_folders : nullptr;
+            const auto nested = kept_walk(kept, subfolder.path.native(), context, [&] {
+                std::vector<Detected> found;
+                walk_nested(root, subfolder.path, rel_path, depth + 1, found, context);
+                return found;
+            });
+            out.insert(out.end(), nested->begin(), nested->end());
+        } else if (depth < ordinary_depth_limit) {
+            walk(root, subfolder.path, rel_path, depth + 1, out, context);
+        }
     }
 }
 

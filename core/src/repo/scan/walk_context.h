@@ -48,6 +48,8 @@ struct WalkContext {
     Dependencies* recording = nullptr;
     // A kept walk was given: the item files it found weren't asked about.
     bool took_kept = false;
+    // The call this walk serves, while it lasts.
+    ChangeJournal::Call call;
 
     // What is being found depends on `folder`, as far as `scope` goes.
     void depends_on(std::string_view folder, Scope scope);

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 using namespace agendo;
 using namespace agendo::scan;
@@ -556,4 +557,23 @@ TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeri
     if (!same(before, on_disk(item))) GTEST_SKIP() << "the pages were written back between the writes";
     now += ChangeJournal::vouching_period;
     EXPECT_EQ(call(), "Gamma FEAT-0003");
+}
+
+// The watches a call asks for are placed once it has ended, so that placing
+// them never competes with it, even while another call is under way.
+TEST(ChangeJournal, WatchesAskedDuringACallArePlacedOnceItEnds)
+{
+    JournalTree tree;
+    tree.journal.sync();
+    tree.journal.sync();
+    ASSERT_TRUE(tree.journal.armed());
+    const ChangeJournal::Call other = tree.journal.begin_call();
+    {
+        const ChangeJournal::Call call = tree.journal.begin_call();
+        EXPECT_FALSE(tree.journal.watch(tree.root.native()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(tree.journal.watched(), 0u) << "placed while the call that asked was under way";
+    }
+    tree.journal.finish_arming();
+    EXPECT_EQ(tree.journal.watched(), 1u);
 }
