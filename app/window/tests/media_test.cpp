@@ -38,7 +38,6 @@ struct ItemWindow {
         repo.folder.put(itemPath.toStdString(), "---\nid: FEAT-trail-map-7K2M\ntype: feature\ntitle: Trail map\n"
                                                 "status: open\n---\n# Trail map\n\n");
         window = fixture.open(repo.root(), itemPath);
-        QCoreApplication::processEvents();  // the item's front matter is completed on opening
         desktopHooks().beep = [this] { ++beeps; };
         desktopHooks().openWithDefaultApplication = [this](const QString& path) {
             if (!mayOpenWithDefaultApplication(path)) return false;
@@ -215,6 +214,7 @@ TEST(ImageDownload, ImagesAreStoredAndEveryFailureIsReported)
                                            {server.url("/pic.png"), ""}}) {
         const QString reference = "![r](" + c.url + ")";
         w.editor().replaceAllText("Before\n" + reference + "\n", false);
+        w.fixture.clock().advance(std::chrono::seconds(5));  // the document sees it has no front matter now
         w.editor().downloadImage(9);
         // Meanwhile another image comes before it: the reference is found where it went.
         w.editor().apply({{0, 0}, "![other](images/other.png)\n", {0, 0}});

@@ -47,6 +47,9 @@ inline void waitForRefresh(Workspace& workspace)
 
 class WindowFixture {
 public:
+    // Selecting a folder would complete its items' front matter on a worker,
+    // beside what a test does; the tests of that turn it on.
+    WindowFixture() { settings_.setAutoAssignIDs(false); }
     ~WindowFixture() { closeWindows(); }
 
     DefaultsStore& defaults() { return *store_; }

@@ -152,6 +152,9 @@ std::vector<std::string> AgendoRepo::assign_missing_ids_except(std::string_view 
         if (!text) continue;
         const auto completed = items::complete_front_matter(*text, items::display_name(md), node.kind, draw, today);
         if (!completed) continue;
+        // Completing the folder may run beside the app's own edits of an item:
+        // one written since the read above is left for the next time.
+        if (listing::read_inside(root_, md) != text) continue;
         util::write_atomic(md, *completed);
         changed.push_back(std::move(rel_path));
     }
