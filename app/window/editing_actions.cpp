@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace agendo::ui {
@@ -73,6 +74,24 @@ bool isReadOnly(const QWidget* field)
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) return plain->isReadOnly();
     if (const auto* rich = qobject_cast<const QTextEdit*>(field)) return rich->isReadOnly();
     return true;
+}
+
+bool hasSelection(const QWidget* field)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->hasSelectedText();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) return plain->textCursor().hasSelection();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(field)) return rich->textCursor().hasSelection();
+    return false;
+}
+
+bool canUndo(const QWidget* field, bool redo)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return redo ? line->isRedoAvailable() : line->isUndoAvailable();
+    const QTextDocument* document = nullptr;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) document = plain->document();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(field)) document = rich->document();
+    return document && (redo ? document->isRedoAvailable() : document->isUndoAvailable());
 }
 
 void pastePlainText(QWidget* field)
@@ -143,43 +162,55 @@ void addTableActions(WindowActions& actions)
 void addStandardEdits(WindowActions& actions)
 {
     WorkspaceWindowController& window = actions.controller();
-    const ActionRule anyField{[&window](const ActionState&) { return editTarget(window) != nullptr; }};
-    const ActionRule writableField{[&window](const ActionState&) {
-        QWidget* field = editTarget(window);
-        return field && !isReadOnly(field);
-    }};
+    // What a field offers: a selection to cut, copy or delete, a step to undo or redo, room to write.
+    enum Needs { anything, writable, selection, writableSelection, undoStep, redoStep };
+    const auto rule = [&window](Needs needs) {
+        return ActionRule{[&window, needs](const ActionState&) {
+            QWidget* field = editTarget(window);
+            if (!field) return false;
+            switch (needs) {
+            case anything: return true;
+            case writable: return !isReadOnly(field);
+            case selection: return hasSelection(field);
+            case writableSelection: return !isReadOnly(field) && hasSelection(field);
+            case undoStep: return !isReadOnly(field) && canUndo(field, false);
+            case redoStep: return !isReadOnly(field) && canUndo(field, true);
+            }
+            return false;
+        }};
+    };
     const struct {
         const char* name;
         const char* title;
         QKeySequence keys;
         const char* slot;
-        bool writes;
+        Needs needs;
     } edits[] = {
-        {"undo", "Undo", QKeySequence::Undo, "undo", true},
-        {"redo", "Redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z")), "redo", true},
-        {"cut", "Cut", QKeySequence::Cut, "cut", true},
-        {"copy", "Copy", QKeySequence::Copy, "copy", false},
-        {"paste", "Paste", QKeySequence::Paste, "paste", true},
-        {"selectAll", "Select All", QKeySequence::SelectAll, "selectAll", false},
+        {"undo", "Undo", QKeySequence::Undo, "undo", undoStep},
+        {"redo", "Redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z")), "redo", redoStep},
+        {"cut", "Cut", QKeySequence::Cut, "cut", writableSelection},
+        {"copy", "Copy", QKeySequence::Copy, "copy", selection},
+        {"paste", "Paste", QKeySequence::Paste, "paste", writable},
+        {"selectAll", "Select All", QKeySequence::SelectAll, "selectAll", anything},
     };
     for (const auto& edit : edits) {
         actions.add(QString::fromLatin1(edit.name), QString::fromLatin1(edit.title), edit.keys,
                     [&window, slot = edit.slot] {
                         if (QWidget* field = editTarget(window)) QMetaObject::invokeMethod(field, slot);
                     },
-                    edit.writes ? writableField : anyField);
+                    rule(edit.needs));
     }
     actions.add(QStringLiteral("pasteAsPlainText"), QStringLiteral("Paste as Plain Text"),
                 QKeySequence(QStringLiteral("Ctrl+Shift+V")),
                 [&window] {
                     if (QWidget* field = editTarget(window)) pastePlainText(field);
                 },
-                writableField);
+                rule(writable));
     actions.add(QStringLiteral("delete"), QStringLiteral("Delete"), {},
                 [&window] {
                     if (QWidget* field = editTarget(window)) deleteSelection(field);
                 },
-                writableField);
+                rule(writableSelection));
 
     AppSettings& settings = actions.workspace().settings();
     actions.add(QStringLiteral("toggleContinuousSpellChecking"), QStringLiteral("Check Spelling While Typing"), {},

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace agendo::ui::test {
 namespace {
 
@@ -62,6 +64,17 @@ protected:
         for (const QString& name : names) paths.insert(folder + u'/' + name);
         workspace.setSelectedItemPaths(paths);
     }
+    // A line edit of the window's own, holding the focus.
+    QLineEdit* focusNewField()
+    {
+        auto* field = new QLineEdit(window);
+        field->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        field->setFocus();
+        EXPECT_TRUE(field->hasFocus());
+        return field;
+    }
     std::string onDisk(const std::string& relPath) { return agendo::test::slurp(repo.folder.path() / relPath); }
 
     WindowFixture fixture;
@@ -90,21 +103,41 @@ TEST_F(WindowActionsTest, ADocumentInReviewKeepsOnlyTheLineMovesOfTheFormatComma
 TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway)
 {
     open("spec.md");
-    auto* field = new QLineEdit(window);
-    field->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    field->setFocus();
-    ASSERT_TRUE(field->hasFocus());
+    QLineEdit* field = focusNewField();
     QCoreApplication::processEvents();  // the actions follow the focus on the next turn of the event loop
     EXPECT_FALSE(action("fmt.bold").isEnabled());
     EXPECT_FALSE(action("table.sortAsc").isEnabled());
-    EXPECT_TRUE(action("copy").isEnabled()) << "the standard edits follow the field";
+    EXPECT_TRUE(action("paste").isEnabled()) << "the standard edits follow the field";
 
     window->selectedEditor()->textView().setFocus();
     ASSERT_TRUE(window->selectedEditor()->textView().hasFocus());
     QCoreApplication::processEvents();
     EXPECT_TRUE(action("fmt.bold").isEnabled());
+}
+
+TEST_F(WindowActionsTest, TheStandardEditsFollowWhatTheFocusedFieldOffers)
+{
+    open("spec.md");
+    QLineEdit* field = focusNewField();
+    const char* const edits[] = {"undo", "redo", "cut", "copy", "paste", "delete", "selectAll"};
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+        std::vector<bool> enabled;  // in the order of `edits`
+    } steps[] = {
+        {"empty field", [] {}, {false, false, false, false, true, false, true}},
+        {"typed", [&] { QTest::keyClicks(field, "word"); }, {true, false, false, false, true, false, true}},
+        {"selected", [&] { field->selectAll(); }, {true, false, true, true, true, true, true}},
+        {"undone", [&] { field->undo(); }, {false, true, false, false, true, false, true}},
+        {"read-only with a selection", [&] { field->setText("word"); field->selectAll(); field->setReadOnly(true); },
+         {false, false, false, true, false, false, true}},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        actions->validate();  // as a menu does before it opens
+        for (std::size_t i = 0; i < std::size(edits); ++i)
+            EXPECT_EQ(action(edits[i]).isEnabled(), step.enabled[i]) << step.step << ": " << edits[i];
+    }
 }
 
 TEST_F(WindowActionsTest, BulkApprovalAndVerificationFollowTheSidebarSelection)
