@@ -205,9 +205,11 @@ export class RenderedDocument {
     const line = whole.units[from].line;
     const end = to < whole.units.length ? whole.units[to].line : this.lineStarts.length;
     const parsed = parseUnits(linesOf(text, this.lineStarts, line, end), whole.references, line === 0);
-    const nodes = [];
-    for (const unit of parsed.units) this.show(unit, line, text, this.lineStarts, null, nodes);
-    return nodes;
+    // Rendered and sanitised in one go: unit by unit, the sanitiser's fresh
+    // document per call was half the part's rendering (~2 of 4 s of CPU for 1/5 MB).
+    const fragment = renderUnit({ line: 0, tokens: parsed.units.flatMap((unit) => unit.tokens) });
+    this.decorate(fragment);
+    return [...fragment.childNodes];
   }
 
   // The nodes of a unit never shown, rendered from its source in the text shown.
