@@ -4,7 +4,6 @@
 #include "preview/preview_controller.h"
 #include "preview/preview_page.h"
 
-#include <QStringList>
 #include <QWebChannel>
 
 #include <utility>
@@ -20,7 +19,8 @@ ExportPage::ExportPage(QWebEngineProfile& profile, QObject* parent)
     page_->setBackgroundColor(PreviewController::pageBackground(QStringLiteral("light")));
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!ok) return emit loadFailed();
-        run(script_);
+        loaded_ = true;
+        for (const QString& script : std::exchange(waiting_, {})) run(script);
     });
     connect(bridge_, &PreviewBridge::message, this, &ExportPage::message);
 }
@@ -30,15 +30,17 @@ ExportPage::~ExportPage()
     delete page_;
 }
 
-void ExportPage::start(QString script)
+void ExportPage::start()
 {
-    script_ = std::move(script);
     page_->load(PreviewPage::pageUrl);
 }
 
 void ExportPage::run(const QString& script)
 {
-    page_->runJavaScript(script);
+    if (loaded_)
+        page_->runJavaScript(script);
+    else
+        waiting_.append(script);
 }
 
 QString ExportPage::callScript(const QString& call, const QStringList& args, const QString& posted)

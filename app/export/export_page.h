@@ -1,11 +1,12 @@
 // A view-less preview page for an export's work: the preview's profile and
-// its hardened page, with a channel of its own. Runs a script once loaded and
+// its hardened page, with a channel of its own. Runs scripts once loaded and
 // passes on what the page posts.
 #pragma once
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QWebChannel;
 class QWebEngineProfile;
@@ -23,8 +24,8 @@ public:
     ExportPage(QWebEngineProfile& profile, QObject* parent);
     ~ExportPage() override;
 
-    // Loads the page, then runs `script` on it.
-    void start(QString script);
+    void start();
+    // Runs `script` on the page, at once when it is loaded, else in turn once it is.
     void run(const QString& script);
     PreviewPage& page() { return *page_; }
 
@@ -41,7 +42,8 @@ private:
     PreviewPage* page_;
     PreviewBridge* bridge_;
     QWebChannel* channel_;
-    QString script_;
+    bool loaded_ = false;
+    QStringList waiting_;
 };
 
 }  // namespace agendo::ui

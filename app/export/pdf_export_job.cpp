@@ -37,6 +37,12 @@ namespace fs = std::filesystem;
 // A problem, or none.
 using Outcome = std::optional<QString>;
 
+// JSON text for a script's argument.
+QString compactJson(const QJsonDocument& json)
+{
+    return QString::fromUtf8(json.toJson(QJsonDocument::Compact));
+}
+
 // Off the UI thread: completes the joined file in `temporary` (or takes the
 // one part printed there), flushes it and renames it over `destination`,
 // unless the job went meanwhile. No temporary remains unless it became the destination.
@@ -128,37 +134,58 @@ void PdfExportJob::start()
             return;
         }
     }
-    const QString json = QString::fromUtf8(QJsonDocument(payload_).toJson(QJsonDocument::Compact));
+    payloadJson_ = compactJson(QJsonDocument(payload_));
     for (int part = 0; part < parts_; ++part) {
         const QString file = parts_ == 1 ? QString::fromStdString(temporary_.string())
                                          : partFolder_->filePath(QStringLiteral("%1.pdf").arg(part));
-        auto* printer = new PdfPartPrinter(profile_, json, part, parts_, file, layout_, this);
+        auto* printer = new PdfPartPrinter(profile_, payloadJson_, part, file, layout_, this);
         connect(printer, &PdfPartPrinter::finished, this,
                 [this, part](bool ok, const QString& problem) { partFinished(part, ok, problem); });
         printers_.push_back(printer);
     }
     partsDone_.assign(parts_, false);
-    // The diagrams take longest: their pages start first.
-    startDrawing(json, diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
+    // The diagrams take longest: their pages start first, and their renderer loads while the plan is made.
+    startDrawing(diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
     for (PdfPartPrinter* printer : printers_) printer->start();
+    ExportPage& planner = printers_.front()->page();
+    connect(&planner, &ExportPage::message, this, &PdfExportJob::planned);
+    planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_)},
+                                       QStringLiteral("exportPlanned")));
 }
 
-void PdfExportJob::startDrawing(const QString& payloadJson, int pages)
+void PdfExportJob::startDrawing(int pages)
 {
     drawing_ = pages;
-    if (pages == 0) {
-        for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(QStringLiteral("[]"));
-        return;
-    }
     for (int index = 0; index < pages; ++index) {
         auto* drawer = new ExportPage(profile_, this);
         connect(drawer, &ExportPage::loadFailed, this,
                 [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
         connect(drawer, &ExportPage::message, this, &PdfExportJob::diagramsDrawn);
         drawers_.push_back(drawer);
-        drawer->start(ExportPage::callScript(QStringLiteral("drawnDiagrams"),
-                                             {payloadJson, QString::number(index), QString::number(pages)},
-                                             QStringLiteral("diagramsDrawn")));
+        drawer->start();
+        drawer->run(QStringLiteral("MD.prepareDiagrams()"));
+    }
+}
+
+void PdfExportJob::planned(const QJsonObject& body)
+{
+    if (done_ || body.value(QStringLiteral("type")) != QStringLiteral("exportPlanned")) return;
+    const QJsonObject plan = body.value(QStringLiteral("result")).toObject();
+    const QString planJson = compactJson(QJsonDocument(plan));
+    for (PdfPartPrinter* printer : printers_) printer->show(planJson);
+    const QJsonArray sources = plan.value(QStringLiteral("diagrams")).toArray();
+    if (sources.isEmpty() || drawers_.empty()) {
+        for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(QStringLiteral("[]"));
+        for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
+        return;
+    }
+    const qsizetype pages = qsizetype(drawers_.size());
+    for (qsizetype index = 0; index < pages; ++index) {
+        QJsonArray mine;
+        for (qsizetype i = index; i < sources.size(); i += pages) mine.append(sources[i]);
+        drawers_[index]->run(ExportPage::callScript(QStringLiteral("drawnDiagrams"),
+                                                    {payloadJson_, compactJson(QJsonDocument(mine))},
+                                                    QStringLiteral("diagramsDrawn")));
     }
 }
 
@@ -170,7 +197,7 @@ void PdfExportJob::diagramsDrawn(const QJsonObject& body)
     if (body.value(QStringLiteral("type")) != QStringLiteral("diagramsDrawn")) return;
     for (const QJsonValue& drawing : body.value(QStringLiteral("result")).toArray()) drawn_.append(drawing);
     if (--drawing_ > 0) return;
-    const QString json = QString::fromUtf8(QJsonDocument(std::exchange(drawn_, {})).toJson(QJsonDocument::Compact));
+    const QString json = compactJson(QJsonDocument(std::exchange(drawn_, {})));
     for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(json);
     // Their renderers are done with.
     for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();

@@ -2,10 +2,11 @@
 // preview's profile (no view), a long document in parts side by side that
 // are then joined, into a temporary file beside the destination and, once
 // that is flushed, renames it over the destination. The destination is never
-// left half written, and an old file there never passes for a new one. The
-// diagrams are drawn on pages of their own while the parts render, and handed
-// to every part: the diagram renderer, most of the page's script, loads once
-// per export instead of once per part.
+// left half written, and an old file there never passes for a new one. One
+// page works out where the parts lie and which diagrams the document holds,
+// for all. The diagrams are drawn on pages of their own while the parts
+// render, and handed to every part: the diagram renderer, most of the page's
+// script, loads once per export instead of once per part.
 #pragma once
 
 #include <QFuture>
@@ -59,12 +60,14 @@ signals:
     void finished(bool ok, const QString& problem);
 
 private:
-    void startDrawing(const QString& payloadJson, int pages);
+    void startDrawing(int pages);
+    void planned(const QJsonObject& body);
     void diagramsDrawn(const QJsonObject& body);
     void partFinished(int part, bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
     QJsonObject payload_;
+    QString payloadJson_;
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     QPageLayout layout_;

@@ -1,6 +1,7 @@
 #include "export/pdf_join.h"
 
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
 
 #include <stdexcept>
 
@@ -15,10 +16,13 @@ PdfJoin::~PdfJoin() = default;
 
 void PdfJoin::add(int place, const std::filesystem::path& file)
 {
-    QPDF& source = *sources_.emplace_back(std::make_unique<QPDF>());
+    Source& read = sources_.emplace_back();
+    QPDF& source = *read.pdf;
     Copied& copied = places_.at(std::size_t(place));
     try {
-        source.processFile(file.c_str());
+        std::size_t size = 0;
+        QUtil::read_file_into_memory(file.c_str(), read.bytes, size);
+        source.processMemoryFile(file.c_str(), read.bytes.get(), size);
     } catch (const std::exception& error) {
         throw std::runtime_error("can't read " + file.string() + ": " + error.what());
     }

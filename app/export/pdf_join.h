@@ -33,10 +33,17 @@ private:
         std::vector<std::pair<std::string, QPDFObjectHandle>> destinations;
     };
 
+    // Read whole into memory: from a file, qpdf reads each object with a seek
+    // and a read of its own, which doubled the join (260 against 130 ms per 100 pages).
+    struct Source {
+        std::shared_ptr<char> bytes;
+        std::unique_ptr<QPDF> pdf = std::make_unique<QPDF>();
+    };
+
     QPDF joined_;
     std::vector<Copied> places_;
     // The copies refer to their sources until written.
-    std::vector<std::unique_ptr<QPDF>> sources_;
+    std::vector<Source> sources_;
 };
 
 }  // namespace agendo::ui

@@ -9,12 +9,11 @@
 
 namespace agendo::ui {
 
-PdfPartPrinter::PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, int part, int parts, QString file,
+PdfPartPrinter::PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, int part, QString file,
                                QPageLayout layout, QObject* parent)
     : QObject(parent),
       payloadJson_(std::move(payloadJson)),
       part_(part),
-      parts_(parts),
       file_(std::move(file)),
       layout_(std::move(layout)),
       page_(new ExportPage(profile, this))
@@ -26,9 +25,13 @@ PdfPartPrinter::PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, 
 
 void PdfPartPrinter::start()
 {
-    page_->start(ExportPage::callScript(QStringLiteral("showPart"),
-                                        {payloadJson_, QString::number(part_), QString::number(parts_)},
-                                        QStringLiteral("exportShown")));
+    page_->start();
+}
+
+void PdfPartPrinter::show(const QString& planJson)
+{
+    page_->run(ExportPage::callScript(QStringLiteral("showPart"), {payloadJson_, planJson, QString::number(part_)},
+                                      QStringLiteral("exportShown")));
 }
 
 void PdfPartPrinter::placeDiagrams(const QString& drawnJson)

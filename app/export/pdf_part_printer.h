@@ -1,7 +1,7 @@
 // Prints one part of an export's document: renders it on a view-less export
-// page of its own, puts the diagrams in once they are drawn (elsewhere, once
-// for all parts), waits for its images and fonts, and prints it to a file.
-// Parts print side by side, each in a renderer of its own.
+// page of its own once told where the part lies, puts the diagrams in once
+// they are drawn (elsewhere, once for all parts), waits for its images and
+// fonts, and prints it to a file. Parts print side by side, each in a renderer of its own.
 #pragma once
 
 #include <QObject>
@@ -23,14 +23,20 @@ class PdfPartPrinter : public QObject {
 public:
     // `payloadJson` is the preview's payload as JSON text; the page must go
     // before `profile`, so the printer does too.
-    PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, int part, int parts, QString file,
-                   QPageLayout layout, QObject* parent);
+    PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, int part, QString file, QPageLayout layout,
+                   QObject* parent);
 
+    // Starts loading the page.
     void start();
+    // The document's print plan, as the page's `exportPlan` gives it (JSON
+    // text): shows the part once the page is loaded.
+    void show(const QString& planJson);
     // The document's drawn diagrams, as the page's `drawnDiagrams` gives them
     // (JSON text); the part prints once it has them.
     void placeDiagrams(const QString& drawnJson);
     const QString& file() const { return file_; }
+    // The page it prints on, free for other scripts before `show`.
+    ExportPage& page() { return *page_; }
     // False for a later part that held nothing and so was not printed.
     bool printed() const { return printed_; }
 
@@ -46,7 +52,6 @@ private:
 
     QString payloadJson_;
     int part_;
-    int parts_;
     QString file_;
     QPageLayout layout_;
     ExportPage* page_;

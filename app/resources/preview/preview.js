@@ -1,7 +1,7 @@
 // The preview page: renders the app's payload and reports back through `post`.
 import { installMessageApi, post } from './channel_shim.js';
-import { RenderedDocument } from './rendered_document.js';
-import { diagramSources, parseUnits, renderUnit } from './render.js';
+import { RenderedDocument, printPlan } from './rendered_document.js';
+import { parseUnits, renderUnit } from './render.js';
 import { rewriteImages } from './images.js';
 import { applyFrontMatter } from './front_matter.js';
 import { addCopyButtons, copyClicked } from './code_copy.js';
@@ -142,11 +142,17 @@ window.MD = {
   scrollToLine,
   scrollToAnchor,
   topLine,
-  // Part `part` of `parts` of the payload's document alone on the page, its
-  // diagrams undrawn, shown in print only; false when the part holds nothing.
-  async showPart(payload, part, parts) {
+  // How the payload's document prints in `parts` parts (see `printPlan`).
+  exportPlan: (payload, parts) => printPlan(payload.text || '', parts),
+  // Starts loading the diagram renderer, for diagrams to come.
+  prepareDiagrams() {
+    loadDiagramRenderer().catch(() => null);
+  },
+  // Part `part` of `plan` (see `exportPlan`) alone on the page, its diagrams
+  // undrawn, shown in print only; false when the part holds nothing.
+  async showPart(payload, plan, part) {
     applySettings(payload);
-    const nodes = rendered.partNodes(payload.text || '', part, parts);
+    const nodes = rendered.partNodes(payload.text || '', plan.ranges[part], plan.references);
     const fragment = document.createDocumentFragment();
     for (const node of nodes) fragment.appendChild(node);
     // Printing lays the part out at the paper's width; laid out at the
@@ -157,14 +163,11 @@ window.MD = {
     if (content.querySelector('.katex')) await Promise.all([...document.fonts].map((font) => font.load().catch(() => null)));
     return nodes.length > 0;
   },
-  // The diagrams of the payload's document drawn for printing, every
-  // `count`th from the `index`th: [source, { src, alt, width }] pairs. The
-  // diagram renderer loads on one page for all parts of a document, not on each.
-  async drawnDiagrams(payload, index, count) {
+  // The diagrams of `sources` drawn for printing with the payload's settings:
+  // [source, { src, alt, width }] pairs. The diagram renderer loads on one
+  // page for all parts of a document, not on each.
+  async drawnDiagrams(payload, sources) {
     applySettings(payload);
-    // Its script compiles while the text is searched.
-    if ((payload.text || '').includes('mermaid')) loadDiagramRenderer().catch(() => null);
-    const sources = [...new Set(diagramSources(payload.text || ''))].filter((_, i) => i % count === index);
     const nodes = sources.map((source) => {
       const pre = document.createElement('pre');
       pre.className = 'mermaid';

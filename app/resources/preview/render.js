@@ -116,9 +116,9 @@ export function blockUnits(src) {
   return { units: groupUnits(tokens), references: env.references };
 }
 
-// The sources of the document's Mermaid diagrams, in document order.
-export function diagramSources(src) {
-  return blockUnits(src).units.flatMap((unit) => unit.tokens)
+// The sources of the Mermaid diagrams among `units` (see `blockUnits`), in document order.
+export function diagramSources(units) {
+  return units.flatMap((unit) => unit.tokens)
     .filter((token) => token.type === 'fence' && token.info.trim() === 'mermaid')
     .map((token) => token.content);
 }

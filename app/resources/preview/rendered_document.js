@@ -2,7 +2,7 @@
 // An edit re-parses only from the unit before it until the units line up
 // again with the old ones, and only units whose source changed are rendered
 // anew: typing in a 1 MB document costs the edited units, not the document.
-import { blockUnits, parseUnits, renderUnit } from './render.js';
+import { blockUnits, diagramSources, parseUnits, renderUnit } from './render.js';
 import { frontMatterEnd } from './front_matter.js';
 
 // Lines past the edit parsed at first; the window grows until the units line up.
@@ -113,6 +113,18 @@ export function partRange(units, text, starts, part, parts) {
   return [from, Math.max(from, startOf(part + 1))];
 }
 
+// How `text` prints in `parts` parts: the lines [start, end) of each, the
+// link targets of the whole text and the sources of its diagrams. Worked out
+// on one page for all: the block parse of 1 MB costs each page ~0.5 s.
+export function printPlan(text, parts) {
+  const starts = Int32Array.from(pushLineStarts([0], text, 0));
+  const whole = blockUnits(text);
+  const lineOf = (u) => (u < whole.units.length ? whole.units[u].line : starts.length);
+  const ranges = [];
+  for (let part = 0; part < parts; ++part) ranges.push(partRange(whole.units, text, starts, part, parts).map(lineOf));
+  return { ranges, references: whole.references, diagrams: [...new Set(diagramSources(whole.units))] };
+}
+
 // A unit as shown: { line, lines, defines, chunk } and, while its chunk is on
 // the page, its `nodes`; while parked, its `html`, or neither when it was never shown.
 export class RenderedDocument {
@@ -194,20 +206,17 @@ export class RenderedDocument {
     this.revived(revived);
   }
 
-  // The nodes of part `part` of `parts` of `text`, rendered off the page, for
-  // printing the part apart. Every page cuts the text the same way; each
-  // parses and renders only its part, with the link targets of the whole.
-  partNodes(text, part, parts) {
+  // The nodes of the lines [line, end) of `text`, rendered off the page with
+  // the link targets `references`, for printing them apart.
+  partNodes(text, [line, end], references) {
     this.clear(text);
-    const whole = blockUnits(text);
-    const [from, to] = partRange(whole.units, text, this.lineStarts, part, parts);
-    if (from === to) return [];
-    const line = whole.units[from].line;
-    const end = to < whole.units.length ? whole.units[to].line : this.lineStarts.length;
-    const parsed = parseUnits(linesOf(text, this.lineStarts, line, end), whole.references, line === 0);
-    const nodes = [];
-    for (const unit of parsed.units) this.show(unit, line, text, this.lineStarts, null, nodes);
-    return nodes;
+    if (line === end) return [];
+    const parsed = parseUnits(linesOf(text, this.lineStarts, line, end), Object.assign(Object.create(null), references), line === 0);
+    // Rendered and sanitised in one go: unit by unit, the sanitiser's fresh
+    // document per call was half the part's rendering (~2 of 4 s of CPU for 1/5 MB).
+    const fragment = renderUnit({ line: 0, tokens: parsed.units.flatMap((unit) => unit.tokens) });
+    this.decorate(fragment);
+    return [...fragment.childNodes];
   }
 
   // The nodes of a unit never shown, rendered from its source in the text shown.
