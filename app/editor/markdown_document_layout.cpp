@@ -70,6 +70,11 @@ void MarkdownDocumentLayout::wrapLongBlock(const QTextBlock& block)
     QTextDocument* doc = document();
     const qreal margin = doc->documentMargin();
     QTextLayout* layout = block.layout();
+    // Without the cache the layout drops its shaped text once laid out, and every caret rectangle
+    // and painted row afterwards shaped its stretch again and broke the whole line into characters
+    // anew: 0.5 ms a time on a line of 100,000 characters, several times per keystroke. Kept, the
+    // shaped text costs some tens of bytes per character of the long lines laid out.
+    layout->setCacheEnabled(true);
     const QTextOption option = doc->defaultTextOption();
     layout->setTextOption(option);
     int extraMargin = 0;
