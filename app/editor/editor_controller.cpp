@@ -478,6 +478,8 @@ void EditorController::insertCompletion(CompletionKind kind, const CompletionIte
 
 QRect EditorController::rectForCharacterAt(qsizetype index) const
 {
+    // Any character: its row may not be laid out yet.
+    textView_->documentLayout().completeRows();
     QTextCursor cursor(textView_->document());
     cursor.setPosition(int(std::clamp<qsizetype>(index, 0, textLength())));
     return textView_->cursorRect(cursor);

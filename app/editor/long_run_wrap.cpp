@@ -29,7 +29,7 @@ std::vector<qsizetype> breakOpportunities(const QString& text)
 
 }  // namespace
 
-void wrapLongRuns(QTextLayout& layout, QString text, qreal width, const std::function<void(QTextLine&)>& placed)
+bool wrapLongRuns(QTextLayout& layout, QString text, qreal width, const std::function<bool(QTextLine&)>& placed)
 {
     const QTextOption words = layout.textOption();
     QTextOption anywhere = words;
@@ -53,9 +53,14 @@ void wrapLongRuns(QTextLayout& layout, QString text, qreal width, const std::fun
         } else {
             line.setLineWidth(width);
         }
-        placed(line);
+        if (!placed(line)) {
+            const bool last = line.textStart() + line.textLength() >= text.size();
+            layout.endLayout();
+            return last;
+        }
     }
     layout.endLayout();
+    return true;
 }
 
 }  // namespace agendo::ui

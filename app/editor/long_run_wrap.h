@@ -16,10 +16,10 @@ namespace agendo::ui {
 // Shorter texts cannot hold a slow run: the plain layout serves them.
 inline constexpr qsizetype longRunLength = 1000;
 
-// Lays out all of `layout` (beginLayout to endLayout) at `width` per row, calling `placed` with
-// each finished row. `text` is the layout's text: its own, or its block's for a block's layout
-// (whose own is empty). The layout's text option is kept; its wrap mode is taken as word boundary
-// or anywhere.
-void wrapLongRuns(QTextLayout& layout, QString text, qreal width, const std::function<void(QTextLine&)>& placed);
+// Lays out `layout` (beginLayout to endLayout) at `width` per row, calling `placed` with each
+// finished row; the layout stops early once `placed` returns false. True when every row is laid
+// out. `text` is the layout's text: its own, or its block's for a block's layout (whose own is
+// empty). The layout's text option is kept; its wrap mode is taken as word boundary or anywhere.
+bool wrapLongRuns(QTextLayout& layout, QString text, qreal width, const std::function<bool(QTextLine&)>& placed);
 
 }  // namespace agendo::ui

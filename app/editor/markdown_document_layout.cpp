@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace agendo::ui {
@@ -16,6 +17,30 @@ namespace {
 
 struct ReservedSpace : QTextBlockUserData {
     qreal space = 0;
+};
+
+// Follows a block's rows in order and tells from which row on they hold all the view needs: the
+// rows filling its height (at their natural heights, which a line-height multiple only enlarges)
+// and one row past the last needed position.
+class NeedTracker {
+public:
+    explicit NeedTracker(const MarkdownDocumentLayout::RowsNeeded& needed)
+        : needed_(needed),
+          lastPosition_(needed.positions.empty() ? -1 : *std::max_element(needed.positions.begin(), needed.positions.end()))
+    {
+    }
+
+    bool enoughWith(const QTextLine& line)
+    {
+        const bool filled = shown_ >= needed_.height;
+        if (line.lineNumber() >= needed_.firstRow) shown_ += line.height();
+        return filled && line.lineNumber() > needed_.firstRow && lastPosition_ < line.textStart();
+    }
+
+private:
+    const MarkdownDocumentLayout::RowsNeeded& needed_;
+    int lastPosition_;
+    qreal shown_ = 0;
 };
 
 }  // namespace
@@ -27,6 +52,7 @@ void MarkdownDocumentLayout::setLineHeightMultiple(double multiple)
     multiple = std::max(multiple, 1.0);
     if (multiple == multiple_) return;
     multiple_ = multiple;
+    completeRows();
     // Rows are placed anew on the next measurement; the views only need to hear of it.
     emit documentSizeChanged(documentSize());
     emit update();
@@ -50,8 +76,10 @@ void MarkdownDocumentLayout::setReservedSpace(QTextDocument& document, const QTe
     data->space = space;
     document.markContentsDirty(block.position(), block.length());
     // The document's size counts rows, which did not change: the views re-measure on this.
-    if (auto* layout = qobject_cast<MarkdownDocumentLayout*>(document.documentLayout()))
+    if (auto* layout = qobject_cast<MarkdownDocumentLayout*>(document.documentLayout())) {
+        layout->completeRows();
         emit layout->documentSizeChanged(layout->documentSize());
+    }
 }
 
 bool MarkdownDocumentLayout::wrapsItself(const QTextBlock& block) const
@@ -65,25 +93,61 @@ bool MarkdownDocumentLayout::wrapsItself(const QTextBlock& block) const
 }
 
 // The plain layout's own steps for a block, with the rows broken by wrapLongRuns.
-void MarkdownDocumentLayout::wrapLongBlock(const QTextBlock& block)
+bool MarkdownDocumentLayout::wrapLongBlock(const QTextBlock& block, const std::optional<RowsNeeded>& needed)
 {
     QTextDocument* doc = document();
     const qreal margin = doc->documentMargin();
     QTextLayout* layout = block.layout();
+    // Without the cache the layout drops its shaped text once laid out, and every caret rectangle
+    // and painted row afterwards shaped its stretch again and broke the whole line into characters
+    // anew: 0.5 ms a time on a line of 100,000 characters, several times per keystroke. Kept, the
+    // shaped text costs some tens of bytes per character of the long lines laid out.
+    layout->setCacheEnabled(true);
     const QTextOption option = doc->defaultTextOption();
     layout->setTextOption(option);
     int extraMargin = 0;
     if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
         extraMargin = QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+    std::optional<NeedTracker> tracker;
+    if (needed) tracker.emplace(*needed);
+    // A part must leave rows to the count the document keeps for the block meanwhile.
+    const int estimate = block.lineCount();
     qreal y = 0;
-    wrapLongRuns(*layout, block.text(), viewport_->width() - 2 * margin - extraMargin, [&](QTextLine& line) {
+    const bool whole = wrapLongRuns(*layout, block.text(), viewport_->width() - 2 * margin - extraMargin, [&](QTextLine& line) {
         line.setLeadingIncluded(true);
         line.setPosition(QPointF(margin, y));
         y += line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0);
+        return !tracker || !tracker->enoughWith(line) || line.lineNumber() + 1 >= estimate;
     });
+    if (!whole) {
+        partial_ = QTextCursor(block);
+        partial_.setKeepPositionOnInsert(true);
+        return false;
+    }
+    if (!partial_.isNull() && partial_.position() == block.position()) partial_ = QTextCursor();
     const int rowsBefore = doc->lineCount();
     QTextBlock(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
     if (doc->lineCount() != rowsBefore) emit documentSizeChanged(documentSize());
+    return true;
+}
+
+void MarkdownDocumentLayout::completeRows()
+{
+    if (partial_.isNull()) return;
+    const QTextBlock block = document()->findBlock(partial_.position());
+    partial_ = QTextCursor();
+    if (block.isValid() && block.layout()->lineCount() > 0 && wrapsItself(block)) wrapLongBlock(block);
+}
+
+bool MarkdownDocumentLayout::showsPart(const QTextBlock& block) const
+{
+    std::optional<RowsNeeded> needed = rowsNeeded_ ? rowsNeeded_(block) : std::nullopt;
+    if (!needed) return false;
+    NeedTracker tracker(*needed);
+    QTextLayout* layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i)
+        if (tracker.enoughWith(layout->lineAt(i))) return true;
+    return false;
 }
 
 void MarkdownDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -92,6 +156,8 @@ void MarkdownDocumentLayout::documentChanged(int from, int charsRemoved, int cha
     const QTextBlock block = doc->findBlock(from);
     const bool inOneBlock = doc->blockCount() == blockCount_
                             && block == doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
+    // Anything but another edit of the block laid out in part may re-measure the whole document.
+    if (!inOneBlock || partial_.isNull() || partial_.position() != block.position()) completeRows();
     if (!inOneBlock || !block.isValid() || !wrapsItself(block)) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
         blockCount_ = doc->blockCount();
@@ -100,7 +166,10 @@ void MarkdownDocumentLayout::documentChanged(int from, int charsRemoved, int cha
     // What the plain layout does after an edit inside one block: lay it out again at once and
     // repaint the block alone unless the rows below it moved.
     const int rowsBefore = block.lineCount();
-    wrapLongBlock(block);
+    // The input method's pending text shifts the rows against the view's positions.
+    std::optional<RowsNeeded> needed;
+    if (rowsNeeded_ && block.layout()->preeditAreaText().isEmpty()) needed = rowsNeeded_(block);
+    wrapLongBlock(block, needed);
     if (block.lineCount() == rowsBefore) {
         emit updateBlock(block);
         return;
@@ -111,21 +180,31 @@ void MarkdownDocumentLayout::documentChanged(int from, int charsRemoved, int cha
 
 QRectF MarkdownDocumentLayout::blockBoundingRect(const QTextBlock& block) const
 {
-    // Left to the plain layout, a block without rows gets them the slow way.
-    if (block.isValid() && block.layout()->lineCount() == 0 && wrapsItself(block))
-        const_cast<MarkdownDocumentLayout*>(this)->wrapLongBlock(block);
+    auto* self = const_cast<MarkdownDocumentLayout*>(this);
+    if (block.isValid() && block.layout()->lineCount() == 0) {
+        // Laying a block out may re-measure the document, which then finds every row in place.
+        self->completeRows();
+        // Left to the plain layout, a block without rows gets them the slow way.
+        if (wrapsItself(block)) self->wrapLongBlock(block);
+    } else if (block.isValid() && !partial_.isNull() && partial_.position() == block.position() && !showsPart(block)) {
+        self->completeRows();
+    }
     QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
     if (!block.isVisible()) return rect;
     QTextLayout* layout = block.layout();
     qreal y = 0;
+    qreal advance = 0;
     for (int i = 0; i < layout->lineCount(); ++i) {
         QTextLine line = layout->lineAt(i);
         // The plain layout's own row advance, negative leading included.
         qreal natural = line.height() + (line.leading() < 0 ? std::ceil(line.leading()) : 0);
         qreal extra = std::round(natural * (multiple_ - 1));
         line.setPosition(QPointF(line.position().x(), y + std::floor(extra / 2)));
-        y += natural + extra;
+        advance = natural + extra;
+        y += advance;
     }
+    // The rows of a block laid out in part are counted at the last one's height until laid out.
+    y += std::max(block.lineCount() - layout->lineCount(), 0) * advance;
     y += reservedSpace(block);
     if (!block.next().isValid()) y += document()->documentMargin();
     rect.setHeight(y);

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QThreadPool>
 
@@ -37,6 +38,13 @@ bool movesOnly(const QKeyEvent& event)
 
 constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
                                                    Qt::MetaModifier;
+
+bool editsAtCaret(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) return true;
+    return !event.text().isEmpty() && event.text().at(0).isPrint();
+}
 
 // Shift turns the digit and punctuation keys into symbols, while the key table names the keys.
 Qt::Key unshifted(int key)
@@ -70,6 +78,17 @@ MarkdownTextView::MarkdownTextView(EditorController& controller)
     viewport()->resize(viewportSize);
     layout_->setPaintDevice(viewport());
     layout_->setWrapViewport(viewport());
+    layout_->setRowsNeeded([this](const QTextBlock& block) -> std::optional<MarkdownDocumentLayout::RowsNeeded> {
+        if (!isVisible()) return std::nullopt;
+        MarkdownDocumentLayout::RowsNeeded needed;
+        needed.height = viewport()->height();
+        // The plain view scrolls by rows: the scroll value is the row at the top.
+        if (block == firstVisibleBlock()) needed.firstRow = verticalScrollBar()->value() - block.firstLineNumber();
+        const QTextCursor caret = textCursor();
+        for (int at : {caret.position(), caret.anchor()})
+            if (block.contains(at)) needed.positions.push_back(at - block.position());
+        return needed;
+    });
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     viewport()->setMouseTracking(true);
@@ -92,6 +111,8 @@ std::optional<FormatCommand> MarkdownTextView::formatCommandFor(const QKeyEvent&
 
 bool MarkdownTextView::event(QEvent* event)
 {
+    // Shown again, the view measures the whole document.
+    if (event->type() == QEvent::Show) layout_->completeRows();
     // The editor's own keys, and those the completion list takes, win over the window's shortcuts
     // while it has the focus.
     if (event->type() == QEvent::ShortcutOverride &&
@@ -144,6 +165,9 @@ void MarkdownTextView::announce(std::optional<QString> replacement)
 
 void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 {
+    // Keys that move by rows or pages, select or run commands may reach rows out of sight; typing
+    // and deleting at the caret only need the rows an edit lays out anyway.
+    if (!editsAtCaret(*event)) layout_->completeRows();
     if (keyOfferedFirst && keyOfferedFirst(*event)) return;
     if (event->key() == Qt::Key_Control) updateLinkCursor(true);
     if (std::optional<FormatCommand> command = formatCommandFor(*event)) {
@@ -227,6 +251,8 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
 
 void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)
 {
+    // Selecting by dragging may go past the rows on screen.
+    if (event->buttons() != Qt::NoButton) layout_->completeRows();
     QPlainTextEdit::mouseMoveEvent(event);
     updateLinkCursor(event->modifiers() & Qt::ControlModifier);
     armImageHover(event->position().toPoint());
@@ -347,8 +373,25 @@ void MarkdownTextView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) emit paletteChanged();
 }
 
+void MarkdownTextView::scrollContentsBy(int dx, int dy)
+{
+    // Completing a line may re-measure the document, which puts the scroll bar back on the row
+    // still at the top: the scroll is then made again, over rows all in place, and a scroll to
+    // the end still ends at the end.
+    QScrollBar* bar = verticalScrollBar();
+    const int wanted = bar->value();
+    const bool toEnd = wanted == bar->maximum();
+    layout_->completeRows();
+    if (bar->value() != wanted || (toEnd && bar->maximum() != wanted)) {
+        bar->setValue(toEnd ? bar->maximum() : wanted);
+        return;
+    }
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+}
+
 void MarkdownTextView::resizeEvent(QResizeEvent* event)
 {
+    layout_->completeRows();
     QPlainTextEdit::resizeEvent(event);
     placeRuler();
 }

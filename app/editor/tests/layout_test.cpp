@@ -5,7 +5,9 @@
 #include "testing/manual_clock.h"
 
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,14 @@ struct ShownEditor {
     QTextBlock block(int line) const { return view().document()->findBlockByNumber(line); }
     qreal top(int line) const { return view().lineTop(block(line)); }
     qreal rowHeight() const { return block(0).layout()->lineAt(0).height(); }
+    // Gives a plain text view the editor's font and size and shows it, to compare rows with.
+    void twin(QPlainTextEdit& plain) const
+    {
+        plain.setFont(view().font());
+        plain.document()->setDefaultFont(view().document()->defaultFont());
+        plain.resize(view().size());
+        plain.show();
+    }
 };
 
 QString wrappingParagraph()
@@ -91,10 +101,7 @@ TEST(MarkdownDocumentLayout, LongBlocksWrapAsAPlainViewWrapsThem)
                          + wrappingParagraph() + u"\nlast"_qs;
     ShownEditor editor(text);
     QPlainTextEdit plain(text);
-    plain.setFont(editor.view().font());
-    plain.document()->setDefaultFont(editor.view().document()->defaultFont());
-    plain.resize(editor.view().size());
-    plain.show();
+    editor.twin(plain);
     ASSERT_EQ(plain.viewport()->width(), editor.view().viewport()->width());
 
     const auto expectSameRows = [&](const char* when) {
@@ -116,19 +123,114 @@ TEST(MarkdownDocumentLayout, LongBlocksWrapAsAPlainViewWrapsThem)
     ASSERT_GT(editor.block(1).layout()->lineCount(), 20);
 
     // Typing at the end of the long line adds rows: the lines after it move down with them.
-    const qreal paragraphBefore = editor.top(2);
+    const auto longLineHeight = [&] { return editor.view().documentLayout().blockBoundingRect(editor.block(1)).height(); };
+    const qreal heightBefore = longLineHeight();
     const int rowsBefore = editor.block(1).layout()->lineCount();
     QTextCursor end(editor.block(1));
     end.movePosition(QTextCursor::EndOfBlock);
+    editor.view().setTextCursor(end);
     const QString typed(200, u'b');
-    end.insertText(typed);
+    editor.view().textCursor().insertText(typed);
     QTextCursor plainEnd(plain.document()->findBlockByNumber(1));
     plainEnd.movePosition(QTextCursor::EndOfBlock);
     plainEnd.insertText(typed);
     expectSameRows("typed");
     const int added = editor.block(1).layout()->lineCount() - rowsBefore;
     ASSERT_GT(added, 0);
-    EXPECT_DOUBLE_EQ(editor.top(2) - paragraphBefore, added * editor.rowHeight());
+    EXPECT_DOUBLE_EQ(longLineHeight() - heightBefore, added * editor.rowHeight());
+    EXPECT_DOUBLE_EQ(editor.top(2) - editor.top(1), longLineHeight());
+}
+
+// Random long lines of runs with and without break opportunities.
+QString generatedLongLine(QRandomGenerator& random)
+{
+    const QStringList pieces = {u"a"_qs, u"word "_qs, u" "_qs, u"\u4E2D"_qs, u"-"_qs, u"W"_qs, u"\u0301"_qs, u"\t"_qs};
+    QString text;
+    while (text.size() < 20'000) {
+        const QString& piece = pieces[random.bounded(pieces.size())];
+        text += random.bounded(3) ? piece.repeated(random.bounded(1, 4000)) : piece;
+    }
+    return text;
+}
+
+// An edit inside a long line lays out only the rows on screen and the caret's; whatever looks
+// further (moving down by rows, jumping to the end, scrolling, a caret placed far down) finds every
+// row where a plain text view of the same size has it.
+TEST(MarkdownDocumentLayout, AnEditInALongLineLaysOutTheRestOnceAskedFor)
+{
+    QRandomGenerator random(4747);
+    for (int round = 0; round < 12; ++round) {
+        const QString text = u"short\n"_qs + generatedLongLine(random) + u"\nlast"_qs;
+        ShownEditor editor(text);
+        QPlainTextEdit plain(text);
+        editor.twin(plain);
+        QTextBlock line = editor.block(1);
+        // As painted: every line on screen laid out.
+        for (QTextBlock block = editor.block(0); block.isValid(); block = block.next())
+            editor.view().documentLayout().blockBoundingRect(block);
+
+        const int at = line.position() + random.bounded(line.length() - 1);
+        const QString typed = random.bounded(2) ? u"x"_qs : u"some typed words "_qs;
+        const int caret = line.position() + random.bounded(100);
+        editor.controller->apply({{at, 0}, typed, {caret, 0}});
+        QTextCursor plainEdit(plain.document());
+        plainEdit.setPosition(at);
+        plainEdit.insertText(typed);
+        plainEdit.setPosition(caret);
+        plain.setTextCursor(plainEdit);
+        QTextBlock reference = plain.document()->findBlockByNumber(1);
+        plain.document()->documentLayout()->blockBoundingRect(reference);
+
+        const auto sameRows = [&](int rows) {
+            for (int row = 0; row < rows; ++row) {
+                EXPECT_EQ(line.layout()->lineAt(row).textStart(), reference.layout()->lineAt(row).textStart())
+                    << "round " << round << ", row " << row;
+                EXPECT_EQ(line.layout()->lineAt(row).width(), reference.layout()->lineAt(row).width());
+            }
+        };
+        const int shownRows = line.layout()->lineCount();
+        ASSERT_LT(shownRows, reference.layout()->lineCount()) << "round " << round;
+        sameRows(shownRows);
+        EXPECT_EQ(editor.view().cursorRect(), plain.cursorRect()) << "round " << round;
+        const QPoint inside(50, editor.view().viewport()->height() / 2);
+        EXPECT_EQ(editor.view().cursorForPosition(inside).position(), plain.cursorForPosition(inside).position());
+        EXPECT_EQ(line.layout()->lineCount(), shownRows) << "painting and the caret need no more rows";
+
+        switch (round % 4) {
+        case 0:
+            for (int press = 0; press < shownRows + 3; ++press) {
+                QTest::keyClick(&editor.view(), Qt::Key_Down);
+                QTest::keyClick(&plain, Qt::Key_Down);
+            }
+            break;
+        case 1:
+            QTest::keyClick(&editor.view(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(&plain, Qt::Key_End, Qt::ControlModifier);
+            break;
+        case 2:
+            editor.view().verticalScrollBar()->setValue(editor.view().verticalScrollBar()->maximum());
+
+            plain.verticalScrollBar()->setValue(plain.verticalScrollBar()->maximum());
+            break;
+        default: {
+            QTextCursor far(line);
+            far.setPosition(line.position() + line.length() / 2);
+            editor.view().setTextCursor(far);
+            editor.view().ensureCursorVisible();
+            far = QTextCursor(reference);
+            far.setPosition(reference.position() + reference.length() / 2);
+            plain.setTextCursor(far);
+            plain.ensureCursorVisible();
+        }
+        }
+        ASSERT_EQ(line.layout()->lineCount(), reference.layout()->lineCount()) << "round " << round;
+        sameRows(reference.layout()->lineCount());
+        EXPECT_EQ(editor.view().document()->lineCount(), plain.document()->lineCount());
+        EXPECT_EQ(editor.view().textCursor().position(), plain.textCursor().position()) << "round " << round;
+        EXPECT_EQ(editor.view().verticalScrollBar()->value(), plain.verticalScrollBar()->value()) << "round " << round;
+        EXPECT_EQ(editor.view().verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+        EXPECT_EQ(editor.view().cursorRect(), plain.cursorRect()) << "round " << round;
+    }
 }
 
 TEST(MarkdownDocumentLayout, ScrollingReachesTheLastLineAtAnyMultiple)

@@ -43,7 +43,10 @@ Rows wrappedRows(const QString& text, qreal width, const Preedit& preedit)
     QTextLayout layout(text, QFont());
     wrapAtWords(layout, preedit);
     Rows rows;
-    wrapLongRuns(layout, text, width, [&](QTextLine& line) { rows.emplace_back(line.textStart(), line.textLength()); });
+    wrapLongRuns(layout, text, width, [&](QTextLine& line) {
+        rows.emplace_back(line.textStart(), line.textLength());
+        return true;
+    });
     EXPECT_EQ(layout.textOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     return rows;
 }
