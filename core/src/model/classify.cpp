@@ -294,11 +294,16 @@ std::string normalize_name(std::string_view name)
     out.reserve(name.size());
     bool after_separator = false;
     for (int32_t at = 0; at < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, at, length, c);
+        UChar32 c = bytes[at];
+        // Most names are ASCII, whose white space is tab to carriage return and
+        // the space: asking ICU costs more than the rest of the loop.
+        const bool ascii = c < 0x80;
+        if (ascii) ++at;
+        else U8_NEXT(bytes, at, length, c);
         // Linux names are bytes: an invalid sequence is an ordinary character, shown as U+FFFD.
         if (c < 0) c = 0xFFFD;
-        if (c == '-' || c == '.' || c == '_' || u_isUWhiteSpace(c)) {
+        const bool white_space = ascii ? c == ' ' || (c >= '\t' && c <= '\r') : u_isUWhiteSpace(c);
+        if (c == '-' || c == '.' || c == '_' || white_space) {
             after_separator = true;
             continue;
         }
@@ -309,8 +314,41 @@ std::string normalize_name(std::string_view name)
     return out;
 }
 
+namespace {
+
+// The letters of the longest folder name that suggests a kind, spaces left out.
+constexpr std::size_t longest_kind_name = [] {
+    std::size_t longest = 0;
+    const auto measure = [&](const auto& names) {
+        for (const std::string_view name : names) {
+            longest = std::max(longest, name.size() - std::size_t(std::ranges::count(name, ' ')));
+        }
+    };
+    measure(feature_folder_names);
+    measure(bug_folder_names);
+    measure(task_folder_names);
+    measure(mixed_folder_names);
+    return longest;
+}();
+
+// Each ASCII byte of `name` that isn't a separator stays one letter of its
+// normalized form: more of them than `longest_kind_name` and no kind matches.
+bool longer_than_every_kind_name(std::string_view name)
+{
+    std::size_t letters = 0;
+    for (const char c : name) {
+        const bool separator = c == '-' || c == '.' || c == '_' || c == ' ' || (c >= '\t' && c <= '\r');
+        if (static_cast<unsigned char>(c) < 0x80 && !separator && ++letters > longest_kind_name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<FolderKind> kind_from_name(std::string_view name)
 {
+    // Asked for every item folder of every walk, whose names are long.
+    if (longer_than_every_kind_name(name)) return std::nullopt;
     const std::string normalized = normalize_name(name);
     if (contains(feature_folder_names, normalized)) return FolderKind::Features;
     if (contains(bug_folder_names, normalized)) return FolderKind::Bugs;

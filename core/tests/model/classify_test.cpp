@@ -1,6 +1,7 @@
 #include "model/classify.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <cstdint>
 #include <string>
@@ -158,6 +159,34 @@ TEST(NormalizeName, SeparatorsAndUnicodeLowerCase)
     for (const auto& c : cases) EXPECT_EQ(normalize_name(c.name), c.normalized) << c.name;
 }
 
+// `normalize_name` of ASCII text as its rule says: runs of "-", "." and "_"
+// and Unicode white space are one space between words, letters lower-cased.
+std::string normalized_by_rule(std::string_view name)
+{
+    std::string out;
+    bool gap = false;
+    for (const char c : name) {
+        if (c == '-' || c == '.' || c == '_' || u_isUWhiteSpace(static_cast<unsigned char>(c))) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty()) out += ' ';
+        gap = false;
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    return out;
+}
+
+TEST(NormalizeName, EveryAsciiByteInEveryPlaceAsTheRuleSays)
+{
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const std::string b(1, static_cast<char>(byte));
+        for (const std::string& name : {b, "a" + b, b + "Z", "Ab" + b + "cD", b + b + "x" + b, "-" + b + "_"}) {
+            EXPECT_EQ(normalize_name(name), normalized_by_rule(name)) << "byte " << byte;
+        }
+    }
+}
+
 TEST(KindFromName, FolderVocabularies)
 {
     struct Case { std::string name; std::optional<FolderKind> kind; };
@@ -180,6 +209,12 @@ TEST(KindFromName, FolderVocabularies)
         {"bug reports old", std::nullopt},
         {"\xFF", std::nullopt},
         {"", std::nullopt},
+        // The longest names, however many separators surround them, and one letter more.
+        {"--__..Feature \t\n Requests..__--", FolderKind::Features},
+        {"specifications", FolderKind::Features},
+        {"feature\xC2\x85requests", FolderKind::Features},  // next line (U+0085): a separator beyond ASCII
+        {"Feature Requestsx", std::nullopt},
+        {"FEAT-0042-a-long-item-folder-name", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(kind_from_name(c.name), c.kind) << c.name;
 }

@@ -18,7 +18,7 @@
 namespace agendo::items {
 namespace {
 
-bool is_skipped_dir(const fs::path& dir, std::string_view name, scan::WalkContext& context)
+bool is_skipped_dir(const std::string& dir, std::string_view name, scan::WalkContext& context)
 {
     const std::string lower = text::ascii_lower(name);
     return util::is_ignored_dir(name) || lower == "images" || lower == "assets" || lower == "attachments" ||
@@ -39,11 +39,11 @@ bool is_item_file_name(std::string_view name, bool top_level)
 
 // `item_file_in` of `subfolder`, called `name` in `folder`: the first item
 // file name that is a regular file there, links followed.
-std::optional<WalkedFile> item_file_of(const fs::path& folder, std::string_view name, const fs::path& subfolder,
+std::optional<WalkedFile> item_file_of(const fs::path& folder, std::string_view name, const std::string& subfolder,
                                        scan::WalkContext& context)
 {
     const auto found = [&](std::string_view file_name, const struct stat* info) {
-        WalkedFile file{context.path_names()->intern(fmt::format("{}/{}", subfolder.native(), file_name)), true,
+        WalkedFile file{context.path_names()->intern(fmt::format("{}/{}", subfolder, file_name)), true,
                         std::nullopt};
         if (info) file.stamp.emplace(*info);
         return file;
@@ -67,9 +67,10 @@ std::optional<WalkedFile> item_file_of(const fs::path& folder, std::string_view 
         }
         if (!unusual) return std::nullopt;
     }
-    const scan::Listing& listing = context.listing(subfolder);
+    const fs::path listed(subfolder);
+    const scan::Listing& listing = context.listing(listed);
     for (const std::string_view file_name : item_file_names) {
-        if (!scan::is_regular_in(subfolder, listing, file_name, &context)) continue;
+        if (!scan::is_regular_in(listed, listing, file_name, &context)) continue;
         // Its status for the repo's cache, asked from the folder above: one held open.
         struct stat info;
         if (context.status(folder.native(), fmt::format("{}/{}", name, file_name), false, info) &&
@@ -89,7 +90,7 @@ void walk(const fs::path& folder, std::uint32_t depth, bool top_level, std::size
         const scan::FolderEntry& entry = listing.entries[index];
         if (out.size() >= limit) return;
         if (entry.type == DT_DIR) {
-            const fs::path subfolder = folder / entry.name;
+            const std::string subfolder = fmt::format("{}/{}", folder.native(), entry.name);
             if (is_skipped_dir(subfolder, entry.name, context)) continue;
             // What `item_file_in` finds is its folder's item file by definition;
             // any file met in a folder without one is not.
@@ -136,8 +137,11 @@ std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::siz
         for (const WalkedFile& file : walked.files) paths.push_back(context.path_names()->path(file.md));
         walked.by_path.resize(walked.files.size());
         std::iota(walked.by_path.begin(), walked.by_path.end(), std::uint32_t(0));
-        std::sort(walked.by_path.begin(), walked.by_path.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return path_before(paths[a], paths[b]); });
+        // Walk order, names in byte order, is nearly always path order already.
+        const auto before = [&](std::uint32_t a, std::uint32_t b) { return path_before(paths[a], paths[b]); };
+        if (!std::is_sorted(walked.by_path.begin(), walked.by_path.end(), before)) {
+            std::sort(walked.by_path.begin(), walked.by_path.end(), before);
+        }
         return walked;
     });
 }

@@ -82,11 +82,11 @@ std::optional<ItemType> counted_type(const items::ItemFile& file, std::string_vi
 // a marker, or its name suggests a kind, it holds no README.md and it looks
 // like documents. Item discovery doesn't descend into these.
 // `context`, when given, answers for the folders its walk probed.
-bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context = nullptr);
+bool is_nested_agendo_dir(const std::string& folder, WalkContext* context = nullptr);
 // Without a name that suggests a kind, a folder not listed in this call whose
 // marker one look-up doesn't find is no nested agendo folder. Most subfolders
 // of an agendo folder are item folders, and listing each costs four system calls.
-bool surely_not_nested(const fs::path& folder, WalkContext& context);
+bool surely_not_nested(const std::string& folder, WalkContext& context);
 // `detect_folder` of a subfolder of an agendo folder that passes
 // `is_nested_agendo_dir`; none for any other, without looking at its content.
 std::optional<Detected> detect_nested(const fs::path& root, const fs::path& folder, std::string parent,

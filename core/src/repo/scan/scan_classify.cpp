@@ -155,32 +155,32 @@ std::optional<Detected> detect_nested(const fs::path& root, const fs::path& fold
                   signs.marker ? "marker" : "name");
 }
 
-bool surely_not_nested(const fs::path& folder, WalkContext& context)
+bool surely_not_nested(const std::string& path, WalkContext& context)
 {
     // Split as strings: asked for every item folder of every call.
-    const std::string& path = folder.native();
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size() || context.has_listed(folder)) return false;
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size() || context.has_listed(path)) return false;
     const std::string_view name = std::string_view(path).substr(slash + 1);
     if (classify::kind_from_name(utf8::is_valid(name) ? name : std::string_view())) return false;
     return context.surely_absent(path.substr(0, slash), fmt::format("{}/{}", name, instructions::marker_file_name));
 }
 
-bool is_nested_agendo_dir(const fs::path& folder, WalkContext* context)
+bool is_nested_agendo_dir(const std::string& folder, WalkContext* context)
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
-    if (const auto known = walk.nested.find(folder.native()); known != walk.nested.end()) {
+    if (const auto known = walk.nested.find(folder); known != walk.nested.end()) {
         if (!walk.recording) return known->second.nested;
         // A walk being kept records what the answer depends on: known only
         // when the folder's own entries told, else asked again.
         if (known->second.by_entries) {
-            walk.depends_on(folder.native(), Scope::Entries);
+            walk.depends_on(folder, Scope::Entries);
             return false;
         }
     }
     if (surely_not_nested(folder, walk)) return false;
-    return is_nested(folder, signs_of(folder, walk), walk);
+    const fs::path path(folder);
+    return is_nested(path, signs_of(path, walk), walk);
 }
 
 void settle(Detected& folder, const TypeCounts& counts)

@@ -11,6 +11,8 @@
 #include "base/utf8.h"
 #include "base/names.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -24,9 +26,9 @@ constexpr std::uint32_t ordinary_depth_limit = 2;
 constexpr std::uint32_t nested_depth_end = 7;
 
 struct Subfolder {
-    fs::path path;
-    std::string sort_key;  // the name lower-cased
-    std::string name;
+    std::string path;  // not a path object, which splits itself into parts: most are item folders, only looked up
+    std::string sort_key;   // the name lower-cased
+    std::string_view name;  // held by the call's listing
 };
 
 // The real folders inside `folder` that a scan may list, sorted by lower-cased
@@ -37,7 +39,7 @@ std::vector<Subfolder> subfolders_of(WalkContext& context, const fs::path& folde
     std::vector<Subfolder> found;
     for (const FolderEntry& entry : context.listing(folder).entries) {
         if (entry.type != DT_DIR || !utf8::is_valid(entry.name) || util::is_ignored_dir(entry.name)) continue;
-        found.push_back({folder / entry.name, text::unicode_lower(entry.name), std::string(entry.name)});
+        found.push_back({fmt::format("{}/{}", folder.native(), entry.name), text::unicode_lower(entry.name), entry.name});
     }
     std::sort(found.begin(), found.end(), [](const Subfolder& a, const Subfolder& b) {
         return std::tie(a.sort_key, a.name) < std::tie(b.sort_key, b.name);
@@ -62,7 +64,7 @@ void walk_nested(const fs::path& root, const fs::path& folder, const std::string
         std::optional<Detected> nested;
         const bool candidate = may_be_nested(context, subfolder);
         if (candidate) nested = detect_nested(root, subfolder.path, parent, depth, context);
-        context.nested.emplace(subfolder.path.native(), WalkContext::NestedAnswer{nested.has_value(), !candidate});
+        context.nested.emplace(subfolder.path, WalkContext::NestedAnswer{nested.has_value(), !candidate});
         if (!nested) continue;
         const std::string rel_path = nested->node.rel_path;
         out.push_back(std::move(*nested));
@@ -74,18 +76,19 @@ void walk(const fs::path& root, const fs::path& folder, const std::optional<std:
           std::vector<Detected>& out, WalkContext& context)
 {
     for (const Subfolder& subfolder : subfolders_of(context, folder)) {
-        out.push_back(detect_folder(root, subfolder.path, parent, depth, &context));
+        const fs::path path(subfolder.path);
+        out.push_back(detect_folder(root, path, parent, depth, &context));
         const std::string rel_path = out.back().node.rel_path;
         if (out.back().node.is_agendo) {
             KeptResults<std::vector<Detected>>* kept = context.kept ? &context.kept->nested_folders : nullptr;
-            const auto nested = kept_walk(kept, subfolder.path.native(), context, [&] {
+            const auto nested = kept_walk(kept, subfolder.path, context, [&] {
                 std::vector<Detected> found;
-                walk_nested(root, subfolder.path, rel_path, depth + 1, found, context);
+                walk_nested(root, path, rel_path, depth + 1, found, context);
                 return found;
             });
             out.insert(out.end(), nested->begin(), nested->end());
         } else if (depth < ordinary_depth_limit) {
-            walk(root, subfolder.path, rel_path, depth + 1, out, context);
+            walk(root, path, rel_path, depth + 1, out, context);
         }
     }
 }

@@ -68,7 +68,7 @@ struct WalkContext {
     // A kept answer serves when the journal vouches for it.
     bool status(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
     // `folder` was listed earlier in this call.
-    bool has_listed(const fs::path& folder) const { return listed_.contains(folder.native()); }
+    bool has_listed(const std::string& folder) const { return listed_.contains(folder); }
     // No entry `rel` exists inside `folder`, as one look-up shows. False
     // when the look-up fails for another reason, or finds it.
     bool surely_absent(const std::string& folder, const std::string& rel);
