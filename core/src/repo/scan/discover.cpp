@@ -190,35 +190,46 @@ std::optional<std::string_view> FolderIds::Entry::created() const
     return header_ ? header_->created() : std::nullopt;
 }
 
+namespace {
+
+// The ids the items of agendo folder `folder` carry.
+FolderIds ids_in(const fs::path& root, const fs::path& folder, scan::WalkContext& context)
+{
+    const std::size_t root_length = root.native().size();
+    const auto walked = walk_folder(folder, listing_limit, context);
+    const auto headers = scan::headers_of(context, root, walked->files);
+    FolderIds ids;
+    for (const std::uint32_t index : walked->by_path) {
+        const WalkedFile& file = walked->files[index];
+        const scan::ItemHeader& header = *headers[index];
+        const std::string md = context.path_names()->path(file.md);
+        const bool nameable = utf8::is_valid(std::string_view(md).substr(std::min(root_length, md.size())));
+        if (header.id()) {
+            ids.entries.emplace_back(headers[index], file.md, nameable);
+        } else if (auto named = classify::id_in_name(display_name(item_file(file, context)))) {
+            ids.entries.emplace_back(std::move(named->id), file.md, nameable);
+        }
+    }
+    ids.entries.shrink_to_fit();
+    return ids;
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::path& root,
                                                                     const std::vector<FolderNode>& folders,
                                                                     scan::WalkContext& context)
 {
-    std::vector<std::shared_ptr<const FolderIds>> by_folder;
-    scan::KeptResults<FolderIds>* kept = context.kept ? &context.kept->ids : nullptr;
-    const std::size_t root_length = root.native().size();
+    std::vector<const FolderNode*> agendo_folders;
     for (const FolderNode& folder : folders) {
-        if (!folder.is_agendo) continue;
-        const fs::path path = root / folder.rel_path;
-        by_folder.push_back(scan::kept_walk(kept, path.native(), context, [&] {
-            const auto walked = walk_folder(path, listing_limit, context);
-            const auto headers = scan::headers_of(context, root, walked->files);
-            FolderIds ids;
-            for (const std::uint32_t index : walked->by_path) {
-                const WalkedFile& file = walked->files[index];
-                const scan::ItemHeader& header = *headers[index];
-                const std::string md = context.path_names()->path(file.md);
-                const bool nameable = utf8::is_valid(std::string_view(md).substr(std::min(root_length, md.size())));
-                if (header.id()) {
-                    ids.entries.emplace_back(headers[index], file.md, nameable);
-                } else if (auto named = classify::id_in_name(display_name(item_file(file, context)))) {
-                    ids.entries.emplace_back(std::move(named->id), file.md, nameable);
-                }
-            }
-            ids.entries.shrink_to_fit();
-            return ids;
-        }));
+        if (folder.is_agendo) agendo_folders.push_back(&folder);
     }
+    std::vector<std::shared_ptr<const FolderIds>> by_folder(agendo_folders.size());
+    scan::KeptResults<FolderIds>* kept = context.kept ? &context.kept->ids : nullptr;
+    scan::in_branches(context, agendo_folders.size(), [&](std::size_t i, scan::WalkContext& branch) {
+        const fs::path folder = root / agendo_folders[i]->rel_path;
+        by_folder[i] = scan::kept_walk(kept, folder.native(), branch, [&] { return ids_in(root, folder, branch); });
+    });
     return by_folder;
 }
 

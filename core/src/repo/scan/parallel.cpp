@@ -5,21 +5,24 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace agendo::scan {
 namespace {
 
-// Reading and parsing a small item file takes some 10 µs; starting a thread
-// about 30 µs. Past four threads the disk cache and the allocator are shared anyway.
-constexpr std::size_t max_threads = 4;
-constexpr std::size_t items_per_thread = 64;
+// Each thread's results are its own, so more threads keep paying off; the
+// disk cache and the allocator's arenas are shared past eight anyway.
+constexpr std::size_t max_threads = 8;
+
+// Set on the threads of a spread while they work.
+thread_local bool inside_spread = false;
 
 }  // namespace
 
-void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work)
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t per_thread)
 {
-    std::size_t threads = (count + items_per_thread - 1) / items_per_thread;
+    std::size_t threads = inside_spread ? 1 : (count + per_thread - 1) / per_thread;
     if (threads > 1) {
         // Asking costs the reading of a file in /sys; the walks ask for every folder.
         static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -33,6 +36,7 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
     std::exception_ptr failure;
     std::mutex failure_mutex;
     const auto run = [&] {
+        const bool outside = !std::exchange(inside_spread, true);
         for (std::size_t i = next++; i < count; i = next++) {
             try {
                 work(i);
@@ -42,6 +46,7 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
                 next = count;
             }
         }
+        if (outside) inside_spread = false;
     };
     {
         std::vector<std::jthread> helpers;

@@ -169,11 +169,11 @@ bool is_nested_agendo_dir(const std::string& folder, WalkContext* context)
 {
     WalkContext local;
     WalkContext& walk = context ? *context : local;
-    if (const auto known = walk.nested.find(folder); known != walk.nested.end()) {
-        if (!walk.recording) return known->second.nested;
+    if (const WalkContext::NestedAnswer* known = walk.nested_answer(folder)) {
+        if (!walk.recording) return known->nested;
         // A walk being kept records what the answer depends on: known only
         // when the folder's own entries told, else asked again.
-        if (known->second.by_entries) {
+        if (known->by_entries) {
             walk.depends_on(folder, Scope::Entries);
             return false;
         }

@@ -72,25 +72,97 @@ void walk_nested(const fs::path& root, const fs::path& folder, const std::string
     }
 }
 
-void walk(const fs::path& root, const fs::path& folder, const std::optional<std::string>& parent, std::uint32_t depth,
-          std::vector<Detected>& out, WalkContext& context)
+// The walk below an agendo folder, made once the ordinary tree is walked.
+struct NestedWalk {
+    std::size_t after = 0;  // how many folders come before its own
+    std::string folder;
+    std::string rel_path;
+    std::uint32_t depth = 0;
+};
+
+// A folder of the ordinary tree, detected, and where its subfolders lie in the next level.
+struct TreeFolder {
+    std::string path;
+    std::optional<std::string> parent;
+    Detected detected;
+    std::vector<std::string> subfolders;  // walked below: the paths, in display order
+    std::size_t first_child = 0;
+};
+
+// The ordinary tree level by level, each level's folders detected on
+// threads of their own: a level may hold thousands of code folders.
+std::vector<std::vector<TreeFolder>> ordinary_levels(const fs::path& root, WalkContext& context)
 {
-    for (const Subfolder& subfolder : subfolders_of(context, folder)) {
-        const fs::path path(subfolder.path);
-        out.push_back(detect_folder(root, path, parent, depth, &context));
-        const std::string rel_path = out.back().node.rel_path;
+    std::vector<std::vector<TreeFolder>> levels(1);
+    for (Subfolder& subfolder : subfolders_of(context, root)) levels[0].push_back({std::move(subfolder.path), {}, {}, {}, 0});
+    for (std::uint32_t depth = 0; !levels[depth].empty(); ++depth) {
+        std::vector<TreeFolder>& level = levels[depth];
+        in_branches(context, level.size(), [&](std::size_t i, WalkContext& branch) {
+            TreeFolder& folder = level[i];
+            const fs::path path(folder.path);
+            folder.detected = detect_folder(root, path, folder.parent, depth, &branch);
+            if (folder.detected.node.is_agendo || depth >= ordinary_depth_limit) return;
+            for (Subfolder& subfolder : subfolders_of(branch, path)) folder.subfolders.push_back(std::move(subfolder.path));
+        });
+        std::vector<TreeFolder> next;
+        for (TreeFolder& folder : level) {
+            folder.first_child = next.size();
+            for (std::string& subfolder : folder.subfolders) {
+                next.push_back({std::move(subfolder), folder.detected.node.rel_path, {}, {}, 0});
+            }
+        }
+        levels.push_back(std::move(next));
+    }
+    return levels;
+}
+
+// The folders of `levels` in display order, each parent before its children,
+// with the walks below the agendo folders among them.
+void in_order(std::vector<std::vector<TreeFolder>>& levels, std::uint32_t depth, std::size_t first, std::size_t count,
+              std::vector<Detected>& out, std::vector<NestedWalk>& nested_walks)
+{
+    for (std::size_t i = first; i < first + count; ++i) {
+        TreeFolder& folder = levels[depth][i];
+        out.push_back(std::move(folder.detected));
         if (out.back().node.is_agendo) {
-            KeptResults<std::vector<Detected>>* kept = context.kept ? &context.kept->nested_folders : nullptr;
-            const auto nested = kept_walk(kept, subfolder.path, context, [&] {
-                std::vector<Detected> found;
-                walk_nested(root, path, rel_path, depth + 1, found, context);
-                return found;
-            });
-            out.insert(out.end(), nested->begin(), nested->end());
-        } else if (depth < ordinary_depth_limit) {
-            walk(root, path, rel_path, depth + 1, out, context);
+            nested_walks.push_back({out.size(), std::move(folder.path), out.back().node.rel_path, depth + 1});
+        } else if (!folder.subfolders.empty()) {
+            in_order(levels, depth + 1, folder.first_child, folder.subfolders.size(), out, nested_walks);
         }
     }
+}
+
+// The folders of the ordinary tree and, after each agendo folder, those nested
+// in it: the walks below agendo folders (most of the repo) spread over threads.
+std::vector<Detected> walk_tree(const fs::path& root, WalkContext& context)
+{
+    std::vector<std::vector<TreeFolder>> levels = ordinary_levels(root, context);
+    std::vector<Detected> ordinary;
+    std::vector<NestedWalk> nested_walks;
+    in_order(levels, 0, 0, levels[0].size(), ordinary, nested_walks);
+    std::vector<std::shared_ptr<const std::vector<Detected>>> nested(nested_walks.size());
+    KeptResults<std::vector<Detected>>* kept = context.kept ? &context.kept->nested_folders : nullptr;
+    in_branches(context, nested_walks.size(), [&](std::size_t i, WalkContext& branch) {
+        const NestedWalk& below = nested_walks[i];
+        nested[i] = kept_walk(kept, below.folder, branch, [&] {
+            std::vector<Detected> found;
+            walk_nested(root, below.folder, below.rel_path, below.depth, found, branch);
+            return found;
+        });
+    });
+    std::size_t count = ordinary.size();
+    for (const auto& found : nested) count += found->size();
+    std::vector<Detected> folders;
+    folders.reserve(count);
+    auto next = ordinary.begin();
+    for (std::size_t i = 0; i < nested_walks.size(); ++i) {
+        const auto until = ordinary.begin() + std::ptrdiff_t(nested_walks[i].after);
+        std::move(next, until, std::back_inserter(folders));
+        next = until;
+        folders.insert(folders.end(), nested[i]->begin(), nested[i]->end());
+    }
+    std::move(next, ordinary.end(), std::back_inserter(folders));
+    return folders;
 }
 
 }  // namespace
@@ -100,12 +172,7 @@ std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
     WalkContext local;
     WalkContext& walk_context = context ? *context : local;
     KeptResults<std::vector<Detected>>* kept = walk_context.kept ? &walk_context.kept->folders : nullptr;
-    return *kept_walk(kept, root.native(), walk_context, [&] {
-        std::vector<Detected> folders;
-        walk(root, root, std::nullopt, 0, folders, walk_context);
-        folders.shrink_to_fit();
-        return folders;
-    });
+    return *kept_walk(kept, root.native(), walk_context, [&] { return walk_tree(root, walk_context); });
 }
 
 RepoScan scan(const fs::path& root, WalkContext* given)
@@ -118,12 +185,17 @@ RepoScan scan(const fs::path& root, WalkContext* given)
 
     // The counted items of every agendo folder read in one pass, so that the
     // reading threads start once. Each folder's own first items: the limit counts per folder.
-    std::vector<std::shared_ptr<const items::WalkedFolder>> walked;
-    std::vector<const items::WalkedFile*> files;
+    std::vector<const Detected*> agendo_folders;
     for (const Detected& folder : folders) {
-        if (!folder.node.is_agendo) continue;
-        walked.push_back(items::walk_folder(root / folder.node.rel_path, items::type_count_limit, context));
-        for (const items::WalkedFile& file : walked.back()->files) files.push_back(&file);
+        if (folder.node.is_agendo) agendo_folders.push_back(&folder);
+    }
+    std::vector<std::shared_ptr<const items::WalkedFolder>> walked(agendo_folders.size());
+    in_branches(context, agendo_folders.size(), [&](std::size_t i, WalkContext& branch) {
+        walked[i] = items::walk_folder(root / agendo_folders[i]->node.rel_path, items::type_count_limit, branch);
+    });
+    std::vector<const items::WalkedFile*> files;
+    for (const auto& folder : walked) {
+        for (const items::WalkedFile& file : folder->files) files.push_back(&file);
     }
     const auto read = headers_of(context, root, files);
     auto header = read.begin();

@@ -4,10 +4,14 @@
 
 #include "repo/scan/dependencies.h"
 #include "repo/scan/known_statuses.h"
+#include "repo/scan/parallel.h"
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <vector>
 
 namespace agendo::scan {
 
@@ -19,6 +23,7 @@ const Listing& WalkContext::listing(const fs::path& folder)
     const std::size_t slash = path.rfind('/');
     const bool named = slash != std::string::npos && slash > 0 && slash + 1 < path.size();
     auto& taken = listed_[path];
+    if (!taken) taken = listed_before(path);
     if (!taken) taken = listing_now(folder, named ? slash : std::string::npos);
     if (recording) {
         if (named) depends_on(std::string_view(path).substr(0, slash), Scope::Entries);
@@ -28,6 +33,22 @@ const Listing& WalkContext::listing(const fs::path& folder)
         if (!taken->listed) depends_on_disk();
     }
     return *taken;
+}
+
+std::shared_ptr<const Listing> WalkContext::listed_before(const std::string& folder) const
+{
+    for (const WalkContext* at = trunk_; at; at = at->trunk_) {
+        if (const auto found = at->listed_.find(folder); found != at->listed_.end()) return found->second;
+    }
+    return nullptr;
+}
+
+const WalkContext::NestedAnswer* WalkContext::nested_answer(const std::string& folder) const
+{
+    for (const WalkContext* at = this; at; at = at->trunk_) {
+        if (const auto found = at->nested.find(folder); found != at->nested.end()) return &found->second;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<const Listing> WalkContext::listing_now(const fs::path& folder, std::size_t slash)
@@ -122,6 +143,48 @@ bool WalkContext::surely_absent(const std::string& folder, const std::string& re
 {
     struct stat info;
     return !status(folder, rel, false, info) && errno == ENOENT;
+}
+
+WalkContext WalkContext::branch()
+{
+    WalkContext branch;
+    branch.headers = headers;
+    branch.listings = listings;
+    branch.statuses = statuses;
+    branch.journal = journal;
+    // One table for all: the branches' ids are merged.
+    branch.names = path_names();
+    branch.kept = kept;
+    branch.trunk_ = this;
+    if (recording) {
+        branch.own_record_ = std::make_shared<Dependencies>();
+        branch.recording = branch.own_record_.get();
+    }
+    return branch;
+}
+
+void WalkContext::merge(WalkContext&& branch)
+{
+    listed_.merge(branch.listed_);
+    nested.merge(branch.nested);
+    took_kept = took_kept || branch.took_kept;
+    if (!recording || !branch.own_record_) return;
+    Dependencies& theirs = *branch.own_record_;
+    if (!theirs.folders.empty()) {
+        recording->folders.insert(recording->folders.end(), theirs.folders.begin(), theirs.folders.end());
+        recording->last_folder = std::move(theirs.last_folder);
+    }
+    std::move(theirs.nested.begin(), theirs.nested.end(), std::back_inserter(recording->nested));
+    recording->on_disk = recording->on_disk || theirs.on_disk;
+}
+
+void in_branches(WalkContext& context, std::size_t count, const std::function<void(std::size_t, WalkContext&)>& work)
+{
+    std::vector<WalkContext> branches;
+    branches.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) branches.push_back(context.branch());
+    parallel_for(count, [&](std::size_t i) { work(i, branches[i]); }, 1);
+    for (WalkContext& branch : branches) context.merge(std::move(branch));
 }
 
 }  // namespace agendo::scan

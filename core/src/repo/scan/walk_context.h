@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,8 @@ struct WalkContext {
         bool by_entries = false;  // the folder's own entries told, as `may_be_nested`
     };
     std::unordered_map<std::string, NestedAnswer> nested;
+    // The answer for `folder` in `nested`, here or in the context this one branched from.
+    const NestedAnswer* nested_answer(const std::string& folder) const;
     // The repo's cache of what item files say; none: every item file is read.
     ItemHeaders* headers = nullptr;
     // The repo's cache of folder listings; none: every folder is listed.
@@ -68,13 +71,25 @@ struct WalkContext {
     // A kept answer serves when the journal vouches for it.
     bool status(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
     // `folder` was listed earlier in this call.
-    bool has_listed(const std::string& folder) const { return listed_.contains(folder); }
+    bool has_listed(const std::string& folder) const
+    {
+        return listed_.contains(folder) || (trunk_ && trunk_->has_listed(folder));
+    }
     // No entry `rel` exists inside `folder`, as one look-up shows. False
     // when the look-up fails for another reason, or finds it.
     bool surely_absent(const std::string& folder, const std::string& rel);
 
+    // A context for one task of this call's walk spread over threads: the
+    // same caches and names, what this one learnt so far (read only while the
+    // branches work), and listings, held folders and a record of what it
+    // depends on of its own; `merge` takes them in.
+    WalkContext branch();
+    void merge(WalkContext&& branch);
+
 private:
     // The listing as it is now: `slash` is where the folder's own name starts, npos when it has none.
+    // A listing a context this one branched from took.
+    std::shared_ptr<const Listing> listed_before(const std::string& folder) const;
     std::shared_ptr<const Listing> listing_now(const fs::path& folder, std::size_t slash);
     bool status_from_disk(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
 
@@ -82,6 +97,13 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<const Listing>> listed_;
     std::unordered_map<std::string, scrivlet::files::FileDescriptor> open_;
+    // The context a branch was made from, and the record its own `recording` points at.
+    const WalkContext* trunk_ = nullptr;
+    std::shared_ptr<Dependencies> own_record_;
 };
+
+// `work(i, branch)` for every i below `count`, spread over threads, each with
+// a branch of `context` of its own, all merged back in the order of i.
+void in_branches(WalkContext& context, std::size_t count, const std::function<void(std::size_t, WalkContext&)>& work);
 
 }  // namespace agendo::scan
