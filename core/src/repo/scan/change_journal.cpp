@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -145,6 +146,9 @@ struct ChangeJournal::Books {
     // Folders the journal's thread is to watch, in the order asked.
     std::deque<std::string> asked;
     PathSet asking;  // asked, or being watched
+    // Folders a walk met unwatched, in the order met, repeats and all: the
+    // thread sorts them into `asked`, off the caller's path.
+    std::deque<std::string> met;
     // Counts the armings: what the thread watched for an earlier one is dropped.
     std::uint64_t arming = 0;
     // Descriptors the thread closes, so that no caller waits for the kernel to release their watches.
@@ -193,6 +197,15 @@ struct ChangeJournal::Books {
                (scope == Scope::Entries || watched.contents_changed <= since);
     }
 
+    // Puts `folder` among those the thread is to watch, unless it is watched, asked or refused.
+    void ask(std::string_view folder, const std::string& root)
+    {
+        if (full || tree->find(folder) || refused.contains(folder) || asking.contains(folder)) return;
+        if (folder != root && !lies_below(folder, root)) return;
+        asking.emplace(folder);
+        asked.emplace_back(folder);
+    }
+
     // The journal's thread: watches the folders asked for, and closes what it is handed.
     void arm_folders(const std::string& root)
     {
@@ -206,7 +219,7 @@ struct ChangeJournal::Books {
         std::unique_lock lock(mutex);
         for (;;) {
             const auto may_place = [&] { return !asked.empty() && (calls == 0 || released > 0); };
-            work.wait(lock, [&] { return stopping || may_place() || !closing.empty(); });
+            work.wait(lock, [&] { return stopping || !met.empty() || may_place() || !closing.empty(); });
             std::vector<FileDescriptor> close_now = std::move(closing);
             closing.clear();
             if (stopping && inotify) close_now.push_back(*std::exchange(inotify, std::nullopt));
@@ -216,6 +229,13 @@ struct ChangeJournal::Books {
                 lock.lock();
             }
             if (stopping) return;
+            // A batch at a time: a call meanwhile waits for the lock no longer than that.
+            for (std::size_t sorted = 0; inotify && !met.empty() && sorted < arming_batch; ++sorted) {
+                ask(met.front(), root);
+                met.pop_front();
+            }
+            // All met were watched or refused already: nothing is left to wait for.
+            if (met.empty() && asking.empty()) placed.notify_all();
             if (!may_place()) continue;
 
             const std::uint64_t armed = arming;
@@ -257,6 +277,7 @@ struct ChangeJournal::Books {
             if (full) {
                 // Past the cap the stamps serve: nothing more is asked for until the journal starts afresh.
                 asked.clear();
+                met.clear();
                 released = 0;
                 asking.clear();
             }
@@ -379,6 +400,7 @@ bool ChangeJournal::arm()
     }
     books.tree.emplace(inotify.get());
     books.inotify.emplace(std::move(inotify));
+    armed_.store(true);
     books.mounts.emplace(std::move(mounts));
     books.root_device = info.st_dev;
     books.root_inode = info.st_ino;
@@ -394,9 +416,11 @@ void ChangeJournal::disarm()
     give_back_watches(books.tree->size() + std::exchange(books.in_flight, 0));
     books.tree.reset();
     books.closing.push_back(*std::exchange(books.inotify, std::nullopt));
+    armed_.store(false);
     books.mounts.reset();
     ++books.arming;
     books.asked.clear();
+    books.met.clear();
     books.released = 0;
     books.asking.clear();
     books.refused.clear();
@@ -470,16 +494,28 @@ std::uint64_t ChangeJournal::now() const
 
 bool ChangeJournal::watch(std::string_view folder)
 {
-    Books& books = *books_;
-    const std::lock_guard lock(books.mutex);
-    if (!books.inotify) return false;
-    if (books.tree->find(folder)) return true;
-    if (books.full || books.refused.contains(folder) || books.asking.contains(folder)) return false;
-    if (folder != root_ && !lies_below(folder, root_)) return false;
-    books.asking.emplace(folder);
-    books.asked.emplace_back(folder);
-    if (books.asked.size() == 1) books.work.notify_one();
+    const std::lock_guard lock(books_->mutex);
+    if (!books_->inotify) return false;
+    if (books_->tree->find(folder)) return true;
+    books_->ask(folder, root_);
+    if (books_->asked.size() == 1) books_->work.notify_one();
     return false;
+}
+
+bool ChangeJournal::watched(std::string_view folder) const
+{
+    const std::lock_guard lock(books_->mutex);
+    return books_->inotify && books_->tree->find(folder);
+}
+
+void ChangeJournal::watch(std::vector<std::string> folders)
+{
+    {
+        const std::lock_guard lock(books_->mutex);
+        if (!books_->inotify || books_->full) return;
+        std::move(folders.begin(), folders.end(), std::back_inserter(books_->met));
+    }
+    books_->work.notify_one();
 }
 
 ChangeJournal::Call::Call(std::shared_ptr<Books> books) : books_(std::move(books))
@@ -494,8 +530,9 @@ ChangeJournal::Call::~Call()
     {
         const std::lock_guard lock(books_->mutex);
         --books_->calls;
-        if (books_->asked.empty()) return;
-        books_->released = books_->asked.size();
+        if (books_->asked.empty() && books_->met.empty()) return;
+        // Repeats among those met make this a few too many: some asked by a later call may be placed during it.
+        books_->released = books_->asked.size() + books_->met.size();
     }
     books_->work.notify_one();
 }
@@ -509,7 +546,7 @@ void ChangeJournal::finish_arming()
 {
     Books& books = *books_;
     std::unique_lock lock(books.mutex);
-    books.placed.wait(lock, [&] { return books.asking.empty() || !books.inotify; });
+    books.placed.wait(lock, [&] { return (books.asking.empty() && books.met.empty()) || !books.inotify; });
 }
 
 bool ChangeJournal::quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const
@@ -568,8 +605,7 @@ std::uint64_t ChangeJournal::lapses() const
 
 bool ChangeJournal::armed() const
 {
-    const std::lock_guard lock(books_->mutex);
-    return books_->inotify.has_value();
+    return armed_.load();
 }
 
 std::size_t ChangeJournal::watched() const

@@ -80,6 +80,11 @@ public:
     // Whether `folder` (a path at or below the root) is watched; when it isn't,
     // the journal's thread is asked to watch it.
     bool watch(std::string_view folder);
+    // Whether `folder` is watched, asking nothing.
+    bool watched(std::string_view folder) const;
+    // Asks the journal's thread to watch those of `folders` not watched yet:
+    // a walk gathers what it meets and hands it over at once.
+    void watch(std::vector<std::string> folders);
     // Waits until every folder asked for so far is watched or refused; the
     // `Call`s that asked must have ended.
     void finish_arming();
@@ -147,6 +152,8 @@ private:
     std::thread arming_;
     // The process that armed the journal; 0 before.
     std::atomic<pid_t> armed_by_{0};
+    // Notices are taken in: asked on every status call, so read without the lock.
+    std::atomic<bool> armed_{false};
 };
 
 }  // namespace agendo::scan

@@ -125,25 +125,51 @@ bool path_before(std::string_view a, std::string_view b)
 
 }  // namespace
 
+namespace {
+
+std::string walk_key(const fs::path& folder, std::size_t limit)
+{
+    return fmt::format("{}\n{}", folder.native(), limit);
+}
+
+WalkedFolder walked_now(const fs::path& folder, std::size_t limit, scan::WalkContext& context)
+{
+    WalkedFolder walked;
+    walk(folder, 0, true, limit, walked.files, context);
+    walked.files.shrink_to_fit();
+    std::vector<std::string> paths;
+    paths.reserve(walked.files.size());
+    for (const WalkedFile& file : walked.files) paths.push_back(context.path_names()->path(file.md));
+    walked.by_path.resize(walked.files.size());
+    std::iota(walked.by_path.begin(), walked.by_path.end(), std::uint32_t(0));
+    // Walk order, names in byte order, is nearly always path order already.
+    const auto before = [&](std::uint32_t a, std::uint32_t b) { return path_before(paths[a], paths[b]); };
+    if (!std::is_sorted(walked.by_path.begin(), walked.by_path.end(), before)) {
+        std::sort(walked.by_path.begin(), walked.by_path.end(), before);
+    }
+    return walked;
+}
+
+}  // namespace
+
 std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context)
 {
     scan::KeptResults<WalkedFolder>* kept = context.kept ? &context.kept->item_files : nullptr;
-    return scan::kept_walk(kept, fmt::format("{}\n{}", folder.native(), limit), context, [&] {
-        WalkedFolder walked;
-        walk(folder, 0, true, limit, walked.files, context);
-        walked.files.shrink_to_fit();
-        std::vector<std::string> paths;
-        paths.reserve(walked.files.size());
-        for (const WalkedFile& file : walked.files) paths.push_back(context.path_names()->path(file.md));
-        walked.by_path.resize(walked.files.size());
-        std::iota(walked.by_path.begin(), walked.by_path.end(), std::uint32_t(0));
-        // Walk order, names in byte order, is nearly always path order already.
-        const auto before = [&](std::uint32_t a, std::uint32_t b) { return path_before(paths[a], paths[b]); };
-        if (!std::is_sorted(walked.by_path.begin(), walked.by_path.end(), before)) {
-            std::sort(walked.by_path.begin(), walked.by_path.end(), before);
-        }
-        return walked;
+    return scan::kept_walk(kept, walk_key(folder, limit), context, [&] { return walked_now(folder, limit, context); });
+}
+
+std::vector<std::shared_ptr<const WalkedFolder>> walk_folders(const std::vector<fs::path>& folders, std::size_t limit,
+                                                              scan::WalkContext& context)
+{
+    std::vector<std::string> keys;
+    keys.reserve(folders.size());
+    for (const fs::path& folder : folders) keys.push_back(walk_key(folder, limit));
+    std::vector<std::shared_ptr<const WalkedFolder>> walked;
+    scan::KeptResults<WalkedFolder>* kept = context.kept ? &context.kept->item_files : nullptr;
+    scan::kept_walks_spread(kept, keys, context, walked, [&](std::size_t i, scan::WalkContext& branch) {
+        return walked_now(folders[i], limit, branch);
     });
+    return walked;
 }
 
 ItemFile item_file(const WalkedFile& file, scan::WalkContext& context)
@@ -220,15 +246,17 @@ std::vector<std::shared_ptr<const FolderIds>> collect_ids_by_folder(const fs::pa
                                                                     const std::vector<FolderNode>& folders,
                                                                     scan::WalkContext& context)
 {
-    std::vector<const FolderNode*> agendo_folders;
+    std::vector<fs::path> paths;
+    std::vector<std::string> keys;
     for (const FolderNode& folder : folders) {
-        if (folder.is_agendo) agendo_folders.push_back(&folder);
+        if (!folder.is_agendo) continue;
+        paths.push_back(root / folder.rel_path);
+        keys.push_back(paths.back().native());
     }
-    std::vector<std::shared_ptr<const FolderIds>> by_folder(agendo_folders.size());
+    std::vector<std::shared_ptr<const FolderIds>> by_folder;
     scan::KeptResults<FolderIds>* kept = context.kept ? &context.kept->ids : nullptr;
-    scan::in_branches(context, agendo_folders.size(), [&](std::size_t i, scan::WalkContext& branch) {
-        const fs::path folder = root / agendo_folders[i]->rel_path;
-        by_folder[i] = scan::kept_walk(kept, folder.native(), branch, [&] { return ids_in(root, folder, branch); });
+    scan::kept_walks_spread(kept, keys, context, by_folder, [&](std::size_t i, scan::WalkContext& branch) {
+        return ids_in(root, paths[i], branch);
     });
     return by_folder;
 }

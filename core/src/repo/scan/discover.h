@@ -46,6 +46,9 @@ struct WalkedFolder {
 // `walk` of agendo folder `folder` from its top, at most `limit`: kept by the
 // repo while nothing the walk found changes.
 std::shared_ptr<const WalkedFolder> walk_folder(const fs::path& folder, std::size_t limit, scan::WalkContext& context);
+// `walk_folder` of each of `folders`, those not kept spread over threads.
+std::vector<std::shared_ptr<const WalkedFolder>> walk_folders(const std::vector<fs::path>& folders, std::size_t limit,
+                                                              scan::WalkContext& context);
 // The item file `file` of a walk of `context`.
 ItemFile item_file(const WalkedFile& file, scan::WalkContext& context);
 // The item files of an agendo folder, at most `limit`, sorted component by component.

@@ -85,19 +85,26 @@ public:
     KeptResults<items::FolderIds> ids;
 };
 
-// The result of `walk` kept under `key` in `kept`, else `walk` made now,
-// recording what it depends on, and kept. A walk kept inside another one
-// hands its dependencies on to that one.
+// The result kept under `key` in `kept` while the journal vouches for it,
+// its dependencies handed on to the walk under way; none otherwise.
+template <typename Result>
+std::shared_ptr<const Result> kept_result(KeptResults<Result>* kept, std::string_view key, WalkContext& context)
+{
+    if (!kept || !context.journal || !context.journal->armed()) return nullptr;
+    auto found = kept->find(key, *context.journal);
+    if (!found) return nullptr;
+    context.took_kept = true;
+    context.depends_on(found->dependencies);
+    return found->result;
+}
+
+// The result of `walk` made now, recording what it depends on, and kept
+// under `key` in `kept` when the journal can vouch for it later.
 template <typename Result, typename Walk>
-std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_view key, WalkContext& context,
-                                        Walk walk)
+std::shared_ptr<const Result> made_and_kept(KeptResults<Result>* kept, std::string_view key, WalkContext& context,
+                                            Walk walk)
 {
     if (!kept || !context.journal || !context.journal->armed()) return std::make_shared<const Result>(walk());
-    if (auto found = kept->find(key, *context.journal)) {
-        context.took_kept = true;
-        context.depends_on(found->dependencies);
-        return found->result;
-    }
     const std::uint64_t moment = context.journal->now();
     Dependencies recorded;
     struct Recording {
@@ -114,6 +121,35 @@ std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_v
     context.depends_on(dependencies);
     kept->keep(key, {result, std::move(dependencies)}, moment);
     return result;
+}
+
+// The result of `walk` kept under `key` in `kept`, else made now and kept. A
+// walk kept inside another one hands its dependencies on to that one.
+template <typename Result, typename Walk>
+std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_view key, WalkContext& context,
+                                        Walk walk)
+{
+    if (auto found = kept_result(kept, key, context)) return found;
+    return made_and_kept(kept, key, context, walk);
+}
+
+// `kept_walk` of every key of `keys` into `results`: those kept looked up on
+// the caller's thread, as most are on a refresh, the others made on branches
+// of `context` spread over threads. `walk(i, branch)` makes the one of keys[i].
+template <typename Result, typename Walk>
+void kept_walks_spread(KeptResults<Result>* kept, const std::vector<std::string>& keys, WalkContext& context,
+                       std::vector<std::shared_ptr<const Result>>& results, Walk walk)
+{
+    results.assign(keys.size(), nullptr);
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        results[i] = kept_result(kept, keys[i], context);
+        if (!results[i]) missing.push_back(i);
+    }
+    in_branches(context, missing.size(), [&](std::size_t k, WalkContext& branch) {
+        const std::size_t i = missing[k];
+        results[i] = made_and_kept(kept, keys[i], branch, [&] { return walk(i, branch); });
+    });
 }
 
 }  // namespace agendo::scan

@@ -94,6 +94,8 @@ void PathNames::grow()
 
 PathNames::Id PathNames::intern(std::string_view path)
 {
+    // Most paths a walk interns were met before: the threads of a walk look them up side by side.
+    if (const Id known = find(path); known != none) return known;
     const std::lock_guard lock(mutex_);
     Id id = path.starts_with('/') ? absolute_root : relative_root;
     for_each_component(path, [&](std::string_view name) {
@@ -105,7 +107,7 @@ PathNames::Id PathNames::intern(std::string_view path)
 
 PathNames::Id PathNames::find(std::string_view path) const
 {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock lock(mutex_);
     Id id = path.starts_with('/') ? absolute_root : relative_root;
     for_each_component(path, [&](std::string_view name) {
         id = find_locked(id, name);
@@ -116,7 +118,7 @@ PathNames::Id PathNames::find(std::string_view path) const
 
 std::string PathNames::path(Id id) const
 {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock lock(mutex_);
     std::vector<std::string_view> names;
     for (; id > relative_root; id = nodes_[id].parent) names.push_back(nodes_[id].view());
     std::string path;
@@ -130,7 +132,7 @@ std::string PathNames::path(Id id) const
 
 std::size_t PathNames::size() const
 {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock lock(mutex_);
     return nodes_.size();
 }
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,7 @@ private:
     void grow();
     const char* store(std::string_view name);
 
-    mutable std::mutex mutex_;
+    mutable std::shared_mutex mutex_;
     std::deque<Node> nodes_;
     // Names packed one after another: a string each would cost a header and an allocation.
     std::vector<std::unique_ptr<char[]>> chunks_;

@@ -140,15 +140,15 @@ std::vector<Detected> walk_tree(const fs::path& root, WalkContext& context)
     std::vector<Detected> ordinary;
     std::vector<NestedWalk> nested_walks;
     in_order(levels, 0, 0, levels[0].size(), ordinary, nested_walks);
-    std::vector<std::shared_ptr<const std::vector<Detected>>> nested(nested_walks.size());
+    std::vector<std::string> keys;
+    for (const NestedWalk& below : nested_walks) keys.push_back(below.folder);
+    std::vector<std::shared_ptr<const std::vector<Detected>>> nested;
     KeptResults<std::vector<Detected>>* kept = context.kept ? &context.kept->nested_folders : nullptr;
-    in_branches(context, nested_walks.size(), [&](std::size_t i, WalkContext& branch) {
+    kept_walks_spread(kept, keys, context, nested, [&](std::size_t i, WalkContext& branch) {
         const NestedWalk& below = nested_walks[i];
-        nested[i] = kept_walk(kept, below.folder, branch, [&] {
-            std::vector<Detected> found;
-            walk_nested(root, below.folder, below.rel_path, below.depth, found, branch);
-            return found;
-        });
+        std::vector<Detected> found;
+        walk_nested(root, below.folder, below.rel_path, below.depth, found, branch);
+        return found;
     });
     std::size_t count = ordinary.size();
     for (const auto& found : nested) count += found->size();
@@ -185,14 +185,11 @@ RepoScan scan(const fs::path& root, WalkContext* given)
 
     // The counted items of every agendo folder read in one pass, so that the
     // reading threads start once. Each folder's own first items: the limit counts per folder.
-    std::vector<const Detected*> agendo_folders;
+    std::vector<fs::path> agendo_folders;
     for (const Detected& folder : folders) {
-        if (folder.node.is_agendo) agendo_folders.push_back(&folder);
+        if (folder.node.is_agendo) agendo_folders.push_back(root / folder.node.rel_path);
     }
-    std::vector<std::shared_ptr<const items::WalkedFolder>> walked(agendo_folders.size());
-    in_branches(context, agendo_folders.size(), [&](std::size_t i, WalkContext& branch) {
-        walked[i] = items::walk_folder(root / agendo_folders[i]->node.rel_path, items::type_count_limit, branch);
-    });
+    const auto walked = items::walk_folders(agendo_folders, items::type_count_limit, context);
     std::vector<const items::WalkedFile*> files;
     for (const auto& folder : walked) {
         for (const items::WalkedFile& file : folder->files) files.push_back(&file);

@@ -17,6 +17,11 @@ namespace agendo::scan {
 
 using scrivlet::files::FileDescriptor;
 
+WalkContext::~WalkContext()
+{
+    if (journal && !to_watch_.empty()) journal->watch(std::move(to_watch_));
+}
+
 const Listing& WalkContext::listing(const fs::path& folder)
 {
     const std::string& path = folder.native();
@@ -69,18 +74,21 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
     if (!statuses || !journal || !journal->armed()) return status_from_disk(folder, rel, follow, info);
     const std::string path = folder + '/' + rel;
     const std::string_view parent = std::string_view(path).substr(0, path.rfind('/'));
-    std::optional<KnownStatus> known = statuses->find(path, parent, *journal);
+    // Until the journal's thread watches the folder, nothing is kept for it
+    // and the answer is the disk's alone.
+    const bool watched = journal->watched(parent);
+    if (!watched) to_watch_.emplace_back(parent);
+    std::optional<KnownStatus> known;
+    if (watched) known = statuses->find(path, parent, *journal);
     if (!known) {
         // Watched before the moment is taken and the disk asked: a change from
-        // then on leaves a notice. Until the journal's thread watches the
-        // folder, the answer is the disk's alone.
-        const bool watched = journal->watch(parent);
-        const std::uint64_t moment = journal->now();
+        // then on leaves a notice.
+        const std::uint64_t moment = watched ? journal->now() : 0;
         known.emplace();
         if (!status_from_disk(folder, rel, false, known->info)) known->error = errno;
         if (watched) statuses->keep(path, *known, moment);
         // A folder is vouched for by its own watch too, which the next call will have.
-        if (known->error == 0 && S_ISDIR(known->info.st_mode)) journal->watch(path);
+        if (known->error == 0 && S_ISDIR(known->info.st_mode)) to_watch_.push_back(path);
     }
     if (recording) {
         depends_on(parent, scope_in_folder(*known));
@@ -163,11 +171,26 @@ WalkContext WalkContext::branch()
     return branch;
 }
 
+void WalkContext::make_room_for(const std::vector<WalkContext>& branches)
+{
+    // Growing a table of thousands of paths one merge at a time would move each many times.
+    std::size_t listings = listed_.size();
+    std::size_t answers = nested.size();
+    for (const WalkContext& branch : branches) {
+        listings += branch.listed_.size();
+        answers += branch.nested.size();
+    }
+    listed_.reserve(listings);
+    nested.reserve(answers);
+}
+
 void WalkContext::merge(WalkContext&& branch)
 {
     listed_.merge(branch.listed_);
     nested.merge(branch.nested);
     took_kept = took_kept || branch.took_kept;
+    std::move(branch.to_watch_.begin(), branch.to_watch_.end(), std::back_inserter(to_watch_));
+    branch.to_watch_.clear();
     if (!recording || !branch.own_record_) return;
     Dependencies& theirs = *branch.own_record_;
     if (!theirs.folders.empty()) {
@@ -184,6 +207,7 @@ void in_branches(WalkContext& context, std::size_t count, const std::function<vo
     branches.reserve(count);
     for (std::size_t i = 0; i < count; ++i) branches.push_back(context.branch());
     parallel_for(count, [&](std::size_t i) { work(i, branches[i]); }, 1);
+    context.make_room_for(branches);
     for (WalkContext& branch : branches) context.merge(std::move(branch));
 }
 

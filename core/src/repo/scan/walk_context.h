@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace agendo::scan {
 
@@ -26,6 +27,12 @@ class KeptWalks;
 struct Dependencies;
 
 struct WalkContext {
+    WalkContext() = default;
+    // Asks the journal to watch the folders this walk met unwatched.
+    ~WalkContext();
+    WalkContext(WalkContext&&) = default;
+    WalkContext& operator=(WalkContext&&) = default;
+
     // Subfolders of agendo folders by path: whether each is a nested agendo
     // folder, as the folder walk found them; item discovery asks here first.
     struct NestedAnswer {
@@ -85,6 +92,8 @@ struct WalkContext {
     // depends on of its own; `merge` takes them in.
     WalkContext branch();
     void merge(WalkContext&& branch);
+    // Room for what `branches` learnt, before they are merged.
+    void make_room_for(const std::vector<WalkContext>& branches);
 
 private:
     // The listing as it is now: `slash` is where the folder's own name starts, npos when it has none.
@@ -100,6 +109,8 @@ private:
     // The context a branch was made from, and the record its own `recording` points at.
     const WalkContext* trunk_ = nullptr;
     std::shared_ptr<Dependencies> own_record_;
+    // Folders met that the journal doesn't watch yet, asked for at the end of the walk.
+    std::vector<std::string> to_watch_;
 };
 
 // `work(i, branch)` for every i below `count`, spread over threads, each with
