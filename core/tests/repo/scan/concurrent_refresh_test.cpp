@@ -73,4 +73,44 @@ TEST(RepoConcurrently, RefreshesWhileItemsChangeEndAsAFreshRepoAnswers)
     EXPECT_EQ(answers(*repo), answers(*AgendoRepo::open(folder.path().native())));
 }
 
+// Each call spreads its walks over threads, a task per agendo folder and per
+// folder of the ordinary tree: with many of each, the tasks of one call race
+// with each other as well as with another caller.
+TEST(RepoConcurrently, WalksSpreadOverManyFoldersEndAsAFreshRepoAnswers)
+{
+    constexpr int folders = 6;
+    test::TempFolder folder("concurrent-spread");
+    folder.put("plans/.agendo.toml", instructions::marker_text(FolderKind::Mixed));
+    for (int at = 0; at < folders; ++at) {
+        folder.put(fmt::format("work-{}/.agendo.toml", at), instructions::marker_text(FolderKind::Mixed));
+        for (int number = 0; number < 4; ++number) {
+            folder.put(fmt::format("work-{}/item-{}/README.md", at, number), item_text(at * 10 + number, "First"));
+        }
+        folder.put(fmt::format("src/mod-{}/pkg/main.c", at), "int x;\n");
+    }
+    const auto repo = AgendoRepo::open(folder.path().native());
+
+    {
+        const std::jthread reader([&](const std::stop_token& stop) {
+            while (!stop.stop_requested()) answers(*repo);
+        });
+        for (int change = 0; change < 60; ++change) {
+            const fs::path work = folder.path() / fmt::format("work-{}", change % folders);
+            if (change % 3 == 0) {
+                // A nested agendo folder comes and goes.
+                const fs::path nested = work / "bugs";
+                if (fs::exists(nested)) fs::remove_all(nested);
+                else folder.put(nested / "b.md", item_text(900 + change, "Nested"));
+            } else if (change % 3 == 1) {
+                folder.put(work / fmt::format("item-{}/README.md", change), item_text(change % 7, "Added"));
+            } else {
+                const fs::path code = folder.path() / fmt::format("src/mod-{}/pkg-{}", change % folders, change);
+                folder.put(code / "x.md", item_text(change, "Code"));
+            }
+        }
+    }
+
+    EXPECT_EQ(answers(*repo), answers(*AgendoRepo::open(folder.path().native())));
+}
+
 }  // namespace
