@@ -54,7 +54,10 @@ scan::WalkContext AgendoRepo::walk_context() const
     context.listings = listings_.get();
     context.statuses = statuses_.get();
     context.journal = journal_usable ? journal_.get() : nullptr;
-    if (journal_usable) context.call = journal_->begin_call();
+    if (journal_usable) {
+        context.call = journal_->begin_call();
+        context.call_began = journal_->now();
+    }
     context.kept = kept_walks_.get();
     context.names = names_;
     return context;

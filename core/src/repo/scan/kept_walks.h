@@ -105,7 +105,9 @@ std::shared_ptr<const Result> made_and_kept(KeptResults<Result>* kept, std::stri
                                             Walk walk)
 {
     if (!kept || !context.journal || !context.journal->armed()) return std::make_shared<const Result>(walk());
-    const std::uint64_t moment = context.journal->now();
+    // Not the moment now: another call's notices taken in meanwhile, or a watch placed, would vouch for
+    // listings this call took earlier.
+    const std::uint64_t moment = context.call_began;
     Dependencies recorded;
     struct Recording {
         WalkContext& context;

@@ -160,6 +160,7 @@ WalkContext WalkContext::branch()
     branch.listings = listings;
     branch.statuses = statuses;
     branch.journal = journal;
+    branch.call_began = call_began;
     // One table for all: the branches' ids are merged.
     branch.names = path_names();
     branch.kept = kept;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +51,10 @@ struct WalkContext {
     // none: every status is asked of the disk.
     KnownStatuses* statuses = nullptr;
     ChangeJournal* journal = nullptr;
+    // The journal's moment once the call took in its notices, before it read
+    // anything: a walk kept is vouched for from here, as it uses what the
+    // call learnt before it began (listings, nested-folder answers).
+    std::uint64_t call_began = 0;
     // The repo's table of kept paths; none: one of the call's own, made when first needed.
     std::shared_ptr<PathNames> names;
     // The repo's kept walks; none: every walk is made.

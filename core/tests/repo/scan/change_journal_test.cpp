@@ -97,6 +97,7 @@ struct JournalTree {
         WalkContext context;
         context.statuses = &statuses;
         context.journal = &journal;
+        context.call_began = journal.now();
         return context;
     }
 
@@ -307,6 +308,29 @@ TEST(ChangeJournal, AKeptWalkIsMadeAgainOnceAFolderItListedChanges)
     tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "");
     EXPECT_EQ(call(true), entries + 1);
     EXPECT_EQ(listed, 2);
+}
+
+// Another caller may take in notices while a call is under way: a walk the
+// call keeps afterwards still uses the listings it took before them.
+TEST(ChangeJournal, AWalkKeptAfterAnotherCallerTookInANoticeIsMadeAgain)
+{
+    JournalTree tree;
+    tree.keep_everything();
+    KeptResults<std::size_t> kept;
+    const auto count_entries = [&](WalkContext& context) {
+        return *kept_walk(&kept, "entries", context, [&] { return context.listing(tree.item).entries.size(); });
+    };
+
+    tree.journal.sync();
+    WalkContext context = tree.context();
+    const std::size_t before = context.listing(tree.item).entries.size();
+    tree.folder.put(tree.marker.lexically_relative(tree.folder.path()), "");
+    tree.journal.sync();  // the other caller
+    EXPECT_EQ(count_entries(context), before);
+
+    tree.journal.sync();
+    WalkContext next = tree.context();
+    EXPECT_EQ(count_entries(next), before + 1);
 }
 
 // The journal keeps the latest notices to look back on since a walk was last
@@ -532,6 +556,7 @@ TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeri
         context.statuses = &statuses;
         context.listings = &listings;
         context.journal = &journal;
+        context.call_began = journal.now();
         context.kept = &kept;
         Detected detected = detect_folder(root, plans, std::nullopt, 0, &context);
         std::string said;

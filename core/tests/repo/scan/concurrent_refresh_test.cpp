@@ -75,7 +75,8 @@ TEST(RepoConcurrently, RefreshesWhileItemsChangeEndAsAFreshRepoAnswers)
 
 // Each call spreads its walks over threads, a task per agendo folder and per
 // folder of the ordinary tree: with many of each, the tasks of one call race
-// with each other as well as with another caller.
+// with each other as well as with other callers, whose notices taken in
+// mid-call must not vouch for what this call listed before.
 TEST(RepoConcurrently, WalksSpreadOverManyFoldersEndAsAFreshRepoAnswers)
 {
     constexpr int folders = 6;
@@ -91,9 +92,12 @@ TEST(RepoConcurrently, WalksSpreadOverManyFoldersEndAsAFreshRepoAnswers)
     const auto repo = AgendoRepo::open(folder.path().native());
 
     {
-        const std::jthread reader([&](const std::stop_token& stop) {
-            while (!stop.stop_requested()) answers(*repo);
-        });
+        std::vector<std::jthread> readers;
+        for (int thread = 0; thread < 3; ++thread) {
+            readers.emplace_back([&](const std::stop_token& stop) {
+                while (!stop.stop_requested()) answers(*repo);
+            });
+        }
         for (int change = 0; change < 60; ++change) {
             const fs::path work = folder.path() / fmt::format("work-{}", change % folders);
             if (change % 3 == 0) {
