@@ -7,6 +7,7 @@
 #include <atomic_write.h>
 
 #include <QFutureWatcher>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
@@ -155,15 +156,13 @@ void PdfExportJob::start()
 
 void PdfExportJob::startDrawing(int pages)
 {
-    drawing_ = pages;
     for (int index = 0; index < pages; ++index) {
-        auto* drawer = new ExportPage(profile_, this);
+        auto* drawer = new ExportPage(profile_, this, PreviewPage::drawingPageUrl);
         connect(drawer, &ExportPage::loadFailed, this,
                 [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
-        connect(drawer, &ExportPage::message, this, &PdfExportJob::diagramsDrawn);
+        connect(drawer, &ExportPage::message, this, [this, drawer](const QJsonObject& body) { drawerMessage(drawer, body); });
         drawers_.push_back(drawer);
         drawer->start();
-        drawer->run(QStringLiteral("MD.prepareDiagrams()"));
     }
 }
 
@@ -173,34 +172,64 @@ void PdfExportJob::planned(const QJsonObject& body)
     const QJsonObject plan = body.value(QStringLiteral("result")).toObject();
     const QString planJson = compactJson(QJsonDocument(plan));
     for (PdfPartPrinter* printer : printers_) printer->show(planJson);
-    const QJsonArray sources = plan.value(QStringLiteral("diagrams")).toArray();
-    if (sources.isEmpty() || drawers_.empty()) {
-        for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(QStringLiteral("[]"));
-        for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
-        return;
+    // Each source once, in document order: a page draws a run of them, so that the first parts get theirs first.
+    QStringList sources;
+    for (const QJsonValue& part : plan.value(QStringLiteral("diagrams")).toArray()) {
+        QStringList mine;
+        for (const QJsonValue& source : part.toArray()) mine.append(source.toString());
+        for (const QString& source : mine)
+            if (!sources.contains(source)) sources.append(source);
+        waitingDiagrams_.push_back(std::move(mine));
     }
-    const qsizetype pages = qsizetype(drawers_.size());
+    // Found only by the plan (no page started for them): shown as written.
+    if (drawers_.empty())
+        for (const QString& source : sources) drawn_.insert(source, QJsonValue::Null);
+    placeDrawnDiagrams();
+    const qsizetype pages = std::min(qsizetype(drawers_.size()), sources.size());
     for (qsizetype index = 0; index < pages; ++index) {
-        QJsonArray mine;
-        for (qsizetype i = index; i < sources.size(); i += pages) mine.append(sources[i]);
-        drawers_[index]->run(ExportPage::callScript(QStringLiteral("drawnDiagrams"),
-                                                    {payloadJson_, compactJson(QJsonDocument(mine))},
-                                                    QStringLiteral("diagramsDrawn")));
+        const qsizetype from = index * sources.size() / pages;
+        const QStringList run = sources.mid(from, (index + 1) * sources.size() / pages - from);
+        drawers_[index]->run(ExportPage::callScript(
+            QStringLiteral("drawEach"),
+            {payload_.value(QStringLiteral("theme")) == QStringLiteral("dark") ? QStringLiteral("true") : QStringLiteral("false"),
+             compactJson(QJsonDocument(QJsonArray::fromStringList(run)))},
+            QStringLiteral("diagramsDrawn")));
+    }
+    // Pages with nothing to draw go at once.
+    for (ExportPage* idle : std::vector<ExportPage*>(drawers_.begin() + pages, drawers_.end())) idle->deleteLater();
+    drawers_.resize(pages);
+}
+
+void PdfExportJob::drawerMessage(ExportPage* drawer, const QJsonObject& body)
+{
+    if (done_) return;
+    const QString type = body.value(QStringLiteral("type")).toString();
+    if (type == QStringLiteral("exportFailed"))
+        return finish(false, QStringLiteral("drawing the diagrams failed: ") + body.value(QStringLiteral("message")).toString());
+    if (type == QStringLiteral("diagramDrawn")) {
+        drawn_.insert(body.value(QStringLiteral("source")).toString(), body.value(QStringLiteral("picture")));
+        placeDrawnDiagrams();
+    } else if (type == QStringLiteral("diagramsDrawn")) {
+        // Its renderer is done with.
+        std::erase(drawers_, drawer);
+        drawer->deleteLater();
     }
 }
 
-void PdfExportJob::diagramsDrawn(const QJsonObject& body)
+void PdfExportJob::placeDrawnDiagrams()
 {
-    if (done_) return;
-    if (body.value(QStringLiteral("type")) == QStringLiteral("exportFailed"))
-        return finish(false, QStringLiteral("drawing the diagrams failed: ") + body.value(QStringLiteral("message")).toString());
-    if (body.value(QStringLiteral("type")) != QStringLiteral("diagramsDrawn")) return;
-    for (const QJsonValue& drawing : body.value(QStringLiteral("result")).toArray()) drawn_.append(drawing);
-    if (--drawing_ > 0) return;
-    const QString json = compactJson(QJsonDocument(std::exchange(drawn_, {})));
-    for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(json);
-    // Their renderers are done with.
-    for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
+    for (size_t part = 0; part < waitingDiagrams_.size(); ++part) {
+        const std::optional<QStringList>& sources = waitingDiagrams_[part];
+        if (!sources || !std::all_of(sources->begin(), sources->end(), [this](const QString& s) { return drawn_.contains(s); }))
+            continue;
+        QJsonArray pictures;
+        for (const QString& source : *sources) {
+            const QJsonValue picture = drawn_.value(source);
+            if (!picture.isNull()) pictures.append(QJsonArray{source, picture});
+        }
+        waitingDiagrams_[part].reset();
+        printers_[part]->placeDiagrams(compactJson(QJsonDocument(pictures)));
+    }
 }
 
 void PdfExportJob::partFinished(int part, bool ok, const QString& problem)

@@ -5,12 +5,13 @@
 // left half written, and an old file there never passes for a new one. One
 // page works out where the parts lie and which diagrams the document holds,
 // for all. The diagrams are drawn on pages of their own while the parts
-// render, and handed to every part: the diagram renderer, most of the page's
-// script, loads once per export instead of once per part.
+// render, each part's handed to it as soon as they are drawn: the diagram
+// renderer, most of the page's script, loads on a few pages, not on each
+// part's, and a part without a diagram waits for none.
 #pragma once
 
 #include <QFuture>
-#include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPageLayout>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTemporaryDir;
@@ -62,7 +64,9 @@ signals:
 private:
     void startDrawing(int pages);
     void planned(const QJsonObject& body);
-    void diagramsDrawn(const QJsonObject& body);
+    void drawerMessage(ExportPage* drawer, const QJsonObject& body);
+    // Hands each part still waiting its diagrams once they are all drawn.
+    void placeDrawnDiagrams();
     void partFinished(int part, bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
@@ -83,8 +87,10 @@ private:
     std::shared_ptr<PartJoin> join_;
     QFuture<void> joining_;
     std::vector<ExportPage*> drawers_;
-    int drawing_ = 0;
-    QJsonArray drawn_;
+    // Per part still waiting for its diagrams: their sources.
+    std::vector<std::optional<QStringList>> waitingDiagrams_;
+    // Per source drawn: its picture, null when it drew nothing.
+    QHash<QString, QJsonValue> drawn_;
     // Set when the job goes while the joined file is being completed off the UI thread.
     std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
     bool done_ = false;

@@ -114,15 +114,20 @@ export function partRange(units, text, starts, part, parts) {
 }
 
 // How `text` prints in `parts` parts: the lines [start, end) of each, the
-// link targets of the whole text and the sources of its diagrams. Worked out
-// on one page for all: the block parse of 1 MB costs each page ~0.5 s.
+// link targets of the whole text and the sources of each part's diagrams.
+// Worked out on one page for all: the block parse of 1 MB costs each page ~0.5 s.
 export function printPlan(text, parts) {
   const starts = Int32Array.from(pushLineStarts([0], text, 0));
   const whole = blockUnits(text);
   const lineOf = (u) => (u < whole.units.length ? whole.units[u].line : starts.length);
   const ranges = [];
-  for (let part = 0; part < parts; ++part) ranges.push(partRange(whole.units, text, starts, part, parts).map(lineOf));
-  return { ranges, references: whole.references, diagrams: [...new Set(diagramSources(whole.units))] };
+  const diagrams = [];
+  for (let part = 0; part < parts; ++part) {
+    const [from, to] = partRange(whole.units, text, starts, part, parts);
+    ranges.push([lineOf(from), lineOf(to)]);
+    diagrams.push([...new Set(diagramSources(whole.units.slice(from, to)))]);
+  }
+  return { ranges, references: whole.references, diagrams };
 }
 
 // A unit as shown: { line, lines, defines, chunk } and, while its chunk is on
