@@ -90,7 +90,7 @@ PdfExportJob::~PdfExportJob()
     *abandoned_ = true;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     for (PdfPartPrinter* printer : printers_) delete printer;
-    for (ExportPage* drawer : drawers_) delete drawer;
+    delete drawer_;
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -107,14 +107,12 @@ int PdfExportJob::partsFor(qsizetype length)
     return int(std::clamp<qsizetype>((length + partLength - 1) / partLength, 1, most));
 }
 
-int PdfExportJob::diagramPagesFor(const QString& text)
+bool PdfExportJob::mayHoldDiagrams(const QString& text)
 {
-    // Fences of any indent, in lists and quotes too; the pages find the diagrams themselves.
+    // Fences of any indent, in lists and quotes too; the plan finds the diagrams themselves.
     static const QRegularExpression fence(QStringLiteral("(```|~~~)[ \\t]*mermaid[ \\t]*$"),
                                           QRegularExpression::MultilineOption);
-    const qsizetype diagrams = text.count(fence);
-    constexpr qsizetype perPage = 7;
-    return int(std::clamp<qsizetype>((diagrams + perPage - 1) / perPage, 0, 3));
+    return text.contains(fence);
 }
 
 void PdfExportJob::start()
@@ -145,25 +143,18 @@ void PdfExportJob::start()
         printers_.push_back(printer);
     }
     partsDone_.assign(parts_, false);
-    // The diagrams take longest: their pages start first, and their renderer loads while the plan is made.
-    startDrawing(diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
+    // The diagrams take longest: their page starts first, and their renderer loads while the plan is made.
+    if (mayHoldDiagrams(payload_.value(QStringLiteral("text")).toString())) {
+        drawer_ = new ExportPage(profile_, this, PreviewPage::drawingPageUrl);
+        connect(drawer_, &ExportPage::loadFailed, this, [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
+        connect(drawer_, &ExportPage::message, this, &PdfExportJob::drawerMessage);
+        drawer_->start();
+    }
     for (PdfPartPrinter* printer : printers_) printer->start();
     ExportPage& planner = printers_.front()->page();
     connect(&planner, &ExportPage::message, this, &PdfExportJob::planned);
     planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_)},
                                        QStringLiteral("exportPlanned")));
-}
-
-void PdfExportJob::startDrawing(int pages)
-{
-    for (int index = 0; index < pages; ++index) {
-        auto* drawer = new ExportPage(profile_, this, PreviewPage::drawingPageUrl);
-        connect(drawer, &ExportPage::loadFailed, this,
-                [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
-        connect(drawer, &ExportPage::message, this, [this, drawer](const QJsonObject& body) { drawerMessage(drawer, body); });
-        drawers_.push_back(drawer);
-        drawer->start();
-    }
 }
 
 void PdfExportJob::planned(const QJsonObject& body)
@@ -172,7 +163,7 @@ void PdfExportJob::planned(const QJsonObject& body)
     const QJsonObject plan = body.value(QStringLiteral("result")).toObject();
     const QString planJson = compactJson(QJsonDocument(plan));
     for (PdfPartPrinter* printer : printers_) printer->show(planJson);
-    // Each source once, in document order: a page draws a run of them, so that the first parts get theirs first.
+    // Each source once, in document order, so that the first parts get theirs first.
     QStringList sources;
     for (const QJsonValue& part : plan.value(QStringLiteral("diagrams")).toArray()) {
         QStringList mine;
@@ -182,25 +173,21 @@ void PdfExportJob::planned(const QJsonObject& body)
         waitingDiagrams_.push_back(std::move(mine));
     }
     // Found only by the plan (no page started for them): shown as written.
-    if (drawers_.empty())
+    if (!drawer_)
         for (const QString& source : sources) drawn_.insert(source, QJsonValue::Null);
     placeDrawnDiagrams();
-    const qsizetype pages = std::min(qsizetype(drawers_.size()), sources.size());
-    for (qsizetype index = 0; index < pages; ++index) {
-        const qsizetype from = index * sources.size() / pages;
-        const QStringList run = sources.mid(from, (index + 1) * sources.size() / pages - from);
-        drawers_[index]->run(ExportPage::callScript(
-            QStringLiteral("drawEach"),
-            {payload_.value(QStringLiteral("theme")) == QStringLiteral("dark") ? QStringLiteral("true") : QStringLiteral("false"),
-             compactJson(QJsonDocument(QJsonArray::fromStringList(run)))},
-            QStringLiteral("diagramsDrawn")));
+    if (!drawer_) return;
+    if (sources.isEmpty()) {
+        std::exchange(drawer_, nullptr)->deleteLater();
+        return;
     }
-    // Pages with nothing to draw go at once.
-    for (ExportPage* idle : std::vector<ExportPage*>(drawers_.begin() + pages, drawers_.end())) idle->deleteLater();
-    drawers_.resize(pages);
+    const QString dark = payload_.value(QStringLiteral("theme")) == QStringLiteral("dark") ? QStringLiteral("true")
+                                                                                           : QStringLiteral("false");
+    drawer_->run(ExportPage::callScript(QStringLiteral("drawEach"), {dark, compactJson(QJsonDocument(QJsonArray::fromStringList(sources)))},
+                                        QStringLiteral("diagramsDrawn")));
 }
 
-void PdfExportJob::drawerMessage(ExportPage* drawer, const QJsonObject& body)
+void PdfExportJob::drawerMessage(const QJsonObject& body)
 {
     if (done_) return;
     const QString type = body.value(QStringLiteral("type")).toString();
@@ -211,8 +198,7 @@ void PdfExportJob::drawerMessage(ExportPage* drawer, const QJsonObject& body)
         placeDrawnDiagrams();
     } else if (type == QStringLiteral("diagramsDrawn")) {
         // Its renderer is done with.
-        std::erase(drawers_, drawer);
-        drawer->deleteLater();
+        std::exchange(drawer_, nullptr)->deleteLater();
     }
 }
 
