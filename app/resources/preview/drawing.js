@@ -1,7 +1,10 @@
 // The page that draws an export's diagrams: the diagram renderer and little
 // else, so that it is ready in a fraction of the preview page's time. The
-// preview's style sheet lays the diagrams out as the preview does.
+// page's own style sheet lays the diagrams out as the preview does; without
+// the math and code styles, each of the many style passes of a drawing takes
+// a fraction of the time.
 import { installMessageApi, post } from './channel_shim.js';
+import './page.css';
 
 installMessageApi();
 
