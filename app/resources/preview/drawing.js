@@ -1,8 +1,7 @@
 // The page that draws an export's diagrams: the diagram renderer and little
-// else, so that it is ready in a fraction of the preview page's time. The
-// page's own style sheet lays the diagrams out as the preview does; without
-// the math and code styles, each of the many style passes of a drawing takes
-// a fraction of the time.
+// else, without the preview's renderer of Markdown. The page's own style
+// sheet lays the diagrams out as the preview does; without the math and code
+// styles, the many style passes of a drawing make it about a third faster.
 import { installMessageApi, post } from './channel_shim.js';
 import './page.css';
 
