@@ -150,7 +150,15 @@ void PdfExportJob::start()
         connect(drawer_, &ExportPage::message, this, &PdfExportJob::drawerMessage);
         drawer_->start();
     }
-    for (PdfPartPrinter* printer : printers_) printer->start();
+    // The planning page and the diagram page load first, on their own: with
+    // all pages loading at once, the diagram renderer's bundle loaded a second
+    // later, and the diagrams waited for it. The other parts load during the
+    // drawing, and need their diagrams only once they are shown.
+    printers_.front()->start();
+    if (drawer_)
+        connect(&drawer_->page(), &QWebEnginePage::loadFinished, this, &PdfExportJob::startOtherParts);
+    else
+        startOtherParts();
     ExportPage& planner = printers_.front()->page();
     connect(&planner, &ExportPage::message, this, &PdfExportJob::planned);
     planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_)},
@@ -179,12 +187,19 @@ void PdfExportJob::planned(const QJsonObject& body)
     if (!drawer_) return;
     if (sources.isEmpty()) {
         std::exchange(drawer_, nullptr)->deleteLater();
+        startOtherParts();
         return;
     }
     const QString dark = payload_.value(QStringLiteral("theme")) == QStringLiteral("dark") ? QStringLiteral("true")
                                                                                            : QStringLiteral("false");
     drawer_->run(ExportPage::callScript(QStringLiteral("drawEach"), {dark, compactJson(QJsonDocument(QJsonArray::fromStringList(sources)))},
                                         QStringLiteral("diagramsDrawn")));
+}
+
+void PdfExportJob::startOtherParts()
+{
+    if (std::exchange(otherPartsStarted_, true)) return;
+    for (size_t part = 1; part < printers_.size(); ++part) printers_[part]->start();
 }
 
 void PdfExportJob::drawerMessage(const QJsonObject& body)

@@ -61,6 +61,8 @@ signals:
     void finished(bool ok, const QString& problem);
 
 private:
+    // The parts' pages but the first, which plans.
+    void startOtherParts();
     void planned(const QJsonObject& body);
     void drawerMessage(const QJsonObject& body);
     // Hands each part still waiting its diagrams once they are all drawn.
@@ -78,6 +80,7 @@ private:
     // The printed parts when there are several; the joined file goes to the temporary.
     std::shared_ptr<QTemporaryDir> partFolder_;
     std::vector<PdfPartPrinter*> printers_;
+    bool otherPartsStarted_ = false;
     // Per part: printed, or found empty.
     std::vector<bool> partsDone_;
     // Off the UI thread, one after another: each part is read into its place

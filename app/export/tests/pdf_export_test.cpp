@@ -193,6 +193,23 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
     EXPECT_EQ(out_.names(), (std::vector<std::string>{"parts1.pdf", "parts4.pdf"}));
 }
 
+TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
+{
+    // Inside a code block: the export expects diagrams, and the plan finds none.
+    QString text = QStringLiteral("# Shown as code\n\n~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n\n");
+    for (int i = 0; i < 200; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const fs::path pdf = out_.path() / "code.pdf";
+    exporter.write(text, QStringLiteral("items/code.md"), pdf, 3);
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    const QString printed = pdfText(pdf);
+    for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
+}
+
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
 {
     WorkspaceWindowController* window = openItem();
