@@ -2,7 +2,6 @@
 
 #include "preview/preview_bridge.h"
 #include "preview/preview_controller.h"
-#include "preview/preview_page.h"
 
 #include <QWebChannel>
 
@@ -10,8 +9,8 @@
 
 namespace agendo::ui {
 
-ExportPage::ExportPage(QWebEngineProfile& profile, QObject* parent)
-    : QObject(parent), page_(new PreviewPage(&profile, this)), bridge_(new PreviewBridge(this)), channel_(new QWebChannel(this))
+ExportPage::ExportPage(QWebEngineProfile& profile, QObject* parent, const QUrl& url)
+    : QObject(parent), url_(url), page_(new PreviewPage(&profile, this, url)), bridge_(new PreviewBridge(this)), channel_(new QWebChannel(this))
 {
     channel_->registerObject(QStringLiteral("bridge"), bridge_);
     page_->setWebChannel(channel_);
@@ -32,7 +31,7 @@ ExportPage::~ExportPage()
 
 void ExportPage::start()
 {
-    page_->load(PreviewPage::pageUrl);
+    page_->load(url_);
 }
 
 void ExportPage::run(const QString& script)

@@ -3,10 +3,13 @@
 // passes on what the page posts.
 #pragma once
 
+#include "preview/preview_page.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QWebChannel;
 class QWebEngineProfile;
@@ -14,14 +17,14 @@ class QWebEngineProfile;
 namespace agendo::ui {
 
 class PreviewBridge;
-class PreviewPage;
 
 class ExportPage : public QObject {
     Q_OBJECT
 
 public:
-    // The page must go before `profile`, so this does too.
-    ExportPage(QWebEngineProfile& profile, QObject* parent);
+    // Shows the page at `url` (the preview's by default). The page must go
+    // before `profile`, so this does too.
+    ExportPage(QWebEngineProfile& profile, QObject* parent, const QUrl& url = PreviewPage::pageUrl);
     ~ExportPage() override;
 
     void start();
@@ -39,6 +42,7 @@ signals:
     void loadFailed();
 
 private:
+    QUrl url_;
     PreviewPage* page_;
     PreviewBridge* bridge_;
     QWebChannel* channel_;

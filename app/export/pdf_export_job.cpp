@@ -7,6 +7,7 @@
 #include <atomic_write.h>
 
 #include <QFutureWatcher>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
@@ -89,7 +90,7 @@ PdfExportJob::~PdfExportJob()
     *abandoned_ = true;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     for (PdfPartPrinter* printer : printers_) delete printer;
-    for (ExportPage* drawer : drawers_) delete drawer;
+    delete drawer_;
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -106,14 +107,12 @@ int PdfExportJob::partsFor(qsizetype length)
     return int(std::clamp<qsizetype>((length + partLength - 1) / partLength, 1, most));
 }
 
-int PdfExportJob::diagramPagesFor(const QString& text)
+bool PdfExportJob::mayHoldDiagrams(const QString& text)
 {
-    // Fences of any indent, in lists and quotes too; the pages find the diagrams themselves.
+    // Fences of any indent, in lists and quotes too; the plan finds the diagrams themselves.
     static const QRegularExpression fence(QStringLiteral("(```|~~~)[ \\t]*mermaid[ \\t]*$"),
                                           QRegularExpression::MultilineOption);
-    const qsizetype diagrams = text.count(fence);
-    constexpr qsizetype perPage = 7;
-    return int(std::clamp<qsizetype>((diagrams + perPage - 1) / perPage, 0, 3));
+    return text.contains(fence);
 }
 
 void PdfExportJob::start()
@@ -144,27 +143,26 @@ void PdfExportJob::start()
         printers_.push_back(printer);
     }
     partsDone_.assign(parts_, false);
-    // The diagrams take longest: their pages start first, and their renderer loads while the plan is made.
-    startDrawing(diagramPagesFor(payload_.value(QStringLiteral("text")).toString()));
-    for (PdfPartPrinter* printer : printers_) printer->start();
+    // The diagrams take longest: their page starts first, and their renderer loads while the plan is made.
+    if (mayHoldDiagrams(payload_.value(QStringLiteral("text")).toString())) {
+        drawer_ = new ExportPage(profile_, this, PreviewPage::drawingPageUrl);
+        connect(drawer_, &ExportPage::loadFailed, this, [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
+        connect(drawer_, &ExportPage::message, this, &PdfExportJob::drawerMessage);
+        drawer_->start();
+    }
+    // The planning page and the diagram page load first, on their own: with
+    // all pages loading at once, the diagram renderer's bundle loaded a second
+    // later, and the diagrams waited for it. The other parts load during the
+    // drawing, and need their diagrams only once they are shown.
+    printers_.front()->start();
+    if (drawer_)
+        connect(&drawer_->page(), &QWebEnginePage::loadFinished, this, &PdfExportJob::startOtherParts);
+    else
+        startOtherParts();
     ExportPage& planner = printers_.front()->page();
     connect(&planner, &ExportPage::message, this, &PdfExportJob::planned);
     planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_)},
                                        QStringLiteral("exportPlanned")));
-}
-
-void PdfExportJob::startDrawing(int pages)
-{
-    drawing_ = pages;
-    for (int index = 0; index < pages; ++index) {
-        auto* drawer = new ExportPage(profile_, this);
-        connect(drawer, &ExportPage::loadFailed, this,
-                [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
-        connect(drawer, &ExportPage::message, this, &PdfExportJob::diagramsDrawn);
-        drawers_.push_back(drawer);
-        drawer->start();
-        drawer->run(QStringLiteral("MD.prepareDiagrams()"));
-    }
 }
 
 void PdfExportJob::planned(const QJsonObject& body)
@@ -173,34 +171,66 @@ void PdfExportJob::planned(const QJsonObject& body)
     const QJsonObject plan = body.value(QStringLiteral("result")).toObject();
     const QString planJson = compactJson(QJsonDocument(plan));
     for (PdfPartPrinter* printer : printers_) printer->show(planJson);
-    const QJsonArray sources = plan.value(QStringLiteral("diagrams")).toArray();
-    if (sources.isEmpty() || drawers_.empty()) {
-        for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(QStringLiteral("[]"));
-        for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
+    // Each source once, in document order, so that the first parts get theirs first.
+    QStringList sources;
+    for (const QJsonValue& part : plan.value(QStringLiteral("diagrams")).toArray()) {
+        QStringList mine;
+        for (const QJsonValue& source : part.toArray()) mine.append(source.toString());
+        for (const QString& source : mine)
+            if (!sources.contains(source)) sources.append(source);
+        waitingDiagrams_.push_back(std::move(mine));
+    }
+    // Found only by the plan (no page started for them): shown as written.
+    if (!drawer_)
+        for (const QString& source : sources) drawn_.insert(source, QJsonValue::Null);
+    placeDrawnDiagrams();
+    if (!drawer_) return;
+    if (sources.isEmpty()) {
+        std::exchange(drawer_, nullptr)->deleteLater();
+        startOtherParts();
         return;
     }
-    const qsizetype pages = qsizetype(drawers_.size());
-    for (qsizetype index = 0; index < pages; ++index) {
-        QJsonArray mine;
-        for (qsizetype i = index; i < sources.size(); i += pages) mine.append(sources[i]);
-        drawers_[index]->run(ExportPage::callScript(QStringLiteral("drawnDiagrams"),
-                                                    {payloadJson_, compactJson(QJsonDocument(mine))},
-                                                    QStringLiteral("diagramsDrawn")));
+    const QString dark = payload_.value(QStringLiteral("theme")) == QStringLiteral("dark") ? QStringLiteral("true")
+                                                                                           : QStringLiteral("false");
+    drawer_->run(ExportPage::callScript(QStringLiteral("drawEach"), {dark, compactJson(QJsonDocument(QJsonArray::fromStringList(sources)))},
+                                        QStringLiteral("diagramsDrawn")));
+}
+
+void PdfExportJob::startOtherParts()
+{
+    if (std::exchange(otherPartsStarted_, true)) return;
+    for (size_t part = 1; part < printers_.size(); ++part) printers_[part]->start();
+}
+
+void PdfExportJob::drawerMessage(const QJsonObject& body)
+{
+    if (done_) return;
+    const QString type = body.value(QStringLiteral("type")).toString();
+    if (type == QStringLiteral("exportFailed"))
+        return finish(false, QStringLiteral("drawing the diagrams failed: ") + body.value(QStringLiteral("message")).toString());
+    if (type == QStringLiteral("diagramDrawn")) {
+        drawn_.insert(body.value(QStringLiteral("source")).toString(), body.value(QStringLiteral("picture")));
+        placeDrawnDiagrams();
+    } else if (type == QStringLiteral("diagramsDrawn")) {
+        // Its renderer is done with.
+        std::exchange(drawer_, nullptr)->deleteLater();
     }
 }
 
-void PdfExportJob::diagramsDrawn(const QJsonObject& body)
+void PdfExportJob::placeDrawnDiagrams()
 {
-    if (done_) return;
-    if (body.value(QStringLiteral("type")) == QStringLiteral("exportFailed"))
-        return finish(false, QStringLiteral("drawing the diagrams failed: ") + body.value(QStringLiteral("message")).toString());
-    if (body.value(QStringLiteral("type")) != QStringLiteral("diagramsDrawn")) return;
-    for (const QJsonValue& drawing : body.value(QStringLiteral("result")).toArray()) drawn_.append(drawing);
-    if (--drawing_ > 0) return;
-    const QString json = compactJson(QJsonDocument(std::exchange(drawn_, {})));
-    for (PdfPartPrinter* printer : printers_) printer->placeDiagrams(json);
-    // Their renderers are done with.
-    for (ExportPage* drawer : std::exchange(drawers_, {})) drawer->deleteLater();
+    for (size_t part = 0; part < waitingDiagrams_.size(); ++part) {
+        const std::optional<QStringList>& sources = waitingDiagrams_[part];
+        if (!sources || !std::all_of(sources->begin(), sources->end(), [this](const QString& s) { return drawn_.contains(s); }))
+            continue;
+        QJsonArray pictures;
+        for (const QString& source : *sources) {
+            const QJsonValue picture = drawn_.value(source);
+            if (!picture.isNull()) pictures.append(QJsonArray{source, picture});
+        }
+        waitingDiagrams_[part].reset();
+        printers_[part]->placeDiagrams(compactJson(QJsonDocument(pictures)));
+    }
 }
 
 void PdfExportJob::partFinished(int part, bool ok, const QString& problem)

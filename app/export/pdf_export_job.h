@@ -4,13 +4,15 @@
 // that is flushed, renames it over the destination. The destination is never
 // left half written, and an old file there never passes for a new one. One
 // page works out where the parts lie and which diagrams the document holds,
-// for all. The diagrams are drawn on pages of their own while the parts
-// render, and handed to every part: the diagram renderer, most of the page's
-// script, loads once per export instead of once per part.
+// for all. The diagrams are drawn on a page of their own while the parts
+// render, in document order, and each part gets its own as soon as they are
+// drawn: a part without a diagram waits for none. The diagram renderer, most
+// of the page's script, loads once: on more pages, its start and first
+// drawing (~2 s of CPU each) cost more than they gained side by side.
 #pragma once
 
 #include <QFuture>
-#include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPageLayout>
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTemporaryDir;
@@ -50,19 +53,20 @@ public:
     // most one per processor and 8. Each part costs a renderer and its start,
     // so short texts print whole.
     static int partsFor(qsizetype length);
-    // Pages that draw the diagrams of `text`: none without one, else one per
-    // 7 diagrams, at most 3. Each costs a renderer and the diagram
-    // renderer's start; on one page, the diagrams draw one after another.
-    static int diagramPagesFor(const QString& text);
+    // Whether `text` may hold a diagram: then a page that draws them starts with the export.
+    static bool mayHoldDiagrams(const QString& text);
 
 signals:
     // Exactly once. On failure `problem` says what went wrong and no temporary remains.
     void finished(bool ok, const QString& problem);
 
 private:
-    void startDrawing(int pages);
+    // The parts' pages but the first, which plans.
+    void startOtherParts();
     void planned(const QJsonObject& body);
-    void diagramsDrawn(const QJsonObject& body);
+    void drawerMessage(const QJsonObject& body);
+    // Hands each part still waiting its diagrams once they are all drawn.
+    void placeDrawnDiagrams();
     void partFinished(int part, bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
@@ -76,15 +80,18 @@ private:
     // The printed parts when there are several; the joined file goes to the temporary.
     std::shared_ptr<QTemporaryDir> partFolder_;
     std::vector<PdfPartPrinter*> printers_;
+    bool otherPartsStarted_ = false;
     // Per part: printed, or found empty.
     std::vector<bool> partsDone_;
     // Off the UI thread, one after another: each part is read into its place
     // in the joined file as soon as it is printed.
     std::shared_ptr<PartJoin> join_;
     QFuture<void> joining_;
-    std::vector<ExportPage*> drawers_;
-    int drawing_ = 0;
-    QJsonArray drawn_;
+    ExportPage* drawer_ = nullptr;
+    // Per part still waiting for its diagrams: their sources.
+    std::vector<std::optional<QStringList>> waitingDiagrams_;
+    // Per source drawn: its picture, null when it drew nothing.
+    QHash<QString, QJsonValue> drawn_;
     // Set when the job goes while the joined file is being completed off the UI thread.
     std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
     bool done_ = false;

@@ -1,5 +1,5 @@
 // Prints one part of an export's document: renders it on a view-less export
-// page of its own once told where the part lies, puts the diagrams in once
+// page of its own once told where the part lies, puts its diagrams in once
 // they are drawn (elsewhere, once for all parts), waits for its images and
 // fonts, and prints it to a file. Parts print side by side, each in a renderer of its own.
 #pragma once
@@ -31,8 +31,8 @@ public:
     // The document's print plan, as the page's `exportPlan` gives it (JSON
     // text): shows the part once the page is loaded.
     void show(const QString& planJson);
-    // The document's drawn diagrams, as the page's `drawnDiagrams` gives them
-    // (JSON text); the part prints once it has them.
+    // The part's drawn diagrams as [source, picture] pairs (JSON text), the
+    // pictures as the drawing page posts them; the part prints once it has them.
     void placeDiagrams(const QString& drawnJson);
     const QString& file() const { return file_; }
     // The page it prints on, free for other scripts before `show`.

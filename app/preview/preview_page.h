@@ -15,6 +15,8 @@ public:
     static inline const QUrl pageUrl{QStringLiteral("qrc:/preview/index.html")};
 
     static inline const QUrl inlinePageUrl{QStringLiteral("qrc:/preview/inline.html")};
+    // Draws an export's diagrams.
+    static inline const QUrl drawingPageUrl{QStringLiteral("qrc:/preview/drawing.html")};
 
     // `url` is the one page it may show.
     PreviewPage(QWebEngineProfile* profile, QObject* parent, const QUrl& url = pageUrl);

@@ -137,9 +137,9 @@ TEST_F(PdfExportTest, ConcurrentExportsBothFinishAndReplaceOldFiles)
 
 // Printed in parts side by side and joined, a document reads as printed
 // whole: every word in order, the links of every part (one resolved from a
-// definition in the last part), the diagrams of every part drawn (more than
-// one page draws them; one is in a list, one appears twice), a text that
-// looks like a placeholder kept as written.
+// definition in the last part), the diagrams of every part drawn (one is in
+// a list, one appears in two parts, and a part between holds none), a text
+// that looks like a placeholder kept as written.
 TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
 {
     QString text = QStringLiteral("---\nid: FEAT-parted-9Q3W\n---\n# Parted\n\nSee [the target][target]. Rates of 5%1 and 7%2.\n\n");
@@ -149,7 +149,7 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
         for (int i = 0; i < 20; ++i) text += QStringLiteral("Paragraph %1.%2 of words that fill the page.\n\n").arg(section).arg(i);
         if (section == 3) text += QStringLiteral("- In a list:\n\n  ") + diagram(3).replace(u'\n', QStringLiteral("\n  ")) + u'\n';
         else if (section == 12) text += diagram(9) + u'\n';
-        else text += diagram(section) + u'\n';
+        else if (section < 4 || section > 6) text += diagram(section) + u'\n';
         if (section == 9) text += QStringLiteral("[web](https://example.com/web)\n\n");
     }
     text += QStringLiteral("[target]: https://example.com/target\n");
@@ -173,7 +173,8 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
         QString text = pdfText(pdf).simplified();
         for (int n = 1; n <= 11; ++n) {
             for (const QString& label : {QStringLiteral("Start%1").arg(n), QStringLiteral("Stop%1").arg(n)})
-                EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b") + label + QStringLiteral("\\b"))), n == 9 ? 2 : 1)
+                EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b") + label + QStringLiteral("\\b"))),
+                          n == 9 ? 2 : n >= 4 && n <= 6 ? 0 : 1)
                     << label.toStdString() << " in " << pdf;
         }
         return text.remove(QRegularExpression(QStringLiteral(" (Start|Stop)\\d+\\b")));
@@ -190,6 +191,23 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
         EXPECT_TRUE(links.contains(QStringLiteral("https://example.com/web"))) << links.toStdString();
     }
     EXPECT_EQ(out_.names(), (std::vector<std::string>{"parts1.pdf", "parts4.pdf"}));
+}
+
+TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
+{
+    // Inside a code block: the export expects diagrams, and the plan finds none.
+    QString text = QStringLiteral("# Shown as code\n\n~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n\n");
+    for (int i = 0; i < 200; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const fs::path pdf = out_.path() / "code.pdf";
+    exporter.write(text, QStringLiteral("items/code.md"), pdf, 3);
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    const QString printed = pdfText(pdf);
+    for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
 }
 
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -609,4 +610,79 @@ TEST_F(PreviewPageTest, TheCustomStyleSheetFollowsItsFile)
     EXPECT_TRUE(waitUntilTrue(preview, color + " === 'rgb(7, 8, 9)'"));
     settings.setCustomCSSPath(repo.dir.filePath("missing.css"));
     EXPECT_TRUE(waitUntilTrue(preview, color + " !== 'rgb(7, 8, 9)'"));
+}
+
+// An export's parts end about together: parts whose diagrams are drawn late
+// hold less text, and every part starts where a block does.
+TEST_F(PreviewPageTest, ExportPartsHoldLessTextWhereDiagramsComeLate)
+{
+    waitReady(preview);
+    const QString paragraph = QStringLiteral("Words of a paragraph that goes on for a while, %1.\nIts second line.\n\n");
+    const QString diagram = QStringLiteral("```mermaid\nflowchart LR\n  A%1 --> B%1\n```\n\n");
+    // About 1 MB.
+    constexpr int paragraphs = 15000;
+    const auto spread = [](int from, int count, int every) {
+        std::vector<int> at;
+        for (int i = 0; i < count; ++i) at.push_back(from + i * every);
+        return at;
+    };
+    struct Case {
+        const char* name;
+        int parts;
+        // Paragraphs after which a diagram comes.
+        std::vector<int> diagramsAfter;
+    };
+    const Case cases[] = {
+        {"no diagrams", 4, {}},
+        {"diagrams throughout", 5, spread(700, 20, 700)},
+        {"diagrams at the end", 4, spread(14800, 20, 10)},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        std::vector<int> blockLines;
+        int lines = 1;
+        const auto add = [&](const QString& block) {
+            blockLines.push_back(lines - 1);
+            text += block;
+            lines += int(block.count(u'\n'));
+        };
+        for (int i = 0; i < paragraphs; ++i) {
+            add(paragraph.arg(i));
+            if (std::find(c.diagramsAfter.begin(), c.diagramsAfter.end(), i) != c.diagramsAfter.end()) add(diagram.arg(i));
+        }
+        const QString payload = QString::fromUtf8(QJsonDocument(preview.payload(text, std::nullopt)).toJson(QJsonDocument::Compact));
+        const QJsonObject plan =
+            QJsonDocument::fromJson(
+                evaluate(preview, QStringLiteral("JSON.stringify(MD.exportPlan(%1, %2))").arg(payload).arg(c.parts)).toString().toUtf8())
+                .object();
+        const QJsonArray ranges = plan.value("ranges").toArray();
+        const QJsonArray diagrams = plan.value("diagrams").toArray();
+        ASSERT_EQ(ranges.size(), c.parts) << c.name;
+        int line = 0;
+        // Per part: its lines per 100 of the whole, and whether it holds a diagram.
+        std::vector<int> percent;
+        std::vector<bool> drawing;
+        for (int part = 0; part < c.parts; ++part) {
+            EXPECT_EQ(ranges[part][0].toInt(), line) << c.name;
+            line = ranges[part][1].toInt();
+            EXPECT_TRUE(line == lines || std::binary_search(blockLines.begin(), blockLines.end(), line))
+                << c.name << ": a part starts inside a block, at line " << line;
+            percent.push_back(100 * (line - ranges[part][0].toInt()) / lines);
+            drawing.push_back(!diagrams[part].toArray().isEmpty());
+        }
+        EXPECT_EQ(line, lines) << c.name;
+        const std::string sizes = c.name + QStringLiteral(": parts of %1").arg(QString::number(percent[0])).toStdString()
+            + [&] { std::string more; for (size_t i = 1; i < percent.size(); ++i) more += ", " + std::to_string(percent[i]); return more; }();
+        for (int part = 1; part < c.parts; ++part) {
+            if (drawing[part] == drawing[part - 1]) {
+                // Alike, but for later diagrams: no larger.
+                EXPECT_LE(percent[part], percent[part - 1] + 1) << sizes;
+                if (c.diagramsAfter.empty()) EXPECT_GE(percent[part], percent[part - 1] - 1) << sizes;
+            } else {
+                // One waits for diagrams, the other for none: that one is smaller.
+                EXPECT_LT(percent[drawing[part] ? part : part - 1], percent[drawing[part] ? part - 1 : part]) << sizes;
+            }
+        }
+        if (!c.diagramsAfter.empty()) EXPECT_GE(percent.front(), percent.back() + 5) << sizes;
+    }
 }

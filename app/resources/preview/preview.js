@@ -55,12 +55,8 @@ function loadDiagramRenderer() {
   return diagramRenderer;
 }
 
-// Printed, a drop shadow turns each shape of a diagram into a picture of
-// itself: ten times the printing time and the file's size, and blurred shapes.
-const printedDiagrams = { themeCSS: '* { filter: none !important; }' };
-
-// Draws the diagrams among `nodes` not drawn yet, with `options` for the diagram renderer.
-async function drawDiagrams(nodes, options = {}) {
+// Draws the diagrams among `nodes` not drawn yet.
+async function drawDiagrams(nodes) {
   const diagrams = [];
   for (const node of nodes) {
     if (node.nodeType !== Node.ELEMENT_NODE) continue;
@@ -70,20 +66,8 @@ async function drawDiagrams(nodes, options = {}) {
   const undrawn = diagrams.filter((d) => !d.hasAttribute('data-processed'));
   if (!undrawn.length) return;
   const mermaid = await loadDiagramRenderer();
-  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: settings.theme === 'dark' ? 'dark' : 'default', ...options });
+  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: settings.theme === 'dark' ? 'dark' : 'default' });
   await mermaid.run({ nodes: undrawn, suppressErrors: true });
-}
-
-// A drawn diagram as the { src, alt, width } of an image of itself. Printed
-// inline, each diagram's style sheet would apply to the whole page, and make
-// printing it slower by a fifth; an image keeps its vectors and its text.
-function diagramPicture(svg) {
-  const box = svg.viewBox.baseVal;
-  return {
-    src: 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(new XMLSerializer().serializeToString(svg)),
-    alt: svg.getAttribute('aria-roledescription') || 'diagram',
-    width: box && box.width ? box.width : 0,
-  };
 }
 
 async function finish(fresh, scrollLine) {
@@ -144,10 +128,6 @@ window.MD = {
   topLine,
   // How the payload's document prints in `parts` parts (see `printPlan`).
   exportPlan: (payload, parts) => printPlan(payload.text || '', parts),
-  // Starts loading the diagram renderer, for diagrams to come.
-  prepareDiagrams() {
-    loadDiagramRenderer().catch(() => null);
-  },
   // Part `part` of `plan` (see `exportPlan`) alone on the page, its diagrams
   // undrawn, shown in print only; false when the part holds nothing.
   async showPart(payload, plan, part) {
@@ -163,30 +143,9 @@ window.MD = {
     if (content.querySelector('.katex')) await Promise.all([...document.fonts].map((font) => font.load().catch(() => null)));
     return nodes.length > 0;
   },
-  // The diagrams of `sources` drawn for printing with the payload's settings:
-  // [source, { src, alt, width }] pairs. The diagram renderer loads on one
-  // page for all parts of a document, not on each.
-  async drawnDiagrams(payload, sources) {
-    applySettings(payload);
-    const nodes = sources.map((source) => {
-      const pre = document.createElement('pre');
-      pre.className = 'mermaid';
-      pre.textContent = source;
-      return pre;
-    });
-    // Drawing measures text many times, and each measure lays out what is on the page: only they are.
-    content.replaceChildren(...nodes);
-    await drawDiagrams(nodes, printedDiagrams);
-    const drawn = [];
-    nodes.forEach((pre, i) => {
-      const svg = pre.querySelector(':scope > svg');
-      if (svg) drawn.push([sources[i], diagramPicture(svg)]);
-    });
-    content.replaceChildren();
-    return drawn;
-  },
-  // Puts the pictures of `drawn` (see `drawnDiagrams`) in place of the shown
-  // diagrams of their source, then waits for every image to load or fail and for the fonts.
+  // Puts the pictures of `drawn` ([source, { src, alt, width }] pairs, see
+  // drawing.js) in place of the shown diagrams of their source, then waits
+  // for every image to load or fail and for the fonts.
   async placeDiagrams(drawn) {
     const pictures = new Map(drawn);
     for (const pre of content.querySelectorAll('pre.mermaid')) {

@@ -94,18 +94,64 @@ function lastAtOrBelow(values, value, key = (v) => v) {
 
 const heading = /^ {0,3}#{1,6}(?:[ \t]|$)/;
 
-// The units [from, to) of part `part` of `parts`: part i starts at the first
-// unit from i/parts of the text on, or at a heading among the units before
-// the next part's share, so pages break where a section starts. Parts can be empty.
-export function partRange(units, text, starts, part, parts) {
+// What a part of an export costs, measured printing 1 MB with 20 diagrams in
+// five parts side by side: showing and printing it take about this long per
+// UTF-16 unit, and it prints once its last diagram is drawn. The diagrams are
+// drawn one after another in document order, the first about a second after the plan.
+const showMsPerUnit = 0.004;
+const printMsPerUnit = 0.0085;
+const firstDrawnMs = 1000;
+const drawnMsEach = 73;
+
+// Where a text of `length` units is cut so that its `parts` parts end about
+// together: a part whose diagrams come late holds less. `diagrams` lists each
+// diagram by offset as [offset, its place in the drawing order from 1].
+// Returns the parts' bounds, from 0 to `length`; parts can be empty.
+function partBounds(length, diagrams, parts) {
+  const end = (from, to) => {
+    let last = 0;
+    for (const [offset, drawn] of diagrams) if (offset >= from && offset < to) last = Math.max(last, drawn);
+    const ready = last ? firstDrawnMs + drawnMsEach * (last - 1) : 0;
+    return Math.max(ready, showMsPerUnit * (to - from)) + printMsPerUnit * (to - from);
+  };
+  // Each part as long as it can be while it ends by `deadline`.
+  const cut = (deadline) => {
+    const bounds = [0];
+    for (let part = 0; part < parts; ++part) {
+      let low = bounds[part];
+      let high = length;
+      while (low < high) {
+        const mid = Math.ceil((low + high) / 2);
+        if (end(bounds[part], mid) <= deadline) low = mid; else high = mid - 1;
+      }
+      bounds.push(low);
+    }
+    return bounds;
+  };
+  // The earliest deadline by which the parts cover the text.
+  let early = 0;
+  let late = end(0, length);
+  for (let i = 0; i < 40; ++i) {
+    const deadline = (early + late) / 2;
+    if (cut(deadline)[parts] === length) late = deadline; else early = deadline;
+  }
+  return cut(late);
+}
+
+// The units [from, to) of part `part` of those `bounds` makes (see
+// `partBounds`): a part starts at the first unit from its bound on, or at a
+// heading among the units before the next bound, so pages break where a
+// section starts; a diagram on the way stays in the part it was meant for.
+export function partRange(units, text, starts, bounds, part) {
+  const parts = bounds.length - 1;
   const unitStart = (unit) => lineStart(text, starts, unit.line);
   const startOf = (i) => {
     if (i <= 0) return 0;
     if (i >= parts) return units.length;
-    const at = lastAtOrBelow(units, Math.ceil((i * text.length) / parts) - 1, unitStart) + 1;
-    const limit = ((i + 1) * text.length) / parts;
-    for (let u = at; u < units.length && unitStart(units[u]) < limit; ++u) {
+    const at = lastAtOrBelow(units, bounds[i] - 1, unitStart) + 1;
+    for (let u = at; u < units.length && unitStart(units[u]) < bounds[i + 1]; ++u) {
       if (heading.test(linesOf(text, starts, units[u].line, units[u].line + 1))) return u;
+      if (diagramSources([units[u]]).length) break;
     }
     return at;
   };
@@ -114,15 +160,30 @@ export function partRange(units, text, starts, part, parts) {
 }
 
 // How `text` prints in `parts` parts: the lines [start, end) of each, the
-// link targets of the whole text and the sources of its diagrams. Worked out
-// on one page for all: the block parse of 1 MB costs each page ~0.5 s.
+// link targets of the whole text and the sources of each part's diagrams.
+// Worked out on one page for all: the block parse of 1 MB costs each page ~0.5 s.
 export function printPlan(text, parts) {
   const starts = Int32Array.from(pushLineStarts([0], text, 0));
   const whole = blockUnits(text);
   const lineOf = (u) => (u < whole.units.length ? whole.units[u].line : starts.length);
+  // Each source is drawn once, where it first comes.
+  const drawingOrder = new Map();
+  const diagramAt = [];
+  for (const unit of whole.units) {
+    for (const source of diagramSources([unit])) {
+      if (!drawingOrder.has(source)) drawingOrder.set(source, drawingOrder.size + 1);
+      diagramAt.push([lineStart(text, starts, unit.line), drawingOrder.get(source)]);
+    }
+  }
+  const bounds = partBounds(text.length, diagramAt, parts);
   const ranges = [];
-  for (let part = 0; part < parts; ++part) ranges.push(partRange(whole.units, text, starts, part, parts).map(lineOf));
-  return { ranges, references: whole.references, diagrams: [...new Set(diagramSources(whole.units))] };
+  const diagrams = [];
+  for (let part = 0; part < parts; ++part) {
+    const [from, to] = partRange(whole.units, text, starts, bounds, part);
+    ranges.push([lineOf(from), lineOf(to)]);
+    diagrams.push([...new Set(diagramSources(whole.units.slice(from, to)))]);
+  }
+  return { ranges, references: whole.references, diagrams };
 }
 
 // A unit as shown: { line, lines, defines, chunk } and, while its chunk is on
