@@ -26,7 +26,10 @@ def fail(message):
 
 
 def window_list():
-    return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
+    # A window that closes while xwininfo walks the tree makes it fail (BadWindow); the
+    # application opens and closes such windows as it starts, so that listing counts as empty.
+    listing = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
+    return listing.stdout if listing.returncode == 0 else ""
 
 
 def wait_for_window(title, process):
