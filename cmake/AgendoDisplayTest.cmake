@@ -7,20 +7,14 @@
 # offscreen tests keep theirs.
 
 # Not required: building and running the app needs no virtual display (scripts/run
-# doesn't install it); without it these tests fail, naming XVFB_RUN-NOTFOUND.
-find_program(XVFB_RUN xvfb-run)
+# doesn't install it); without Xvfb these tests fail, saying the server gave no display.
 
-# Each test looks for a free display from a number of its own: two that look
-# from the same number at once may both take it, and one then loses its display.
+# The server of each test takes a free display number itself (see the script), as
+# numbers chosen by the tests could be taken at once by two of them, or by another
+# program's display, and one test would then lose its display.
 function(agendo_add_display_test)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME;TIMEOUT" "COMMAND")
-  get_property(display GLOBAL PROPERTY AGENDO_NEXT_DISPLAY)
-  if(NOT display)
-    set(display 100)
-  endif()
-  math(EXPR next "${display} + 1")
-  set_property(GLOBAL PROPERTY AGENDO_NEXT_DISPLAY ${next})
-  add_test(NAME ${ARG_NAME} COMMAND ${XVFB_RUN} -a -n ${display} ${ARG_COMMAND})
+  add_test(NAME ${ARG_NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-virtual-display ${ARG_COMMAND})
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
     "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;AGENDO_SCOUTRY_KEYRING=off")
   if(AGENDO_SANITIZE)
