@@ -6,6 +6,8 @@
 namespace agendo::scan {
 namespace {
 
+constexpr std::size_t chunk_size = 16 * 1024;
+
 // Calls `each` with every non-empty "/"-separated component of `path`, until it returns false.
 template <typename Each>
 bool for_each_component(std::string_view path, Each each)
@@ -22,16 +24,20 @@ bool for_each_component(std::string_view path, Each each)
 
 }  // namespace
 
-namespace {
-
-constexpr std::size_t chunk_size = 16 * 1024;
-
-}  // namespace
-
-PathNames::PathNames() : slots_(1024, none)
+PathNames::PathNames()
 {
-    nodes_.push_back({none, 0, ""});
-    nodes_.push_back({none, 0, ""});
+    auto& slots = slot_tables_.emplace_back(std::make_unique<Slots>(Slots{1023, std::make_unique<std::atomic<Id>[]>(1024)}));
+    std::fill_n(slots->at.get(), 1024, none);
+    slots_.store(slots.get(), std::memory_order_release);
+    append({none, 0, ""});
+    append({none, 0, ""});
+}
+
+const PathNames::Node& PathNames::node(Id id) const
+{
+    // The id was handed out after its node was written, so the node is seen
+    // whole; the table of blocks may have been replaced since, by a copy.
+    return blocks_.load(std::memory_order_acquire)->at[id / block_nodes][id % block_nodes];
 }
 
 const char* PathNames::store(std::string_view name)
@@ -53,43 +59,81 @@ const char* PathNames::store(std::string_view name)
     return at;
 }
 
-std::size_t PathNames::slot_of(Id parent, std::string_view name) const
+void PathNames::append(const Node& added)
+{
+    const std::size_t id = count_.load(std::memory_order_relaxed);
+    if (id % block_nodes == 0) {
+        Blocks* blocks = blocks_.load(std::memory_order_relaxed);
+        const std::size_t block = id / block_nodes;
+        if (!blocks || block == blocks->capacity) {
+            // Lookups under way keep reading the old table: the new one is a copy, published whole.
+            const std::size_t capacity = blocks ? blocks->capacity * 2 : 16;
+            auto& grown = block_tables_.emplace_back(std::make_unique<Blocks>(Blocks{capacity, std::make_unique<Node*[]>(capacity)}));
+            if (blocks) std::copy_n(blocks->at.get(), blocks->capacity, grown->at.get());
+            blocks = grown.get();
+            blocks->at[block] = node_blocks_.emplace_back(std::make_unique<Node[]>(block_nodes)).get();
+            blocks_.store(blocks, std::memory_order_release);
+        } else {
+            blocks->at[block] = node_blocks_.emplace_back(std::make_unique<Node[]>(block_nodes)).get();
+        }
+    }
+    node_blocks_.back()[id % block_nodes] = added;
+    count_.store(id + 1, std::memory_order_release);
+}
+
+std::size_t PathNames::slot_of(const Slots& slots, Id parent, std::string_view name) const
 {
     const std::size_t hash = std::hash<std::string_view>{}(name) ^ (std::size_t(parent) * 0x9E3779B97F4A7C15ULL);
-    std::size_t slot = hash & (slots_.size() - 1);
-    while (slots_[slot] != none) {
-        const Node& node = nodes_[slots_[slot]];
-        if (node.parent == parent && node.view() == name) return slot;
-        slot = (slot + 1) & (slots_.size() - 1);
+    std::size_t slot = hash & slots.mask;
+    for (Id id; (id = slots.at[slot].load(std::memory_order_acquire)) != none; slot = (slot + 1) & slots.mask) {
+        const Node& met = node(id);
+        if (met.parent == parent && met.view() == name) return slot;
     }
     return slot;
 }
 
-PathNames::Id PathNames::find_locked(Id parent, std::string_view name) const
+PathNames::Id PathNames::find_in(Id parent, std::string_view name) const
 {
-    return slots_[slot_of(parent, name)];
+    const Slots* slots = slots_.load(std::memory_order_acquire);
+    while (true) {
+        const Id id = slots->at[slot_of(*slots, parent, name)].load(std::memory_order_acquire);
+        if (id != none) return id;
+        // A table outgrown meanwhile lacks the names added since.
+        const Slots* now = slots_.load(std::memory_order_acquire);
+        if (now == slots) return none;
+        slots = now;
+    }
 }
 
 PathNames::Id PathNames::intern_locked(Id parent, std::string_view name)
 {
-    std::size_t slot = slot_of(parent, name);
-    if (slots_[slot] != none) return slots_[slot];
-    if ((nodes_.size() + 1) * 2 > slots_.size()) {
-        grow();
-        slot = slot_of(parent, name);
+    Slots* slots = slots_.load(std::memory_order_relaxed);
+    std::size_t slot = slot_of(*slots, parent, name);
+    if (const Id known = slots->at[slot].load(std::memory_order_relaxed); known != none) return known;
+    const auto id = Id(count_.load(std::memory_order_relaxed));
+    if ((std::size_t(id) + 1) * 2 > slots->mask + 1) {
+        grow_slots();
+        slots = slots_.load(std::memory_order_relaxed);
+        slot = slot_of(*slots, parent, name);
     }
-    const auto id = Id(nodes_.size());
-    nodes_.push_back({parent, std::uint32_t(name.size()), store(name)});
-    slots_[slot] = id;
+    append({parent, std::uint32_t(name.size()), store(name)});
+    // Published once its node is written: a lookup that finds the id sees the node whole.
+    slots->at[slot].store(id, std::memory_order_release);
     return id;
 }
 
-void PathNames::grow()
+void PathNames::grow_slots()
 {
-    slots_.assign(slots_.size() * 2, none);
-    for (Id id = relative_root + 1; id < nodes_.size(); ++id) {
-        slots_[slot_of(nodes_[id].parent, nodes_[id].view())] = id;
+    const Slots& old = *slots_.load(std::memory_order_relaxed);
+    const std::size_t size = (old.mask + 1) * 2;
+    auto& grown = slot_tables_.emplace_back(std::make_unique<Slots>(Slots{size - 1, std::make_unique<std::atomic<Id>[]>(size)}));
+    std::fill_n(grown->at.get(), size, none);
+    const auto count = Id(count_.load(std::memory_order_relaxed));
+    for (Id id = relative_root + 1; id < count; ++id) {
+        const Node& moved = node(id);
+        grown->at[slot_of(*grown, moved.parent, moved.view())].store(id, std::memory_order_relaxed);
     }
+    slots_.store(grown.get(), std::memory_order_release);
 }
 
 PathNames::Id PathNames::intern(std::string_view path)
@@ -107,10 +151,9 @@ PathNames::Id PathNames::intern(std::string_view path)
 
 PathNames::Id PathNames::find(std::string_view path) const
 {
-    const std::shared_lock lock(mutex_);
     Id id = path.starts_with('/') ? absolute_root : relative_root;
     for_each_component(path, [&](std::string_view name) {
-        id = find_locked(id, name);
+        id = find_in(id, name);
         return id != none;
     });
     return id;
@@ -118,9 +161,8 @@ PathNames::Id PathNames::find(std::string_view path) const
 
 std::string PathNames::path(Id id) const
 {
-    const std::shared_lock lock(mutex_);
     std::vector<std::string_view> names;
-    for (; id > relative_root; id = nodes_[id].parent) names.push_back(nodes_[id].view());
+    for (; id > relative_root; id = node(id).parent) names.push_back(node(id).view());
     std::string path;
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (id == absolute_root || name != names.rbegin()) path += '/';
@@ -132,8 +174,7 @@ std::string PathNames::path(Id id) const
 
 std::size_t PathNames::size() const
 {
-    const std::shared_lock lock(mutex_);
-    return nodes_.size();
+    return count_.load(std::memory_order_acquire);
 }
 
 }  // namespace agendo::scan

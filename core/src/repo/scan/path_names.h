@@ -3,15 +3,16 @@
 // 10,000 items of a repo cost their names once instead of a path in every
 // cache and kept walk. Ids are never reused and names never dropped: the table
 // grows with the paths the object has met (some 30 bytes each besides the
-// name), not with the calls made. Thread-safe.
+// name), not with the calls made. Thread-safe: the threads of a walk look up
+// names met before side by side without taking a lock, as nothing a lookup
+// reads is ever changed once published; only a new name takes the lock.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     static constexpr Id none = ~Id(0);
 
     PathNames();
+    PathNames(const PathNames&) = delete;
+    PathNames& operator=(const PathNames&) = delete;
 
     // The id of `path` ("/"-separated; empty components are skipped), made
     // now when it has none.
@@ -43,23 +46,43 @@ private:
 
         std::string_view view() const { return {name, length}; }
     };
+    // Nodes a block at a time: a block never moves, so a node's address holds
+    // while more are added.
+    static constexpr std::size_t block_nodes = 1024;
+    struct Blocks {
+        std::size_t capacity;
+        std::unique_ptr<Node*[]> at;
+    };
+    // Open addressing by (parent, name), at most half full; `none` marks a free slot.
+    struct Slots {
+        std::size_t mask;
+        std::unique_ptr<std::atomic<Id>[]> at;
+    };
     static constexpr Id absolute_root = 0;  // "/"
     static constexpr Id relative_root = 1;  // ""
 
-    Id find_locked(Id parent, std::string_view name) const;
+    const Node& node(Id id) const;
+    // The slot of `slots` that holds (parent, name), or the free one where it would go.
+    std::size_t slot_of(const Slots& slots, Id parent, std::string_view name) const;
+    Id find_in(Id parent, std::string_view name) const;
     Id intern_locked(Id parent, std::string_view name);
-    std::size_t slot_of(Id parent, std::string_view name) const;
-    void grow();
+    void append(const Node& node);
+    void grow_slots();
     const char* store(std::string_view name);
 
-    mutable std::shared_mutex mutex_;
-    std::deque<Node> nodes_;
+    std::mutex mutex_;  // taken by those adding a name
+    std::atomic<std::size_t> count_{0};
+    std::atomic<Blocks*> blocks_{nullptr};
+    std::atomic<Slots*> slots_{nullptr};
+    // Every table made, the current one last: a lookup under way may still
+    // read one outgrown, and together those are smaller than the current one.
+    std::vector<std::unique_ptr<Blocks>> block_tables_;
+    std::vector<std::unique_ptr<Slots>> slot_tables_;
+    std::vector<std::unique_ptr<Node[]>> node_blocks_;
     // Names packed one after another: a string each would cost a header and an allocation.
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* free_ = nullptr;  // where the next name goes in the last chunk
     std::size_t free_left_ = 0;
-    // Open addressing by (parent, name), at most half full; `none` marks a free slot.
-    std::vector<Id> slots_;
 };
 
 }  // namespace agendo::scan

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace agendo::scan {
@@ -54,6 +55,35 @@ TEST(PathNames, GivesBackEveryPathAndOneIdPerPathAgainstAMap)
         EXPECT_EQ(names.find(path), id);
     }
     EXPECT_EQ(names.find("/never/met"), PathNames::none);
+}
+
+// Threads that add the same paths side by side, while others look them up,
+// agree on every id: a lookup without the lock never sees a name half added,
+// nor misses one because the table grew under it.
+TEST(PathNames, ThreadsAddingAndFindingTheSamePathsAgree)
+{
+    constexpr int threads = 6;
+    constexpr int paths = 6000;  // grows the slots and the node blocks many times
+    const auto path_of = [](int i) { return "/repo/folder-" + std::to_string(i % 97) + "/item-" + std::to_string(i); };
+    PathNames names;
+    std::vector<std::vector<PathNames::Id>> ids(threads, std::vector<PathNames::Id>(paths));
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                for (int i = 0; i < paths; ++i) {
+                    // Half the threads go the other way round, so that each meets names the others are adding.
+                    const int at = t % 2 ? paths - 1 - i : i;
+                    ids[t][at] = names.intern(path_of(at));
+                    const PathNames::Id found = names.find(path_of(at));
+                    EXPECT_EQ(found, ids[t][at]);
+                    EXPECT_EQ(names.path(found), path_of(at));
+                }
+            });
+        }
+    }
+    for (int t = 1; t < threads; ++t) EXPECT_EQ(ids[t], ids[0]);
+    EXPECT_EQ(names.size(), std::size_t(2 + 1 + 97 + paths));
 }
 
 }  // namespace
