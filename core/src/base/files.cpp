@@ -155,11 +155,17 @@ std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit)
 
 std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, std::size_t limit)
 {
+    return read_regular_inside(real_root, path, AT_FDCWD, path.c_str(), limit);
+}
+
+std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, int folder,
+                                               const char* name, std::size_t limit)
+{
     // O_NOFOLLOW turns a link in the last place into ELOOP, so only a link
     // costs the look-up of its real path. O_NONBLOCK keeps a pipe from holding the open.
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     int fd;
-    do fd = ::open(path.c_str(), flags | O_NOFOLLOW);
+    do fd = ::openat(folder, name, flags | O_NOFOLLOW);
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == ELOOP && real_path_inside(real_root, path)) {
         do fd = ::open(path.c_str(), flags);

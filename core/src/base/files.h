@@ -69,5 +69,10 @@ fs::path write_new(const fs::path& dir, std::string_view name, std::string_view 
 // `real_root`, as `is_regular_file_inside` says; none otherwise or when it
 // can't be read. Never waits on a pipe. The bytes aren't checked for UTF-8.
 std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, std::size_t limit);
+// The same, opened as `name` below the folder held open as `folder` (a
+// descriptor, or AT_FDCWD), which `path` names too: the kernel looks up the
+// few names of `name` instead of every name of a long path.
+std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, int folder,
+                                               const char* name, std::size_t limit);
 
 }  // namespace agendo::util

@@ -10,10 +10,13 @@
 #include "repo/scan/scan.h"
 #include "base/utf8.h"
 #include "base/files.h"
+#include "file_descriptor.h"
 
 #include <sys/stat.h>
 
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 
 namespace agendo::scan {
@@ -133,9 +136,18 @@ ItemHeader header_of(const items::ItemFile& file, const std::optional<std::strin
     return ItemHeader(text, counted, std::nullopt, std::nullopt);
 }
 
-std::optional<std::string> read_bytes(const fs::path& root, const items::ItemFile& file)
+std::optional<std::string> read_bytes(const fs::path& root, const items::ItemFile& file, const HeldFolder& from)
 {
-    return util::read_regular_inside(root, file.md, std::string().max_size());
+    return util::read_regular_inside(root, file.md, from.fd, from.below(file.md), std::string().max_size());
+}
+
+// The folder two levels above a file (an agendo folder above its item
+// folders): one open serves all the files below it.
+std::string_view folder_above(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t above = slash == std::string_view::npos || slash == 0 ? std::string_view::npos : path.rfind('/', slash - 1);
+    return above == std::string_view::npos || above == 0 ? std::string_view() : path.substr(0, above);
 }
 
 std::uint64_t hash_of(const std::optional<std::string>& bytes)
@@ -145,9 +157,9 @@ std::uint64_t hash_of(const std::optional<std::string>& bytes)
 
 }  // namespace
 
-ItemHeader read_header(const fs::path& root, const items::ItemFile& file)
+ItemHeader read_header(const fs::path& root, const items::ItemFile& file, const HeldFolder& from)
 {
-    return header_of(file, read_bytes(root, file));
+    return header_of(file, read_bytes(root, file, from));
 }
 
 std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, const fs::path& root,
@@ -178,10 +190,23 @@ std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, 
     std::vector<items::ItemFile> item_files;
     item_files.reserve(unread.size());
     for (const std::size_t i : unread) item_files.emplace_back(names.path(files[i]->md), files[i]->own_folder_file);
+    // Opened here, before the files: a file is opened below the folder as it is now.
+    std::unordered_map<std::string_view, scrivlet::files::FileDescriptor> held;
+    std::vector<HeldFolder> from(item_files.size());
+    for (std::size_t k = 0; k < item_files.size(); ++k) {
+        const std::string_view folder = folder_above(item_files[k].md.native());
+        if (folder.empty()) continue;
+        auto open = held.find(folder);
+        if (open == held.end()) {
+            const std::string path(folder);
+            open = held.emplace(folder, ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)).first;
+        }
+        if (open->second.isOpen()) from[k] = {open->second.get(), folder.size()};
+    }
     parallel_for(unread.size(), [&](std::size_t k) {
         const items::WalkedFile& file = *files[unread[k]];
-        read[unread[k]] = headers ? headers->read(file.md, root, item_files[k], file.stamp, now, journal)
-                                  : std::make_shared<const ItemHeader>(read_header(root, item_files[k]));
+        read[unread[k]] = headers ? headers->read(file.md, root, item_files[k], file.stamp, now, journal, from[k])
+                                  : std::make_shared<const ItemHeader>(read_header(root, item_files[k], from[k]));
     });
     return read;
 }
@@ -236,7 +261,7 @@ std::shared_ptr<const ItemHeader> ItemHeaders::kept(PathNames::Id id, const Stam
 
 std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::path& root,
                                                     const items::ItemFile& file, const std::optional<Stamp>& stamp,
-                                                    const Now& now, const ChangeJournal* journal)
+                                                    const Now& now, const ChangeJournal* journal, const HeldFolder& from)
 {
     // A file that hasn't settled is kept only from a moment its folder is
     // watched: a second change in the same clock tick leaves a notice, if no new stamp.
@@ -246,7 +271,7 @@ std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::
         if (quiet_since(journal, file.md.native(), moment)) vouched_from = moment;
     }
     // Stamped before reading: a change during the read makes the next call read again.
-    const std::optional<std::string> bytes = read_bytes(root, file);
+    const std::optional<std::string> bytes = read_bytes(root, file, from);
     const std::uint64_t bytes_hash = hash_of(bytes);
     if (stamp) {
         // The same bytes under the same stamp: what was read from them still holds.

@@ -13,6 +13,8 @@
 #include "repo/scan/stamp.h"
 #include "repo/scan/walk_context.h"
 
+#include <fcntl.h>
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -86,9 +88,19 @@ private:
     bool lists_attachments_ = false;
 };
 
+// A folder held open above item files while they are read: each is opened by
+// the few names below it, not by every name of its path again.
+struct HeldFolder {
+    int fd = AT_FDCWD;
+    std::size_t length = 0;  // of the folder's path, with which the files' paths start; 0: AT_FDCWD
+
+    // `file`'s path as opened from the folder.
+    const char* below(const fs::path& file) const { return file.c_str() + (length == 0 ? 0 : length + 1); }
+};
+
 // Reads `file` as the readers do; a file that can't be read, or isn't a
 // regular file inside `root` (canonical), reads as empty.
-ItemHeader read_header(const fs::path& root, const items::ItemFile& file);
+ItemHeader read_header(const fs::path& root, const items::ItemFile& file, const HeldFolder& from = {});
 
 // The headers of `files` (found by walks of this context), in their order;
 // through the context's cache when it has one, so that unchanged files aren't
@@ -124,7 +136,7 @@ public:
     // `journal` vouches for its folder.
     std::shared_ptr<const ItemHeader> read(PathNames::Id id, const fs::path& root, const items::ItemFile& file,
                                            const std::optional<Stamp>& stamp, const Now& now,
-                                           const ChangeJournal* journal = nullptr);
+                                           const ChangeJournal* journal = nullptr, const HeldFolder& from = {});
 
     // Starts a walk that visits every listed item; `forget_unseen` then drops
     // the entries it didn't ask for: their files are gone or moved.
