@@ -138,11 +138,21 @@ void PathNames::grow_slots()
 
 PathNames::Id PathNames::intern(std::string_view path)
 {
-    // Most paths a walk interns were met before: the threads of a walk look them up side by side.
-    if (const Id known = find(path); known != none) return known;
-    const std::lock_guard lock(mutex_);
+    // Most paths a walk interns were met before, or their folders were: the
+    // threads of a walk look them up side by side, and the lock is held only
+    // for the names that are new.
     Id id = path.starts_with('/') ? absolute_root : relative_root;
-    for_each_component(path, [&](std::string_view name) {
+    std::size_t known = 0;  // where the names not found start
+    const bool found_all = for_each_component(path, [&](std::string_view name) {
+        const Id found = find_in(id, name);
+        if (found == none) return false;
+        id = found;
+        known = std::size_t(name.data() + name.size() - path.data());
+        return true;
+    });
+    if (found_all) return id;
+    const std::lock_guard lock(mutex_);
+    for_each_component(path.substr(known), [&](std::string_view name) {
         id = intern_locked(id, name);
         return true;
     });
