@@ -248,14 +248,15 @@ bool may_have_changed_unnoticed(const ItemHeaders::Now& then, const ItemHeaders:
 std::shared_ptr<const ItemHeader> ItemHeaders::kept(PathNames::Id id, const Stamp& stamp, bool own_folder_file,
                                                     const Now& now, const ChangeJournal* journal)
 {
-    const std::lock_guard lock(mutex_);
-    const auto found = entries_.find(id);
-    if (found == entries_.end()) return nullptr;
+    Shard& shard = shard_of(id);
+    const std::lock_guard lock(shard.mutex);
+    const auto found = shard.entries.find(id);
+    if (found == shard.entries.end()) return nullptr;
     Entry& entry = found->second;
     if (entry.stamp != stamp || entry.own_folder_file != own_folder_file) return nullptr;
     if (may_have_changed_unnoticed(entry.compared, now)) return nullptr;
     if (entry.vouched_from != 0 && !quiet_since(journal, names_->path(id), entry.vouched_from)) return nullptr;
-    entry.seen = walk_;
+    entry.seen = walk_.load();
     return entry.header;
 }
 
@@ -273,56 +274,64 @@ std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::
     // Stamped before reading: a change during the read makes the next call read again.
     const std::optional<std::string> bytes = read_bytes(root, file, from);
     const std::uint64_t bytes_hash = hash_of(bytes);
+    Shard& shard = shard_of(id);
     if (stamp) {
         // The same bytes under the same stamp: what was read from them still holds.
-        const std::lock_guard lock(mutex_);
-        const auto found = entries_.find(id);
-        if (found != entries_.end() && found->second.stamp == *stamp && found->second.bytes_hash == bytes_hash &&
+        const std::lock_guard lock(shard.mutex);
+        const auto found = shard.entries.find(id);
+        if (found != shard.entries.end() && found->second.stamp == *stamp && found->second.bytes_hash == bytes_hash &&
             found->second.own_folder_file == file.own_folder_file) {
             Entry& entry = found->second;
             entry.compared = now;
-            entry.seen = walk_;
+            entry.seen = walk_.load();
             entry.vouched_from = vouched_from;
             if (!stamp->settled() && vouched_from == 0) {
                 auto header = entry.header;
-                entries_.erase(found);
+                shard.entries.erase(found);
                 return header;
             }
             return entry.header;
         }
     }
     auto header = std::make_shared<const ItemHeader>(header_of(file, bytes));
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(shard.mutex);
     if (!stamp || (!stamp->settled() && vouched_from == 0)) {
-        entries_.erase(id);
+        shard.entries.erase(id);
         return header;
     }
-    if (entries_.size() >= max_entries && !entries_.contains(id)) {
+    const std::uint64_t walk = walk_.load();
+    constexpr std::size_t max_in_shard = max_entries / shard_count;
+    if (shard.entries.size() >= max_in_shard && !shard.entries.contains(id)) {
         // Once full, what the current walk hasn't asked for goes; if that
         // frees too little, everything does, so that the next insertions don't scan again.
-        std::erase_if(entries_, [&](const auto& entry) { return entry.second.seen != walk_; });
-        if (entries_.size() >= max_entries / 2) entries_.clear();
+        std::erase_if(shard.entries, [&](const auto& entry) { return entry.second.seen != walk; });
+        if (shard.entries.size() >= max_in_shard / 2) shard.entries.clear();
     }
-    entries_.insert_or_assign(id, Entry{*stamp, header, bytes_hash, walk_, vouched_from, now, file.own_folder_file});
+    shard.entries.insert_or_assign(id, Entry{*stamp, header, bytes_hash, walk, vouched_from, now, file.own_folder_file});
     return header;
 }
 
 std::uint64_t ItemHeaders::begin_walk()
 {
-    const std::lock_guard lock(mutex_);
     return ++walk_;
 }
 
 void ItemHeaders::forget_unseen(std::uint64_t walk)
 {
-    const std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [&](const auto& entry) { return entry.second.seen < walk; });
+    for (Shard& shard : shards_) {
+        const std::lock_guard lock(shard.mutex);
+        std::erase_if(shard.entries, [&](const auto& entry) { return entry.second.seen < walk; });
+    }
 }
 
 std::size_t ItemHeaders::size() const
 {
-    const std::lock_guard lock(mutex_);
-    return entries_.size();
+    std::size_t size = 0;
+    for (const Shard& shard : shards_) {
+        const std::lock_guard lock(shard.mutex);
+        size += shard.entries.size();
+    }
+    return size;
 }
 
 }  // namespace agendo::scan

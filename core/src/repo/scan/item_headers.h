@@ -16,6 +16,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -159,10 +160,18 @@ private:
         bool own_folder_file = false;  // the display name the text was read with depends on it
     };
 
+    // The entries split by id, each part under a lock of its own: the threads
+    // reading a new repo's files keep their headers side by side.
+    struct Shard {
+        mutable std::mutex mutex;
+        std::unordered_map<PathNames::Id, Entry> entries;
+    };
+    static constexpr std::size_t shard_count = 16;
+    Shard& shard_of(PathNames::Id id) { return shards_[id % shard_count]; }
+
     const std::shared_ptr<PathNames> names_;
-    mutable std::mutex mutex_;
-    std::unordered_map<PathNames::Id, Entry> entries_;
-    std::uint64_t walk_ = 0;
+    std::array<Shard, shard_count> shards_;
+    std::atomic<std::uint64_t> walk_{0};
 };
 
 }  // namespace agendo::scan
