@@ -146,7 +146,11 @@ void PdfExportJob::start()
     // The diagrams take longest: their page starts first, and their renderer loads while the plan is made.
     if (mayHoldDiagrams(payload_.value(QStringLiteral("text")).toString())) {
         drawer_ = new ExportPage(profile_, this, PreviewPage::drawingPageUrl);
-        connect(drawer_, &ExportPage::loadFailed, this, [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
+        connect(drawer_, &ExportPage::failed, this,
+                [this](const QString& problem) {
+                    // Once all are drawn, its renderer is no longer needed.
+                    if (drawer_) finish(false, QStringLiteral("the diagram page ") + problem);
+                });
         connect(drawer_, &ExportPage::message, this, &PdfExportJob::drawerMessage);
         drawer_->start();
     }
