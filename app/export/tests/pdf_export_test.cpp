@@ -2,6 +2,7 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "editor/editor_status.h"
+#include "export/export_page.h"
 #include "export/pdf_export_job.h"
 #include "export/pdf_exporter.h"
 #include "image_fixtures.h"
@@ -253,6 +254,43 @@ TEST_F(PdfExportTest, AnExportWhoseRendererDiesFailsAlone)
         EXPECT_EQ(out_.names(), std::vector<std::string>{"lives.pdf"});
         fs::remove(lives);
     }
+}
+
+// The page that drew an export's diagrams draws the next export's; one whose
+// renderer died meanwhile is replaced by a new page.
+TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const auto spare = [&] { return exporter.findChild<ExportPage*>(QString(), Qt::FindDirectChildrenOnly); };
+    const auto exportItem = [&](const char* name) {
+        finished.clear();
+        const fs::path pdf = out_.path() / name;
+        exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), pdf);
+        return pdf;
+    };
+    const auto expectDrawn = [&](const fs::path& pdf) {
+        ASSERT_TRUE(finished.wait(exportTimeoutMs));
+        ASSERT_TRUE(finished.at(0).at(1).toBool());
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Alpha")) && !text.contains(QStringLiteral("flowchart"))) << text.toStdString();
+    };
+
+    expectDrawn(exportItem("first.pdf"));
+    ExportPage* warm = spare();
+    ASSERT_NE(warm, nullptr);
+    ASSERT_GT(warm->page().renderProcessPid(), 0);
+    ASSERT_EQ(::kill(pid_t(warm->page().renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spare() == nullptr; }, exportTimeoutMs));
+
+    expectDrawn(exportItem("second.pdf"));
+    warm = spare();
+    ASSERT_NE(warm, nullptr);
+    const fs::path third = exportItem("third.pdf");
+    EXPECT_EQ(spare(), nullptr);
+    expectDrawn(third);
+    EXPECT_EQ(spare(), warm);
 }
 
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
