@@ -39,7 +39,9 @@ public:
 
 signals:
     void message(const QJsonObject& body);
-    void loadFailed();
+    // The page didn't load, or its renderer ended under it; `problem` says
+    // which, as what happened to the page ("didn't load").
+    void failed(const QString& problem);
 
 private:
     QUrl url_;

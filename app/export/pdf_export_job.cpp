@@ -9,6 +9,7 @@
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -145,23 +146,30 @@ void PdfExportJob::start()
     partsDone_.assign(parts_, false);
     // The diagrams take longest: their page starts first, and their renderer loads while the plan is made.
     if (mayHoldDiagrams(payload_.value(QStringLiteral("text")).toString())) {
-        drawer_ = new ExportPage(profile_, this, PreviewPage::drawingPageUrl);
-        connect(drawer_, &ExportPage::loadFailed, this, [this] { finish(false, QStringLiteral("the diagram page didn't load")); });
+        if (!drawer_) drawer_ = new ExportPage(profile_, this, PreviewPage::drawingPageUrl);
+        connect(drawer_, &ExportPage::failed, this,
+                [this](const QString& problem) {
+                    // Once all are drawn, its renderer is no longer needed.
+                    if (drawer_) finish(false, QStringLiteral("the diagram page ") + problem);
+                });
         connect(drawer_, &ExportPage::message, this, &PdfExportJob::drawerMessage);
-        drawer_->start();
+        if (!drawerWarm_) drawer_->start();
     }
     // The planning page and the diagram page load first, on their own: with
     // all pages loading at once, the diagram renderer's bundle loaded a second
     // later, and the diagrams waited for it. The other parts load during the
     // drawing, and need their diagrams only once they are shown.
+    // A warm diagram page is loaded: the planning page loads first on its own.
     printers_.front()->start();
+    ExportPage& planner = printers_.front()->page();
     if (drawer_)
-        connect(&drawer_->page(), &QWebEnginePage::loadFinished, this, &PdfExportJob::startOtherParts);
+        connect(drawerWarm_ ? &planner.page() : &drawer_->page(), &QWebEnginePage::loadFinished, this,
+                &PdfExportJob::startOtherParts);
     else
         startOtherParts();
-    ExportPage& planner = printers_.front()->page();
     connect(&planner, &ExportPage::message, this, &PdfExportJob::planned);
-    planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_)},
+    const QString warm = drawerWarm_ ? QStringLiteral("true") : QStringLiteral("false");
+    planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_), warm},
                                        QStringLiteral("exportPlanned")));
 }
 
@@ -186,7 +194,7 @@ void PdfExportJob::planned(const QJsonObject& body)
     placeDrawnDiagrams();
     if (!drawer_) return;
     if (sources.isEmpty()) {
-        std::exchange(drawer_, nullptr)->deleteLater();
+        returnDrawer();
         startOtherParts();
         return;
     }
@@ -212,9 +220,27 @@ void PdfExportJob::drawerMessage(const QJsonObject& body)
         drawn_.insert(body.value(QStringLiteral("source")).toString(), body.value(QStringLiteral("picture")));
         placeDrawnDiagrams();
     } else if (type == QStringLiteral("diagramsDrawn")) {
-        // Its renderer is done with.
-        std::exchange(drawer_, nullptr)->deleteLater();
+        returnDrawer();
     }
+}
+
+void PdfExportJob::lendDrawer(ExportPage* drawer)
+{
+    drawer->setParent(this);
+    drawer_ = drawer;
+    drawerWarm_ = true;
+}
+
+void PdfExportJob::returnDrawer()
+{
+    ExportPage* drawer = std::exchange(drawer_, nullptr);
+    disconnect(drawer, nullptr, this, nullptr);
+    disconnect(&drawer->page(), nullptr, this, nullptr);
+    drawer->setParent(nullptr);
+    if (isSignalConnected(QMetaMethod::fromSignal(&PdfExportJob::drawerReturned)))
+        emit drawerReturned(drawer);
+    else
+        drawer->deleteLater();
 }
 
 void PdfExportJob::placeDrawnDiagrams()

@@ -8,7 +8,9 @@
 // render, in document order, and each part gets its own as soon as they are
 // drawn: a part without a diagram waits for none. The diagram renderer, most
 // of the page's script, loads once: on more pages, its start and first
-// drawing (~2 s of CPU each) cost more than they gained side by side.
+// drawing (~2 s of CPU each) cost more than they gained side by side. A
+// diagram page that drew for an earlier export can be lent to a job, and is
+// handed back warm once its drawing is over.
 #pragma once
 
 #include <QFuture>
@@ -55,10 +57,16 @@ public:
     static int partsFor(qsizetype length);
     // Whether `text` may hold a diagram: then a page that draws them starts with the export.
     static bool mayHoldDiagrams(const QString& text);
+    // Before `start`: a loaded diagram page that drew for an earlier export,
+    // used instead of a new one; the job owns it until `drawerReturned`.
+    void lendDrawer(ExportPage* drawer);
 
 signals:
     // Exactly once. On failure `problem` says what went wrong and no temporary remains.
     void finished(bool ok, const QString& problem);
+    // The diagram page, done drawing and whole, warm for another export: the
+    // receiver owns it. Without a receiver the page goes.
+    void drawerReturned(ExportPage* drawer);
 
 private:
     // The parts' pages but the first, which plans.
@@ -67,6 +75,7 @@ private:
     void drawerMessage(const QJsonObject& body);
     // Hands each part still waiting its diagrams once they are all drawn.
     void placeDrawnDiagrams();
+    void returnDrawer();
     void partFinished(int part, bool ok, const QString& problem);
     void finish(bool ok, const QString& problem);
 
@@ -88,6 +97,7 @@ private:
     std::shared_ptr<PartJoin> join_;
     QFuture<void> joining_;
     ExportPage* drawer_ = nullptr;
+    bool drawerWarm_ = false;
     // Per part still waiting for its diagrams: their sources.
     std::vector<std::optional<QStringList>> waitingDiagrams_;
     // Per source drawn: its picture, null when it drew nothing.

@@ -18,7 +18,9 @@ PdfPartPrinter::PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, 
       layout_(std::move(layout)),
       page_(new ExportPage(profile, this))
 {
-    connect(page_, &ExportPage::loadFailed, this, [this] { finish(false, QStringLiteral("the export page didn't load")); });
+    connect(page_, &ExportPage::failed, this, [this](const QString& problem) {
+        finish(false, QStringLiteral("the page of part %1 ").arg(part_ + 1) + problem);
+    });
     connect(page_, &ExportPage::message, this, &PdfPartPrinter::pageMessage);
     connect(&page_->page(), &QWebEnginePage::pdfPrintingFinished, this, &PdfPartPrinter::printingFinished);
 }

@@ -1,7 +1,9 @@
 // Exporting a 1 MB document with 20 diagrams to a PDF, from the export's start
 // to the file renamed into place, in a window whose preview already runs (the
-// web engine's first start is not the export's cost). Each PDF is read back
-// with pdftotext; a run whose text lacks the document's is an error.
+// web engine's first start is not the export's cost): after an export with a
+// diagram, whose diagram page is then warm, and as the window's first export
+// with diagrams. Each PDF is read back with pdftotext; a run whose text lacks
+// the document's is an error.
 #include "export/pdf_exporter.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
@@ -38,6 +40,7 @@ QString documentWithDiagrams(int diagrams)
     return text;
 }
 
+template <bool AfterAnExportWithADiagram>
 void BM_ExportOneMegabyteWithTwentyDiagrams(benchmark::State& state)
 {
     QTemporaryDir temp;
@@ -54,7 +57,9 @@ void BM_ExportOneMegabyteWithTwentyDiagrams(benchmark::State& state)
     PdfExporter& exporter = window.exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
     // Warm: one small export starts the engine's renderer and printing.
-    exporter.write(QStringLiteral("# Warm\n"), QStringLiteral("warm.md"), (temp.filePath(QStringLiteral("warm.pdf"))).toStdString());
+    const QString warm = AfterAnExportWithADiagram ? QStringLiteral("# Warm\n\n```mermaid\nflowchart LR\n  A --> B\n```\n")
+                                                   : QStringLiteral("# Warm\n");
+    exporter.write(warm, QStringLiteral("warm.md"), (temp.filePath(QStringLiteral("warm.pdf"))).toStdString());
     if (!finished.wait(60000)) return state.SkipWithError("the warm-up export never finished");
 
     int run = 0;
@@ -80,7 +85,16 @@ void BM_ExportOneMegabyteWithTwentyDiagrams(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExportOneMegabyteWithTwentyDiagrams)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportOneMegabyteWithTwentyDiagrams<true>)
+    ->Name("BM_ExportOneMegabyteWithTwentyDiagrams")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_ExportOneMegabyteWithTwentyDiagrams<false>)
+    ->Name("BM_ExportOneMegabyteWithTwentyDiagramsFirstInWindow")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

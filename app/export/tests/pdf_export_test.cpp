@@ -2,9 +2,12 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "editor/editor_status.h"
+#include "export/export_page.h"
+#include "export/pdf_export_job.h"
 #include "export/pdf_exporter.h"
 #include "image_fixtures.h"
 #include "model/document.h"
+#include "preview/preview_page.h"
 #include "window_fixtures.h"
 
 #include <QFileDialog>
@@ -12,7 +15,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace agendo::ui::test {
@@ -208,6 +214,83 @@ TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
     const QString printed = pdfText(pdf);
     for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
+}
+
+// A renderer that dies (here killed) never posts again: its export fails,
+// saying so, and leaves no temporary; the export beside it goes on. Both the
+// page of a part and the page drawing the diagrams.
+TEST_F(PdfExportTest, AnExportWhoseRendererDiesFailsAlone)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    for (const bool drawingPage : {false, true}) {
+        SCOPED_TRACE(drawingPage ? "drawing page" : "part page");
+        finished.clear();
+        const fs::path dies = out_.path() / "dies.pdf";
+        const fs::path lives = out_.path() / "lives.pdf";
+        exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), dies);
+        // The newest job; the last round's may not be deleted yet.
+        PdfExportJob* job = exporter.findChildren<PdfExportJob*>(Qt::FindDirectChildrenOnly).constLast();
+        QSignalSpy jobFinished(job, &PdfExportJob::finished);
+        exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), lives);
+
+        QWebEnginePage* victim = nullptr;
+        for (QWebEnginePage* page : job->findChildren<QWebEnginePage*>())
+            if ((page->requestedUrl() == PreviewPage::drawingPageUrl) == drawingPage) victim = page;
+        ASSERT_NE(victim, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return victim->renderProcessPid() > 0; }, exportTimeoutMs));
+        ASSERT_EQ(::kill(pid_t(victim->renderProcessPid()), SIGKILL), 0);
+
+        while (finished.size() < 2) ASSERT_TRUE(finished.wait(exportTimeoutMs));
+        ASSERT_EQ(jobFinished.size(), 1);
+        EXPECT_FALSE(jobFinished.at(0).at(0).toBool());
+        EXPECT_TRUE(jobFinished.at(0).at(1).toString().contains(QStringLiteral("lost its renderer, which was killed")))
+            << jobFinished.at(0).at(1).toString().toStdString();
+        for (const QList<QVariant>& report : finished)
+            EXPECT_EQ(report.at(1).toBool(), report.at(0).toString() == qPath(lives)) << report.at(0).toString().toStdString();
+        EXPECT_EQ(exporter.runningExports(), 0);
+        EXPECT_TRUE(pdfText(lives).contains(QStringLiteral("Saved body text.")));
+        EXPECT_EQ(out_.names(), std::vector<std::string>{"lives.pdf"});
+        fs::remove(lives);
+    }
+}
+
+// The page that drew an export's diagrams draws the next export's; one whose
+// renderer died meanwhile is replaced by a new page.
+TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const auto spare = [&] { return exporter.findChild<ExportPage*>(QString(), Qt::FindDirectChildrenOnly); };
+    const auto exportItem = [&](const char* name) {
+        finished.clear();
+        const fs::path pdf = out_.path() / name;
+        exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), pdf);
+        return pdf;
+    };
+    const auto expectDrawn = [&](const fs::path& pdf) {
+        ASSERT_TRUE(finished.wait(exportTimeoutMs));
+        ASSERT_TRUE(finished.at(0).at(1).toBool());
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Alpha")) && !text.contains(QStringLiteral("flowchart"))) << text.toStdString();
+    };
+
+    expectDrawn(exportItem("first.pdf"));
+    ExportPage* warm = spare();
+    ASSERT_NE(warm, nullptr);
+    ASSERT_GT(warm->page().renderProcessPid(), 0);
+    ASSERT_EQ(::kill(pid_t(warm->page().renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spare() == nullptr; }, exportTimeoutMs));
+
+    expectDrawn(exportItem("second.pdf"));
+    warm = spare();
+    ASSERT_NE(warm, nullptr);
+    const fs::path third = exportItem("third.pdf");
+    EXPECT_EQ(spare(), nullptr);
+    expectDrawn(third);
+    EXPECT_EQ(spare(), warm);
 }
 
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)

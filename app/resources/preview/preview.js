@@ -127,7 +127,7 @@ window.MD = {
   scrollToAnchor,
   topLine,
   // How the payload's document prints in `parts` parts (see `printPlan`).
-  exportPlan: (payload, parts) => printPlan(payload.text || '', parts),
+  exportPlan: (payload, parts, drawerWarm) => printPlan(payload.text || '', parts, drawerWarm),
   // Part `part` of `plan` (see `exportPlan`) alone on the page, its diagrams
   // undrawn, shown in print only; false when the part holds nothing.
   async showPart(payload, plan, part) {

@@ -97,21 +97,24 @@ const heading = /^ {0,3}#{1,6}(?:[ \t]|$)/;
 // What a part of an export costs, measured printing 1 MB with 20 diagrams in
 // five parts side by side: showing and printing it take about this long per
 // UTF-16 unit, and it prints once its last diagram is drawn. The diagrams are
-// drawn one after another in document order, the first about a second after the plan.
+// drawn one after another in document order, the first about a second after
+// the plan on a new page, a third of that on a page that drew before.
 const showMsPerUnit = 0.004;
 const printMsPerUnit = 0.0085;
-const firstDrawnMs = 1000;
+const firstDrawnMs = { cold: 1000, warm: 300 };
 const drawnMsEach = 73;
 
 // Where a text of `length` units is cut so that its `parts` parts end about
 // together: a part whose diagrams come late holds less. `diagrams` lists each
-// diagram by offset as [offset, its place in the drawing order from 1].
-// Returns the parts' bounds, from 0 to `length`; parts can be empty.
-function partBounds(length, diagrams, parts) {
+// diagram by offset as [offset, its place in the drawing order from 1];
+// `drawerWarm` when their page drew before. Returns the parts' bounds, from 0
+// to `length`; parts can be empty.
+function partBounds(length, diagrams, parts, drawerWarm) {
+  const firstMs = drawerWarm ? firstDrawnMs.warm : firstDrawnMs.cold;
   const end = (from, to) => {
     let last = 0;
     for (const [offset, drawn] of diagrams) if (offset >= from && offset < to) last = Math.max(last, drawn);
-    const ready = last ? firstDrawnMs + drawnMsEach * (last - 1) : 0;
+    const ready = last ? firstMs + drawnMsEach * (last - 1) : 0;
     return Math.max(ready, showMsPerUnit * (to - from)) + printMsPerUnit * (to - from);
   };
   // Each part as long as it can be while it ends by `deadline`.
@@ -160,9 +163,10 @@ export function partRange(units, text, starts, bounds, part) {
 }
 
 // How `text` prints in `parts` parts: the lines [start, end) of each, the
-// link targets of the whole text and the sources of each part's diagrams.
-// Worked out on one page for all: the block parse of 1 MB costs each page ~0.5 s.
-export function printPlan(text, parts) {
+// link targets of the whole text and the sources of each part's diagrams,
+// drawn on a page that drew before when `drawerWarm`. Worked out on one page
+// for all: the block parse of 1 MB costs each page ~0.5 s.
+export function printPlan(text, parts, drawerWarm = false) {
   const starts = Int32Array.from(pushLineStarts([0], text, 0));
   const whole = blockUnits(text);
   const lineOf = (u) => (u < whole.units.length ? whole.units[u].line : starts.length);
@@ -175,7 +179,7 @@ export function printPlan(text, parts) {
       diagramAt.push([lineStart(text, starts, unit.line), drawingOrder.get(source)]);
     }
   }
-  const bounds = partBounds(text.length, diagramAt, parts);
+  const bounds = partBounds(text.length, diagramAt, parts, drawerWarm);
   const ranges = [];
   const diagrams = [];
   for (let part = 0; part < parts; ++part) {
