@@ -116,7 +116,9 @@ public:
     // `folder` was watched before `moment` and no notice about its entry
     // `name`, or about the folder itself, has come since.
     bool quiet_since(std::string_view folder, std::string_view name, std::uint64_t moment) const;
-    // `quiet_since` of every dependency. `checked` is the moment this was
+    // `quiet_since` of every folder depended on, and nothing read before
+    // `moment` has lapsed (a stamped answer is checked against the disk by its
+    // set, but only within the vouching period). `checked` is the moment this was
     // last found true for them (0: never), so that only the notices since
     // then are looked at; set to now when true.
     bool quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const;
