@@ -130,6 +130,10 @@ public:
     std::uint64_t lapses() const;
     std::chrono::steady_clock::time_point time() const { return clock_(); }
 
+    // How many watches were placed since the journal was made: what was
+    // vouched for by stamps alone may since be vouched for by the journal.
+    std::uint64_t watches_placed() const;
+
     const std::string& root() const { return root_; }
     // Notices are taken in: the second call to `sync` has come.
     bool armed() const;
