@@ -608,6 +608,12 @@ std::uint64_t ChangeJournal::lapses() const
     return books_->lapses;
 }
 
+bool ChangeJournal::full() const
+{
+    const std::lock_guard lock(books_->mutex);
+    return books_->full;
+}
+
 std::uint64_t ChangeJournal::watches_placed() const
 {
     const std::lock_guard lock(books_->mutex);

@@ -130,6 +130,9 @@ public:
     std::uint64_t lapses() const;
     std::chrono::steady_clock::time_point time() const { return clock_(); }
 
+    // No room for more watches (past the process's cap or the kernel's): the
+    // journal watches no more folders until it starts afresh.
+    bool full() const;
     // How many watches were placed since the journal was made: what was
     // vouched for by stamps alone may since be vouched for by the journal.
     std::uint64_t watches_placed() const;

@@ -41,6 +41,9 @@ struct Dependencies {
     std::vector<std::shared_ptr<const DependencySet>> nested;
     // Something neither a journal nor a stamp can vouch for (a link's target, a file just changed).
     bool on_disk = false;
+    // Stamps vouch where no journal watches: only once the journal watches no
+    // more, as until then the walk would be made again once the watches are placed.
+    bool stamped = false;
     std::string last_folder;  // the folder `folders` ends with
 };
 

@@ -133,6 +133,7 @@ std::shared_ptr<const Result> made_and_kept(KeptResults<Result>* kept, std::stri
     const std::uint64_t moment = context.call_began;
     const std::uint64_t watches_placed = context.journal->watches_placed();
     Dependencies recorded;
+    recorded.stamped = context.journal->full();
     struct Recording {
         WalkContext& context;
         Dependencies* outer;

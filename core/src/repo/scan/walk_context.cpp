@@ -97,10 +97,12 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
     if (recording && !can_vouch_for(*known, *journal)) depends_on_disk();
     if (recording && can_vouch_for(*known, *journal)) {
         // Where no journal watches, the answer's stamp vouches for it: a folder's for its entries too.
+        const bool parent_watched = watched || !recording->stamped;
         const bool folder_watched = known->error == 0 && S_ISDIR(known->info.st_mode) && journal_watches(path);
-        if (watched) depends_on(parent, scope_in_folder(*known));
+        if (parent_watched) depends_on(parent, scope_in_folder(*known));
         if (folder_watched) depends_on(path, Scope::Entries);
-        const bool stamped = !watched || (known->error == 0 && S_ISDIR(known->info.st_mode) && !folder_watched);
+        const bool stamped =
+            !parent_watched || (known->error == 0 && S_ISDIR(known->info.st_mode) && !folder_watched);
         if (stamped) {
             depends_on_answer(folder, path, known->error,
                               known->error == 0 ? std::optional<Stamp>(known->info) : std::nullopt);
@@ -120,7 +122,8 @@ bool WalkContext::above_root(std::string_view folder) const
 
 bool WalkContext::journal_watches(std::string_view folder) const
 {
-    return above_root(folder) || (journal && journal->watched(folder));
+    // Until stamps may vouch, a folder not watched makes a walk depend on the disk at its next call.
+    return above_root(folder) || !recording || !recording->stamped || (journal && journal->watched(folder));
 }
 
 void WalkContext::depends_on(std::string_view folder, Scope scope)
@@ -215,6 +218,7 @@ WalkContext WalkContext::branch()
     branch.trunk_ = this;
     if (recording) {
         branch.own_record_ = std::make_shared<Dependencies>();
+        branch.own_record_->stamped = recording->stamped;
         branch.recording = branch.own_record_.get();
     }
     return branch;

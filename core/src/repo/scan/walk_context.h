@@ -73,8 +73,9 @@ struct WalkContext {
     // What is being found depends on what the file `name` of `folder` holds:
     // asked before the file is read, so that where no journal watches, its stamp vouches.
     void depends_on_file(const std::string& folder, std::string_view name);
-    // The journal vouches for `folder`: it watches it, or it lies above the
-    // root, whose path the journal checks at every call.
+    // The journal vouches for `folder` in the walk being kept: it watches it,
+    // it lies above the root, whose path the journal checks at every call, or
+    // stamps may not vouch yet (dependencies.h).
     bool journal_watches(std::string_view folder) const;
     // What is being found depends on everything a walk made or found inside it depends on.
     void depends_on(std::shared_ptr<const DependencySet> walk);
