@@ -141,7 +141,6 @@ struct ChangeJournal::Books {
     std::uint64_t trusted_from = 0;
     std::chrono::steady_clock::time_point lapses_at;
     std::uint64_t lapses = 0;  // times `vouching_period` ran out since the journal was made
-    std::uint64_t watches_placed = 0;  // since the journal was made
     PathSet refused;  // not on the root's device, not a real folder, or reached by another path
 
     // Folders the journal's thread is to watch, in the order asked.
@@ -295,10 +294,8 @@ struct ChangeJournal::Books {
         if (tree->find(folder) || !parent_watched) {
             // Already there, or its parent went meanwhile: a later walk asks again.
             if (!known) ::inotify_rm_watch(inotify->get(), wd);
-        } else if (tree->place(wd, folder, [this](const std::string&) { notices_from = moment; },
-                               Watched{.since = ++moment})) {
-            ++watches_placed;
-        } else {
+        } else if (!tree->place(wd, folder, [this](const std::string&) { notices_from = moment; },
+                                Watched{.since = ++moment})) {
             refused.insert(folder);
         }
     }
@@ -612,12 +609,6 @@ bool ChangeJournal::full() const
 {
     const std::lock_guard lock(books_->mutex);
     return books_->full;
-}
-
-std::uint64_t ChangeJournal::watches_placed() const
-{
-    const std::lock_guard lock(books_->mutex);
-    return books_->watches_placed;
 }
 
 bool ChangeJournal::armed() const

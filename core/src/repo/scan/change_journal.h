@@ -133,9 +133,6 @@ public:
     // No room for more watches (past the process's cap or the kernel's): the
     // journal watches no more folders until it starts afresh.
     bool full() const;
-    // How many watches were placed since the journal was made: what was
-    // vouched for by stamps alone may since be vouched for by the journal.
-    std::uint64_t watches_placed() const;
 
     const std::string& root() const { return root_; }
     // Notices are taken in: the second call to `sync` has come.

@@ -56,11 +56,6 @@ public:
             if (at == kept_.end()) return std::nullopt;
             kept = at->second;
         }
-        // Once more folders are watched, a walk that took stamps is made again
-        // to depend on the journal instead: checking it costs no status calls.
-        if (kept.found.dependencies->answer_count() > 0 && journal.watches_placed() != kept.watches_placed) {
-            return std::nullopt;
-        }
         if (!journal.quiet_since(*kept.found.dependencies, kept.moment, kept.checked)) return std::nullopt;
         const std::lock_guard lock(mutex_);
         if (const auto at = kept_.find(key); at != kept_.end() && at->second.found.result == kept.found.result) {
@@ -69,12 +64,12 @@ public:
         return kept.found;
     }
 
-    // Keeps a result made after `moment`, begun when the journal had placed `watches_placed`.
-    void keep(std::string_view key, Found found, std::uint64_t moment, std::uint64_t watches_placed)
+    // Keeps a result made after `moment`.
+    void keep(std::string_view key, Found found, std::uint64_t moment)
     {
         const std::lock_guard lock(mutex_);
         if (kept_.size() >= max_walks) kept_.clear();
-        kept_.insert_or_assign(std::string(key), Kept{std::move(found), moment, 0, watches_placed});
+        kept_.insert_or_assign(std::string(key), Kept{std::move(found), moment, 0});
     }
 
 private:
@@ -82,7 +77,6 @@ private:
         Found found;
         std::uint64_t moment = 0;   // made after this moment
         std::uint64_t checked = 0;  // last found still true at this moment
-        std::uint64_t watches_placed = 0;
     };
 
     mutable std::mutex mutex_;
@@ -131,7 +125,6 @@ std::shared_ptr<const Result> made_and_kept(KeptResults<Result>* kept, std::stri
     // Not the moment now: another call's notices taken in meanwhile, or a watch placed, would vouch for
     // listings this call took earlier.
     const std::uint64_t moment = context.call_began;
-    const std::uint64_t watches_placed = context.journal->watches_placed();
     Dependencies recorded;
     recorded.stamped = context.journal->full();
     struct Recording {
@@ -146,7 +139,7 @@ std::shared_ptr<const Result> made_and_kept(KeptResults<Result>* kept, std::stri
     }
     auto dependencies = std::make_shared<const DependencySet>(context.path_names(), recorded);
     context.depends_on(dependencies);
-    kept->keep(key, {result, std::move(dependencies)}, moment, watches_placed);
+    kept->keep(key, {result, std::move(dependencies)}, moment);
     return result;
 }
 
