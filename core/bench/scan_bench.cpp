@@ -9,6 +9,7 @@
 // between the iterations of each benchmark; "x_baseline" is the ratio.
 #include "generated_repo.h"
 #include "repo/repo.h"
+#include "repo/scan/change_journal.h"
 #include "base/files.h"
 #include "watcher/watcher.h"
 
@@ -143,6 +144,23 @@ void BM_ScanListOneFolderDuplicateIdsFreshRepo(benchmark::State& state)
     run_against_baseline<Items>(state, [](const ScanRepo& generated) { refresh(*fresh(generated)); }, Items > 10000 ? 0 : 3);
 }
 
+// A kept object whose journal may watch 40% of the folders, as the process's
+// cap allows on the 100,000-item repo: the stamps its walks took vouch for the rest.
+void BM_ScanListOneFolderDuplicateIdsPastTheWatchCap(benchmark::State& state)
+{
+    constexpr std::size_t watched_folders = 4800;  // of some 12,000
+    const ScanRepo& generated_repo = generated<10000>();
+    const std::size_t cap = agendo::scan::ChangeJournal::process_watch_cap();
+    const double watches_before = watches_in_process();
+    agendo::scan::ChangeJournal::set_process_watch_cap(std::size_t(watches_before) + watched_folders);
+    const auto repo = fresh(generated_repo);
+    for (int call = 0; call < 3; ++call) refresh(*repo);
+    repo->finish_arming();
+    run_against_baseline<10000>(state, [&](const ScanRepo&) { refresh(*repo); });
+    state.counters["watches"] = watches_in_process() - watches_before;
+    agendo::scan::ChangeJournal::set_process_watch_cap(cap);
+}
+
 // One item of the open folder rewritten before each refresh, as the user's edit.
 template <int Items>
 void BM_ScanListOneFolderDuplicateIdsOneItemChanged(benchmark::State& state)
@@ -270,6 +288,7 @@ BENCHMARK(BM_ScanListOneFolderDuplicateIdsFreshRepo<10000>)
 BENCHMARK(BM_ScanListOneFolderDuplicateIdsOneItemChanged<10000>)
     ->Name("BM_ScanListOneFolderDuplicateIdsOneItemChanged")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanListOneFolderDuplicateIdsPastTheWatchCap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllItemsOpen<10000>)->Name("BM_AllItemsOpen")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllItemsOpenFreshRepo<10000>)->Name("BM_AllItemsOpenFreshRepo")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarmRepoMemory<10000>)->Name("BM_WarmRepoMemory")->Unit(benchmark::kMillisecond)->Iterations(1);

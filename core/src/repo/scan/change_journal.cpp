@@ -574,6 +574,8 @@ bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t
 {
     const Books& books = *books_;
     const std::lock_guard lock(books.mutex);
+    // A set of stamped answers alone names no folder that would tell.
+    if (moment < books.trusted_from) return false;
     if (checked != 0 && checked >= books.notices_from) {
         // Every watch was there when last checked: only what came since matters.
         const auto since =
@@ -601,6 +603,12 @@ std::uint64_t ChangeJournal::lapses() const
 {
     const std::lock_guard lock(books_->mutex);
     return books_->lapses;
+}
+
+bool ChangeJournal::full() const
+{
+    const std::lock_guard lock(books_->mutex);
+    return books_->full;
 }
 
 bool ChangeJournal::armed() const

@@ -116,7 +116,9 @@ public:
     // `folder` was watched before `moment` and no notice about its entry
     // `name`, or about the folder itself, has come since.
     bool quiet_since(std::string_view folder, std::string_view name, std::uint64_t moment) const;
-    // `quiet_since` of every dependency. `checked` is the moment this was
+    // `quiet_since` of every folder depended on, and nothing read before
+    // `moment` has lapsed (a stamped answer is checked against the disk by its
+    // set, but only within the vouching period). `checked` is the moment this was
     // last found true for them (0: never), so that only the notices since
     // then are looked at; set to now when true.
     bool quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const;
@@ -127,6 +129,10 @@ public:
     // time now by its clock: what no notice tells of is checked by these.
     std::uint64_t lapses() const;
     std::chrono::steady_clock::time_point time() const { return clock_(); }
+
+    // No room for more watches (past the process's cap or the kernel's): the
+    // journal watches no more folders until it starts afresh.
+    bool full() const;
 
     const std::string& root() const { return root_; }
     // Notices are taken in: the second call to `sync` has come.

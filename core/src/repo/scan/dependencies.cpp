@@ -1,11 +1,31 @@
 #include "repo/scan/dependencies.h"
 
+#include "repo/scan/parallel.h"
+
+#include "file_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <optional>
 
 namespace agendo::scan {
 
+using scrivlet::files::FileDescriptor;
+
+namespace {
+
+// Answers checked by one task: a thread costs about as much as a few hundred status calls.
+constexpr std::size_t answers_per_task = 2048;
+
+}  // namespace
+
 DependencySet::DependencySet(std::shared_ptr<const PathNames> names, const Dependencies& recorded)
-    : names_(std::move(names)), folders_(recorded.folders), nested_(recorded.nested), on_disk_(recorded.on_disk)
+    : names_(std::move(names)), folders_(recorded.folders), answers_(recorded.answers), nested_(recorded.nested),
+      on_disk_(recorded.on_disk)
 {
     // Everything sorts after Entries: the last of each folder's run is its widest scope.
     std::sort(folders_.begin(), folders_.end());
@@ -15,9 +35,17 @@ DependencySet::DependencySet(std::shared_ptr<const PathNames> names, const Depen
     }
     widest.shrink_to_fit();
     folders_ = std::move(widest);
+    // By folder, so that the check holds each folder open once. A path asked
+    // twice in one walk got the same answer: a change between would be a newer
+    // stamp than the first answer's, which the check finds.
+    std::sort(answers_.begin(), answers_.end());
+    answers_.erase(std::unique(answers_.begin(), answers_.end()), answers_.end());
+    answers_.shrink_to_fit();
     std::sort(nested_.begin(), nested_.end());
     nested_.erase(std::unique(nested_.begin(), nested_.end()), nested_.end());
     nested_.shrink_to_fit();
+    all_answers_ = answers_.size();
+    for (const auto& set : nested_) all_answers_ += set->all_answers_;
 }
 
 std::optional<Scope> DependencySet::scope_of(std::string_view folder) const
@@ -42,6 +70,61 @@ bool DependencySet::all_quiet(const std::function<bool(std::string_view folder, 
         if (!quiet(names_->path(id), scope)) return false;
     }
     return std::all_of(nested_.begin(), nested_.end(), [&](const auto& set) { return set->all_quiet(quiet); });
+}
+
+bool DependencySet::answers_hold() const
+{
+    if (all_answers_ <= answers_per_task) {
+        return own_answers_hold(0, answers_.size()) &&
+               std::all_of(nested_.begin(), nested_.end(), [](const auto& set) { return set->answers_hold(); });
+    }
+    const std::size_t chunks = (answers_.size() + answers_per_task - 1) / answers_per_task;
+    std::atomic<bool> hold{true};
+    parallel_for(
+        chunks + nested_.size(),
+        [&](std::size_t task) {
+            if (!hold.load(std::memory_order_relaxed)) return;
+            const bool held = task < chunks ? own_answers_hold(task * answers_per_task,
+                                                               std::min(answers_.size(), (task + 1) * answers_per_task))
+                                            : nested_[task - chunks]->answers_hold();
+            if (!held) hold.store(false, std::memory_order_relaxed);
+        },
+        1);
+    return hold.load();
+}
+
+std::vector<bool> answers_hold(const std::vector<const DependencySet*>& sets)
+{
+    std::size_t answers = 0;
+    for (const DependencySet* set : sets) answers += set->answer_count();
+    // Not a vector<bool>: the threads write their own elements.
+    std::vector<char> hold(sets.size(), 1);
+    parallel_for(
+        sets.size(), [&](std::size_t i) { hold[i] = sets[i]->answers_hold(); },
+        answers <= answers_per_task ? std::max<std::size_t>(sets.size(), 1) : 1);
+    return {hold.begin(), hold.end()};
+}
+
+bool DependencySet::own_answers_hold(std::size_t first, std::size_t end) const
+{
+    std::string folder;
+    std::optional<FileDescriptor> held;
+    for (std::size_t i = first; i < end; ++i) {
+        const StampedAnswer& answer = answers_[i];
+        if (i == first || answer.folder != answers_[i - 1].folder) {
+            folder = names_->path(answer.folder);
+            held.emplace(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        const std::string path = names_->path(answer.path);
+        const bool inside = held->isOpen() && path.size() > folder.size() + 1 && path.starts_with(folder) &&
+                            path[folder.size()] == '/';
+        struct stat info;
+        const bool found = inside ? ::fstatat(held->get(), path.c_str() + folder.size() + 1, &info, AT_SYMLINK_NOFOLLOW) == 0
+                                  : ::lstat(path.c_str(), &info) == 0;
+        const int error = found ? 0 : errno;
+        if (error != answer.error || (found && Stamp(info) != answer.stamp)) return false;
+    }
+    return true;
 }
 
 }  // namespace agendo::scan

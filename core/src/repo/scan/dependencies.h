@@ -1,12 +1,15 @@
 // What a kept walk depends on: the folders whose notices make it stale, each
-// kept as an id of the repo's path table, and the sets of the walks made or
-// found inside it, shared rather than copied: a folder's item walk is kept
-// once, whether asked for alone or inside the walk that collects its ids.
+// kept as an id of the repo's path table, the answers of the disk it took
+// where no journal watched, and the sets of the walks made or found inside
+// it, shared rather than copied: a folder's item walk is kept once, whether
+// asked for alone or inside the walk that collects its ids.
 #pragma once
 
 #include "repo/scan/change_journal.h"
 #include "repo/scan/path_names.h"
+#include "repo/scan/stamp.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,12 +20,30 @@
 
 namespace agendo::scan {
 
+// A status of `path` the walk used, asked relative to `folder` where no
+// journal watched: a settled stamp (taken before what it vouches for was
+// read), or the error the status call gave. It vouches while the disk gives
+// the same answer: a folder's stamp for its entries, a file's for what it holds.
+struct StampedAnswer {
+    PathNames::Id folder = PathNames::none;
+    PathNames::Id path = PathNames::none;
+    int error = 0;
+    Stamp stamp;
+
+    auto operator<=>(const StampedAnswer& other) const { return std::pair(folder, path) <=> std::pair(other.folder, other.path); }
+    bool operator==(const StampedAnswer& other) const { return folder == other.folder && path == other.path; }
+};
+
 // What a walk being made depends on, as it goes.
 struct Dependencies {
     std::vector<std::pair<PathNames::Id, Scope>> folders;  // in the order met, repeats allowed
+    std::vector<StampedAnswer> answers;                     // in the order met, repeats allowed
     std::vector<std::shared_ptr<const DependencySet>> nested;
-    // Something no journal can vouch for (a folder it can't watch, a link's target).
+    // Something neither a journal nor a stamp can vouch for (a link's target, a file just changed).
     bool on_disk = false;
+    // Stamps vouch where no journal watches: only once the journal watches no
+    // more, as until then the walk would be made again once the watches are placed.
+    bool stamped = false;
     std::string last_folder;  // the folder `folders` ends with
 };
 
@@ -36,12 +57,24 @@ public:
     // `quiet` holds for every folder depended on, with its scope; false when
     // something depends on the disk.
     bool all_quiet(const std::function<bool(std::string_view folder, Scope scope)>& quiet) const;
+    // The disk still gives every stamped answer, here and in the nested sets:
+    // one status call each, relative to its folder, spread over threads when many.
+    bool answers_hold() const;
+    // The stamped answers here and in the nested sets.
+    std::size_t answer_count() const { return all_answers_; }
 
 private:
+    bool own_answers_hold(std::size_t first, std::size_t end) const;
+
     std::shared_ptr<const PathNames> names_;
     std::vector<std::pair<PathNames::Id, Scope>> folders_;  // by id, each once with its widest scope
+    std::vector<StampedAnswer> answers_;                    // by folder and path, each once
     std::vector<std::shared_ptr<const DependencySet>> nested_;
+    std::size_t all_answers_ = 0;  // here and in the nested sets
     bool on_disk_ = false;
 };
+
+// `answers_hold` of each of `sets`, spread over threads when they hold many answers.
+std::vector<bool> answers_hold(const std::vector<const DependencySet*>& sets);
 
 }  // namespace agendo::scan

@@ -148,7 +148,9 @@ std::shared_ptr<const Listing> FolderListings::get(const fs::path& folder, const
     // Kept under the stamp taken before the reading: a change from then on
     // leaves a stamp that the next call won't find.
     const Stamp stamp(info);
-    auto listing = std::make_shared<const Listing>(list_folder(folder));
+    Listing listed = list_folder(folder);
+    listed.stamp = stamp;
+    auto listing = std::make_shared<const Listing>(std::move(listed));
     if (!listing->listed || !stamp.settled()) return listing;
     const PathNames::Id kept_as = id != PathNames::none ? id : names_->intern(folder.native());
     const std::lock_guard lock(mutex_);

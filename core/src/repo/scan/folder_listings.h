@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,8 @@ struct FolderEntry {
 // Moved, never copied: the entries' names point into it.
 struct Listing {
     bool listed = false;  // false: the folder couldn't be opened or read
+    // The folder's stamp taken before it was listed; none when listed without the repo's cache.
+    std::optional<Stamp> stamp;
     std::vector<FolderEntry> entries;    // in directory order
     std::vector<std::uint32_t> by_name;  // indexes of `entries` in byte order of their names
     // The names, one after another: a kept folder of 500 items costs one allocation for them.

@@ -1,6 +1,7 @@
 // Whole walks kept by the repo with the folders they depended on, and given
-// again while the change journal vouches for every one of them: a refresh of
-// a large repo that changed in one folder walks that folder again and no other.
+// again while the change journal vouches for every one of them and, where it
+// watches none, the disk still gives the stamps the walk took: a refresh of a
+// large repo that changed in one folder walks that folder again and no other.
 // Thread-safe; bounded by `max_walks` each.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "repo/scan/change_journal.h"
 #include "repo/scan/dependencies.h"
 #include "repo/scan/discover.h"
+#include "repo/scan/parallel.h"
 #include "repo/scan/path_map.h"
 #include "repo/scan/scan.h"
 #include "repo/scan/walk_context.h"
@@ -35,8 +37,17 @@ public:
         std::shared_ptr<const DependencySet> dependencies;
     };
 
-    // The result kept under `key` while the journal vouches for what it depended on.
+    // The result kept under `key` while the journal and the stamps vouch for what it depended on.
     std::optional<Found> find(std::string_view key, const ChangeJournal& journal)
+    {
+        auto found = vouched_by_journal(key, journal);
+        if (found && !found->dependencies->answers_hold()) return std::nullopt;
+        return found;
+    }
+
+    // The result kept under `key` while the journal vouches for what it
+    // depended on; its stamped answers are yet to be checked.
+    std::optional<Found> vouched_by_journal(std::string_view key, const ChangeJournal& journal)
     {
         Kept kept;
         {
@@ -85,17 +96,23 @@ public:
     KeptResults<items::FolderIds> ids;
 };
 
-// The result kept under `key` in `kept` while the journal vouches for it,
-// its dependencies handed on to the walk under way; none otherwise.
+// The result of `found`, its dependencies handed on to the walk under way; none without one.
 template <typename Result>
-std::shared_ptr<const Result> kept_result(KeptResults<Result>* kept, std::string_view key, WalkContext& context)
+std::shared_ptr<const Result> taken(std::optional<typename KeptResults<Result>::Found> found, WalkContext& context)
 {
-    if (!kept || !context.journal || !context.journal->armed()) return nullptr;
-    auto found = kept->find(key, *context.journal);
     if (!found) return nullptr;
     context.took_kept = true;
     context.depends_on(found->dependencies);
     return found->result;
+}
+
+// The result kept under `key` in `kept` while it is vouched for, its
+// dependencies handed on to the walk under way; none otherwise.
+template <typename Result>
+std::shared_ptr<const Result> kept_result(KeptResults<Result>* kept, std::string_view key, WalkContext& context)
+{
+    if (!kept || !context.journal || !context.journal->armed()) return nullptr;
+    return taken<Result>(kept->find(key, *context.journal), context);
 }
 
 // The result of `walk` made now, recording what it depends on, and kept
@@ -109,6 +126,7 @@ std::shared_ptr<const Result> made_and_kept(KeptResults<Result>* kept, std::stri
     // listings this call took earlier.
     const std::uint64_t moment = context.call_began;
     Dependencies recorded;
+    recorded.stamped = context.journal->full();
     struct Recording {
         WalkContext& context;
         Dependencies* outer;
@@ -136,16 +154,29 @@ std::shared_ptr<const Result> kept_walk(KeptResults<Result>* kept, std::string_v
 }
 
 // `kept_walk` of every key of `keys` into `results`: those kept looked up on
-// the caller's thread, as most are on a refresh, the others made on branches
-// of `context` spread over threads. `walk(i, branch)` makes the one of keys[i].
+// the caller's thread, as most are on a refresh, and their stamped answers,
+// where no journal watches, checked on threads when many; the others made on
+// branches of `context` spread over threads. `walk(i, branch)` makes the one of keys[i].
 template <typename Result, typename Walk>
 void kept_walks_spread(KeptResults<Result>* kept, const std::vector<std::string>& keys, WalkContext& context,
                        std::vector<std::shared_ptr<const Result>>& results, Walk walk)
 {
+    std::vector<std::optional<typename KeptResults<Result>::Found>> found(keys.size());
+    if (kept && context.journal && context.journal->armed()) {
+        std::vector<const DependencySet*> stamped;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            found[i] = kept->vouched_by_journal(keys[i], *context.journal);
+            if (found[i]) stamped.push_back(found[i]->dependencies.get());
+        }
+        const std::vector<bool> hold = answers_hold(stamped);
+        for (std::size_t i = 0, k = 0; i < keys.size(); ++i) {
+            if (found[i] && !hold[k++]) found[i].reset();
+        }
+    }
     results.assign(keys.size(), nullptr);
     std::vector<std::size_t> missing;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        results[i] = kept_result(kept, keys[i], context);
+        results[i] = taken<Result>(std::move(found[i]), context);
         if (!results[i]) missing.push_back(i);
     }
     in_branches(context, missing.size(), [&](std::size_t k, WalkContext& branch) {

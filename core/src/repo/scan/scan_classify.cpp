@@ -47,7 +47,7 @@ Signs signs_of(const fs::path& folder, WalkContext& context)
     // The app writes markers as regular files; a link or a pipe in their place
     // would make every scan read from elsewhere, or wait forever.
     if (is_regular_inside(folder, folder, context.listing(folder), instructions::marker_file_name, &context)) {
-        context.depends_on(folder.native(), Scope::Everything);
+        context.depends_on_file(folder.native(), instructions::marker_file_name);
         signs.marker = instructions::marker_kind(folder);
     }
     signs.name_kind = classify::kind_from_name(signs.name);
@@ -70,7 +70,7 @@ FolderNode node_of(const fs::path& root, const fs::path& folder, std::optional<s
     node.parent = std::move(parent);
     node.depth = depth;
     if (is_regular_inside(root, folder, context.listing(folder), instructions::agents_file_name, &context)) {
-        context.depends_on(folder.native(), Scope::Everything);
+        context.depends_on_file(folder.native(), instructions::agents_file_name);
         node.has_instructions = instructions::has_instructions(folder);
     }
     return node;
@@ -117,7 +117,7 @@ bool finds_item_by_content(const fs::path& root, const fs::path& folder, WalkCon
         }
     }
     return std::any_of(candidates.begin(), candidates.end(), [&](const fs::path& candidate) {
-        context.depends_on(candidate.parent_path().native(), Scope::Everything);
+        context.depends_on_file(candidate.parent_path().native(), candidate.filename().native());
         const auto id = frontmatter::parse(util::read_prefix(candidate, content_prefix_bytes).value_or("")).str("id");
         return id && classify::parse_id(*id);
     });
@@ -172,8 +172,9 @@ bool is_nested_agendo_dir(const std::string& folder, WalkContext* context)
     if (const WalkContext::NestedAnswer* known = walk.nested_answer(folder)) {
         if (!walk.recording) return known->nested;
         // A walk being kept records what the answer depends on: known only
-        // when the folder's own entries told, else asked again.
-        if (known->by_entries) {
+        // when the folder's own entries told and a journal watches them, else
+        // asked again (where none watches, the answers' stamps vouch).
+        if (known->by_entries && walk.journal_watches(folder)) {
             walk.depends_on(folder, Scope::Entries);
             return false;
         }

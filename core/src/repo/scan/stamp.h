@@ -17,6 +17,7 @@ struct Stamp {
     std::int64_t modified_ns = 0;
     std::int64_t changed_ns = 0;
 
+    Stamp() = default;
     explicit Stamp(const struct stat& info)
         : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified_ns(nanoseconds(info.st_mtim)),
           changed_ns(nanoseconds(info.st_ctim))

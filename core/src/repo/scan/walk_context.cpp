@@ -30,12 +30,16 @@ const Listing& WalkContext::listing(const fs::path& folder)
     auto& taken = listed_[path];
     if (!taken) taken = listed_before(path);
     if (!taken) taken = listing_now(folder, named ? slash : std::string::npos);
-    if (recording) {
-        if (named) depends_on(std::string_view(path).substr(0, slash), Scope::Entries);
-        else depends_on_disk();
-        depends_on(path, Scope::Entries);
-        // What an unreadable folder holds is asked of the disk.
-        if (!taken->listed) depends_on_disk();
+    // What an unreadable folder holds is asked of the disk.
+    if (recording && (!named || !taken->listed)) depends_on_disk();
+    if (recording && named && taken->listed) {
+        // Where no journal watches, the folder's stamp taken before the listing vouches for it.
+        const std::string_view parent = std::string_view(path).substr(0, slash);
+        const bool parent_watched = journal_watches(parent);
+        const bool watched = journal_watches(path);
+        if (parent_watched) depends_on(parent, Scope::Entries);
+        if (watched) depends_on(path, Scope::Entries);
+        if (!parent_watched || !watched) depends_on_answer(parent, path, 0, taken->stamp);
     }
     return *taken;
 }
@@ -90,10 +94,19 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
         // A folder is vouched for by its own watch too, which the next call will have.
         if (known->error == 0 && S_ISDIR(known->info.st_mode)) to_watch_.push_back(path);
     }
-    if (recording) {
-        depends_on(parent, scope_in_folder(*known));
-        if (known->error == 0 && S_ISDIR(known->info.st_mode)) depends_on(path, Scope::Entries);
-        if (!can_vouch_for(*known, *journal)) depends_on_disk();
+    if (recording && !can_vouch_for(*known, *journal)) depends_on_disk();
+    if (recording && can_vouch_for(*known, *journal)) {
+        // Where no journal watches, the answer's stamp vouches for it: a folder's for its entries too.
+        const bool parent_watched = watched || !recording->stamped;
+        const bool folder_watched = known->error == 0 && S_ISDIR(known->info.st_mode) && journal_watches(path);
+        if (parent_watched) depends_on(parent, scope_in_folder(*known));
+        if (folder_watched) depends_on(path, Scope::Entries);
+        const bool stamped =
+            !parent_watched || (known->error == 0 && S_ISDIR(known->info.st_mode) && !folder_watched);
+        if (stamped) {
+            depends_on_answer(folder, path, known->error,
+                              known->error == 0 ? std::optional<Stamp>(known->info) : std::nullopt);
+        }
     }
     if (known->error == 0 && S_ISLNK(known->info.st_mode) && follow) return status_from_disk(folder, rel, true, info);
     info = known->info;
@@ -101,25 +114,63 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
     return known->error == 0;
 }
 
+bool WalkContext::above_root(std::string_view folder) const
+{
+    return journal && !folder.empty() && folder.size() < journal->root().size() &&
+           journal->root()[folder.size()] == '/' && journal->root().starts_with(folder);
+}
+
+bool WalkContext::journal_watches(std::string_view folder) const
+{
+    // Until stamps may vouch, a folder not watched makes a walk depend on the disk at its next call.
+    return above_root(folder) || !recording || !recording->stamped || (journal && journal->watched(folder));
+}
+
 void WalkContext::depends_on(std::string_view folder, Scope scope)
 {
-    if (!recording) return;
-    // The folders above the root: the journal checks the root's path at every call.
-    if (journal && !folder.empty() && folder.size() < journal->root().size() &&
-        journal->root()[folder.size()] == '/' && journal->root().starts_with(folder)) {
-        return;
-    }
+    if (!recording || above_root(folder)) return;
     if (!recording->folders.empty() && recording->last_folder == folder) {
         if (scope == Scope::Everything) recording->folders.back().second = scope;
         return;
     }
-    const PathNames::Id id = folder.empty() ? PathNames::none : path_names()->intern(folder);
+    const PathNames::Id id = folder.empty() || !journal_watches(folder) ? PathNames::none : path_names()->intern(folder);
     if (id == PathNames::none) {
         recording->on_disk = true;
         return;
     }
     recording->folders.emplace_back(id, scope);
     recording->last_folder.assign(folder);
+}
+
+void WalkContext::depends_on_file(const std::string& folder, std::string_view name)
+{
+    if (!recording) return;
+    if (journal_watches(folder)) {
+        depends_on(folder, Scope::Everything);
+        return;
+    }
+    const std::string rel(name);
+    KnownStatus known;
+    if (!status_from_disk(folder, rel, false, known.info)) known.error = errno;
+    if (!journal || !can_vouch_for(known, *journal)) {
+        depends_on_disk();
+        return;
+    }
+    depends_on_answer(folder, folder + '/' + rel, known.error,
+                      known.error == 0 ? std::optional<Stamp>(known.info) : std::nullopt);
+}
+
+void WalkContext::depends_on_answer(std::string_view folder, std::string_view path, int error,
+                                    const std::optional<Stamp>& stamp)
+{
+    if (!recording) return;
+    // Read within two seconds of its change, a second change may leave the same stamp.
+    if (error == 0 && (!stamp || !stamp->settled())) {
+        recording->on_disk = true;
+        return;
+    }
+    const std::shared_ptr<PathNames>& names = path_names();
+    recording->answers.push_back({names->intern(folder), names->intern(path), error, stamp.value_or(Stamp())});
 }
 
 void WalkContext::depends_on(std::shared_ptr<const DependencySet> walk)
@@ -167,6 +218,7 @@ WalkContext WalkContext::branch()
     branch.trunk_ = this;
     if (recording) {
         branch.own_record_ = std::make_shared<Dependencies>();
+        branch.own_record_->stamped = recording->stamped;
         branch.recording = branch.own_record_.get();
     }
     return branch;
@@ -198,6 +250,7 @@ void WalkContext::merge(WalkContext&& branch)
         recording->folders.insert(recording->folders.end(), theirs.folders.begin(), theirs.folders.end());
         recording->last_folder = std::move(theirs.last_folder);
     }
+    recording->answers.insert(recording->answers.end(), theirs.answers.begin(), theirs.answers.end());
     std::move(theirs.nested.begin(), theirs.nested.end(), std::back_inserter(recording->nested));
     recording->on_disk = recording->on_disk || theirs.on_disk;
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,8 +67,16 @@ struct WalkContext {
     // The call this walk serves, while it lasts.
     ChangeJournal::Call call;
 
-    // What is being found depends on `folder`, as far as `scope` goes.
+    // What is being found depends on `folder`, as far as `scope` goes: on the
+    // disk when no journal watches it.
     void depends_on(std::string_view folder, Scope scope);
+    // What is being found depends on what the file `name` of `folder` holds:
+    // asked before the file is read, so that where no journal watches, its stamp vouches.
+    void depends_on_file(const std::string& folder, std::string_view name);
+    // The journal vouches for `folder` in the walk being kept: it watches it,
+    // it lies above the root, whose path the journal checks at every call, or
+    // stamps may not vouch yet (dependencies.h).
+    bool journal_watches(std::string_view folder) const;
     // What is being found depends on everything a walk made or found inside it depends on.
     void depends_on(std::shared_ptr<const DependencySet> walk);
     // What is being found depends on something no journal can vouch for.
@@ -106,6 +115,10 @@ private:
     std::shared_ptr<const Listing> listed_before(const std::string& folder) const;
     std::shared_ptr<const Listing> listing_now(const fs::path& folder, std::size_t slash);
     bool status_from_disk(const std::string& folder, const std::string& rel, bool follow, struct stat& info);
+    // What is being found depends on the disk's answer for `path`, asked
+    // relative to `folder`: the status call's `error`, or `stamp` when found.
+    void depends_on_answer(std::string_view folder, std::string_view path, int error, const std::optional<Stamp>& stamp);
+    bool above_root(std::string_view folder) const;
 
     static constexpr std::size_t max_held_folders = 32;
 

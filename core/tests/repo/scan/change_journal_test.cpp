@@ -12,7 +12,9 @@
 #include "repo/scan/walk_context.h"
 
 #include "fixtures.h"
+#include "support/lowered_watch_cap.h"
 #include "support/mapped_write.h"
+#include "support/repo_caches.h"
 
 #include <gtest/gtest.h>
 
@@ -439,11 +441,7 @@ TEST(ChangeJournal, AFolderMovedAwayTakesOnlyTheWatchesBelowIt)
 // folders go unwatched and their answers come from the disk.
 TEST(ChangeJournal, PastTheProcessWatchCapStampsServe)
 {
-    struct LoweredCap {
-        std::size_t was = ChangeJournal::process_watch_cap();
-        LoweredCap() { ChangeJournal::set_process_watch_cap(3); }
-        ~LoweredCap() { ChangeJournal::set_process_watch_cap(was); }
-    } lowered;
+    const test::LoweredWatchCap lowered(3);
     JournalTree first;
     first.keep_everything();
     JournalTree second;
@@ -532,8 +530,11 @@ private:
 }  // namespace
 
 // What item files say is kept while their stamps hold and the journal hears
-// nothing; a change that leaves neither must still be seen once the vouching lapses.
-TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeriod)
+// nothing; a change that leaves neither must still be seen once the vouching
+// lapses, also where the journal watches nothing (past the process's cap).
+namespace {
+
+void a_second_write_through_a_shared_mapping_is_seen_within_the_vouching_period()
 {
     test::TempFolder folder{"mapped"};
     const fs::path root = fs::canonical(folder.path());
@@ -542,22 +543,10 @@ TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeri
     folder.put("plans/.agendo.toml", "kind = \"features\"\n");
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     ChangeJournal journal{root.native(), [&] { return now; }};
-    auto names = std::make_shared<PathNames>();
-    ItemHeaders headers{names};
-    KnownStatuses statuses{names};
-    FolderListings listings;
-    KeptWalks kept;
+    test::RepoCaches caches;
     // What the repo object's list of the folder and its id collection say.
     const auto call = [&] {
-        journal.sync();
-        WalkContext context;
-        context.names = names;
-        context.headers = &headers;
-        context.statuses = &statuses;
-        context.listings = &listings;
-        context.journal = &journal;
-        context.call_began = journal.now();
-        context.kept = &kept;
+        WalkContext context = caches.call(journal);
         Detected detected = detect_folder(root, plans, std::nullopt, 0, &context);
         std::string said;
         for (const ItemSummary& listed : listing::list_folder(root, plans, detected, &context)) said += listed.title;
@@ -572,7 +561,10 @@ TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeri
     mapping.replace("0001", "0002");
     const timespec may_2024{1714521600, 0};
     const timespec times[2] = {may_2024, may_2024};
-    ASSERT_EQ(::utimensat(AT_FDCWD, item.c_str(), times, 0), 0);  // settled: kept by its stamp
+    // Settled: kept by their stamps.
+    for (const fs::path& path : {item, item.parent_path(), plans, plans / ".agendo.toml"}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
     for (int round = 0; round < 4; ++round) ASSERT_EQ(call(), "Alpho FEAT-0002");
     ASSERT_TRUE(journal.armed());
 
@@ -582,6 +574,19 @@ TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeri
     if (!same(before, on_disk(item))) GTEST_SKIP() << "the pages were written back between the writes";
     now += ChangeJournal::vouching_period;
     EXPECT_EQ(call(), "Gamma FEAT-0003");
+}
+
+}  // namespace
+
+TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeriod)
+{
+    a_second_write_through_a_shared_mapping_is_seen_within_the_vouching_period();
+}
+
+TEST(ChangeJournal, ASecondWriteThroughASharedMappingIsSeenWithinTheVouchingPeriodPastTheWatchCap)
+{
+    const test::LoweredWatchCap lowered(1);
+    a_second_write_through_a_shared_mapping_is_seen_within_the_vouching_period();
 }
 
 // The watches a call asks for are placed once it has ended, so that placing

@@ -6,6 +6,7 @@
 #include "repo/scan/item_headers.h"
 
 #include "fixtures.h"
+#include "support/lowered_watch_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <fmt/ranges.h>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 
 using namespace agendo;
@@ -43,21 +45,24 @@ enum class Warmed {
     // Every reader four times: walks are kept, and kept answers given again
     // while the change journal vouches for them.
     ByJournal,
+    // As ByJournal, but the process may watch the root alone: the stamps the
+    // kept walks took vouch for the rest.
+    PastTheWatchCap,
 };
 
 std::string warmed_name(const ::testing::TestParamInfo<Warmed>& info)
 {
-    return info.param == Warmed::ByStamps ? "ByStamps" : "ByJournal";
-}
-
-void PrintTo(Warmed warmed, std::ostream* out)
-{
-    *out << warmed_name({warmed, 0});
+    switch (info.param) {
+    case Warmed::ByStamps: return "ByStamps";
+    case Warmed::ByJournal: return "ByJournal";
+    case Warmed::PastTheWatchCap: return "PastTheWatchCap";
+    }
+    return "";
 }
 
 void warm_up(Warmed warmed, const fs::path& root, const std::function<void()>& every_reader)
 {
-    for (int round = 0; round < (warmed == Warmed::ByJournal ? 4 : 1); ++round) every_reader();
+    for (int round = 0; round < (warmed == Warmed::ByStamps ? 1 : 4); ++round) every_reader();
     if (warmed == Warmed::ByStamps) {
         const fs::path away = root.native() + "-away";
         fs::rename(root, away);
@@ -397,6 +402,8 @@ std::string change_name(const ::testing::TestParamInfo<std::tuple<Warmed, Change
 TEST_P(ChangedBehindTheRepo, IsSeenByTheVeryNextCall)
 {
     const auto& [warmed, change] = GetParam();
+    std::optional<test::LoweredWatchCap> root_alone;
+    if (warmed == Warmed::PastTheWatchCap) root_alone.emplace(1);
     for (std::size_t first = 0; first < readers().size(); ++first) {
         SCOPED_TRACE(readers()[first].name + " called first");
         test::TempFolder folder("changed");
@@ -418,7 +425,8 @@ TEST_P(ChangedBehindTheRepo, IsSeenByTheVeryNextCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemHeaders, ChangedBehindTheRepo,
-                         ::testing::Combine(::testing::Values(Warmed::ByStamps, Warmed::ByJournal),
+                         ::testing::Combine(::testing::Values(Warmed::ByStamps, Warmed::ByJournal,
+                                                              Warmed::PastTheWatchCap),
                                             ::testing::ValuesIn(changes())),
                          change_name);
 

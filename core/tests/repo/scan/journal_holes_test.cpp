@@ -5,6 +5,7 @@
 #include "repo/planning/instructions.h"
 
 #include "fixtures.h"
+#include "support/date_back.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,7 @@ std::string item_text(std::string_view id, std::string_view title)
     return fmt::format("---\nid: {}\ntype: feature\ntitle: {}\n---\n", id, title);
 }
 
-// Old enough for every cache to keep what it reads.
-void date_back(const fs::path& path)
-{
-    const timespec may_2024{1714521600, 0};
-    const timespec times[2] = {may_2024, may_2024};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
+using test::date_back;
 
 // Writes over a file in place: the same inode, so only what names it tells.
 void write_in_place(const fs::path& file, std::string_view text)
