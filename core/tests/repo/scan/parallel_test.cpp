@@ -53,6 +53,9 @@ TEST(ParallelFor, RethrowsTheFailureOnceNoHelperIsLeft)
 // A forked child has none of its parent's threads and still completes its spreads.
 TEST(ParallelFor, SpreadsInAForkedChild)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no forked child of a threaded process start threads";
+#endif
     parallel_for(64, [](std::size_t) {}, 1);
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
