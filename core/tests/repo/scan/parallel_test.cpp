@@ -1,0 +1,74 @@
+#include "repo/scan/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace agendo::scan {
+namespace {
+
+// Several callers at once, each spread nesting another, over the same kept threads, round after round.
+TEST(ParallelFor, RunsEveryCallOnceAcrossConcurrentAndNestedSpreads)
+{
+    constexpr std::size_t callers = 4, outer = 300, inner = 7;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::unique_ptr<std::atomic<int>[]>> hits;
+        for (std::size_t c = 0; c < callers; ++c) hits.push_back(std::make_unique<std::atomic<int>[]>(outer * inner));
+        std::vector<std::jthread> threads;
+        for (std::size_t c = 0; c < callers; ++c) {
+            threads.emplace_back([&, c] {
+                parallel_for(outer, [&](std::size_t i) {
+                    parallel_for(inner, [&](std::size_t j) { ++hits[c][i * inner + j]; }, 1);
+                }, 1);
+            });
+        }
+        threads.clear();
+        for (std::size_t c = 0; c < callers; ++c) {
+            for (std::size_t k = 0; k < outer * inner; ++k) ASSERT_EQ(hits[c][k], 1) << "caller " << c << " call " << k;
+        }
+    }
+}
+
+// The caller returns only once no helper touches its work: a freed `work` is not used after.
+TEST(ParallelFor, RethrowsTheFailureOnceNoHelperIsLeft)
+{
+    for (int round = 0; round < 20; ++round) {
+        // Freed right after: a helper still at work would touch freed memory.
+        auto ran = std::make_unique<std::atomic<int>>(0);
+        EXPECT_THROW(parallel_for(1000, [&](std::size_t i) {
+            ++*ran;
+            if (i == 3) throw std::runtime_error("call 3 failed");
+        }, 1), std::runtime_error);
+        ran.reset();
+    }
+}
+
+// A forked child has none of its parent's threads and still completes its spreads.
+TEST(ParallelFor, SpreadsInAForkedChild)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no forked child of a threaded process start threads";
+#endif
+    parallel_for(64, [](std::size_t) {}, 1);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::alarm(20);
+        std::atomic<std::size_t> done{0};
+        parallel_for(200, [&](std::size_t) { ++done; }, 1);
+        ::_exit(done == 200 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+}
+
+}  // namespace
+}  // namespace agendo::scan
