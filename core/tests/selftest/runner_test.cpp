@@ -2,7 +2,6 @@
 
 #include "base/files.h"
 #include "fixtures.h"
-#include "repo/scan/parallel.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +35,6 @@ std::size_t thread_count()
 // No folder and no assistant thread outlives the run.
 TEST_F(SelftestRunner, AllStepsPassInAFreshRepoAndNothingIsLeft)
 {
-    // The walks' threads are the process's, kept from its first spread on.
-    scan::parallel_for(64, [](std::size_t) {}, 1);
     const std::size_t threads_before = thread_count();
     const std::vector<SelftestStep> steps = run(std::nullopt);
     EXPECT_LE(thread_count(), threads_before);
