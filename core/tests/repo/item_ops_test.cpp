@@ -202,6 +202,8 @@ TEST_F(ItemOps, ACrashDuringCreateLeavesNoEmptyItem)
 {
     const std::vector<ItemSummary> listed = repo->list_items(".plans/bugs");
     const std::vector<std::string> ids = repo->ids_in_use();
+    // Under AddressSanitizer a fork while the journal's thread allocates leaves the child's allocator locked.
+    repo->finish_arming();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -157,6 +157,8 @@ TEST(ChangeJournalHoles, EachIsSeenByTheNextCall)
          false,
          {[](WarmRepo& warm) {
              write_in_place(warm.root / "plans/FEAT-0002-beta/README.md", item_text("FEAT-0001", "Changed"));
+             // Under AddressSanitizer a fork while the journal's thread allocates leaves the child's allocator locked.
+             warm.repo->finish_arming();
              const pid_t child = ::fork();
              if (child == 0) {
                  answers(*warm.repo);
