@@ -1,5 +1,6 @@
 #include "export/pdf_export_job.h"
 
+#include "export/diagram_fences.h"
 #include "export/export_page.h"
 #include "export/pdf_join.h"
 #include "export/pdf_part_printer.h"
@@ -154,6 +155,9 @@ void PdfExportJob::start()
                 });
         connect(drawer_, &ExportPage::message, this, &PdfExportJob::drawerMessage);
         if (!drawerWarm_) drawer_->start();
+        // The plan finds every diagram only after its parse (~0.6 s for 1 MB): those at the top level draw meanwhile.
+        if (const QStringList early = topLevelDiagramSources(payload_.value(QStringLiteral("text")).toString()); !early.isEmpty())
+            draw(early);
     }
     // The planning page and the diagram page load first, on their own: with
     // all pages loading at once, the diagram renderer's bundle loaded a second
@@ -191,13 +195,21 @@ void PdfExportJob::planned(const QJsonObject& body)
     // Found only by the plan (no page started for them): shown as written.
     if (!drawer_)
         for (const QString& source : sources) drawn_.insert(source, QJsonValue::Null);
+    planned_ = true;
     placeDrawnDiagrams();
     if (!drawer_) return;
-    if (sources.isEmpty()) {
-        returnDrawer();
-        startOtherParts();
-        return;
-    }
+    QStringList missed;
+    for (const QString& source : sources)
+        if (!drawing_.contains(source)) missed.append(source);
+    if (!missed.isEmpty()) draw(missed);
+    if (sources.isEmpty()) startOtherParts();
+    if (drawingBatches_ == 0) returnDrawer();
+}
+
+void PdfExportJob::draw(const QStringList& sources)
+{
+    drawing_ += sources;
+    ++drawingBatches_;
     const QString dark = payload_.value(QStringLiteral("theme")) == QStringLiteral("dark") ? QStringLiteral("true")
                                                                                            : QStringLiteral("false");
     drawer_->run(ExportPage::callScript(QStringLiteral("drawEach"), {dark, compactJson(QJsonDocument(QJsonArray::fromStringList(sources)))},
@@ -220,7 +232,7 @@ void PdfExportJob::drawerMessage(const QJsonObject& body)
         drawn_.insert(body.value(QStringLiteral("source")).toString(), body.value(QStringLiteral("picture")));
         placeDrawnDiagrams();
     } else if (type == QStringLiteral("diagramsDrawn")) {
-        returnDrawer();
+        if (--drawingBatches_ == 0 && planned_) returnDrawer();
     }
 }
 

@@ -5,8 +5,9 @@
 // left half written, and an old file there never passes for a new one. One
 // page works out where the parts lie and which diagrams the document holds,
 // for all. The diagrams are drawn on a page of their own while the parts
-// render, in document order, and each part gets its own as soon as they are
-// drawn: a part without a diagram waits for none. The diagram renderer, most
+// render, in document order (those a quick read finds first, from the
+// start), and each part gets its own as soon as they are drawn: a part
+// without a diagram waits for none. The diagram renderer, most
 // of the page's script, loads once: on more pages, its start and first
 // drawing (~2 s of CPU each) cost more than they gained side by side. A
 // diagram page that drew for an earlier export can be lent to a job, and is
@@ -72,6 +73,8 @@ private:
     // The parts' pages but the first, which plans.
     void startOtherParts();
     void planned(const QJsonObject& body);
+    // Asks the diagram page to draw `sources` once those asked before are drawn.
+    void draw(const QStringList& sources);
     void drawerMessage(const QJsonObject& body);
     // Hands each part still waiting its diagrams once they are all drawn.
     void placeDrawnDiagrams();
@@ -98,6 +101,10 @@ private:
     QFuture<void> joining_;
     ExportPage* drawer_ = nullptr;
     bool drawerWarm_ = false;
+    // What the diagram page was asked to draw, in order, and in how many batches not yet drawn.
+    QStringList drawing_;
+    int drawingBatches_ = 0;
+    bool planned_ = false;
     // Per part still waiting for its diagrams: their sources.
     std::vector<std::optional<QStringList>> waitingDiagrams_;
     // Per source drawn: its picture, null when it drew nothing.

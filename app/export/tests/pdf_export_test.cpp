@@ -199,21 +199,29 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
     EXPECT_EQ(out_.names(), (std::vector<std::string>{"parts1.pdf", "parts4.pdf"}));
 }
 
+// The export expects diagrams, and the plan finds none: inside a code block,
+// and inside raw HTML, where the quick read before the plan takes it for one
+// and has it drawn. The text prints as written, and the diagram page, done, is kept.
 TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
 {
-    // Inside a code block: the export expects diagrams, and the plan finds none.
-    QString text = QStringLiteral("# Shown as code\n\n~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n\n");
-    for (int i = 0; i < 200; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const fs::path pdf = out_.path() / "code.pdf";
-    exporter.write(text, QStringLiteral("items/code.md"), pdf, 3);
-    ASSERT_TRUE(finished.wait(exportTimeoutMs));
-    EXPECT_TRUE(finished.at(0).at(1).toBool());
-    const QString printed = pdfText(pdf);
-    for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
-        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
+    const auto spare = [&] { return exporter.findChild<ExportPage*>(QString(), Qt::FindDirectChildrenOnly); };
+    for (const char* fence : {"~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n", "<div>\n```mermaid\nflowchart LR\n  A --> B\n```\n</div>\n"}) {
+        SCOPED_TRACE(fence);
+        QString text = QStringLiteral("# Shown as written\n\n") + QString::fromUtf8(fence) + u'\n';
+        for (int i = 0; i < 200; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
+        finished.clear();
+        const fs::path pdf = out_.path() / "code.pdf";
+        exporter.write(text, QStringLiteral("items/code.md"), pdf, 3);
+        ASSERT_TRUE(finished.wait(exportTimeoutMs));
+        EXPECT_TRUE(finished.at(0).at(1).toBool());
+        const QString printed = pdfText(pdf);
+        for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spare() != nullptr; }, exportTimeoutMs));
+    }
 }
 
 // A renderer that dies (here killed) never posts again: its export fails,

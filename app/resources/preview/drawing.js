@@ -25,23 +25,33 @@ function diagramPicture(svg) {
   };
 }
 
+// Each batch of sources is drawn after the one before it ends.
+let drawn = Promise.resolve();
+
+async function draw(dark, sources) {
+  const mermaid = window.pageDiagrams;
+  mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default', themeCSS: printedTheme });
+  for (const source of sources) {
+    const pre = document.createElement('pre');
+    pre.className = 'mermaid';
+    pre.textContent = source;
+    content.replaceChildren(pre);
+    await mermaid.run({ nodes: [pre], suppressErrors: true });
+    const svg = pre.querySelector(':scope > svg');
+    post({ type: 'diagramDrawn', source, picture: svg ? diagramPicture(svg) : null });
+  }
+  content.replaceChildren();
+}
+
 window.MD = {
   // Draws `sources` one after another, in the dark theme when `dark`, and
   // posts each as { type: 'diagramDrawn', source, picture }, the picture null
-  // when the source draws nothing. One at a time on the page: drawing
-  // measures text many times, and each measure lays out all that is there.
-  async drawEach(dark, sources) {
-    const mermaid = window.pageDiagrams;
-    mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default', themeCSS: printedTheme });
-    for (const source of sources) {
-      const pre = document.createElement('pre');
-      pre.className = 'mermaid';
-      pre.textContent = source;
-      content.replaceChildren(pre);
-      await mermaid.run({ nodes: [pre], suppressErrors: true });
-      const svg = pre.querySelector(':scope > svg');
-      post({ type: 'diagramDrawn', source, picture: svg ? diagramPicture(svg) : null });
-    }
-    content.replaceChildren();
+  // when the source draws nothing. One at a time on the page, also when
+  // called again before the last call ends: drawing measures text many
+  // times, and each measure lays out all that is there.
+  drawEach(dark, sources) {
+    const batch = drawn.then(() => draw(dark, sources));
+    drawn = batch.catch(() => null);
+    return batch;
   },
 };

@@ -95,14 +95,17 @@ function lastAtOrBelow(values, value, key = (v) => v) {
 const heading = /^ {0,3}#{1,6}(?:[ \t]|$)/;
 
 // What a part of an export costs, measured printing 1 MB with 20 diagrams in
-// five parts side by side: showing and printing it take about this long per
-// UTF-16 unit, and it prints once its last diagram is drawn. The diagrams are
-// drawn one after another in document order, the first about a second after
-// the plan on a new page, a third of that on a page that drew before.
-const showMsPerUnit = 0.004;
-const printMsPerUnit = 0.0085;
-const firstDrawnMs = { cold: 1000, warm: 300 };
-const drawnMsEach = 73;
+// five parts side by side on 8 busy cores: the plan is made about
+// `plannedMs(length)` after the export starts; from there, showing and
+// printing a part take about this long per UTF-16 unit, and it prints once
+// its last diagram is drawn. The diagrams are drawn one after another in
+// document order from the export's start, the first on a page that drew
+// before at once, on a new page once it has loaded its renderer.
+const plannedMs = (length) => 350 + 0.00065 * length;
+const showMsPerUnit = 0.005;
+const printMsPerUnit = 0.01;
+const firstDrawnMs = { cold: 1500, warm: 200 };
+const drawnMsEach = 125;
 
 // Where a text of `length` units is cut so that its `parts` parts end about
 // together: a part whose diagrams come late holds less. `diagrams` lists each
@@ -110,7 +113,8 @@ const drawnMsEach = 73;
 // `drawerWarm` when their page drew before. Returns the parts' bounds, from 0
 // to `length`; parts can be empty.
 function partBounds(length, diagrams, parts, drawerWarm) {
-  const firstMs = drawerWarm ? firstDrawnMs.warm : firstDrawnMs.cold;
+  // From the plan on; many are drawn by then.
+  const firstMs = (drawerWarm ? firstDrawnMs.warm : firstDrawnMs.cold) - plannedMs(length);
   const end = (from, to) => {
     let last = 0;
     for (const [offset, drawn] of diagrams) if (offset >= from && offset < to) last = Math.max(last, drawn);
