@@ -34,6 +34,7 @@ bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
 void PreviewPage::runAsShown()
 {
     // Each load starts hidden again.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { setVisible(true); });
     connect(this, &QWebEnginePage::loadFinished, this, [this] { setVisible(true); });
 }
 
