@@ -32,7 +32,7 @@ const Listing& WalkContext::listing(const fs::path& folder)
     if (!taken) taken = listing_now(folder, named ? slash : std::string::npos);
     // What an unreadable folder holds is asked of the disk.
     if (recording && (!named || !taken->listed)) depends_on_disk();
-    if (recording && named && taken->listed) {
+    if (still_recording() && named && taken->listed) {
         // Where no journal watches, the folder's stamp taken before the listing vouches for it.
         const std::string_view parent = std::string_view(path).substr(0, slash);
         const bool parent_watched = journal_watches(parent);
@@ -95,7 +95,7 @@ bool WalkContext::status(const std::string& folder, const std::string& rel, bool
         if (known->error == 0 && S_ISDIR(known->info.st_mode)) to_watch_.push_back(path);
     }
     if (recording && !can_vouch_for(*known, *journal)) depends_on_disk();
-    if (recording && can_vouch_for(*known, *journal)) {
+    if (still_recording() && can_vouch_for(*known, *journal)) {
         // Where no journal watches, the answer's stamp vouches for it: a folder's for its entries too.
         const bool parent_watched = watched || !recording->stamped;
         const bool folder_watched = known->error == 0 && S_ISDIR(known->info.st_mode) && journal_watches(path);
@@ -128,12 +128,15 @@ bool WalkContext::journal_watches(std::string_view folder) const
 
 void WalkContext::depends_on(std::string_view folder, Scope scope)
 {
-    if (!recording || above_root(folder)) return;
+    if (!still_recording() || above_root(folder)) return;
     if (!recording->folders.empty() && recording->last_folder == folder) {
         if (scope == Scope::Everything) recording->folders.back().second = scope;
         return;
     }
-    const PathNames::Id id = folder.empty() || !journal_watches(folder) ? PathNames::none : path_names()->intern(folder);
+    // A folder not watched now wasn't when the call began, so the journal
+    // will never vouch for it: the walk depends on the disk.
+    const bool watched = !folder.empty() && journal && journal->watched(folder);
+    const PathNames::Id id = watched ? path_names()->intern(folder) : PathNames::none;
     if (id == PathNames::none) {
         recording->on_disk = true;
         return;
@@ -144,7 +147,7 @@ void WalkContext::depends_on(std::string_view folder, Scope scope)
 
 void WalkContext::depends_on_file(const std::string& folder, std::string_view name)
 {
-    if (!recording) return;
+    if (!still_recording()) return;
     if (journal_watches(folder)) {
         depends_on(folder, Scope::Everything);
         return;
@@ -163,7 +166,7 @@ void WalkContext::depends_on_file(const std::string& folder, std::string_view na
 void WalkContext::depends_on_answer(std::string_view folder, std::string_view path, int error,
                                     const std::optional<Stamp>& stamp)
 {
-    if (!recording) return;
+    if (!still_recording()) return;
     // Read within two seconds of its change, a second change may leave the same stamp.
     if (error == 0 && (!stamp || !stamp->settled())) {
         recording->on_disk = true;
@@ -175,7 +178,12 @@ void WalkContext::depends_on_answer(std::string_view folder, std::string_view pa
 
 void WalkContext::depends_on(std::shared_ptr<const DependencySet> walk)
 {
-    if (recording) recording->nested.push_back(std::move(walk));
+    if (still_recording()) recording->nested.push_back(std::move(walk));
+}
+
+bool WalkContext::still_recording() const
+{
+    return recording && !recording->on_disk;
 }
 
 const std::shared_ptr<PathNames>& WalkContext::path_names()
@@ -219,6 +227,7 @@ WalkContext WalkContext::branch()
     if (recording) {
         branch.own_record_ = std::make_shared<Dependencies>();
         branch.own_record_->stamped = recording->stamped;
+        branch.own_record_->on_disk = recording->on_disk;
         branch.recording = branch.own_record_.get();
     }
     return branch;

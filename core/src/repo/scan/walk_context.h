@@ -82,6 +82,10 @@ struct WalkContext {
     // What is being found depends on something no journal can vouch for.
     void depends_on_disk() { depends_on("", Scope::Entries); }
     const std::shared_ptr<PathNames>& path_names();
+    // A walk being kept whose record may still vouch for it: once it depends
+    // on the disk, nothing more is worth recording (on a new repo object,
+    // some 20,000 paths that no watch covered yet).
+    bool still_recording() const;
 
     // The listing of `folder` for the rest of the call, taken at its first use.
     const Listing& listing(const fs::path& folder);
