@@ -7,6 +7,7 @@
 #include "repo/planning/spec.h"
 #include "repo/scan/discover.h"
 #include "repo/scan/kept_walks.h"
+#include "repo/scan/parallel.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/names.h"
@@ -165,6 +166,40 @@ std::vector<Detected> walk_tree(const fs::path& root, WalkContext& context)
     return folders;
 }
 
+// The spec file of `folder`, from its listing as the call took it.
+std::optional<fs::path> spec_in(const fs::path& folder, WalkContext& context)
+{
+    const Listing& listing = context.listing(folder);
+    if (!listing.listed) return spec::find(folder);
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : listing.entries) {
+        if (spec::may_be_spec(entry.name) && is_regular(folder, entry)) names.emplace_back(entry.name);
+    }
+    return spec::choose(folder, names);
+}
+
+// `spec_in` of each of `folders`, on threads: a repo's folders outside agendo
+// folders run to tens of thousands, each a listing to look up.
+std::vector<std::optional<fs::path>> specs_in(const std::vector<fs::path>& folders, WalkContext& context)
+{
+    constexpr std::size_t folders_per_task = 512;
+    const std::size_t tasks = (folders.size() + folders_per_task - 1) / folders_per_task;
+    std::vector<WalkContext> branches;
+    branches.reserve(tasks);
+    for (std::size_t task = 0; task < tasks; ++task) branches.push_back(context.branch());
+    std::vector<std::optional<fs::path>> specs(folders.size());
+    parallel_for(
+        tasks,
+        [&](std::size_t task) {
+            // What a branch listed serves the call no further: dropped on its thread, not merged.
+            WalkContext branch = std::move(branches[task]);
+            const std::size_t end = std::min(folders.size(), (task + 1) * folders_per_task);
+            for (std::size_t i = task * folders_per_task; i < end; ++i) specs[i] = spec_in(folders[i], branch);
+        },
+        1);
+    return specs;
+}
+
 }  // namespace
 
 std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
@@ -206,14 +241,16 @@ RepoScan scan(const fs::path& root, WalkContext* given)
         }
         result.folders.push_back(std::move(detected.node));
     }
+    // The folders the spec search asks about, in the order it asks: the root, then those outside agendo folders.
+    std::vector<fs::path> searched = {root};
+    for (const FolderNode& folder : result.folders) {
+        if (!folder.is_agendo) searched.push_back(root / folder.rel_path);
+    }
+    const std::vector<std::optional<fs::path>> specs = specs_in(searched, context);
+    std::size_t next = 0;
     result.specs = spec::collect(root, result.folders, [&](const fs::path& folder) {
-        const Listing& listing = context.listing(folder);
-        if (!listing.listed) return spec::find(folder);
-        std::vector<std::string> names;
-        for (const FolderEntry& entry : listing.entries) {
-            if (spec::may_be_spec(entry.name) && is_regular(folder, entry)) names.emplace_back(entry.name);
-        }
-        return spec::choose(folder, names);
+        while (next < searched.size() && searched[next].native() != folder.native()) ++next;
+        return next < searched.size() ? specs[next++] : spec_in(folder, context);
     });
     return result;
 }
