@@ -178,26 +178,36 @@ std::optional<fs::path> spec_in(const fs::path& folder, WalkContext& context)
     return spec::choose(folder, names);
 }
 
-// `spec_in` of each of `folders`, on threads: a repo's folders outside agendo
-// folders run to tens of thousands, each a listing to look up.
-std::vector<std::optional<fs::path>> specs_in(const std::vector<fs::path>& folders, WalkContext& context)
+// Folders of the spec search looked up on one thread: a few thousand cost
+// less than the threads (with 2,000 these cost a kept refresh 70% more
+// processor time and saved it nothing).
+constexpr std::size_t spec_folders_per_task = 4096;
+
+// `spec_in` of the folder `rels[i]` of `root` (the root itself when empty)
+// for each i, on threads, into `specs`, with the path each was asked under
+// into `paths`. Only worth it for tens of thousands.
+void specs_in(const fs::path& root, const std::vector<std::string_view>& rels, WalkContext& context,
+              std::vector<fs::path>& paths, std::vector<std::optional<fs::path>>& specs)
 {
-    constexpr std::size_t folders_per_task = 512;
-    const std::size_t tasks = (folders.size() + folders_per_task - 1) / folders_per_task;
+    const std::size_t tasks = (rels.size() + spec_folders_per_task - 1) / spec_folders_per_task;
     std::vector<WalkContext> branches;
     branches.reserve(tasks);
     for (std::size_t task = 0; task < tasks; ++task) branches.push_back(context.branch());
-    std::vector<std::optional<fs::path>> specs(folders.size());
+    paths.resize(rels.size());
+    specs.resize(rels.size());
     parallel_for(
         tasks,
         [&](std::size_t task) {
             // What a branch listed serves the call no further: dropped on its thread, not merged.
             WalkContext branch = std::move(branches[task]);
-            const std::size_t end = std::min(folders.size(), (task + 1) * folders_per_task);
-            for (std::size_t i = task * folders_per_task; i < end; ++i) specs[i] = spec_in(folders[i], branch);
+            const std::size_t end = std::min(rels.size(), (task + 1) * spec_folders_per_task);
+            for (std::size_t i = task * spec_folders_per_task; i < end; ++i) {
+                // Built as the spec search builds it, so that the two compare equal.
+                paths[i] = rels[i].empty() ? root : root / rels[i];
+                specs[i] = spec_in(paths[i], branch);
+            }
         },
         1);
-    return specs;
 }
 
 }  // namespace
@@ -242,11 +252,15 @@ RepoScan scan(const fs::path& root, WalkContext* given)
         result.folders.push_back(std::move(detected.node));
     }
     // The folders the spec search asks about, in the order it asks: the root, then those outside agendo folders.
-    std::vector<fs::path> searched = {root};
-    for (const FolderNode& folder : result.folders) {
-        if (!folder.is_agendo) searched.push_back(root / folder.rel_path);
+    std::vector<fs::path> searched;
+    std::vector<std::optional<fs::path>> specs;
+    if (result.folders.size() > spec_folders_per_task) {
+        std::vector<std::string_view> rels = {""};
+        for (const FolderNode& folder : result.folders) {
+            if (!folder.is_agendo) rels.push_back(folder.rel_path);
+        }
+        specs_in(root, rels, context, searched, specs);
     }
-    const std::vector<std::optional<fs::path>> specs = specs_in(searched, context);
     std::size_t next = 0;
     result.specs = spec::collect(root, result.folders, [&](const fs::path& folder) {
         while (next < searched.size() && searched[next].native() != folder.native()) ++next;

@@ -332,10 +332,10 @@ TEST(ScanSpecs, EveryComponentOfALargeTree)
 {
     test::TempFolder repo;
     std::vector<SpecFile> expected;
-    for (int module = 0; module < 30; ++module) {
-        for (int package = 0; package < 40; ++package) {
+    for (int module = 0; module < 70; ++module) {
+        for (int package = 0; package < 60; ++package) {
             const std::string dir = fmt::format("src/mod{:02}/pkg{:02}", module, package);
-            if ((module * 40 + package) % 7 != 0) {
+            if ((module * 60 + package) % 7 != 0) {
                 repo.put(dir + "/main.cpp", "int main() {}\n");
                 continue;
             }
