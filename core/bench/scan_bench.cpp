@@ -7,6 +7,8 @@
 //
 // Baseline: opening every item file and reading its first 4 KiB, timed
 // between the iterations of each benchmark; "x_baseline" is the ratio.
+// "work_cpu_ms" is the processor time of all the process's threads during a
+// run: on a loaded machine it varies far less than the time between start and end.
 #include "generated_repo.h"
 #include "repo/repo.h"
 #include "repo/scan/change_journal.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +58,15 @@ const ScanRepo& generated()
     return repo;
 }
 
+// Processor time the process's threads have used, in seconds.
+double process_cpu_seconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Runs `work` and the baseline alternately, each timed on its own, and
 // reports both means and their ratio, so that both see the same machine state.
 // `prepare` runs untimed before each run of `work`; `warm_calls` runs of it
@@ -68,14 +80,17 @@ void run_against_baseline(benchmark::State& state, Work work, Prepare prepare, i
     repo.repo().finish_arming();
     for (int call = 0; call < std::min(warm_calls, 2); ++call) work(repo);
     double work_seconds = 0;
+    double work_cpu_seconds = 0;
     double baseline_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
         state.ResumeTiming();
+        const double cpu_start = process_cpu_seconds();
         auto start = Clock::now();
         work(repo);
         work_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        work_cpu_seconds += process_cpu_seconds() - cpu_start;
         state.PauseTiming();
         start = Clock::now();
         benchmark::DoNotOptimize(repo.read_first_4_kib());
@@ -84,6 +99,7 @@ void run_against_baseline(benchmark::State& state, Work work, Prepare prepare, i
     }
     const double iterations = double(state.iterations());
     state.counters["baseline_ms"] = baseline_seconds / iterations * 1000;
+    state.counters["work_cpu_ms"] = work_cpu_seconds / iterations * 1000;
     state.counters["x_baseline"] = work_seconds / baseline_seconds;
 }
 

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <unordered_set>
 
@@ -154,6 +155,19 @@ std::vector<DuplicateId> AgendoRepo::duplicate_ids() const
             if (entry.nameable) ids.push_back(&entry);
         }
     }
+    // Only an id whose hash comes up twice can be used twice: nearly every id is
+    // used once, and sorting 100,000 ids as text cost more than the rest of a kept call.
+    std::vector<std::pair<std::size_t, std::size_t>> hashes;  // and where in `ids`
+    hashes.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) hashes.emplace_back(std::hash<std::string_view>{}(ids[i]->id), i);
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<const items::FolderIds::Entry*> repeated;
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+        const bool shared = (i > 0 && hashes[i - 1].first == hashes[i].first) ||
+                            (i + 1 < hashes.size() && hashes[i + 1].first == hashes[i].first);
+        if (shared) repeated.push_back(ids[hashes[i].second]);
+    }
+    ids = std::move(repeated);
     std::stable_sort(ids.begin(), ids.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
 
     std::vector<DuplicateId> duplicates;

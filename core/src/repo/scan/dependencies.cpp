@@ -23,6 +23,46 @@ constexpr std::size_t answers_per_task = 2048;
 
 }  // namespace
 
+CheckedAnswers::CheckedAnswers(std::shared_ptr<const PathNames> names) : names_(std::move(names)) {}
+
+std::optional<bool> CheckedAnswers::gives(const StampedAnswer& answer) const
+{
+    const Slot* slots = slots_.load(std::memory_order_acquire);
+    if (!slots || answer.path >= slot_count_) return std::nullopt;
+    const std::uintptr_t slot = slots[answer.path].load(std::memory_order_acquire);
+    if (slot == 0) return std::nullopt;
+    const auto& checked = *reinterpret_cast<const StampedAnswer*>(slot & ~std::uintptr_t(1));
+    const bool held = slot & 1;
+    const bool same = checked.error == answer.error && (checked.error != 0 || checked.stamp == answer.stamp);
+    // The disk gave another answer than `checked`: one that differs from it may be the disk's.
+    if (!held && !same) return std::nullopt;
+    return held && same;
+}
+
+void CheckedAnswers::found(const StampedAnswer& answer, bool held)
+{
+    Slot* slots = slots_.load(std::memory_order_acquire);
+    if (!slots) {
+        const std::lock_guard lock(mutex_);
+        slots = slots_.load(std::memory_order_relaxed);
+        if (!slots) {
+            slot_count_ = names_->size();
+            slot_storage_ = std::make_unique<Slot[]>(slot_count_);
+            slots = slot_storage_.get();
+            slots_.store(slots, std::memory_order_release);
+        }
+    }
+    if (answer.path >= slot_count_) return;
+    slots[answer.path].store(reinterpret_cast<std::uintptr_t>(&answer) | (held ? 1 : 0), std::memory_order_release);
+}
+
+void CheckedAnswers::keep_alive(std::shared_ptr<const DependencySet> set)
+{
+    if (set->answer_count() == 0) return;
+    const std::lock_guard lock(mutex_);
+    alive_.push_back(std::move(set));
+}
+
 DependencySet::DependencySet(std::shared_ptr<const PathNames> names, const Dependencies& recorded)
     : names_(std::move(names)), folders_(recorded.folders), answers_(recorded.answers), nested_(recorded.nested),
       on_disk_(recorded.on_disk)
@@ -72,11 +112,11 @@ bool DependencySet::all_quiet(const std::function<bool(std::string_view folder, 
     return std::all_of(nested_.begin(), nested_.end(), [&](const auto& set) { return set->all_quiet(quiet); });
 }
 
-bool DependencySet::answers_hold() const
+bool DependencySet::answers_hold(CheckedAnswers& checked) const
 {
     if (all_answers_ <= answers_per_task) {
-        return own_answers_hold(0, answers_.size()) &&
-               std::all_of(nested_.begin(), nested_.end(), [](const auto& set) { return set->answers_hold(); });
+        return own_answers_hold(0, answers_.size(), checked) &&
+               std::all_of(nested_.begin(), nested_.end(), [&](const auto& set) { return set->answers_hold(checked); });
     }
     const std::size_t chunks = (answers_.size() + answers_per_task - 1) / answers_per_task;
     std::atomic<bool> hold{true};
@@ -85,44 +125,50 @@ bool DependencySet::answers_hold() const
         [&](std::size_t task) {
             if (!hold.load(std::memory_order_relaxed)) return;
             const bool held = task < chunks ? own_answers_hold(task * answers_per_task,
-                                                               std::min(answers_.size(), (task + 1) * answers_per_task))
-                                            : nested_[task - chunks]->answers_hold();
+                                                               std::min(answers_.size(), (task + 1) * answers_per_task),
+                                                               checked)
+                                            : nested_[task - chunks]->answers_hold(checked);
             if (!held) hold.store(false, std::memory_order_relaxed);
         },
         1);
     return hold.load();
 }
 
-std::vector<bool> answers_hold(const std::vector<const DependencySet*>& sets)
+std::vector<bool> answers_hold(const std::vector<const DependencySet*>& sets, CheckedAnswers& checked)
 {
     std::size_t answers = 0;
     for (const DependencySet* set : sets) answers += set->answer_count();
     // Not a vector<bool>: the threads write their own elements.
     std::vector<char> hold(sets.size(), 1);
     parallel_for(
-        sets.size(), [&](std::size_t i) { hold[i] = sets[i]->answers_hold(); },
+        sets.size(), [&](std::size_t i) { hold[i] = sets[i]->answers_hold(checked); },
         answers <= answers_per_task ? std::max<std::size_t>(sets.size(), 1) : 1);
     return {hold.begin(), hold.end()};
 }
 
-bool DependencySet::own_answers_hold(std::size_t first, std::size_t end) const
+bool DependencySet::own_answers_hold(std::size_t first, std::size_t end, CheckedAnswers& checked) const
 {
-    std::string folder;
     std::optional<FileDescriptor> held;
+    PathNames::Id held_id = PathNames::none;
+    std::string rel;
     for (std::size_t i = first; i < end; ++i) {
         const StampedAnswer& answer = answers_[i];
-        if (i == first || answer.folder != answers_[i - 1].folder) {
-            folder = names_->path(answer.folder);
-            held.emplace(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (const auto known = checked.gives(answer)) {
+            if (!*known) return false;
+            continue;
         }
-        const std::string path = names_->path(answer.path);
-        const bool inside = held->isOpen() && path.size() > folder.size() + 1 && path.starts_with(folder) &&
-                            path[folder.size()] == '/';
+        if (held_id != answer.folder) {
+            held_id = answer.folder;
+            held.emplace(::open(names_->path(answer.folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
         struct stat info;
-        const bool found = inside ? ::fstatat(held->get(), path.c_str() + folder.size() + 1, &info, AT_SYMLINK_NOFOLLOW) == 0
-                                  : ::lstat(path.c_str(), &info) == 0;
+        const bool inside = held->isOpen() && names_->path_below(answer.path, answer.folder, rel);
+        const bool found = inside ? ::fstatat(held->get(), rel.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                                  : ::lstat(names_->path(answer.path).c_str(), &info) == 0;
         const int error = found ? 0 : errno;
-        if (error != answer.error || (found && Stamp(info) != answer.stamp)) return false;
+        const bool held = error == answer.error && (!found || Stamp(info) == answer.stamp);
+        checked.found(answer, held);
+        if (!held) return false;
     }
     return true;
 }

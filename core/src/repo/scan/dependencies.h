@@ -9,9 +9,12 @@
 #include "repo/scan/path_names.h"
 #include "repo/scan/stamp.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +35,43 @@ struct StampedAnswer {
 
     auto operator<=>(const StampedAnswer& other) const { return std::pair(folder, path) <=> std::pair(other.folder, other.path); }
     bool operator==(const StampedAnswer& other) const { return folder == other.folder && path == other.path; }
+};
+
+class DependencySet;
+
+// Which stamped answers the disk gave when one call checked them, by path.
+// The kept walks of a call share many (the folder walk and each folder's
+// item walk ask for the same marker; a refresh of 100,000 items past the
+// watch cap asks 30% of its answers twice): each path is asked of the disk
+// once a call. Thread-safe: the threads checking sets side by side take no lock.
+class CheckedAnswers {
+public:
+    // Paths of `names` met after the first answer is kept are asked each time.
+    explicit CheckedAnswers(std::shared_ptr<const PathNames> names);
+    CheckedAnswers(const CheckedAnswers&) = delete;
+    CheckedAnswers& operator=(const CheckedAnswers&) = delete;
+
+    // Whether the disk gives `answer`, as an earlier check of its path found;
+    // none when that check can't tell.
+    std::optional<bool> gives(const StampedAnswer& answer) const;
+    // The disk gave `answer`, or something else when not `held`. Refers to
+    // `answer` for the rest of the call: its set is kept alive.
+    void found(const StampedAnswer& answer, bool held);
+    // Keeps `set` for the rest of the call: its answers are referred to.
+    void keep_alive(std::shared_ptr<const DependencySet> set);
+
+private:
+    // An answer checked, by the address of the answer in its set, its low bit set when the disk gave it.
+    using Slot = std::atomic<std::uintptr_t>;
+
+    const std::shared_ptr<const PathNames> names_;
+    std::mutex mutex_;
+    // One slot for each path of `names_`, made when the first answer is kept:
+    // a call that checks none makes none.
+    std::atomic<Slot*> slots_{nullptr};
+    std::size_t slot_count_ = 0;
+    std::unique_ptr<Slot[]> slot_storage_;
+    std::vector<std::shared_ptr<const DependencySet>> alive_;
 };
 
 // What a walk being made depends on, as it goes.
@@ -58,13 +98,14 @@ public:
     // something depends on the disk.
     bool all_quiet(const std::function<bool(std::string_view folder, Scope scope)>& quiet) const;
     // The disk still gives every stamped answer, here and in the nested sets:
-    // one status call each, relative to its folder, spread over threads when many.
-    bool answers_hold() const;
+    // one status call each, relative to its folder, spread over threads when
+    // many; those `checked` earlier in the call aren't asked again.
+    bool answers_hold(CheckedAnswers& checked) const;
     // The stamped answers here and in the nested sets.
     std::size_t answer_count() const { return all_answers_; }
 
 private:
-    bool own_answers_hold(std::size_t first, std::size_t end) const;
+    bool own_answers_hold(std::size_t first, std::size_t end, CheckedAnswers& checked) const;
 
     std::shared_ptr<const PathNames> names_;
     std::vector<std::pair<PathNames::Id, Scope>> folders_;  // by id, each once with its widest scope
@@ -75,6 +116,6 @@ private:
 };
 
 // `answers_hold` of each of `sets`, spread over threads when they hold many answers.
-std::vector<bool> answers_hold(const std::vector<const DependencySet*>& sets);
+std::vector<bool> answers_hold(const std::vector<const DependencySet*>& sets, CheckedAnswers& checked);
 
 }  // namespace agendo::scan

@@ -37,11 +37,14 @@ public:
         std::shared_ptr<const DependencySet> dependencies;
     };
 
-    // The result kept under `key` while the journal and the stamps vouch for what it depended on.
-    std::optional<Found> find(std::string_view key, const ChangeJournal& journal)
+    // The result kept under `key` while the journal and the stamps vouch for
+    // what it depended on; stamps `checked` earlier in the call aren't asked again.
+    std::optional<Found> find(std::string_view key, const ChangeJournal& journal, CheckedAnswers& checked)
     {
         auto found = vouched_by_journal(key, journal);
-        if (found && !found->dependencies->answers_hold()) return std::nullopt;
+        if (!found) return std::nullopt;
+        checked.keep_alive(found->dependencies);
+        if (!found->dependencies->answers_hold(checked)) return std::nullopt;
         return found;
     }
 
@@ -112,7 +115,7 @@ template <typename Result>
 std::shared_ptr<const Result> kept_result(KeptResults<Result>* kept, std::string_view key, WalkContext& context)
 {
     if (!kept || !context.journal || !context.journal->armed()) return nullptr;
-    return taken<Result>(kept->find(key, *context.journal), context);
+    return taken<Result>(kept->find(key, *context.journal, context.checked_answers()), context);
 }
 
 // The result of `walk` made now, recording what it depends on, and kept
@@ -166,9 +169,11 @@ void kept_walks_spread(KeptResults<Result>* kept, const std::vector<std::string>
         std::vector<const DependencySet*> stamped;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             found[i] = kept->vouched_by_journal(keys[i], *context.journal);
-            if (found[i]) stamped.push_back(found[i]->dependencies.get());
+            if (!found[i]) continue;
+            context.checked_answers().keep_alive(found[i]->dependencies);
+            stamped.push_back(found[i]->dependencies.get());
         }
-        const std::vector<bool> hold = answers_hold(stamped);
+        const std::vector<bool> hold = answers_hold(stamped, context.checked_answers());
         for (std::size_t i = 0, k = 0; i < keys.size(); ++i) {
             if (found[i] && !hold[k++]) found[i].reset();
         }

@@ -171,15 +171,39 @@ PathNames::Id PathNames::find(std::string_view path) const
 
 std::string PathNames::path(Id id) const
 {
-    std::vector<std::string_view> names;
-    for (; id > relative_root; id = node(id).parent) names.push_back(node(id).view());
-    std::string path;
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        if (id == absolute_root || name != names.rbegin()) path += '/';
-        path += *name;
-    }
-    if (names.empty() && id == absolute_root) path = "/";
+    // Sized first, then written from its end: no list of names on the way.
+    std::size_t length = 0;
+    Id top = id;
+    for (; top > relative_root; top = node(top).parent) length += node(top).length + 1;
+    if (top == absolute_root && length == 0) return "/";
+    if (top == relative_root && length > 0) --length;  // no "/" before the first name
+    std::string path(length, '\0');
+    write_names(id, relative_root, path);
     return path;
+}
+
+bool PathNames::path_below(Id id, Id folder, std::string& rel) const
+{
+    std::size_t length = 0;
+    for (Id at = id; at != folder; at = node(at).parent) {
+        if (at <= relative_root) return false;
+        length += node(at).length + 1;
+    }
+    if (length == 0) return false;
+    rel.resize(length - 1);
+    write_names(id, folder, rel);
+    return true;
+}
+
+void PathNames::write_names(Id id, Id above, std::string& out) const
+{
+    std::size_t end = out.size();
+    for (Id at = id; at != above && at > relative_root; at = node(at).parent) {
+        const Node& met = node(at);
+        end -= met.length;
+        std::copy_n(met.name, met.length, out.data() + end);
+        if (end > 0) out[--end] = '/';
+    }
 }
 
 std::size_t PathNames::size() const

@@ -35,6 +35,9 @@ public:
     Id find(std::string_view path) const;
     // The path of `id`, as `intern` was given it but for empty components.
     std::string path(Id id) const;
+    // The path of `id` below `folder` (names joined by "/") in `rel`; false
+    // when `id` doesn't lie below `folder`.
+    bool path_below(Id id, Id folder, std::string& rel) const;
     std::size_t size() const;
 
 private:
@@ -65,6 +68,8 @@ private:
     // The slot of `slots` that holds (parent, name), or the free one where it would go.
     std::size_t slot_of(const Slots& slots, Id parent, std::string_view name) const;
     Id find_in(Id parent, std::string_view name) const;
+    // The names from `id` up to `above` (not included) into the end of `out`, "/" before each but the first in `out`.
+    void write_names(Id id, Id above, std::string& out) const;
     Id intern_locked(Id parent, std::string_view name);
     void append(const Node& node);
     void grow_slots();

@@ -7,6 +7,7 @@
 #include "repo/planning/spec.h"
 #include "repo/scan/discover.h"
 #include "repo/scan/kept_walks.h"
+#include "repo/scan/parallel.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/names.h"
@@ -165,6 +166,50 @@ std::vector<Detected> walk_tree(const fs::path& root, WalkContext& context)
     return folders;
 }
 
+// The spec file of `folder`, from its listing as the call took it.
+std::optional<fs::path> spec_in(const fs::path& folder, WalkContext& context)
+{
+    const Listing& listing = context.listing(folder);
+    if (!listing.listed) return spec::find(folder);
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : listing.entries) {
+        if (spec::may_be_spec(entry.name) && is_regular(folder, entry)) names.emplace_back(entry.name);
+    }
+    return spec::choose(folder, names);
+}
+
+// Folders of the spec search looked up on one thread: a few thousand cost
+// less than the threads (with 2,000 these cost a kept refresh 70% more
+// processor time and saved it nothing).
+constexpr std::size_t spec_folders_per_task = 4096;
+
+// `spec_in` of the folder `rels[i]` of `root` (the root itself when empty)
+// for each i, on threads, into `specs`, with the path each was asked under
+// into `paths`. Only worth it for tens of thousands.
+void specs_in(const fs::path& root, const std::vector<std::string_view>& rels, WalkContext& context,
+              std::vector<fs::path>& paths, std::vector<std::optional<fs::path>>& specs)
+{
+    const std::size_t tasks = (rels.size() + spec_folders_per_task - 1) / spec_folders_per_task;
+    std::vector<WalkContext> branches;
+    branches.reserve(tasks);
+    for (std::size_t task = 0; task < tasks; ++task) branches.push_back(context.branch());
+    paths.resize(rels.size());
+    specs.resize(rels.size());
+    parallel_for(
+        tasks,
+        [&](std::size_t task) {
+            // What a branch listed serves the call no further: dropped on its thread, not merged.
+            WalkContext branch = std::move(branches[task]);
+            const std::size_t end = std::min(rels.size(), (task + 1) * spec_folders_per_task);
+            for (std::size_t i = task * spec_folders_per_task; i < end; ++i) {
+                // Built as the spec search builds it, so that the two compare equal.
+                paths[i] = rels[i].empty() ? root : root / rels[i];
+                specs[i] = spec_in(paths[i], branch);
+            }
+        },
+        1);
+}
+
 }  // namespace
 
 std::vector<Detected> detect_folders(const fs::path& root, WalkContext* context)
@@ -206,14 +251,20 @@ RepoScan scan(const fs::path& root, WalkContext* given)
         }
         result.folders.push_back(std::move(detected.node));
     }
-    result.specs = spec::collect(root, result.folders, [&](const fs::path& folder) {
-        const Listing& listing = context.listing(folder);
-        if (!listing.listed) return spec::find(folder);
-        std::vector<std::string> names;
-        for (const FolderEntry& entry : listing.entries) {
-            if (spec::may_be_spec(entry.name) && is_regular(folder, entry)) names.emplace_back(entry.name);
+    // The folders the spec search asks about, in the order it asks: the root, then those outside agendo folders.
+    std::vector<fs::path> searched;
+    std::vector<std::optional<fs::path>> specs;
+    if (result.folders.size() > spec_folders_per_task) {
+        std::vector<std::string_view> rels = {""};
+        for (const FolderNode& folder : result.folders) {
+            if (!folder.is_agendo) rels.push_back(folder.rel_path);
         }
-        return spec::choose(folder, names);
+        specs_in(root, rels, context, searched, specs);
+    }
+    std::size_t next = 0;
+    result.specs = spec::collect(root, result.folders, [&](const fs::path& folder) {
+        while (next < searched.size() && searched[next].native() != folder.native()) ++next;
+        return next < searched.size() ? specs[next++] : spec_in(folder, context);
     });
     return result;
 }

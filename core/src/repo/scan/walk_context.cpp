@@ -192,6 +192,12 @@ const std::shared_ptr<PathNames>& WalkContext::path_names()
     return names;
 }
 
+CheckedAnswers& WalkContext::checked_answers()
+{
+    if (!checked_) checked_ = std::make_shared<CheckedAnswers>(path_names());
+    return *checked_;
+}
+
 bool WalkContext::status_from_disk(const std::string& folder, const std::string& rel, bool follow, struct stat& info)
 {
     auto held = open_.find(folder);
@@ -223,6 +229,9 @@ WalkContext WalkContext::branch()
     // One table for all: the branches' ids are merged.
     branch.names = path_names();
     branch.kept = kept;
+    // Made here, on the thread that owns this context, before the branches run.
+    checked_answers();
+    branch.checked_ = checked_;
     branch.trunk_ = this;
     if (recording) {
         branch.own_record_ = std::make_shared<Dependencies>();

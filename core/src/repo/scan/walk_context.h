@@ -22,6 +22,7 @@
 
 namespace agendo::scan {
 
+class CheckedAnswers;
 class DependencySet;
 class ItemHeaders;
 class KnownStatuses;
@@ -86,6 +87,8 @@ struct WalkContext {
     // on the disk, nothing more is worth recording (on a new repo object,
     // some 20,000 paths that no watch covered yet).
     bool still_recording() const;
+    // The stamped answers of kept walks this call has checked, shared by its branches.
+    CheckedAnswers& checked_answers();
 
     // The listing of `folder` for the rest of the call, taken at its first use.
     const Listing& listing(const fs::path& folder);
@@ -131,6 +134,7 @@ private:
     // The context a branch was made from, and the record its own `recording` points at.
     const WalkContext* trunk_ = nullptr;
     std::shared_ptr<Dependencies> own_record_;
+    std::shared_ptr<CheckedAnswers> checked_;
     // Folders met that the journal doesn't watch yet, asked for at the end of the walk.
     std::vector<std::string> to_watch_;
 };

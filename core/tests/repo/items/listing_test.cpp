@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace agendo;
 namespace fs = std::filesystem;
 
@@ -179,6 +186,28 @@ TEST(Lookups, DuplicateIdsOldestFirstAcrossFolders)
     EXPECT_EQ(repo->duplicate_ids(), (std::vector<DuplicateId>{{"BUG-0001", {"b/y.md", "a/x.md"}},
                                                               {"FEAT-0003", {"b/FEAT-0003-z/README.md", "a/FEAT-0003.md"}},
                                                               {"TASK-0002", {"a/w.md", "b/v.md"}}}));
+}
+
+// Many ids, some used two or three times across folders, against a map of every id's files.
+TEST(Lookups, DuplicateIdsAreThoseAMapOfEveryIdFinds)
+{
+    test::TempFolder folder;
+    folder.put("a/.agendo.toml", "kind = \"mixed\"\n");
+    folder.put("b/.agendo.toml", "kind = \"mixed\"\n");
+    std::map<std::string, std::vector<std::string>> files_by_id;
+    for (int i = 0; i < 240; ++i) {
+        const std::string id = fmt::format("TASK-{:04}", (i * 37) % 170);
+        const std::string md = fmt::format("{}/item-{:03}.md", i % 2 ? "a" : "b", i);
+        folder.put(md, item_text(id, "t", "2024-01-01"));
+        files_by_id[id].push_back(md);
+    }
+    std::vector<DuplicateId> expected;
+    for (auto& [id, files] : files_by_id) {
+        std::sort(files.begin(), files.end());
+        if (files.size() >= 2) expected.push_back({id, files});
+    }
+    const auto repo = AgendoRepo::open(folder.path().string());
+    EXPECT_EQ(repo->duplicate_ids(), expected);
 }
 
 TEST(Lookups, AllItemsOnceUnderTheirNearestFolder)

@@ -50,9 +50,17 @@ TEST(PathNames, GivesBackEveryPathAndOneIdPerPathAgainstAMap)
         const auto [known, added] = ids.emplace(normalised(path), id);
         EXPECT_EQ(known->second, id) << path;
     }
+    std::string rel;
     for (const auto& [path, id] : ids) {
         EXPECT_EQ(names.path(id), path);
         EXPECT_EQ(names.find(path), id);
+        // Below each folder on its way, and below none elsewhere.
+        for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            ASSERT_TRUE(names.path_below(id, names.find(path.substr(0, slash)), rel)) << path;
+            EXPECT_EQ(rel, path.substr(slash + 1));
+        }
+        EXPECT_FALSE(names.path_below(id, id, rel));
+        EXPECT_FALSE(names.path_below(id, names.find("/never"), rel));
     }
     EXPECT_EQ(names.find("/never/met"), PathNames::none);
 }

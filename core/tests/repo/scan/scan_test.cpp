@@ -9,12 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <future>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -321,4 +325,23 @@ TEST(ScanSpecs, RepoSpecFirstThenComponentsByPathOutsideAgendoFolders)
     EXPECT_EQ(scan.specs, (std::vector<SpecFile>{{"spec.md", "", "Product", true},
                                                  {"Backend/spec.md", "Backend", "Backend API", true},
                                                  {"cli/SPEC.md", "cli", "cli", false}}));
+}
+
+// Enough folders that the search spreads over threads: every spec is found once, in order.
+TEST(ScanSpecs, EveryComponentOfALargeTree)
+{
+    test::TempFolder repo;
+    std::vector<SpecFile> expected;
+    for (int module = 0; module < 70; ++module) {
+        for (int package = 0; package < 60; ++package) {
+            const std::string dir = fmt::format("src/mod{:02}/pkg{:02}", module, package);
+            if ((module * 60 + package) % 7 != 0) {
+                repo.put(dir + "/main.cpp", "int main() {}\n");
+                continue;
+            }
+            repo.put(dir + "/spec.md", fmt::format("# Package {} {}\n", module, package));
+            expected.push_back({dir + "/spec.md", dir, fmt::format("Package {} {}", module, package), false});
+        }
+    }
+    EXPECT_EQ(scan::scan(repo.path()).specs, expected);
 }
