@@ -3,8 +3,9 @@
 // work-00 … work-19 (marker, AGENTS.md, CLAUDE.md) of 500 item folders each
 // (10,000 README.md items of about 1.8 KiB: new-item text plus a few checked
 // boxes; 50 ids used twice, as after merging two branches) and 2,000 ordinary
-// code folders src/modNN/pkgNN with two source files each, a spec.md and a
-// README.md. A larger repo scales the agendo folders and the code modules alike.
+// code folders src/modNN/pkgNN with two source files each; a spec.md and a
+// README.md at the root. A larger repo scales the agendo folders and the code
+// modules alike.
 // Ids and titles come from a fixed SplitMix64 sequence, so every run sees the
 // same corpus. Every file is dated 1 May 2024.
 #pragma once
