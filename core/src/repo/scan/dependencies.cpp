@@ -166,9 +166,9 @@ bool DependencySet::own_answers_hold(std::size_t first, std::size_t end, Checked
         const bool found = inside ? ::fstatat(held->get(), rel.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
                                   : ::lstat(names_->path(answer.path).c_str(), &info) == 0;
         const int error = found ? 0 : errno;
-        const bool held = error == answer.error && (!found || Stamp(info) == answer.stamp);
-        checked.found(answer, held);
-        if (!held) return false;
+        const bool holds = error == answer.error && (!found || Stamp(info) == answer.stamp);
+        checked.found(answer, holds);
+        if (!holds) return false;
     }
     return true;
 }
