@@ -68,7 +68,10 @@ void BM_OpenDemoWindow(benchmark::State& state)
         WorkspaceWindowController first(Workspace::open(repo, {settings, dialogs, clock}),
                                         WindowContext{settings, defaults, dialogs, clock, std::nullopt});
         first.show();
-        QTest::qWaitForWindowExposed(&first);
+        if (!QTest::qWaitForWindowExposed(&first)) {
+            state.SkipWithError("the first window was never exposed");
+            return;
+        }
     }
     const double firstWindowMs = elapsedMs(cold);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
