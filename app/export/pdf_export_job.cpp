@@ -25,14 +25,6 @@
 
 namespace agendo::ui {
 
-// The joined file of a job printed in parts, and the first problem in joining it.
-struct PartJoin {
-    explicit PartJoin(int parts) : pdf(parts) {}
-
-    PdfJoin pdf;
-    std::string problem;
-};
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,22 +38,37 @@ QString compactJson(const QJsonDocument& json)
     return QString::fromUtf8(json.toJson(QJsonDocument::Compact));
 }
 
-// Off the UI thread: completes the joined file in `temporary` (or takes the
-// one part printed there), flushes it and renames it over `destination`,
-// unless the job went meanwhile. No temporary remains unless it became the destination.
-Outcome complete(PartJoin* join, const fs::path& temporary, const fs::path& destination, const std::atomic<bool>& abandoned)
+// Off the UI thread: reads printed part `file` into its place in `join`; returns what went wrong, or nothing.
+std::string readPart(PdfJoin& join, int part, const fs::path& file)
+{
+    try {
+        join.add(part, file);
+        return {};
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+// Off the UI thread, once every part is read (`reads`): completes the joined
+// file in `temporary` (or takes the one part printed there), flushes it and
+// renames it over `destination`, unless the job went meanwhile. No temporary
+// remains unless it became the destination.
+Outcome complete(PdfJoin* join, const QList<QFuture<std::string>>& reads, const fs::path& temporary,
+                 const fs::path& destination, const std::atomic<bool>& abandoned)
 {
     const auto fail = [&](const QString& problem) -> Outcome {
         ::unlink(temporary.c_str());
         return problem;
     };
+    std::string problem;
+    for (const QFuture<std::string>& read : reads)
+        if (problem.empty()) problem = read.result();
     try {
-        if (join && join->problem.empty()) join->pdf.write(temporary);
+        if (join && problem.empty()) join->write(temporary);
     } catch (const std::exception& error) {
-        join->problem = error.what();
+        problem = error.what();
     }
-    if (join && !join->problem.empty())
-        return fail(QStringLiteral("can't join the printed parts: ") + QString::fromStdString(join->problem));
+    if (!problem.empty()) return fail(QStringLiteral("can't join the printed parts: ") + QString::fromStdString(problem));
     // The engine wrote and closed the file; its bytes reach the disk before the name does.
     const scrivlet::files::FileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen() || ::fsync(file.get()) != 0)
@@ -126,9 +133,8 @@ void PdfExportJob::start()
         QTimer::singleShot(0, this, [this, problem = QString::fromLocal8Bit(error.what())] { finish(false, problem); });
         return;
     }
-    joining_ = QtFuture::makeReadyFuture();
     if (parts_ > 1) {
-        join_ = std::make_shared<PartJoin>(parts_);
+        join_ = std::make_shared<PdfJoin>(parts_);
         partFolder_ = std::make_shared<QTemporaryDir>();
         if (!partFolder_->isValid()) {
             QTimer::singleShot(0, this, [this] { finish(false, QStringLiteral("can't make a folder for the parts")); });
@@ -278,15 +284,10 @@ void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
     partsDone_[part] = true;
     const PdfPartPrinter* printer = printers_[part];
     if (join_ && printer->printed()) {
-        joining_ = joining_.then(QtFuture::Launch::Async, [join = join_, part, file = fs::path(printer->file().toStdString()),
-                                                           keptUntilRead = partFolder_] {
-            if (!join->problem.empty()) return;
-            try {
-                join->pdf.add(part, file);
-            } catch (const std::exception& error) {
-                join->problem = error.what();
-            }
-        });
+        reads_.append(QtFuture::makeReadyFuture().then(
+            QtFuture::Launch::Async, [join = join_, part, file = fs::path(printer->file().toStdString()), keptUntilRead = partFolder_] {
+                return readPart(*join, part, file);
+            }));
     }
     if (std::find(partsDone_.begin(), partsDone_.end(), false) != partsDone_.end()) return;
     // Their renderers are done with.
@@ -297,9 +298,12 @@ void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
         const Outcome problem = watcher->result();
         finish(!problem, problem.value_or(QString()));
     });
-    watcher->setFuture(joining_.then(QtFuture::Launch::Async,
-                                     [join = join_, temporary = std::exchange(temporary_, {}), destination = destination_,
-                                      abandoned = abandoned_] { return complete(join.get(), temporary, destination, *abandoned); }));
+    watcher->setFuture(QtFuture::whenAll(reads_.begin(), reads_.end())
+                           .then(QtFuture::Launch::Async, [join = join_, temporary = std::exchange(temporary_, {}),
+                                                           destination = destination_, abandoned = abandoned_](
+                                                              const QList<QFuture<std::string>>& reads) {
+                               return complete(join.get(), reads, temporary, destination, *abandoned);
+                           }));
 }
 
 void PdfExportJob::finish(bool ok, const QString& problem)

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QTemporaryDir;
@@ -33,7 +34,7 @@ namespace agendo::ui {
 
 class ExportPage;
 class PdfPartPrinter;
-struct PartJoin;
+class PdfJoin;
 
 class PdfExportJob : public QObject {
     Q_OBJECT
@@ -95,10 +96,10 @@ private:
     bool otherPartsStarted_ = false;
     // Per part: printed, or found empty.
     std::vector<bool> partsDone_;
-    // Off the UI thread, one after another: each part is read into its place
-    // in the joined file as soon as it is printed.
-    std::shared_ptr<PartJoin> join_;
-    QFuture<void> joining_;
+    // Off the UI thread, side by side: each part is read into its place in
+    // the joined file as soon as it is printed; each read says what went wrong, if anything.
+    std::shared_ptr<PdfJoin> join_;
+    QList<QFuture<std::string>> reads_;
     ExportPage* drawer_ = nullptr;
     bool drawerWarm_ = false;
     // What the diagram page was asked to draw, in order, and in how many batches not yet drawn.

@@ -1,7 +1,7 @@
 // Joins PDF files into one, with their link annotations and named link
 // targets. Each file is read as it comes, in any order, into its place: a
 // join of parts printed side by side is mostly done when the last one is.
-// Plain C++; one thread at a time.
+// Plain C++; files are read on any threads at once, and written once all are read.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +22,12 @@ public:
     explicit PdfJoin(int files);
     ~PdfJoin();
 
-    // Reads `file` into place `place`. Throws std::runtime_error naming the file that couldn't be read.
+    // Reads `file` into place `place`, beside other reads. Throws
+    // std::runtime_error naming the file that couldn't be read.
     void add(int place, const std::filesystem::path& file);
-    // Writes the pages read to `target`, replacing what it holds. Throws
-    // std::runtime_error naming the file that couldn't be written.
+    // Once every add has returned: writes the pages read to `target`,
+    // replacing what it holds. Throws std::runtime_error naming the file that
+    // couldn't be written.
     void write(const std::filesystem::path& target);
 
 private:
@@ -40,9 +43,10 @@ private:
         std::unique_ptr<QPDF> pdf = std::make_unique<QPDF>();
     };
 
+    // Guards what follows: copying into the joined file goes one at a time.
+    std::mutex copying_;
     QPDF joined_;
     std::vector<Copied> places_;
-    // The copies refer to their sources until written.
     std::vector<Source> sources_;
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace agendo::ui {
 namespace {
 
@@ -28,7 +30,10 @@ TEST(PdfJoin, PagesFollowTheirPlacesWhateverOrderTheyAreReadIn)
     const std::vector<fs::path> files{onePage(folder, QStringLiteral("one")), onePage(folder, QStringLiteral("two")),
                                       onePage(folder, QStringLiteral("three"))};
     PdfJoin join(3);
-    for (const int place : {2, 0, 1}) join.add(place, files[place]);
+    // Read side by side, as printed parts are.
+    std::vector<std::thread> reads;
+    for (const int place : {2, 0, 1}) reads.emplace_back([&, place] { join.add(place, files[place]); });
+    for (std::thread& read : reads) read.join();
     const fs::path joined = folder.filePath(QStringLiteral("joined.pdf")).toStdString();
     join.write(joined);
 
