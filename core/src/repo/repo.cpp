@@ -17,6 +17,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <system_error>
 #include <thread>
 
 namespace agendo {
@@ -33,16 +34,28 @@ AgendoRepo::AgendoRepo(fs::path root)
 
 AgendoRepo::~AgendoRepo()
 {
+    // Freeing the caches of 10,000 items took the caller 8 ms, a window
+    // closing or a new object's first refresh ending.
+    constexpr std::size_t many_items = 1000;
     // Trimming walks the whole heap, and whoever allocates next takes the
-    // pages back one fault at a time: worth it only for caches of many items.
+    // pages back one fault at a time: worth it only for caches of many more.
     constexpr std::size_t large_cache_items = 20000;
-    gives_pages_back_.large = headers_->size() >= large_cache_items;
+    const std::size_t items = headers_->size();
+    if (items >= many_items) freed_apart_.caches = {names_, headers_, listings_, statuses_, kept_walks_};
+    freed_apart_.trim = items >= large_cache_items;
 }
 
-AgendoRepo::GivesPagesBack::~GivesPagesBack()
+AgendoRepo::FreedApart::~FreedApart()
 {
-    // Off the caller's thread: trimming a large heap takes a while.
-    if (large) std::thread([] { ::malloc_trim(0); }).detach();
+    if (caches.empty() && !trim) return;
+    try {
+        std::thread([caches = std::move(caches), trim = trim]() mutable {
+            caches.clear();
+            if (trim) ::malloc_trim(0);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the caches go here, and the pages stay with the allocator.
+    }
 }
 
 scan::WalkContext AgendoRepo::walk_context() const

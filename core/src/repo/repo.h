@@ -317,12 +317,14 @@ private:
     // folder already there is taken as it is, its kind kept.
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;
 
-    // Declared first, so gone last: once a large cache is freed, the pages the
-    // allocator keeps for it are given back to the system, on a thread of their own.
-    struct GivesPagesBack {
-        bool large = false;
-        ~GivesPagesBack();
-    } gives_pages_back_;
+    // Declared first, so gone last: the caches of many items are freed on a
+    // thread of their own, which then gives the pages the allocator keeps for
+    // the largest back to the system.
+    struct FreedApart {
+        std::vector<std::shared_ptr<const void>> caches;
+        bool trim = false;
+        ~FreedApart();
+    } freed_apart_;
     const std::filesystem::path root_;
     // The paths the caches below keep, each once.
     const std::shared_ptr<scan::PathNames> names_;

@@ -141,15 +141,6 @@ std::optional<std::string> read_bytes(const fs::path& root, const items::ItemFil
     return util::read_regular_inside(root, file.md, from.fd, from.below(file.md), std::string().max_size());
 }
 
-// The folder two levels above a file (an agendo folder above its item
-// folders): one open serves all the files below it.
-std::string_view folder_above(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t above = slash == std::string_view::npos || slash == 0 ? std::string_view::npos : path.rfind('/', slash - 1);
-    return above == std::string_view::npos || above == 0 ? std::string_view() : path.substr(0, above);
-}
-
 std::uint64_t hash_of(const std::optional<std::string>& bytes)
 {
     return bytes ? std::hash<std::string_view>{}(*bytes) ^ 1 : 0;
@@ -187,26 +178,36 @@ std::vector<std::shared_ptr<const ItemHeader>> headers_of(WalkContext& context, 
         if (headers && file.stamp) read[i] = headers->kept(file.md, *file.stamp, file.own_folder_file, now, journal);
         if (!read[i]) unread.push_back(i);
     }
-    std::vector<items::ItemFile> item_files;
-    item_files.reserve(unread.size());
-    for (const std::size_t i : unread) item_files.emplace_back(names.path(files[i]->md), files[i]->own_folder_file);
-    // Opened here, before the files: a file is opened below the folder as it is now.
-    std::unordered_map<std::string_view, scrivlet::files::FileDescriptor> held;
-    std::vector<HeldFolder> from(item_files.size());
-    for (std::size_t k = 0; k < item_files.size(); ++k) {
-        const std::string_view folder = folder_above(item_files[k].md.native());
-        if (folder.empty()) continue;
-        auto open = held.find(folder);
-        if (open == held.end()) {
-            const std::string path(folder);
-            open = held.emplace(folder, ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)).first;
+    // Opened here, before the files: a file is opened below the folder as it
+    // is now. One open serves all the files two levels below a folder (an
+    // agendo folder above its item folders); their paths are written out on
+    // the reading threads, which on a new repo object took the caller a tenth of a scan.
+    std::unordered_map<PathNames::Id, scrivlet::files::FileDescriptor> held;
+    std::vector<HeldFolder> from(unread.size());
+    PathNames::Id last_above = PathNames::none;
+    HeldFolder last_from;
+    for (std::size_t k = 0; k < unread.size(); ++k) {
+        const PathNames::Id above = names.parent(names.parent(files[unread[k]]->md));
+        if (above != last_above) {
+            last_above = above;
+            last_from = {};
+            const std::string folder = names.path(above);
+            // Under "/" or no folder at all, the file is opened by its whole path.
+            if (folder.size() > 1) {
+                auto open = held.find(above);
+                if (open == held.end()) {
+                    open = held.emplace(above, ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)).first;
+                }
+                if (open->second.isOpen()) last_from = {open->second.get(), folder.size()};
+            }
         }
-        if (open->second.isOpen()) from[k] = {open->second.get(), folder.size()};
+        from[k] = last_from;
     }
     parallel_for(unread.size(), [&](std::size_t k) {
         const items::WalkedFile& file = *files[unread[k]];
-        read[unread[k]] = headers ? headers->read(file.md, root, item_files[k], file.stamp, now, journal, from[k])
-                                  : std::make_shared<const ItemHeader>(read_header(root, item_files[k], from[k]));
+        const items::ItemFile item_file(names.path(file.md), file.own_folder_file);
+        read[unread[k]] = headers ? headers->read(file.md, root, item_file, file.stamp, now, journal, from[k])
+                                  : std::make_shared<const ItemHeader>(read_header(root, item_file, from[k]));
     });
     return read;
 }

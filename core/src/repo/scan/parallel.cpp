@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -48,9 +49,21 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
         }
         if (outside) inside_spread = false;
     };
-    {
+    // The caller starts one helper, which starts the others and works as they
+    // do: starting a thread took the caller some 90 microseconds (12 spreads
+    // of 8 threads, a tenth of a new repo object's first refresh), and the
+    // caller meanwhile takes its own share of the work.
+    const auto start_and_run = [&] {
         std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+        try {
+            for (std::size_t t = 2; t < threads; ++t) helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            // Fewer threads do the same work: each takes the next call left.
+        }
+        run();
+    };
+    {
+        const std::jthread starter(start_and_run);
         run();
     }
     if (failure) std::rethrow_exception(failure);

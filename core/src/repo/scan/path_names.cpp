@@ -182,6 +182,11 @@ std::string PathNames::path(Id id) const
     return path;
 }
 
+PathNames::Id PathNames::parent(Id id) const
+{
+    return id > relative_root ? node(id).parent : id;
+}
+
 bool PathNames::path_below(Id id, Id folder, std::string& rel) const
 {
     std::size_t length = 0;

@@ -35,6 +35,8 @@ public:
     Id find(std::string_view path) const;
     // The path of `id`, as `intern` was given it but for empty components.
     std::string path(Id id) const;
+    // The id of the folder `id` lies in; "/" and "" are their own.
+    Id parent(Id id) const;
     // The path of `id` below `folder` (names joined by "/") in `rel`; false
     // when `id` doesn't lie below `folder`.
     bool path_below(Id id, Id folder, std::string& rel) const;
