@@ -63,7 +63,12 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
         run();
     };
     {
-        const std::jthread starter(start_and_run);
+        std::jthread starter;
+        try {
+            starter = std::jthread(start_and_run);
+        } catch (const std::system_error&) {
+            // No thread to be had: the caller does it all.
+        }
         run();
     }
     if (failure) std::rethrow_exception(failure);
