@@ -6,6 +6,10 @@
 # no suppression can match) keep memory to the end: no leak check there; the
 # offscreen tests keep theirs.
 
+# No session bus: with a display and none named, the D-Bus library forks to
+# start one, and a child forked while another thread holds the sanitizer's
+# allocator lock spins forever, with the test waiting on it.
+
 # Not required: building and running the app needs no virtual display (scripts/run
 # doesn't install it); without Xvfb these tests fail, saying the server gave no display.
 
@@ -15,8 +19,9 @@
 function(agendo_add_display_test)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME;TIMEOUT" "COMMAND")
   add_test(NAME ${ARG_NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-virtual-display ${ARG_COMMAND})
-  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
-    "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;AGENDO_SCOUTRY_KEYRING=off")
+  set(environment QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu AGENDO_SCOUTRY_KEYRING=off
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/agendo-no-session-bus)
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
   if(AGENDO_SANITIZE)
     set_tests_properties(${ARG_NAME} PROPERTIES
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:new_delete_type_mismatch=0:detect_leaks=0")
