@@ -7,6 +7,7 @@
 
 #include <atomic_write.h>
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,6 +101,7 @@ PdfExportJob::~PdfExportJob()
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     for (PdfPartPrinter* printer : printers_) delete printer;
     delete drawer_;
+    delete lentPlanner_;
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -145,7 +147,8 @@ void PdfExportJob::start()
     for (int part = 0; part < parts_; ++part) {
         const QString file = parts_ == 1 ? QString::fromStdString(temporary_.string())
                                          : partFolder_->filePath(QStringLiteral("%1.pdf").arg(part));
-        auto* printer = new PdfPartPrinter(profile_, payloadJson_, part, file, layout_, this);
+        auto* printer = new PdfPartPrinter(profile_, payloadJson_, part, file, layout_,
+                                           part == 0 ? std::exchange(lentPlanner_, nullptr) : nullptr, this);
         connect(printer, &PdfPartPrinter::finished, this,
                 [this, part](bool ok, const QString& problem) { partFinished(part, ok, problem); });
         printers_.push_back(printer);
@@ -169,17 +172,20 @@ void PdfExportJob::start()
     // all pages loading at once, the diagram renderer's bundle loaded a second
     // later, and the diagrams waited for it. The other parts load during the
     // drawing, and need their diagrams only once they are shown.
-    // A warm diagram page is loaded: the planning page loads first on its own.
-    printers_.front()->start();
+    // A warm diagram page is loaded: the planning page loads first on its own,
+    // unless it is warm too.
     ExportPage& planner = printers_.front()->page();
-    if (drawer_)
+    const bool plannerWarm = planner.loaded();
+    printers_.front()->start();
+    if (drawer_ && !(drawerWarm_ && plannerWarm))
         connect(drawerWarm_ ? &planner.page() : &drawer_->page(), &QWebEnginePage::loadFinished, this,
                 &PdfExportJob::startOtherParts);
     else
         startOtherParts();
     connect(&planner, &ExportPage::message, this, &PdfExportJob::planned);
     const QString warm = drawerWarm_ ? QStringLiteral("true") : QStringLiteral("false");
-    planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_), warm},
+    const QString startedAt = QString::number(QDateTime::currentMSecsSinceEpoch());
+    planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_), warm, startedAt},
                                        QStringLiteral("exportPlanned")));
 }
 
@@ -249,6 +255,12 @@ void PdfExportJob::lendDrawer(ExportPage* drawer)
     drawerWarm_ = true;
 }
 
+void PdfExportJob::lendPlanner(ExportPage* planner)
+{
+    planner->setParent(this);
+    lentPlanner_ = planner;
+}
+
 void PdfExportJob::returnDrawer()
 {
     ExportPage* drawer = std::exchange(drawer_, nullptr);
@@ -290,7 +302,13 @@ void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
             }));
     }
     if (std::find(partsDone_.begin(), partsDone_.end(), false) != partsDone_.end()) return;
-    // Their renderers are done with.
+    // Their renderers are done with, but the planning page's.
+    if (ExportPage* planner = printers_.front()->takePage()) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&PdfExportJob::plannerReturned)))
+            emit plannerReturned(planner);
+        else
+            planner->deleteLater();
+    }
     for (PdfPartPrinter* printer : std::exchange(printers_, {})) printer->deleteLater();
     // From here the temporary is the worker's to rename or remove.
     auto* watcher = new QFutureWatcher<Outcome>(this);

@@ -11,7 +11,8 @@
 // of the page's script, loads once: on more pages, its start and first
 // drawing (~2 s of CPU each) cost more than they gained side by side. A
 // diagram page that drew for an earlier export can be lent to a job, and is
-// handed back warm once its drawing is over.
+// handed back warm once its drawing is over; so can the page that planned
+// one, handed back once the job's parts are printed.
 #pragma once
 
 #include <QFuture>
@@ -62,6 +63,9 @@ public:
     // Before `start`: a loaded diagram page that drew for an earlier export,
     // used instead of a new one; the job owns it until `drawerReturned`.
     void lendDrawer(ExportPage* drawer);
+    // Before `start`: a loaded page that planned an earlier export, to plan
+    // and print the first part on; the job owns it until `plannerReturned`.
+    void lendPlanner(ExportPage* planner);
 
 signals:
     // Exactly once. On failure `problem` says what went wrong and no temporary remains.
@@ -69,6 +73,8 @@ signals:
     // The diagram page, done drawing and whole, warm for another export: the
     // receiver owns it. Without a receiver the page goes.
     void drawerReturned(ExportPage* drawer);
+    // The planning page, emptied, once every part is printed; like `drawerReturned`.
+    void plannerReturned(ExportPage* planner);
 
 private:
     // The parts' pages but the first, which plans.
@@ -102,6 +108,7 @@ private:
     QList<QFuture<std::string>> reads_;
     ExportPage* drawer_ = nullptr;
     bool drawerWarm_ = false;
+    ExportPage* lentPlanner_ = nullptr;
     // What the diagram page was asked to draw, in order, and in how many batches not yet drawn.
     QStringList drawing_;
     int drawingBatches_ = 0;

@@ -56,6 +56,15 @@ QStringList pdfImages(const fs::path& pdf)
         .mid(2);
 }
 
+// The page the exporter keeps warm for the next export's diagrams
+// (`PreviewPage::drawingPageUrl`) or for its plan (`PreviewPage::pageUrl`), or null.
+ExportPage* sparePage(PdfExporter& exporter, const QUrl& url)
+{
+    for (ExportPage* page : exporter.findChildren<ExportPage*>(QString(), Qt::FindDirectChildrenOnly))
+        if (page->page().requestedUrl() == url) return page;
+    return nullptr;
+}
+
 class PdfExportTest : public ::testing::Test {
 protected:
     PdfExportTest()
@@ -201,14 +210,22 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
 
 // The export expects diagrams, and the plan finds none: inside a code block,
 // and inside raw HTML, where the quick read before the plan takes it for one
-// and has it drawn. The text prints as written, and the diagram page, done, is kept.
+// and has it drawn. The text prints as written. The diagram page, done, is
+// kept; one still drawing what no part needs when the export ends goes with it.
 TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
 {
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const auto spare = [&] { return exporter.findChild<ExportPage*>(QString(), Qt::FindDirectChildrenOnly); };
-    for (const char* fence : {"~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n", "<div>\n```mermaid\nflowchart LR\n  A --> B\n```\n</div>\n"}) {
+    const auto spare = [&] { return sparePage(exporter, PreviewPage::drawingPageUrl); };
+    const struct {
+        const char* fence;
+        bool drawnBeforeThePlan;
+    } cases[] = {
+        {"~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n", false},
+        {"<div>\n```mermaid\nflowchart LR\n  A --> B\n```\n</div>\n", true},
+    };
+    for (const auto& [fence, drawnBeforeThePlan] : cases) {
         SCOPED_TRACE(fence);
         QString text = QStringLiteral("# Shown as written\n\n") + QString::fromUtf8(fence) + u'\n';
         for (int i = 0; i < 200; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
@@ -220,7 +237,7 @@ TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
         const QString printed = pdfText(pdf);
         for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
             EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spare() != nullptr; }, exportTimeoutMs));
+        if (!drawnBeforeThePlan) EXPECT_TRUE(QTest::qWaitFor([&] { return spare() != nullptr; }, exportTimeoutMs));
     }
 }
 
@@ -271,7 +288,7 @@ TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const auto spare = [&] { return exporter.findChild<ExportPage*>(QString(), Qt::FindDirectChildrenOnly); };
+    const auto spare = [&] { return sparePage(exporter, PreviewPage::drawingPageUrl); };
     const auto exportItem = [&](const char* name) {
         finished.clear();
         const fs::path pdf = out_.path() / name;
@@ -298,6 +315,36 @@ TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
     const fs::path third = exportItem("third.pdf");
     EXPECT_EQ(spare(), nullptr);
     expectDrawn(third);
+    EXPECT_EQ(spare(), warm);
+}
+
+// The page that planned an export plans and prints the next one's first
+// part, which shows only its own text, and is kept again after it.
+TEST_F(PdfExportTest, TheNextExportPlansOnTheWarmPage)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const auto spare = [&] { return sparePage(exporter, PreviewPage::pageUrl); };
+    const fs::path first = out_.path() / "first.pdf";
+    exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), first);
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    ASSERT_TRUE(finished.at(0).at(1).toBool());
+    ExportPage* warm = spare();
+    ASSERT_NE(warm, nullptr);
+
+    QString text = QStringLiteral("# Second\n\n");
+    for (int i = 0; i < 300; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
+    finished.clear();
+    const fs::path second = out_.path() / "second.pdf";
+    exporter.write(text, QStringLiteral("items/second.md"), second, 3);
+    EXPECT_EQ(spare(), nullptr);
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    ASSERT_TRUE(finished.at(0).at(1).toBool());
+    const QString printed = pdfText(second);
+    for (const char* shown : {"Second", "Paragraph 0 ", "Paragraph 150 ", "Paragraph 299 "})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_FALSE(printed.contains(QStringLiteral("Saved body text."))) << printed.toStdString();
     EXPECT_EQ(spare(), warm);
 }
 
