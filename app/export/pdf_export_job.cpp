@@ -101,7 +101,7 @@ PdfExportJob::~PdfExportJob()
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     for (PdfPartPrinter* printer : printers_) delete printer;
     delete drawer_;
-    delete lentPlanner_;
+    qDeleteAll(lentPages_);
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -114,7 +114,7 @@ QPageLayout PdfExportJob::defaultLayout()
 int PdfExportJob::partsFor(qsizetype length)
 {
     constexpr qsizetype partLength = 256 * 1024;
-    const int most = std::clamp(QThread::idealThreadCount(), 1, 8);
+    const int most = std::clamp(QThread::idealThreadCount(), 1, mostParts);
     return int(std::clamp<qsizetype>((length + partLength - 1) / partLength, 1, most));
 }
 
@@ -148,7 +148,7 @@ void PdfExportJob::start()
         const QString file = parts_ == 1 ? QString::fromStdString(temporary_.string())
                                          : partFolder_->filePath(QStringLiteral("%1.pdf").arg(part));
         auto* printer = new PdfPartPrinter(profile_, payloadJson_, part, file, layout_,
-                                           part == 0 ? std::exchange(lentPlanner_, nullptr) : nullptr, this);
+                                           lentPages_.isEmpty() ? nullptr : lentPages_.takeFirst(), this);
         connect(printer, &PdfPartPrinter::finished, this,
                 [this, part](bool ok, const QString& problem) { partFinished(part, ok, problem); });
         printers_.push_back(printer);
@@ -255,10 +255,10 @@ void PdfExportJob::lendDrawer(ExportPage* drawer)
     drawerWarm_ = true;
 }
 
-void PdfExportJob::lendPlanner(ExportPage* planner)
+void PdfExportJob::lendPartPage(ExportPage* page)
 {
-    planner->setParent(this);
-    lentPlanner_ = planner;
+    page->setParent(this);
+    lentPages_.append(page);
 }
 
 void PdfExportJob::returnDrawer()
@@ -302,14 +302,15 @@ void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
             }));
     }
     if (std::find(partsDone_.begin(), partsDone_.end(), false) != partsDone_.end()) return;
-    // Their renderers are done with, but the planning page's.
-    if (ExportPage* planner = printers_.front()->takePage()) {
-        if (isSignalConnected(QMetaMethod::fromSignal(&PdfExportJob::plannerReturned)))
-            emit plannerReturned(planner);
-        else
-            planner->deleteLater();
+    for (PdfPartPrinter* printer : std::exchange(printers_, {})) {
+        if (ExportPage* page = printer->takePage()) {
+            if (isSignalConnected(QMetaMethod::fromSignal(&PdfExportJob::partPageReturned)))
+                emit partPageReturned(page);
+            else
+                page->deleteLater();
+        }
+        printer->deleteLater();
     }
-    for (PdfPartPrinter* printer : std::exchange(printers_, {})) printer->deleteLater();
     // From here the temporary is the worker's to rename or remove.
     auto* watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {

@@ -109,9 +109,10 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
                                  parts.value_or(PdfExportJob::partsFor(text.size())), this);
     if (PdfExportJob::mayHoldDiagrams(text))
         if (ExportPage* drawer = spareDrawer_.take()) job->lendDrawer(drawer);
-    if (ExportPage* planner = sparePlanner_.take()) job->lendPlanner(planner);
+    for (int part = 0; part < job->parts(); ++part)
+        if (ExportPage* page = spareParts_.take()) job->lendPartPage(page);
     connect(job, &PdfExportJob::drawerReturned, this, [this](ExportPage* drawer) { spareDrawer_.keep(drawer); });
-    connect(job, &PdfExportJob::plannerReturned, this, [this](ExportPage* planner) { sparePlanner_.keep(planner); });
+    connect(job, &PdfExportJob::partPageReturned, this, [this](ExportPage* page) { spareParts_.keep(page); });
     ++running_;
     connect(job, &PdfExportJob::finished, this, [this, job](bool ok, const QString&) {
         --running_;

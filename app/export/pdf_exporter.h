@@ -1,13 +1,15 @@
 // Exports a window's documents as PDF files: asks for the destination in a
 // window-modal save dialog, then renders through the preview's page in a job
 // of its own. Exports run side by side; each lives until it ends, and only
-// then is removed. The page that drew an export's diagrams and the one that
-// planned it are kept warm for a few minutes: a new diagram page's start and
-// first drawing cost the next export with diagrams more than a second, and a
-// new planning page's start holds up every part. Main thread only.
+// then is removed. The page that drew an export's diagrams and those that
+// printed its parts are kept warm for a few minutes: a new diagram page's
+// start and first drawing cost the next export with diagrams more than a
+// second, and each new part page's start about a second of CPU, the first
+// one's holding up every part. Main thread only.
 #pragma once
 
-#include "export/spare_page.h"
+#include "export/pdf_export_job.h"
+#include "export/spare_pages.h"
 
 #include <QObject>
 #include <QString>
@@ -64,8 +66,9 @@ private:
     QWidget& window_;
     Flash flash_;
     int running_ = 0;
-    SparePage spareDrawer_{*this};
-    SparePage sparePlanner_{*this};
+    // Of exports side by side, one diagram page is kept.
+    SparePages spareDrawer_{*this, 1};
+    SparePages spareParts_{*this, PdfExportJob::mostParts};
 };
 
 }  // namespace agendo::ui

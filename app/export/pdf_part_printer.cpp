@@ -39,7 +39,7 @@ void PdfPartPrinter::show(const QString& planJson)
 
 ExportPage* PdfPartPrinter::takePage()
 {
-    if (!printed_ || !page_) return nullptr;
+    if (!succeeded_ || !page_) return nullptr;
     ExportPage* page = std::exchange(page_, nullptr);
     disconnect(page, nullptr, this, nullptr);
     disconnect(&page->page(), nullptr, this, nullptr);
@@ -89,6 +89,7 @@ void PdfPartPrinter::finish(bool ok, const QString& problem)
 {
     if (done_) return;
     done_ = true;
+    succeeded_ = ok;
     emit finished(ok, problem);
 }
 

@@ -40,8 +40,9 @@ public:
     ExportPage& page() { return *page_; }
     // False for a later part that held nothing and so was not printed.
     bool printed() const { return printed_; }
-    // Once it printed: its page, emptied, for another export; the caller owns
-    // it. Null before, and after a failure, when the page may be in any state.
+    // Once it printed or found its part empty: its page, emptied, for another
+    // export; the caller owns it. Null before, and after a failure, when the
+    // page may be in any state.
     ExportPage* takePage();
 
 signals:
@@ -62,6 +63,7 @@ private:
     bool shown_ = false;
     std::optional<QString> drawnJson_;
     bool printed_ = false;
+    bool succeeded_ = false;
     bool done_ = false;
 };
 

@@ -56,13 +56,14 @@ QStringList pdfImages(const fs::path& pdf)
         .mid(2);
 }
 
-// The page the exporter keeps warm for the next export's diagrams
-// (`PreviewPage::drawingPageUrl`) or for its plan (`PreviewPage::pageUrl`), or null.
-ExportPage* sparePage(PdfExporter& exporter, const QUrl& url)
+// The pages the exporter keeps warm for the next export's diagrams
+// (`PreviewPage::drawingPageUrl`) or for its parts (`PreviewPage::pageUrl`).
+QList<ExportPage*> sparePages(PdfExporter& exporter, const QUrl& url)
 {
-    for (ExportPage* page : exporter.findChildren<ExportPage*>(QString(), Qt::FindDirectChildrenOnly))
-        if (page->page().requestedUrl() == url) return page;
-    return nullptr;
+    QList<ExportPage*> pages = exporter.findChildren<ExportPage*>(QString(), Qt::FindDirectChildrenOnly);
+    pages.removeIf([&](ExportPage* page) { return page->page().requestedUrl() != url; });
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 class PdfExportTest : public ::testing::Test {
@@ -217,7 +218,7 @@ TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const auto spare = [&] { return sparePage(exporter, PreviewPage::drawingPageUrl); };
+    const auto spare = [&] { return sparePages(exporter, PreviewPage::drawingPageUrl).value(0); };
     const struct {
         const char* fence;
         bool drawnBeforeThePlan;
@@ -288,7 +289,7 @@ TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const auto spare = [&] { return sparePage(exporter, PreviewPage::drawingPageUrl); };
+    const auto spare = [&] { return sparePages(exporter, PreviewPage::drawingPageUrl).value(0); };
     const auto exportItem = [&](const char* name) {
         finished.clear();
         const fs::path pdf = out_.path() / name;
@@ -318,34 +319,37 @@ TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
     EXPECT_EQ(spare(), warm);
 }
 
-// The page that planned an export plans and prints the next one's first
-// part, which shows only its own text, and is kept again after it.
-TEST_F(PdfExportTest, TheNextExportPlansOnTheWarmPage)
+// The pages that printed an export's parts print the next one's, which
+// shows only its own text, and are kept again after it.
+TEST_F(PdfExportTest, TheNextExportPrintsOnTheWarmPages)
 {
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const auto spare = [&] { return sparePage(exporter, PreviewPage::pageUrl); };
-    const fs::path first = out_.path() / "first.pdf";
-    exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), first);
-    ASSERT_TRUE(finished.wait(exportTimeoutMs));
-    ASSERT_TRUE(finished.at(0).at(1).toBool());
-    ExportPage* warm = spare();
-    ASSERT_NE(warm, nullptr);
+    const auto spares = [&] { return sparePages(exporter, PreviewPage::pageUrl); };
+    const auto exported = [&](const QString& text, const char* name) {
+        finished.clear();
+        const fs::path pdf = out_.path() / name;
+        exporter.write(text, QStringLiteral("items/BUG-brave-otter-7K2M.md"), pdf, 3);
+        EXPECT_TRUE(spares().isEmpty());
+        EXPECT_TRUE(finished.wait(exportTimeoutMs));
+        EXPECT_TRUE(!finished.isEmpty() && finished.at(0).at(1).toBool());
+        return pdfText(pdf);
+    };
+    QString first = QString::fromUtf8(itemText);
+    for (int i = 0; i < 300; ++i) first += QStringLiteral("Paragraph %1 of the first export.\n\n").arg(i);
+    exported(first, "first.pdf");
+    const QList<ExportPage*> warm = spares();
+    ASSERT_EQ(warm.size(), 3);
 
-    QString text = QStringLiteral("# Second\n\n");
-    for (int i = 0; i < 300; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
-    finished.clear();
-    const fs::path second = out_.path() / "second.pdf";
-    exporter.write(text, QStringLiteral("items/second.md"), second, 3);
-    EXPECT_EQ(spare(), nullptr);
-    ASSERT_TRUE(finished.wait(exportTimeoutMs));
-    ASSERT_TRUE(finished.at(0).at(1).toBool());
-    const QString printed = pdfText(second);
-    for (const char* shown : {"Second", "Paragraph 0 ", "Paragraph 150 ", "Paragraph 299 "})
+    QString second = QStringLiteral("# Second\n\n");
+    for (int i = 0; i < 300; ++i) second += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
+    const QString printed = exported(second, "second.pdf");
+    for (const char* shown : {"Second", "Paragraph 0 of words", "Paragraph 150 of words", "Paragraph 299 of words"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
-    EXPECT_FALSE(printed.contains(QStringLiteral("Saved body text."))) << printed.toStdString();
-    EXPECT_EQ(spare(), warm);
+    for (const char* gone : {"Saved body text.", "the first export"})
+        EXPECT_FALSE(printed.contains(QString::fromUtf8(gone))) << gone;
+    EXPECT_EQ(spares(), warm);
 }
 
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
