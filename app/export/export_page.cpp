@@ -53,7 +53,7 @@ ExportPage::~ExportPage()
 
 void ExportPage::start()
 {
-    page_->load(url_);
+    if (!loaded_) page_->load(url_);
 }
 
 void ExportPage::run(const QString& script)

@@ -27,7 +27,9 @@ public:
     ExportPage(QWebEngineProfile& profile, QObject* parent, const QUrl& url = PreviewPage::pageUrl);
     ~ExportPage() override;
 
+    // Loads the page, unless it is loaded.
     void start();
+    bool loaded() const { return loaded_; }
     // Runs `script` on the page, at once when it is loaded, else in turn once it is.
     void run(const QString& script);
     PreviewPage& page() { return *page_; }

@@ -7,6 +7,7 @@
 
 #include <atomic_write.h>
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,6 +101,7 @@ PdfExportJob::~PdfExportJob()
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     for (PdfPartPrinter* printer : printers_) delete printer;
     delete drawer_;
+    qDeleteAll(lentPages_);
 }
 
 QPageLayout PdfExportJob::defaultLayout()
@@ -112,7 +114,7 @@ QPageLayout PdfExportJob::defaultLayout()
 int PdfExportJob::partsFor(qsizetype length)
 {
     constexpr qsizetype partLength = 256 * 1024;
-    const int most = std::clamp(QThread::idealThreadCount(), 1, 8);
+    const int most = std::clamp(QThread::idealThreadCount(), 1, mostParts);
     return int(std::clamp<qsizetype>((length + partLength - 1) / partLength, 1, most));
 }
 
@@ -145,7 +147,8 @@ void PdfExportJob::start()
     for (int part = 0; part < parts_; ++part) {
         const QString file = parts_ == 1 ? QString::fromStdString(temporary_.string())
                                          : partFolder_->filePath(QStringLiteral("%1.pdf").arg(part));
-        auto* printer = new PdfPartPrinter(profile_, payloadJson_, part, file, layout_, this);
+        auto* printer = new PdfPartPrinter(profile_, payloadJson_, part, file, layout_,
+                                           lentPages_.isEmpty() ? nullptr : lentPages_.takeFirst(), this);
         connect(printer, &PdfPartPrinter::finished, this,
                 [this, part](bool ok, const QString& problem) { partFinished(part, ok, problem); });
         printers_.push_back(printer);
@@ -169,17 +172,20 @@ void PdfExportJob::start()
     // all pages loading at once, the diagram renderer's bundle loaded a second
     // later, and the diagrams waited for it. The other parts load during the
     // drawing, and need their diagrams only once they are shown.
-    // A warm diagram page is loaded: the planning page loads first on its own.
-    printers_.front()->start();
+    // A warm diagram page is loaded: the planning page loads first on its own,
+    // unless it is warm too.
     ExportPage& planner = printers_.front()->page();
-    if (drawer_)
+    const bool plannerWarm = planner.loaded();
+    printers_.front()->start();
+    if (drawer_ && !(drawerWarm_ && plannerWarm))
         connect(drawerWarm_ ? &planner.page() : &drawer_->page(), &QWebEnginePage::loadFinished, this,
                 &PdfExportJob::startOtherParts);
     else
         startOtherParts();
     connect(&planner, &ExportPage::message, this, &PdfExportJob::planned);
     const QString warm = drawerWarm_ ? QStringLiteral("true") : QStringLiteral("false");
-    planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_), warm},
+    const QString startedAt = QString::number(QDateTime::currentMSecsSinceEpoch());
+    planner.run(ExportPage::callScript(QStringLiteral("exportPlan"), {payloadJson_, QString::number(parts_), warm, startedAt},
                                        QStringLiteral("exportPlanned")));
 }
 
@@ -249,6 +255,12 @@ void PdfExportJob::lendDrawer(ExportPage* drawer)
     drawerWarm_ = true;
 }
 
+void PdfExportJob::lendPartPage(ExportPage* page)
+{
+    page->setParent(this);
+    lentPages_.append(page);
+}
+
 void PdfExportJob::returnDrawer()
 {
     ExportPage* drawer = std::exchange(drawer_, nullptr);
@@ -290,8 +302,15 @@ void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
             }));
     }
     if (std::find(partsDone_.begin(), partsDone_.end(), false) != partsDone_.end()) return;
-    // Their renderers are done with.
-    for (PdfPartPrinter* printer : std::exchange(printers_, {})) printer->deleteLater();
+    for (PdfPartPrinter* printer : std::exchange(printers_, {})) {
+        if (ExportPage* page = printer->takePage()) {
+            if (isSignalConnected(QMetaMethod::fromSignal(&PdfExportJob::partPageReturned)))
+                emit partPageReturned(page);
+            else
+                page->deleteLater();
+        }
+        printer->deleteLater();
+    }
     // From here the temporary is the worker's to rename or remove.
     auto* watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher] {

@@ -11,7 +11,8 @@
 // of the page's script, loads once: on more pages, its start and first
 // drawing (~2 s of CPU each) cost more than they gained side by side. A
 // diagram page that drew for an earlier export can be lent to a job, and is
-// handed back warm once its drawing is over.
+// handed back warm once its drawing is over; so can the pages that printed
+// the parts of one, the first of which plans, handed back once all are printed.
 #pragma once
 
 #include <QFuture>
@@ -47,21 +48,27 @@ public:
     ~PdfExportJob() override;
 
     const std::filesystem::path& destination() const { return destination_; }
+    int parts() const { return parts_; }
     // Reserves the temporary file and starts printing; `finished` follows,
     // also for a folder that can't be written (then on the next turn of the event loop).
     void start();
 
     // Locale paper (Letter where the locale measures in inches, else A4), 40 pt margins.
     static QPageLayout defaultLayout();
+    static constexpr int mostParts = 8;
     // Parts for a text of `length` UTF-16 units: one per 256 Ki units, at
-    // most one per processor and 8. Each part costs a renderer and its start,
-    // so short texts print whole.
+    // most one per processor and `mostParts`. Each part costs a renderer and
+    // its start, so short texts print whole.
     static int partsFor(qsizetype length);
     // Whether `text` may hold a diagram: then a page that draws them starts with the export.
     static bool mayHoldDiagrams(const QString& text);
     // Before `start`: a loaded diagram page that drew for an earlier export,
     // used instead of a new one; the job owns it until `drawerReturned`.
     void lendDrawer(ExportPage* drawer);
+    // Before `start`: a loaded page that printed a part of an earlier export,
+    // to print a part on, the first lent the first part, which plans; the job
+    // owns it until `partPageReturned`.
+    void lendPartPage(ExportPage* page);
 
 signals:
     // Exactly once. On failure `problem` says what went wrong and no temporary remains.
@@ -69,6 +76,8 @@ signals:
     // The diagram page, done drawing and whole, warm for another export: the
     // receiver owns it. Without a receiver the page goes.
     void drawerReturned(ExportPage* drawer);
+    // Each part's page, emptied, once every part is printed; like `drawerReturned`.
+    void partPageReturned(ExportPage* page);
 
 private:
     // The parts' pages but the first, which plans.
@@ -102,6 +111,7 @@ private:
     QList<QFuture<std::string>> reads_;
     ExportPage* drawer_ = nullptr;
     bool drawerWarm_ = false;
+    QList<ExportPage*> lentPages_;
     // What the diagram page was asked to draw, in order, and in how many batches not yet drawn.
     QStringList drawing_;
     int drawingBatches_ = 0;

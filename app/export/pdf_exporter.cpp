@@ -27,33 +27,12 @@ PdfExporter::PdfExporter(Workspace& workspace, PreviewController& preview, Defau
                          Flash flash)
     : workspace_(workspace), preview_(preview), defaults_(defaults), window_(window), flash_(std::move(flash))
 {
-    // Its renderer holds tens of megabytes.
-    drawerExpiry_.setSingleShot(true);
-    drawerExpiry_.setInterval(std::chrono::minutes(3));
-    connect(&drawerExpiry_, &QTimer::timeout, this, &PdfExporter::dropDrawer);
 }
 
 PdfExporter::~PdfExporter()
 {
     // The jobs' pages must go while the preview's profile is still there.
     for (PdfExportJob* job : findChildren<PdfExportJob*>(Qt::FindDirectChildrenOnly)) delete job;
-    delete spareDrawer_;
-}
-
-void PdfExporter::keepDrawer(ExportPage* drawer)
-{
-    // Of exports side by side, one page is kept.
-    if (spareDrawer_) return drawer->deleteLater();
-    spareDrawer_ = drawer;
-    drawer->setParent(this);
-    connect(drawer, &ExportPage::failed, this, &PdfExporter::dropDrawer);
-    drawerExpiry_.start();
-}
-
-void PdfExporter::dropDrawer()
-{
-    drawerExpiry_.stop();
-    if (spareDrawer_) std::exchange(spareDrawer_, nullptr)->deleteLater();
 }
 
 QString PdfExporter::proposedFileName(const QString& text, const QString& relPath)
@@ -128,12 +107,12 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
 
     auto* job = new PdfExportJob(preview_.profile(), payload, destination, PdfExportJob::defaultLayout(),
                                  parts.value_or(PdfExportJob::partsFor(text.size())), this);
-    if (spareDrawer_ && PdfExportJob::mayHoldDiagrams(text)) {
-        drawerExpiry_.stop();
-        disconnect(spareDrawer_, nullptr, this, nullptr);
-        job->lendDrawer(std::exchange(spareDrawer_, nullptr));
-    }
-    connect(job, &PdfExportJob::drawerReturned, this, &PdfExporter::keepDrawer);
+    if (PdfExportJob::mayHoldDiagrams(text))
+        if (ExportPage* drawer = spareDrawer_.take()) job->lendDrawer(drawer);
+    for (int part = 0; part < job->parts(); ++part)
+        if (ExportPage* page = spareParts_.take()) job->lendPartPage(page);
+    connect(job, &PdfExportJob::drawerReturned, this, [this](ExportPage* drawer) { spareDrawer_.keep(drawer); });
+    connect(job, &PdfExportJob::partPageReturned, this, [this](ExportPage* page) { spareParts_.keep(page); });
     ++running_;
     connect(job, &PdfExportJob::finished, this, [this, job](bool ok, const QString&) {
         --running_;

@@ -1,14 +1,18 @@
 // Exports a window's documents as PDF files: asks for the destination in a
 // window-modal save dialog, then renders through the preview's page in a job
 // of its own. Exports run side by side; each lives until it ends, and only
-// then is removed. The page that drew an export's diagrams is kept warm for a
-// few minutes: its renderer's start and first drawing cost the next export
-// with diagrams more than a second. Main thread only.
+// then is removed. The page that drew an export's diagrams and those that
+// printed its parts are kept warm for a few minutes: a new diagram page's
+// start and first drawing cost the next export with diagrams more than a
+// second, and each new part page's start about a second of CPU, the first
+// one's holding up every part. Main thread only.
 #pragma once
+
+#include "export/pdf_export_job.h"
+#include "export/spare_pages.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -19,7 +23,6 @@ class QWidget;
 namespace agendo::ui {
 
 class DefaultsStore;
-class ExportPage;
 class PreviewController;
 class Workspace;
 
@@ -56,8 +59,6 @@ signals:
 
 private:
     std::optional<QString> documentText(const QString& relPath) const;
-    void keepDrawer(ExportPage* drawer);
-    void dropDrawer();
 
     Workspace& workspace_;
     PreviewController& preview_;
@@ -65,9 +66,9 @@ private:
     QWidget& window_;
     Flash flash_;
     int running_ = 0;
-    // A diagram page done with, warm, until `drawerExpiry_`.
-    ExportPage* spareDrawer_ = nullptr;
-    QTimer drawerExpiry_;
+    // Of exports side by side, one diagram page is kept.
+    SparePages spareDrawer_{*this, 1};
+    SparePages spareParts_{*this, PdfExportJob::mostParts};
 };
 
 }  // namespace agendo::ui

@@ -10,14 +10,15 @@
 namespace agendo::ui {
 
 PdfPartPrinter::PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, int part, QString file,
-                               QPageLayout layout, QObject* parent)
+                               QPageLayout layout, ExportPage* page, QObject* parent)
     : QObject(parent),
       payloadJson_(std::move(payloadJson)),
       part_(part),
       file_(std::move(file)),
       layout_(std::move(layout)),
-      page_(new ExportPage(profile, this))
+      page_(page ? page : new ExportPage(profile, this))
 {
+    page_->setParent(this);
     connect(page_, &ExportPage::failed, this, [this](const QString& problem) {
         finish(false, QStringLiteral("the page of part %1 ").arg(part_ + 1) + problem);
     });
@@ -34,6 +35,18 @@ void PdfPartPrinter::show(const QString& planJson)
 {
     page_->run(ExportPage::callScript(QStringLiteral("showPart"), {payloadJson_, planJson, QString::number(part_)},
                                       QStringLiteral("exportShown")));
+}
+
+ExportPage* PdfPartPrinter::takePage()
+{
+    if (!succeeded_ || !page_) return nullptr;
+    ExportPage* page = std::exchange(page_, nullptr);
+    disconnect(page, nullptr, this, nullptr);
+    disconnect(&page->page(), nullptr, this, nullptr);
+    page->setParent(nullptr);
+    // The part's text and elements would stay in its renderer's memory.
+    page->run(QStringLiteral("MD.clearPart()"));
+    return page;
 }
 
 void PdfPartPrinter::placeDiagrams(const QString& drawnJson)
@@ -76,6 +89,7 @@ void PdfPartPrinter::finish(bool ok, const QString& problem)
 {
     if (done_) return;
     done_ = true;
+    succeeded_ = ok;
     emit finished(ok, problem);
 }
 

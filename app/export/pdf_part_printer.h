@@ -22,11 +22,12 @@ class PdfPartPrinter : public QObject {
 
 public:
     // `payloadJson` is the preview's payload as JSON text; the page must go
-    // before `profile`, so the printer does too.
+    // before `profile`, so the printer does too. It prints on `page` when
+    // given, a loaded page an earlier export is done with, else on a new one.
     PdfPartPrinter(QWebEngineProfile& profile, QString payloadJson, int part, QString file, QPageLayout layout,
-                   QObject* parent);
+                   ExportPage* page, QObject* parent);
 
-    // Starts loading the page.
+    // Starts loading the page, unless it is loaded.
     void start();
     // The document's print plan, as the page's `exportPlan` gives it (JSON
     // text): shows the part once the page is loaded.
@@ -39,6 +40,10 @@ public:
     ExportPage& page() { return *page_; }
     // False for a later part that held nothing and so was not printed.
     bool printed() const { return printed_; }
+    // Once it printed or found its part empty: its page, emptied, for another
+    // export; the caller owns it. Null before, and after a failure, when the
+    // page may be in any state.
+    ExportPage* takePage();
 
 signals:
     // Exactly once.
@@ -58,6 +63,7 @@ private:
     bool shown_ = false;
     std::optional<QString> drawnJson_;
     bool printed_ = false;
+    bool succeeded_ = false;
     bool done_ = false;
 };
 

@@ -56,6 +56,16 @@ QStringList pdfImages(const fs::path& pdf)
         .mid(2);
 }
 
+// The pages the exporter keeps warm for the next export's diagrams
+// (`PreviewPage::drawingPageUrl`) or for its parts (`PreviewPage::pageUrl`).
+QList<ExportPage*> sparePages(PdfExporter& exporter, const QUrl& url)
+{
+    QList<ExportPage*> pages = exporter.findChildren<ExportPage*>(QString(), Qt::FindDirectChildrenOnly);
+    pages.removeIf([&](ExportPage* page) { return page->page().requestedUrl() != url; });
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
 class PdfExportTest : public ::testing::Test {
 protected:
     PdfExportTest()
@@ -201,14 +211,22 @@ TEST_F(PdfExportTest, DocumentPrintedInPartsReadsAsPrintedWhole)
 
 // The export expects diagrams, and the plan finds none: inside a code block,
 // and inside raw HTML, where the quick read before the plan takes it for one
-// and has it drawn. The text prints as written, and the diagram page, done, is kept.
+// and has it drawn. The text prints as written. The diagram page, done, is
+// kept; one still drawing what no part needs when the export ends goes with it.
 TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
 {
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const auto spare = [&] { return exporter.findChild<ExportPage*>(QString(), Qt::FindDirectChildrenOnly); };
-    for (const char* fence : {"~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n", "<div>\n```mermaid\nflowchart LR\n  A --> B\n```\n</div>\n"}) {
+    const auto spare = [&] { return sparePages(exporter, PreviewPage::drawingPageUrl).value(0); };
+    const struct {
+        const char* fence;
+        bool drawnBeforeThePlan;
+    } cases[] = {
+        {"~~~\n```mermaid\nflowchart LR\n  A --> B\n```\n~~~\n", false},
+        {"<div>\n```mermaid\nflowchart LR\n  A --> B\n```\n</div>\n", true},
+    };
+    for (const auto& [fence, drawnBeforeThePlan] : cases) {
         SCOPED_TRACE(fence);
         QString text = QStringLiteral("# Shown as written\n\n") + QString::fromUtf8(fence) + u'\n';
         for (int i = 0; i < 200; ++i) text += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
@@ -220,7 +238,7 @@ TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
         const QString printed = pdfText(pdf);
         for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
             EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spare() != nullptr; }, exportTimeoutMs));
+        if (!drawnBeforeThePlan) EXPECT_TRUE(QTest::qWaitFor([&] { return spare() != nullptr; }, exportTimeoutMs));
     }
 }
 
@@ -271,7 +289,7 @@ TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
-    const auto spare = [&] { return exporter.findChild<ExportPage*>(QString(), Qt::FindDirectChildrenOnly); };
+    const auto spare = [&] { return sparePages(exporter, PreviewPage::drawingPageUrl).value(0); };
     const auto exportItem = [&](const char* name) {
         finished.clear();
         const fs::path pdf = out_.path() / name;
@@ -299,6 +317,39 @@ TEST_F(PdfExportTest, TheNextExportDrawsOnTheWarmDiagramPage)
     EXPECT_EQ(spare(), nullptr);
     expectDrawn(third);
     EXPECT_EQ(spare(), warm);
+}
+
+// The pages that printed an export's parts print the next one's, which
+// shows only its own text, and are kept again after it.
+TEST_F(PdfExportTest, TheNextExportPrintsOnTheWarmPages)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const auto spares = [&] { return sparePages(exporter, PreviewPage::pageUrl); };
+    const auto exported = [&](const QString& text, const char* name) {
+        finished.clear();
+        const fs::path pdf = out_.path() / name;
+        exporter.write(text, QStringLiteral("items/BUG-brave-otter-7K2M.md"), pdf, 3);
+        EXPECT_TRUE(spares().isEmpty());
+        EXPECT_TRUE(finished.wait(exportTimeoutMs));
+        EXPECT_TRUE(!finished.isEmpty() && finished.at(0).at(1).toBool());
+        return pdfText(pdf);
+    };
+    QString first = QString::fromUtf8(itemText);
+    for (int i = 0; i < 300; ++i) first += QStringLiteral("Paragraph %1 of the first export.\n\n").arg(i);
+    exported(first, "first.pdf");
+    const QList<ExportPage*> warm = spares();
+    ASSERT_EQ(warm.size(), 3);
+
+    QString second = QStringLiteral("# Second\n\n");
+    for (int i = 0; i < 300; ++i) second += QStringLiteral("Paragraph %1 of words that fill the page.\n\n").arg(i);
+    const QString printed = exported(second, "second.pdf");
+    for (const char* shown : {"Second", "Paragraph 0 of words", "Paragraph 150 of words", "Paragraph 299 of words"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
+    for (const char* gone : {"Saved body text.", "the first export"})
+        EXPECT_FALSE(printed.contains(QString::fromUtf8(gone))) << gone;
+    EXPECT_EQ(spares(), warm);
 }
 
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)

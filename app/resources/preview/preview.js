@@ -127,7 +127,7 @@ window.MD = {
   scrollToAnchor,
   topLine,
   // How the payload's document prints in `parts` parts (see `printPlan`).
-  exportPlan: (payload, parts, drawerWarm) => printPlan(payload.text || '', parts, drawerWarm),
+  exportPlan: (payload, parts, drawerWarm, startedAt) => printPlan(payload.text || '', parts, drawerWarm, startedAt),
   // Part `part` of `plan` (see `exportPlan`) alone on the page, its diagrams
   // undrawn, shown in print only; false when the part holds nothing.
   async showPart(payload, plan, part) {
@@ -162,6 +162,8 @@ window.MD = {
       : new Promise((done) => { img.addEventListener('load', done); img.addEventListener('error', done); })));
     await document.fonts.ready;
   },
+  // Drops the part shown, and the text it was cut from.
+  clearPart: () => rendered.clear(''),
   // The source line of every element that has one, in document order.
   sourceLines: () => rendered.sourceLines(),
 };

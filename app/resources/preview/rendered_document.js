@@ -95,13 +95,11 @@ function lastAtOrBelow(values, value, key = (v) => v) {
 const heading = /^ {0,3}#{1,6}(?:[ \t]|$)/;
 
 // What a part of an export costs, measured printing 1 MB with 20 diagrams in
-// five parts side by side on 8 busy cores: the plan is made about
-// `plannedMs(length)` after the export starts; from there, showing and
+// five parts side by side on 8 busy cores: from the plan on, showing and
 // printing a part take about this long per UTF-16 unit, and it prints once
 // its last diagram is drawn. The diagrams are drawn one after another in
 // document order from the export's start, the first on a page that drew
 // before at once, on a new page once it has loaded its renderer.
-const plannedMs = (length) => 350 + 0.00065 * length;
 const showMsPerUnit = 0.005;
 const printMsPerUnit = 0.01;
 const firstDrawnMs = { cold: 1500, warm: 200 };
@@ -110,11 +108,12 @@ const drawnMsEach = 125;
 // Where a text of `length` units is cut so that its `parts` parts end about
 // together: a part whose diagrams come late holds less. `diagrams` lists each
 // diagram by offset as [offset, its place in the drawing order from 1];
-// `drawerWarm` when their page drew before. Returns the parts' bounds, from 0
-// to `length`; parts can be empty.
-function partBounds(length, diagrams, parts, drawerWarm) {
+// `drawerWarm` when their page drew before; the plan is made `plannedMs`
+// after the export started. Returns the parts' bounds, from 0 to `length`;
+// parts can be empty.
+function partBounds(length, diagrams, parts, drawerWarm, plannedMs) {
   // From the plan on; many are drawn by then.
-  const firstMs = (drawerWarm ? firstDrawnMs.warm : firstDrawnMs.cold) - plannedMs(length);
+  const firstMs = (drawerWarm ? firstDrawnMs.warm : firstDrawnMs.cold) - plannedMs;
   const end = (from, to) => {
     let last = 0;
     for (const [offset, drawn] of diagrams) if (offset >= from && offset < to) last = Math.max(last, drawn);
@@ -168,9 +167,11 @@ export function partRange(units, text, starts, bounds, part) {
 
 // How `text` prints in `parts` parts: the lines [start, end) of each, the
 // link targets of the whole text and the sources of each part's diagrams,
-// drawn on a page that drew before when `drawerWarm`. Worked out on one page
-// for all: the block parse of 1 MB costs each page ~0.5 s.
-export function printPlan(text, parts, drawerWarm = false) {
+// drawn on a page that drew before when `drawerWarm`, for an export that
+// started at `startedAt` (as `Date.now()` tells it): a warm planning page
+// plans sooner than a new one. Worked out on one page for all: the block
+// parse of 1 MB costs each page ~0.5 s.
+export function printPlan(text, parts, drawerWarm = false, startedAt = Date.now()) {
   const starts = Int32Array.from(pushLineStarts([0], text, 0));
   const whole = blockUnits(text);
   const lineOf = (u) => (u < whole.units.length ? whole.units[u].line : starts.length);
@@ -183,7 +184,7 @@ export function printPlan(text, parts, drawerWarm = false) {
       diagramAt.push([lineStart(text, starts, unit.line), drawingOrder.get(source)]);
     }
   }
-  const bounds = partBounds(text.length, diagramAt, parts, drawerWarm);
+  const bounds = partBounds(text.length, diagramAt, parts, drawerWarm, Date.now() - startedAt);
   const ranges = [];
   const diagrams = [];
   for (let part = 0; part < parts; ++part) {
