@@ -7,7 +7,7 @@
 // README.md at the root. A larger repo scales the agendo folders and the code
 // modules alike.
 // Ids and titles come from a fixed SplitMix64 sequence, so every run sees the
-// same corpus. Every file is dated 1 May 2024.
+// same corpus. Every file and folder is dated 1 May 2024.
 #pragma once
 
 #include "model/classify.h"
@@ -37,15 +37,20 @@ namespace agendo::bench {
 
 namespace fs = std::filesystem;
 
-// Writes `text` dated as in a checkout made well before the run: the repo's
-// cache doesn't keep what it reads from a file modified just now.
+// Dates `path` as in a checkout made well before the run: the repo's caches
+// don't keep what they read from a file or folder modified just now.
+inline void date_back(const fs::path& path)
+{
+    const timespec may_2024{1714521600, 0};
+    const timespec times[2] = {may_2024, may_2024};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
 inline void put(const fs::path& file, std::string_view text)
 {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary).write(text.data(), std::streamsize(text.size()));
-    const timespec may_2024{1714521600, 0};
-    const timespec times[2] = {may_2024, may_2024};
-    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    date_back(file);
 }
 
 class GeneratedRepo {
@@ -62,6 +67,11 @@ public:
         write_code();
         put(root() / "spec.md", "# Generated product\n\nA repo made for the repository benchmarks.\n");
         put(root() / "README.md", "# Generated\n");
+        // Once everything is written: each file added touched its folder.
+        for (const auto& entry : fs::recursive_directory_iterator(root())) {
+            if (entry.is_directory()) date_back(entry.path());
+        }
+        date_back(root());
     }
 
     const fs::path& root() const { return folder_.path(); }

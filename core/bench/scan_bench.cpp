@@ -160,6 +160,33 @@ void BM_ScanListOneFolderDuplicateIdsFreshRepo(benchmark::State& state)
     run_against_baseline<Items>(state, [](const ScanRepo& generated) { refresh(*fresh(generated)); }, Items > 10000 ? 0 : 3);
 }
 
+// Where a new object's refresh goes: each call's time and processor time of all threads.
+void BM_FreshRepoByCall(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated<10000>();
+    double wall[3] = {};
+    double cpu[3] = {};
+    for (auto _ : state) {
+        const auto repo = fresh(generated_repo);
+        const auto timed = [&](int call, auto work) {
+            const double cpu_start = process_cpu_seconds();
+            const auto start = Clock::now();
+            work();
+            wall[call] += std::chrono::duration<double>(Clock::now() - start).count();
+            cpu[call] += process_cpu_seconds() - cpu_start;
+        };
+        timed(0, [&] { benchmark::DoNotOptimize(repo->scan()); });
+        timed(1, [&] { benchmark::DoNotOptimize(repo->list_items("work-07")); });
+        timed(2, [&] { benchmark::DoNotOptimize(repo->duplicate_ids()); });
+    }
+    const char* names[3] = {"scan", "list_items", "duplicate_ids"};
+    for (int call = 0; call < 3; ++call) {
+        state.counters[std::string(names[call]) + "_ms"] = wall[call] / double(state.iterations()) * 1000;
+        state.counters[std::string(names[call]) + "_cpu_ms"] = cpu[call] / double(state.iterations()) * 1000;
+    }
+}
+BENCHMARK(BM_FreshRepoByCall)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // A kept object whose journal may watch 40% of the folders, as the process's
 // cap allows on the 100,000-item repo: the stamps its walks took vouch for the rest.
 void BM_ScanListOneFolderDuplicateIdsPastTheWatchCap(benchmark::State& state)
