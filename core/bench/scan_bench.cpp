@@ -187,6 +187,28 @@ void BM_FreshRepoByCall(benchmark::State& state)
 }
 BENCHMARK(BM_FreshRepoByCall)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// How long a new object's journal takes, after the first refresh, to watch
+// every folder that refresh met: off the caller's path, but until then the
+// calls ask the disk.
+void BM_ArmingAfterTheFirstRefresh(benchmark::State& state)
+{
+    const ScanRepo& generated_repo = generated<10000>();
+    double watches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto repo = fresh(generated_repo);
+        const double watches_before = watches_in_process();
+        refresh(*repo);
+        state.ResumeTiming();
+        repo->finish_arming();
+        state.PauseTiming();
+        watches = watches_in_process() - watches_before;
+        state.ResumeTiming();
+    }
+    state.counters["watches"] = watches;
+}
+BENCHMARK(BM_ArmingAfterTheFirstRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // A kept object whose journal may watch 40% of the folders, as the process's
 // cap allows on the 100,000-item repo: the stamps its walks took vouch for the rest.
 void BM_ScanListOneFolderDuplicateIdsPastTheWatchCap(benchmark::State& state)

@@ -43,17 +43,16 @@ constexpr std::uint32_t entry_replaced = IN_CREATE | IN_DELETE | IN_MOVED_FROM |
 // Folders the journal's thread watches at a time, each batch placed under one lock.
 constexpr std::size_t arming_batch = 256;
 
-// File systems that report every change to their own notices.
-bool notifies_every_change(const std::string& root)
+// The type of the file system `root` lies on, when it reports every change to its own notices.
+std::optional<unsigned long> notifying_file_system(const std::string& root)
 {
     struct statfs info;
-    if (::statfs(root.c_str(), &info) != 0) return false;
+    if (::statfs(root.c_str(), &info) != 0) return std::nullopt;
     constexpr std::array<unsigned long, 5> local = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
                                                     TMPFS_MAGIC, F2FS_SUPER_MAGIC};
-    for (const unsigned long magic : local) {
-        if (static_cast<unsigned long>(info.f_type) == magic) return true;
-    }
-    return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    if (std::find(local.begin(), local.end(), type) == local.end()) return std::nullopt;
+    return type;
 }
 
 std::size_t user_watch_limit()
@@ -84,12 +83,22 @@ void give_back_watches(std::size_t count)
     process_watches.fetch_sub(count);
 }
 
-// A folder the journal may watch: a real folder on the root's device whose
-// names are told apart by case.
-bool watchable(const std::string& folder, dev_t device)
+// Whether a folder on a file system of `type` may ignore case, so that each
+// must be asked: XFS and Btrfs never mark one, nor ext4 where this kernel can't fold case.
+bool may_ignore_case(unsigned long type)
 {
-    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC) return false;
+    if (type == EXT4_SUPER_MAGIC) return ::access("/sys/fs/ext4/features/casefold", F_OK) == 0;
+    return true;
+}
+
+// A folder the journal may watch: a real folder on the root's device whose
+// names are told apart by case. Asking about case costs three more system calls.
+bool watchable(const std::string& folder, dev_t device, bool ask_case)
+{
     struct stat info;
+    if (!ask_case) return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == device;
+    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.isOpen() || ::fstat(opened.get(), &info) != 0 || info.st_dev != device) return false;
     int flags = 0;
     return ::ioctl(opened.get(), FS_IOC_GETFLAGS, &flags) != 0 || !(flags & FS_CASEFOLD_FL);
@@ -131,6 +140,7 @@ struct ChangeJournal::Books {
     bool usable = true;  // false: a network file system, or no inotify to be had
     dev_t root_device = 0;
     ino_t root_inode = 0;
+    bool may_ignore_case = true;  // each folder is asked whether it ignores case
     bool full = false;  // no room for more watches, in the kernel or under the process's cap
     std::uint64_t moment = 1;
     std::deque<Notice> notices;
@@ -149,8 +159,9 @@ struct ChangeJournal::Books {
     // Folders a walk met unwatched, in the order met, repeats and all: the
     // thread sorts them into `asked`, off the caller's path.
     std::deque<std::string> met;
-    // Counts the armings: what the thread watched for an earlier one is dropped.
-    std::uint64_t arming = 0;
+    // Counts the armings: what the thread watched for an earlier one is dropped, and a batch it is
+    // placing for one is left unfinished (read without the lock there). A stopped journal counts one more.
+    std::atomic<std::uint64_t> arming = 0;
     // Descriptors the thread closes, so that no caller waits for the kernel to release their watches.
     std::vector<FileDescriptor> closing;
     // Calls of the repo object under way: meanwhile the thread places only
@@ -241,6 +252,7 @@ struct ChangeJournal::Books {
             const std::uint64_t armed = arming;
             const int fd = inotify->get();
             const dev_t device = root_device;
+            const bool ask_case = may_ignore_case;
             batch.clear();
             while (may_place() && batch.size() < arming_batch) {
                 if (released > 0) --released;
@@ -251,9 +263,9 @@ struct ChangeJournal::Books {
             in_flight = take_watches(batch.size());
             const std::size_t granted = in_flight;
             lock.unlock();
-            for (std::size_t at = 0; at < batch.size(); ++at) {
+            for (std::size_t at = 0; at < batch.size() && arming.load() == armed; ++at) {
                 Asked& one = batch[at];
-                if (!watchable(one.folder, device)) continue;
+                if (!watchable(one.folder, device, ask_case)) continue;
                 one.outcome = Outcome::NoRoom;
                 if (at >= granted) continue;
                 one.wd = ::inotify_add_watch(fd, one.folder.c_str(), watch_flags);
@@ -381,7 +393,8 @@ bool ChangeJournal::mounts_changed() const
 bool ChangeJournal::arm()
 {
     Books& books = *books_;
-    if (!notifies_every_change(root_)) return false;
+    const std::optional<unsigned long> file_system = notifying_file_system(root_);
+    if (!file_system) return false;
     struct stat info;
     if (::lstat(root_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     FileDescriptor mounts(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
@@ -404,6 +417,7 @@ bool ChangeJournal::arm()
     books.mounts.emplace(std::move(mounts));
     books.root_device = info.st_dev;
     books.root_inode = info.st_ino;
+    books.may_ignore_case = may_ignore_case(*file_system);
     books.full = false;
     armed_by_.store(::getpid());
     books.lapse(clock_());
