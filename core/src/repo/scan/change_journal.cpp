@@ -25,6 +25,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 
 namespace agendo::scan {
@@ -132,7 +133,8 @@ struct ChangeJournal::Books {
         Scope scope;
     };
 
-    mutable std::mutex mutex;
+    // Shared by the calls' many look-ups, taken alone by what changes the books.
+    mutable std::shared_mutex mutex;
     std::optional<FileDescriptor> inotify;
     std::optional<FileDescriptor> mounts;  // /proc/self/mountinfo, polled for changes
     std::optional<watch::WatchTree<Watched>> tree;
@@ -172,8 +174,8 @@ struct ChangeJournal::Books {
     // Watches of the process's cap taken for a batch the thread is placing.
     std::size_t in_flight = 0;
     bool stopping = false;
-    std::condition_variable work;    // the thread has something to do
-    std::condition_variable placed;  // the thread placed a batch
+    std::condition_variable_any work;    // the thread has something to do
+    std::condition_variable_any placed;  // the thread placed a batch
 
     void note(const std::string& folder, Scope scope)
     {
@@ -518,7 +520,7 @@ bool ChangeJournal::watch(std::string_view folder)
 
 bool ChangeJournal::watched(std::string_view folder) const
 {
-    const std::lock_guard lock(books_->mutex);
+    const std::shared_lock lock(books_->mutex);
     return books_->inotify && books_->tree->find(folder);
 }
 
@@ -565,14 +567,14 @@ void ChangeJournal::finish_arming()
 
 bool ChangeJournal::quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const
 {
-    const std::lock_guard lock(books_->mutex);
+    const std::shared_lock lock(books_->mutex);
     return books_->is_quiet(folder, moment, scope);
 }
 
 bool ChangeJournal::quiet_since(std::string_view folder, std::string_view name, std::uint64_t moment) const
 {
     const Books& books = *books_;
-    const std::lock_guard lock(books.mutex);
+    const std::shared_lock lock(books.mutex);
     const auto* found = books.tree ? books.tree->find(folder) : nullptr;
     if (!found) return false;
     const Watched& watched = found->state;
@@ -587,7 +589,7 @@ bool ChangeJournal::quiet_since(std::string_view folder, std::string_view name, 
 bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t moment, std::uint64_t& checked) const
 {
     const Books& books = *books_;
-    const std::lock_guard lock(books.mutex);
+    const std::shared_lock lock(books.mutex);
     // A set of stamped answers alone names no folder that would tell.
     if (moment < books.trusted_from) return false;
     if (checked != 0 && checked >= books.notices_from) {
@@ -609,19 +611,19 @@ bool ChangeJournal::quiet_since(const DependencySet& dependencies, std::uint64_t
 
 bool ChangeJournal::on_root_device(dev_t device) const
 {
-    const std::lock_guard lock(books_->mutex);
+    const std::shared_lock lock(books_->mutex);
     return books_->inotify && device == books_->root_device;
 }
 
 std::uint64_t ChangeJournal::lapses() const
 {
-    const std::lock_guard lock(books_->mutex);
+    const std::shared_lock lock(books_->mutex);
     return books_->lapses;
 }
 
 bool ChangeJournal::full() const
 {
-    const std::lock_guard lock(books_->mutex);
+    const std::shared_lock lock(books_->mutex);
     return books_->full;
 }
 
@@ -632,7 +634,7 @@ bool ChangeJournal::armed() const
 
 std::size_t ChangeJournal::watched() const
 {
-    const std::lock_guard lock(books_->mutex);
+    const std::shared_lock lock(books_->mutex);
     return books_->tree ? books_->tree->size() : 0;
 }
 
