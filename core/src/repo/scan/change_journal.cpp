@@ -504,7 +504,7 @@ void ChangeJournal::take_in(const char* bytes, std::size_t length)
 
 std::uint64_t ChangeJournal::now() const
 {
-    const std::lock_guard lock(books_->mutex);
+    const std::shared_lock lock(books_->mutex);
     return books_->moment;
 }
 
