@@ -196,13 +196,15 @@ void BM_ArmingAfterTheFirstRefresh(benchmark::State& state)
     double watches = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto repo = fresh(generated_repo);
+        auto repo = fresh(generated_repo);
         const double watches_before = watches_in_process();
         refresh(*repo);
         state.ResumeTiming();
         repo->finish_arming();
         state.PauseTiming();
         watches = watches_in_process() - watches_before;
+        // Freed untimed: only the placing is measured.
+        repo.reset();
         state.ResumeTiming();
     }
     state.counters["watches"] = watches;
