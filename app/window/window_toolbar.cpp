@@ -106,6 +106,11 @@ QToolBar* makeToolbar(WorkspaceWindowController& controller)
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The menu's Show Toolbar is the one switch.
     toolbar->toggleViewAction()->setVisible(false);
+    // Qt's own button that shows what a narrow window has no room for comes without a name.
+    if (auto* more = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("More Toolbar Items"));
+        more->setToolTip(QStringLiteral("More Toolbar Items"));
+    }
     controller.addToolBar(Qt::TopToolBarArea, toolbar);
     return toolbar;
 }

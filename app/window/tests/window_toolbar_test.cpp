@@ -133,6 +133,9 @@ TEST(WindowToolbar, AccessibleNamesAreTheItemsDescriptions)
     EXPECT_TRUE(WindowActions::of(&window)->action("toolbar.mode.split")->isChecked());
     EXPECT_FALSE(WindowActions::of(&window)->action("toolbar.mode.source")->isChecked());
     EXPECT_EQ(bar.findChild<QToolButton*>("newItem")->accessibleName(), "New");
+    // Screen readers name a button by its accessible name, else by its text.
+    for (QToolButton* button : bar.findChildren<QToolButton*>())
+        EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty()) << button->objectName().toStdString();
 }
 
 TEST(WindowToolbar, TheArrangementIsStoredAndComesBackWithoutUnknownItems)
