@@ -38,13 +38,22 @@ QString attachHelp(AttachKind kind, const QString& target)
         .arg(info.title, info.families, target);
 }
 
+QString nameFilter(const QString& title, const QStringList& extensions)
+{
+    QStringList patterns;
+    // Linux file names are case-sensitive: a camera's "IMG_1.JPG" must be offered too.
+    for (const QString& extension : extensions) {
+        patterns << "*." + extension.toLower();
+        if (extension.toUpper() != extension.toLower()) patterns << "*." + extension.toUpper();
+    }
+    patterns.removeDuplicates();
+    return QStringLiteral("%1 (%2)").arg(title, patterns.join(u' '));
+}
+
 QString attachNameFilter(AttachKind kind)
 {
     const AttachKindInfo& info = attachKindInfo(kind);
-    QStringList patterns;
-    // Linux file names are case-sensitive: a camera's "IMG_1.JPG" must be offered too.
-    for (const QString& extension : info.extensions) patterns << "*." + extension << "*." + extension.toUpper();
-    return QStringLiteral("%1 (%2)").arg(info.title, patterns.join(u' '));
+    return nameFilter(info.title, info.extensions);
 }
 
 QString attachFolder(AttachKind kind)

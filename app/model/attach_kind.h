@@ -27,7 +27,9 @@ const AttachKindInfo& attachKindInfo(AttachKind kind);
 
 // "Attach PDF: PDF files. Copied to attachments/ in FEAT-1 so the assistant and coding agents can read them."
 QString attachHelp(AttachKind kind, const QString& target);
-// The open panel's filter: the title and every extension in lower and upper case ("*.pdf *.PDF").
+// An open panel's filter: the title and every extension in lower and upper case ("PDF (*.pdf *.PDF)").
+QString nameFilter(const QString& title, const QStringList& extensions);
+// The attach button's filter, by the rule above.
 QString attachNameFilter(AttachKind kind);
 // "images" for image files, "attachments" for the rest.
 QString attachFolder(AttachKind kind);

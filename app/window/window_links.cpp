@@ -4,6 +4,7 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "window/document_editor.h"
+#include "model/attach_kind.h"
 #include "model/dialogs.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
@@ -38,9 +39,9 @@ std::optional<QString> insideRoot(const QString& path, const QString& root)
 
 QString imageNameFilter()
 {
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
+    QStringList formats;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) formats << QString::fromLatin1(format);
+    return nameFilter(QStringLiteral("Images"), formats);
 }
 
 }  // namespace

@@ -188,6 +188,20 @@ QByteArray ok(const QByteArray& type, const QByteArray& body)
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
+TEST(ImagePicker, OffersCameraFilesWithUpperCaseExtensions)
+{
+    ItemWindow w;
+    const QString camera = w.putFile("outside/IMG_1.JPG", scrivlet::fixtures::encoded(scrivlet::fixtures::halves(4, 3), "jpg"));
+    w.fixture.dialogs().answerOpenFiles({camera});
+    w.window->pickImage();
+    w.settle();
+    ASSERT_EQ(w.fixture.dialogs().shownOpenFiles().size(), 1);
+    const QStringList filters = w.fixture.dialogs().shownOpenFiles().first().nameFilters;
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters.first().contains("*.jpg") && filters.first().contains("*.JPG")) << filters.first().toStdString();
+    EXPECT_FALSE(w.images().isEmpty()) << "the picked file is added";
+}
+
 TEST(ImageDownload, ImagesAreStoredAndEveryFailureIsReported)
 {
     ItemWindow w;
