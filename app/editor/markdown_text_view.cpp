@@ -401,6 +401,7 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     addSpellingItems(*menu, index);
     QList<QAction*> items;
+    if (controller_.tableLocation(index)) items.append(controller_.tableMenu(menu.get(), index)->menuAction());
     if (const std::optional<EditorController::ImageRef> image = controller_.imageReference(index)) {
         const auto add = [&](const QString& title, auto action) {
             auto* item = new QAction(title, menu.get());
@@ -411,7 +412,6 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
         if (image->isRemote) add(tr("Download to Images Folder"), &EditorController::downloadImage);
         add(tr("Remove Image"), &EditorController::removeImage);
     }
-    if (controller_.tableLocation(index)) items.append(controller_.tableMenu(menu.get(), index)->menuAction());
     if (textCursor().hasSelection()) {
         auto* convert = new QAction(tr("Convert CSV/TSV to Table"), menu.get());
         connect(convert, &QAction::triggered, &controller_, &EditorController::convertSelectionToTable);

@@ -2,6 +2,7 @@
 // asking about the editor's selection.
 #include "assistant/assistant_model.h"
 #include "assistant/quick_actions.h"
+#include "icons/symbol_icons.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "model/workspace.h"
@@ -46,6 +47,7 @@ void addAssistantActions(WindowActions& actions)
             [&chat, quick] { runQuickAction(chat, quick); },
             {[&chat, quick](const ActionState& state) { return !state.assistantRunning && isAvailable(quick, chat); }});
         action->setToolTip(tooltipWithShortcut(description(quick), action->shortcut()));
+        if (quick == QuickAction::expand) action->setIcon(symbolIcon(symbolName(quick)));
     }
     actions.add(QStringLiteral("deleteCurrentSession"), QStringLiteral("New Conversation"),
                 QKeySequence(QStringLiteral("Ctrl+Shift+Backspace")), [&chat] { chat.newConversation(); },

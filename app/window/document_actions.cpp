@@ -91,6 +91,7 @@ void addDocumentActions(WindowActions& actions)
                     window.updateTitle();
                 },
                 hasDocument);
+    // With no tab left, Ctrl+W closes the window, as editors and browsers on Linux do.
     actions.add(QStringLiteral("closeTab"), QStringLiteral("Close Tab"), QKeySequence(QStringLiteral("Ctrl+W")),
                 [&window] {
                     if (Document* document = window.selectedDocument()) {
@@ -98,8 +99,7 @@ void addDocumentActions(WindowActions& actions)
                     } else {
                         window.close();
                     }
-                },
-                hasDocument);
+                });
 
     RepoLists* lists = actions.hooks().repoLists;
     // Resolving the root touches the disk: once per window, not per validation.

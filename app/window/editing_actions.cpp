@@ -16,6 +16,8 @@
 #include <scrivlet/markdown_table.h>
 #include <scrivlet/table_editor.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -132,7 +134,10 @@ void addFormatActions(WindowActions& actions)
                 if (state.document && state.document->inReview()) return movesLines;
                 return canFormat(state);
             }});
-        action->setIcon(symbolIcon(FormatCommands::symbol(command)));
+        // Of the Format menu's items, only the alerts carry their image.
+        const auto& alerts = FormatCommands::alerts();
+        if (std::find(alerts.begin(), alerts.end(), command) != alerts.end())
+            action->setIcon(symbolIcon(FormatCommands::symbol(command)));
         action->setToolTip(FormatCommands::tooltip(command).isEmpty() ? FormatCommands::title(command)
                                                                       : FormatCommands::tooltip(command));
     }

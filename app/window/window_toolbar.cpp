@@ -2,6 +2,9 @@
 
 #include "assistant/assistant_model.h"
 #include "assistant/quick_actions.h"
+#include "editor/editor_controller.h"
+#include "editor/format_command.h"
+#include "editor/markdown_text_view.h"
 #include "icons/symbol_icons.h"
 #include "model/app_settings.h"
 #include "model/document.h"
@@ -221,6 +224,18 @@ void WindowToolbar::addActions()
         action->setToolTip(segment.tooltip);
         action->setActionGroup(modes);
     }
+    // The format buttons follow the document, not the focus: a click while the find field or the
+    // composer has it gives the editor the focus first, and then formats.
+    for (FormatCommand command : FormatCommands::all()) {
+        const QString title = FormatCommands::title(command).remove(u'\u2026');
+        QAction* button = actions.add(QStringLiteral("toolbar.") + formatActionName(command), title, {},
+                                      [&actions, command] {
+                                          if (EditorController* editor = actions.editorForCommand())
+                                              editor->perform(command);
+                                      },
+                                      {canEditDocument});
+        show(*button, FormatCommands::symbol(command), title, title, title);
+    }
     // The table menu's own entry for other sizes.
     actions.add(QStringLiteral("toolbar.table.otherSize"), QStringLiteral("Other Size\u2026"), {},
                 forward("fmt.table"), {canFormat});
@@ -292,8 +307,8 @@ void WindowToolbar::addItem(const QString& identifier)
         addMenuButton(identifier, QStringLiteral("photo"), QStringLiteral("Image"),
                       QStringLiteral("Add an image file to the item's images folder, or insert a link to a web image"),
                       {fmt(FormatCommand::image), fmt(FormatCommand::imageLink)});
-    } else if (QAction* format = actions_.action(identifier)) {
-        addButton(format);
+    } else if (identifier.startsWith(u"fmt.")) {
+        addButton(actions_.action(QStringLiteral("toolbar.") + identifier));
     }
 }
 

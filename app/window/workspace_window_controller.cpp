@@ -16,6 +16,7 @@
 #include "views/content/content_area_view.h"
 #include "window/document_editor.h"
 #include "window/sidebar_pane.h"
+#include "window/window_actions.h"
 #include "window/window_frame.h"
 
 #include <QApplication>
@@ -182,6 +183,13 @@ DocumentEditor& WorkspaceWindowController::editorFor(Document& document)
     connect(&editor, &EditorController::openLinkRequested, this,
             [this, &document](const QString& link) { openRelativeLink(link, &document); });
     connect(&editor, &EditorController::pickImageRequested, this, &WorkspaceWindowController::pickImage);
+    // The context menu's item is the Assistant menu's command, with its rule and its quoting.
+    connect(&editor, &EditorController::askAssistantAboutSelection, this, [this] {
+        if (WindowActions* actions = WindowActions::of(this)) {
+            actions->validate();
+            if (QAction* ask = actions->action(QStringLiteral("askClaudeAboutSelection"))) ask->trigger();
+        }
+    });
     for (auto signal : {&Document::titleChanged, &Document::pathChanged, &Document::infoChanged}) {
         connect(&document, signal, this, &WorkspaceWindowController::updateTitle);
     }

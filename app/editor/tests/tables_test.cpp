@@ -277,6 +277,15 @@ TEST(TableLocation, AgreesWithTheWholeTextSearch)
     }
 }
 
+TEST(TableMenu, AnImageInATableListsTheTableFirst)
+{
+    Editor editor("| a | b |\n|---|---|\n| ![x](https://example.org/x.png)‸ | 2 |");
+    std::unique_ptr<QMenu> menu = editor.view().contextMenuAt(editor.text().indexOf(u"![x") + 2);
+    QStringList titles;
+    for (QAction* action : menu->actions().mid(0, 5)) titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles, (QStringList{"Table", "Set Width\u2026", "Download to Images Folder", "Remove Image", "-"}));
+}
+
 TEST(TableMenu, SevenGroupsOverATableOnly)
 {
     Editor editor("Text\n| a | b |\n|---|---|\n| 1‸ | 2 |\n| 0 | 3 |");

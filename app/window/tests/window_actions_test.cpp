@@ -7,6 +7,7 @@
 #include "window_fixtures.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +109,11 @@ TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway
     EXPECT_FALSE(action("fmt.bold").isEnabled());
     EXPECT_FALSE(action("table.sortAsc").isEnabled());
     EXPECT_TRUE(action("paste").isEnabled()) << "the standard edits follow the field";
+    ASSERT_TRUE(action("toolbar.fmt.bold").isEnabled()) << "the toolbar's format buttons follow the document";
+    const QString before = window->selectedEditor()->textView().toPlainText();
+    action("toolbar.fmt.bold").trigger();
+    EXPECT_TRUE(window->selectedEditor()->textView().hasFocus()) << "a click gives the editor the focus";
+    EXPECT_NE(window->selectedEditor()->textView().toPlainText(), before) << "and formats";
 
     window->selectedEditor()->textView().setFocus();
     ASSERT_TRUE(window->selectedEditor()->textView().hasFocus());
@@ -210,13 +216,17 @@ TEST_F(WindowActionsTest, HookedCommandsWaitForTheirHook)
 TEST_F(WindowActionsTest, WithoutADocumentTheDocumentCommandsAreOffAndKeepTheirTitles)
 {
     open();
-    for (const char* name : {"saveDocument", "closeTab", "togglePreview", "toggleApproval", "askClaudeAboutSelection",
+    for (const char* name : {"saveDocument", "togglePreview", "toggleApproval", "askClaudeAboutSelection",
                              "fmt.bold", "attachFiles"}) {
         EXPECT_FALSE(action(name).isEnabled()) << name;
     }
     EXPECT_EQ(action("toggleApproval").text(), "Approve for Implementation");
     EXPECT_TRUE(action("newFeature").isEnabled()) << "the repo has agendo folders";
     EXPECT_TRUE(action("toggleHideDone").isEnabled());
+
+    ASSERT_TRUE(action("closeTab").isEnabled()) << "with no tab, Close Tab closes the window";
+    action("closeTab").trigger();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
@@ -229,6 +239,23 @@ TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
     ASSERT_TRUE(action("askClaudeAboutSelection").isEnabled());
     action("askClaudeAboutSelection").trigger();
     EXPECT_EQ(window->chat().draft(), "> one\n> \n> three\n> \n\n");
+    EXPECT_TRUE(window->workspace().chatVisible());
+}
+
+TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
+{
+    open("spec.md");
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.setPlainText("one\n");
+    view.selectAll();
+    std::unique_ptr<QMenu> menu = view.contextMenuAt(1);
+    QAction* ask = nullptr;
+    for (QAction* item : menu->actions()) {
+        if (item->text() == "Ask Assistant About Selection") ask = item;
+    }
+    ASSERT_TRUE(ask);
+    ask->trigger();
+    EXPECT_EQ(window->chat().draft(), "> one\n> \n\n");
     EXPECT_TRUE(window->workspace().chatVisible());
 }
 

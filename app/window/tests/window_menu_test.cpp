@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace agendo::ui::test {
@@ -99,6 +101,23 @@ TEST(WindowMenu, TheMenusAndTheirKeysTheLinuxWay)
                                             "Convert Selection to Table", "-", "Edit Table\u2026"}));
     EXPECT_EQ(table.count(QStringLiteral("-")), 7);
     EXPECT_FALSE(table.contains(QStringLiteral("Format"))) << "the operation `format` has no item";
+
+    // Images: the five alerts and Expand Spec, no other format command.
+    QStringList withImages;
+    std::function<void(const QMenu&)> collect = [&](const QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (action->menu()) collect(*action->menu());
+            else if (!action->icon().isNull()) withImages.append(action->text());
+        }
+    };
+    collect(*format);
+    EXPECT_EQ(withImages, (QStringList{"Note Alert", "Tip Alert", "Important Alert", "Warning Alert", "Caution Alert"}));
+    const QMenu* item = menuTitled(bar, "Item");
+    const QList<QAction*> itemActions = item->actions();
+    const auto expand = std::find_if(itemActions.begin(), itemActions.end(),
+                                     [](QAction* action) { return action->text() == "Expand Spec"; });
+    ASSERT_NE(expand, itemActions.end());
+    EXPECT_FALSE((*expand)->icon().isNull()) << "Expand Spec shows its image";
 }
 
 // Every window key is one the desktop leaves to applications and one the

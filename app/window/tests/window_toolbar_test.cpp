@@ -3,10 +3,13 @@
 #include "window/customize_toolbar_dialog.h"
 #include "window/window_actions.h"
 #include "window/window_toolbar.h"
+#include "views/item/approval_button.h"
+#include "views/items/selection_bar.h"
 #include "window_fixtures.h"
 
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -73,11 +76,19 @@ TEST(WindowToolbar, ApprovalAndVerificationShowWhatAClickWouldDo)
     EXPECT_EQ(verify.tooltip, "Mark a bug as verified (Ctrl+Alt+V). Open a bug to use it.");
     EXPECT_FALSE(verify.enabled);
 
+    window.openDocument(QStringLiteral(".plans/bugs/a.md"));
     selectBugs(window.workspace(), {"a.md", "b.md"});
     approve = shown(window, "toolbar.approve");
     EXPECT_TRUE(approve.enabled);
     EXPECT_EQ(approve.label, "Approve 2");
     EXPECT_EQ(approve.tooltip, "Approve the 2 selected items for implementation (Ctrl+Alt+A).");
+    // The command is retitled for the selection; the views' tooltips still find its keys.
+    QStringList tooltips;
+    for (const QPushButton* button : window.findChild<SelectionBar*>()->findChildren<QPushButton*>())
+        if (button->text() == "Approve") tooltips.append(button->toolTip());
+    for (const ApprovalButton* button : window.findChildren<ApprovalButton*>()) tooltips.append(button->toolTip());
+    ASSERT_GE(tooltips.size(), 2);
+    for (const QString& tooltip : tooltips) EXPECT_TRUE(tooltip.contains("(Ctrl+Alt+A)")) << tooltip.toStdString();
     verify = shown(window, "toolbar.verify");
     EXPECT_EQ(verify.label, "Verify 2");
     EXPECT_TRUE(verify.enabled);
@@ -101,7 +112,7 @@ TEST(WindowToolbar, EditingItemsNeedAnEditableDocumentWhileTheModeSwitchStays)
         std::map<QString, bool> states;
         for (const char* name : {"heading", "alert", "fmt.table", "fmt.image"})
             states[name] = bar.findChild<QToolButton*>(name)->isEnabled();
-        states["fmt.bold"] = shown(window, "fmt.bold").enabled;
+        states["fmt.bold"] = shown(window, "toolbar.fmt.bold").enabled;
         // The mode buttons sit in a switch of their own, not on the bar.
         states["mode"] = WindowActions::of(&window)->action("toolbar.mode.preview")->isEnabled();
         states["inline"] = shown(window, "toolbar.inlineRender").enabled;
@@ -122,8 +133,9 @@ TEST(WindowToolbar, AccessibleNamesAreTheItemsDescriptions)
     EXPECT_EQ(shown(window, "toolbar.exportPDF").accessibleName, "Export as PDF");
     EXPECT_EQ(shown(window, "toolbar.exportPDF").label, "PDF");
     EXPECT_EQ(shown(window, "toolbar.exportPDF").tooltip, "Export this item as a PDF (Ctrl+Shift+E)");
-    EXPECT_EQ(shown(window, "fmt.bold").accessibleName, "Bold");
-    EXPECT_EQ(shown(window, "fmt.link").accessibleName, "Link");
+    EXPECT_EQ(shown(window, "toolbar.fmt.bold").accessibleName, "Bold");
+    EXPECT_EQ(shown(window, "toolbar.fmt.link").accessibleName, "Link");
+    EXPECT_EQ(shown(window, "toolbar.fmt.link").tooltip, "Link");
     QStringList modes;
     for (QToolButton* button : bar.findChild<QWidget*>("mode")->findChildren<QToolButton*>())
         modes.append(button->accessibleName());
