@@ -147,4 +147,9 @@ QString attachmentIconName(AttachmentKind kind)
     return {};
 }
 
+QString markdownLinkTarget(QString path)
+{
+    return path.replace(u' ', QStringLiteral("%20"));
+}
+
 }  // namespace agendo::ui

@@ -29,6 +29,10 @@ void pickAttachments(Workspace& workspace, Document& document);
 void setAttachmentDescription(Workspace& workspace, const QString& file, Document& document);
 void removeAttachment(Workspace& workspace, const QString& file, Document& document);
 
+// An attachment's path as a Markdown link target: CommonMark ends a bare target at a space,
+// so spaces are written as %20 ("images/shot%201.png").
+QString markdownLinkTarget(QString path);
+
 // The freedesktop icon name shown for an attachment of this kind.
 QString attachmentIconName(AttachmentKind kind);
 

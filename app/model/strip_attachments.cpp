@@ -53,14 +53,11 @@ bool isTopHeading(QStringView line)
     return line.startsWith(u"# ") || line.startsWith(u"## ");
 }
 
-// "[name](target)": CommonMark ends a bare link target at a space, so spaces are written as %20.
 AttachLink linkFor(const AddedAttachment& added)
 {
     const bool image = added.info.kind == AttachmentKind::image;
     const QString name = added.link.section(u'/', -1);
-    QString target = added.link;
-    target.replace(u' ', QStringLiteral("%20"));
-    return {image, QStringLiteral("%1%2](%3)").arg(image ? "![" : "[", name, target)};
+    return {image, QStringLiteral("%1%2](%3)").arg(image ? "![" : "[", name, markdownLinkTarget(added.link))};
 }
 
 bool insertsAtCaret(const Workspace& workspace, const Document& target, const CaretProbe& probe)

@@ -11,6 +11,7 @@
 #include "views/content/drop_outline.h"
 #include "views/content/load_urls.h"
 #include "views/item/quick_look.h"
+#include "views/item/status_chip.h"
 #include "views/kit/desktop_hooks.h"
 #include "views/kit/view_texts.h"
 
@@ -73,6 +74,7 @@ AttachmentsTabView::AttachmentsTabView(Workspace& workspace, Document& document,
     bar->addStretch(1);
     location_->setObjectName(QStringLiteral("attachmentsLocation"));
     location_->setForegroundRole(QPalette::PlaceholderText);
+    location_->setFont(captionFont(font()));
     bar->addWidget(location_);
     column->addLayout(bar);
     auto* divider = new QFrame(this);
@@ -239,7 +241,7 @@ void AttachmentsTabView::insertLink(const QString& file)
     } catch (const std::exception&) {
         return;
     }
-    link.replace(u' ', QStringLiteral("%20"));
+    link = markdownLinkTarget(link);
     const QString markdown = attachmentKind(file) == AttachmentKind::image
                                  ? QStringLiteral("![](%1)").arg(link)
                                  : QStringLiteral("[%1](%2)").arg(fileName(file), link);

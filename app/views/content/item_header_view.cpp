@@ -38,17 +38,23 @@ ItemHeaderView::ItemHeaderView(Workspace& workspace, AssistantModel& chat, Docum
     setAutoFillBackground(true);
     layout_->setContentsMargins(0, 0, 0, 0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    for (auto signal : {&Document::infoChanged, &Document::titleChanged, &Document::progressChanged}) {
+    for (auto signal : {&Document::infoChanged, &Document::progressChanged}) {
         connect(&document, signal, this, &ItemHeaderView::rebuildTopRow);
     }
-    connect(&document, &Document::inReviewChanged, this, [this] {
-        rebuildTopRow();
-        rebuildAttachments();
-    });
+    // A spec's header has no top row of its own: its title is rebuilt with the whole header.
+    connect(&document, &Document::titleChanged, this, [this] { specForm_ ? rebuild() : rebuildTopRow(); });
+    // A reload may bring another attachment list, as a reconcile that rewrote the file does.
+    for (auto signal : {&Document::inReviewChanged, &Document::textReplaced}) {
+        connect(&document, signal, this, [this] {
+            rebuildTopRow();
+            rebuildAttachments();
+        });
+    }
     connect(&document, &Document::pathChanged, this, &ItemHeaderView::rebuild);
     connect(&document, &Document::saved, this, &ItemHeaderView::rebuildAttachments);
+    // The spec may have gained its plans folder ("Create Plans Folder"), or the document become a spec.
     connect(&workspace, &Workspace::specsChanged, this, [this] {
-        if (document_ && (workspace_.spec(document_->path()) != nullptr) != specForm_) rebuild();
+        if (document_ && (specForm_ || workspace_.spec(document_->path()))) rebuild();
     });
     connect(&workspace, &Workspace::scanned, this, &ItemHeaderView::rebuildTopRow);
     connect(&workspace, &Workspace::attachmentsVersionChanged, this, &ItemHeaderView::rebuildAttachments);

@@ -15,10 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace agendo::ui {
@@ -142,19 +140,12 @@ void FolderRows::dropEvent(QDropEvent* event)
 {
     const QModelIndex index = folderRowAt(event->position().toPoint());
     setDropTarget({});
-    Workspace& workspace = model_.workspace();
-    const QList<SidebarDrag::Move> moves =
-        index.isValid() ? SidebarDrag::moves(SidebarDrag::payloads(*event->mimeData()), model_.folderAt(index.row()), workspace)
-                        : QList<SidebarDrag::Move>();
-    if (moves.isEmpty()) {
+    if (!index.isValid() ||
+        !SidebarDrag::drop(SidebarDrag::payloads(*event->mimeData()), model_.folderAt(index.row()), model_.workspace())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    // The moves may ask or alert; the drag must be over by then.
-    QTimer::singleShot(0, &workspace, [target = QPointer<Workspace>(&workspace), moves] {
-        if (target) SidebarDrag::perform(moves, *target);
-    });
 }
 
 FolderListView::FolderListView(AssistantModel& chat, QWidget* parent)

@@ -4,6 +4,8 @@
 #include "model/workspace.h"
 
 #include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 
 namespace agendo::ui {
 
@@ -44,8 +46,12 @@ void SidebarDrag::perform(const QList<Move>& moves, Workspace& workspace)
 bool SidebarDrag::drop(const QStringList& payloads, const std::optional<FolderNode>& target, Workspace& workspace)
 {
     const QList<Move> asked = moves(payloads, target, workspace);
-    perform(asked, workspace);
-    return !asked.isEmpty();
+    if (asked.isEmpty()) return false;
+    // The moves may ask or alert; the drag must be over by then.
+    QTimer::singleShot(0, &workspace, [done = QPointer<Workspace>(&workspace), asked] {
+        if (done) perform(asked, *done);
+    });
+    return true;
 }
 
 }  // namespace agendo::ui

@@ -51,8 +51,9 @@ public:
     // Asks the workspace for each move in turn; each is done (or refused and
     // reported) before the next.
     static void perform(const QList<Move>& moves, Workspace& workspace);
-    // Both at once: true when at least one move was asked for, also when the
-    // repository then refused it (the workspace reports that).
+    // Both at once, the moves once the drop event is over: true when at least
+    // one move is asked for, also when the repository then refuses it (the
+    // workspace reports that).
     static bool drop(const QStringList& payloads, const std::optional<FolderNode>& target, Workspace& workspace);
 };
 

@@ -64,10 +64,7 @@ void ApprovalButton::refresh()
     setText(approved_ ? QStringLiteral("approved") : QStringLiteral("not approved"));
     setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     setAccessibleName(approved_ ? QStringLiteral("Approved") : QStringLiteral("Not approved"));
-    QWidget* top = window();
-    QKeySequence keys = windowShortcut(top, QStringLiteral("Approve for Implementation"));
-    if (keys.isEmpty()) keys = windowShortcut(top, QStringLiteral("Withdraw Approval"));
-    setToolTip(helpText(approved_, keys));
+    setToolTip(helpText(approved_, windowShortcutNamed(window(), QStringLiteral("toggleApproval"))));
     // Setting a style sheet re-polishes and re-sends font and palette changes: only when it differs.
     const QString sheet = capsuleStyleSheet(color, 0.16, 2, (iconSize + 4) / 2);
     if (styleSheet() != sheet) setStyleSheet(sheet);

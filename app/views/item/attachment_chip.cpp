@@ -62,7 +62,7 @@ QString attachmentSymbol(AttachmentKind kind)
 
 QString attachmentMarkdownLink(const AttachmentInfo& attachment)
 {
-    const QString link = QStringLiteral("[%1](%2)").arg(fileName(attachment), attachment.file);
+    const QString link = QStringLiteral("[%1](%2)").arg(fileName(attachment), markdownLinkTarget(attachment.file));
     return attachment.kind == AttachmentKind::image ? QLatin1Char('!') + link : link;
 }
 

@@ -78,7 +78,7 @@ void SelectionBar::refresh()
     const SelectionBarState state = selectionBarState(workspace_.selectedItemPaths().size(), typed, unapproved);
     count_->setText(state.countText);
     approve_->setEnabled(state.approveEnabled);
-    approve_->setToolTip(tooltipWithShortcut(state.approveHelp, windowShortcut(window(), QStringLiteral("Approve for Implementation"))));
+    approve_->setToolTip(tooltipWithShortcut(state.approveHelp, windowShortcutNamed(window(), QStringLiteral("toggleApproval"))));
     withdraw_->setEnabled(state.withdrawEnabled);
     withdraw_->setToolTip(state.withdrawHelp);
 }

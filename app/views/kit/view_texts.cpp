@@ -40,4 +40,10 @@ QKeySequence windowShortcut(const QWidget* window, const QString& title)
     return {};
 }
 
+QKeySequence windowShortcutNamed(const QWidget* window, const QString& name)
+{
+    const QAction* action = window ? window->findChild<QAction*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return action ? action->shortcut() : QKeySequence();
+}
+
 }  // namespace agendo::ui

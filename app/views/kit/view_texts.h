@@ -27,5 +27,8 @@ QString tooltipWithShortcut(const QString& description, const QKeySequence& keys
 // The shortcut of the window's action titled `title` (mnemonic marks ignored);
 // empty when the window has no such action or it has no key.
 QKeySequence windowShortcut(const QWidget* window, const QString& title);
+// The shortcut of the window's action named `name`, for a command whose title follows the selection
+// ("Approve 2 Items for Implementation").
+QKeySequence windowShortcutNamed(const QWidget* window, const QString& name);
 
 }  // namespace agendo::ui

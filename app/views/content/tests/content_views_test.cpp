@@ -7,6 +7,7 @@
 #include "views/content/attachments_tab_view.h"
 #include "views/content/attachments_table_model.h"
 #include "views/content/document_tabs_bar.h"
+#include "views/content/elided_label.h"
 #include "views/content/editor_action_strip.h"
 #include "views/content/item_header_view.h"
 #include "views/content/load_urls.h"
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace agendo::ui::test {
@@ -229,6 +231,40 @@ TEST_F(ContentViewsTest, HeaderChipsFollowAttachments)
     EXPECT_NE(named<QWidget>(header, QStringLiteral("attachment:attachments/crash log.txt")), nullptr);
 }
 
+TEST_F(ContentViewsTest, HeaderFollowsReloadsTitlesAndNewPlansFolders)
+{
+    // Chips re-read after a reload from disk.
+    const QString mapPath = QStringLiteral(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/README.md");
+    Document& map = openDocument(mapPath);
+    ItemHeaderView mapHeader(*workspace, *model, map);
+    ASSERT_EQ(named<QWidget>(mapHeader, "noAttachments"), nullptr) << "the sketch is listed";
+    std::string text = read(mapPath);
+    const std::size_t from = text.find("attachments:");
+    text.erase(from, text.find("---", from) - from);
+    put(mapPath, text);
+    ASSERT_TRUE(map.reloadIfChangedOnDisk());
+    EXPECT_NE(named<QWidget>(mapHeader, "noAttachments"), nullptr) << map.text().toStdString();
+
+    // A spec's title follows its edits.
+    put("component/spec.md", "# Engine\n\nParts.\n");
+    QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
+    workspace->refresh();
+    ASSERT_TRUE(refreshed.wait(10'000));
+    Document& spec = openDocument("component/spec.md");
+    ItemHeaderView specHeader(*workspace, *model, spec);
+    ASSERT_NE(named<ElidedLabel>(specHeader, "itemTitle"), nullptr);
+    EXPECT_EQ(named<ElidedLabel>(specHeader, "itemTitle")->text(), "Engine");
+    spec.setText("# Engine room\n\nParts.\n");
+    clock_.advance(std::chrono::seconds(5));
+    EXPECT_EQ(named<ElidedLabel>(specHeader, "itemTitle")->text(), "Engine room");
+
+    // "Create Plans Folder Here" goes once the folder is made.
+    QPushButton* create = named<QPushButton>(specHeader, "createPlansFolder");
+    ASSERT_NE(create, nullptr);
+    create->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return named<QPushButton>(specHeader, "createPlansFolder") == nullptr; }, 10'000));
+}
+
 TEST_F(ContentViewsTest, DocumentTabsKeepEachDocumentsChoice)
 {
     Document& spec = openDocument("spec.md");
@@ -281,6 +317,9 @@ TEST_F(AttachmentsTabTest, ListsAndLinksWithSpacesAsPercent20)
     EXPECT_EQ(files().size(), 2);
     EXPECT_TRUE(files().contains(notes));
     EXPECT_EQ(tab->location(), "Stored in the item's images/ and attachments/ folders");
+    const auto* location = tab->findChild<QLabel*>(QStringLiteral("attachmentsLocation"));
+    ASSERT_TRUE(location);
+    EXPECT_LT(location->font().pointSizeF(), tab->font().pointSizeF()) << "the location is caption size";
     EXPECT_EQ(tab->table().objectName(), "attachmentsTable");
     const QList<MenuEntry> menu = tab->menu(notes);
     QStringList titles;

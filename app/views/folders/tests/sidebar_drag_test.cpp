@@ -69,6 +69,7 @@ TEST(SidebarDrop, PayloadsOntoTargets)
             target = *found;
         }
         EXPECT_EQ(SidebarDrag::drop({c.payload}, target, workspace), c.requested) << c.why;
+        QCoreApplication::processEvents();  // the moves wait until the drop event is over
         w.settled();
         if (c.error.isEmpty()) EXPECT_TRUE(workspace.lastError().isEmpty()) << c.why << ": " << workspace.lastError().toStdString();
         else EXPECT_TRUE(workspace.lastError().contains(c.error)) << c.why << ": " << workspace.lastError().toStdString();
@@ -86,6 +87,8 @@ TEST(SidebarDrop, AMovedFolderIsSelected)
     FolderWindow w;
     Workspace& workspace = w.open();
     EXPECT_TRUE(SidebarDrag::drop({SidebarDrag::folderPayload(QStringLiteral(".plans/bugs"))}, std::nullopt, workspace));
+    EXPECT_TRUE(w.exists(".plans/bugs/.agendo.toml")) << "the move waits until the drag is over";
+    QCoreApplication::processEvents();
     w.settled();
     EXPECT_EQ(workspace.selectedFolder(), QStringLiteral("bugs"));
     ASSERT_TRUE(workspace.folder(QStringLiteral("bugs")));

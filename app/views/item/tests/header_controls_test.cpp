@@ -243,8 +243,8 @@ TEST_F(AttachmentChipTest, CopyLinkKeepsThePathAsStored)
     };
     copy(attachment("images/shot 1.png", AttachmentKind::image, true));
     copy(attachment("attachments/report (v2).pdf", AttachmentKind::pdf, false));
-    EXPECT_EQ(copied, (QStringList{"![shot 1.png](images/shot 1.png)",
-                                   "[report (v2).pdf](attachments/report (v2).pdf)"}));
+    EXPECT_EQ(copied, (QStringList{"![shot 1.png](images/shot%201.png)",
+                                   "[report (v2).pdf](attachments/report%20(v2).pdf)"}));
 }
 
 TEST(QuickLook, FormsByKind)
