@@ -17,6 +17,7 @@ std::optional<FileStamp> readFileStamp(const std::filesystem::path& file)
 
 std::optional<DiskText> readDiskText(const std::filesystem::path& file)
 {
+    std::optional<FileStamp> stamp = readFileStamp(file);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = in.readAll();
@@ -26,6 +27,7 @@ std::optional<DiskText> readDiskText(const std::filesystem::path& file)
     DiskText result;
     result.text = decoder.decode(bytes);
     result.lossy = decoder.hasError();
+    result.stamp = stamp;
     return result;
 }
 

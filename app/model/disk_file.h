@@ -26,6 +26,10 @@ struct DiskText {
     QString text;
     // The bytes were not valid UTF-8: writing the text back would replace them.
     bool lossy = false;
+    // Taken before the bytes were read, so a write landing meanwhile shows as
+    // a newer stamp later rather than hiding behind this one. Nothing when the
+    // text did not come from the file.
+    std::optional<FileStamp> stamp;
 };
 
 // Nothing when the file cannot be read.

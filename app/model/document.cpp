@@ -52,7 +52,7 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       lossyDecode_(loaded.lossy),
       info_(parseFrontMatter(savedText_)),
       title_(title(savedText_, path_)),
-      diskStamp_(readFileStamp(fileOnDisk())),
+      diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
       infoRefresh_(workspace.clock(), infoDelay, [this] { refreshInfo(); })
@@ -252,14 +252,14 @@ void Document::applyUpdatedDate()
                 QStringLiteral("Update Date"), true);
 }
 
-// Any change of the file's date or size since it was last read or written
-// here is a possible change; only a different text asks the user. Without
-// the user, the disk's text stays.
+// The file's text itself is compared with the text last read or written
+// here: a date and size can be current while the text here is not (taken
+// when the file moved, or in the moment between reading and writing), and
+// reading a file costs no more than the write that follows. Only a different
+// text asks the user; without the user, the disk's text stays.
 Document::DiskCheck Document::checkDisk()
 {
     if (!workspace_) return DiskCheck::write;
-    const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
-    if (!stamp || stamp == diskStamp_) return DiskCheck::write;
     const std::optional<DiskText> disk = readDiskText(fileOnDisk());
     if (!disk || disk->text == savedText_) return DiskCheck::write;
     if (!mayAsk()) return DiskCheck::leaveDisk;
@@ -294,7 +294,7 @@ void Document::reload(const DiskText& text)
     // The editor starts a new history.
     canRedo_ = false;
     setDirty(false);
-    diskStamp_ = readFileStamp(fileOnDisk());
+    diskStamp_ = text.stamp;
     refreshInfo();
     emit textReplaced();
     emit textChanged();
@@ -308,7 +308,7 @@ bool Document::reloadIfChangedOnDisk()
     const std::optional<DiskText> disk = readDiskText(fileOnDisk());
     if (!disk) return false;
     if (disk->text == savedText_) {
-        diskStamp_ = stamp;
+        diskStamp_ = disk->stamp;
         return false;
     }
     if (isDirty_) return false;
@@ -319,7 +319,7 @@ bool Document::reloadIfChangedOnDisk()
 void Document::relocate(const QString& newPath)
 {
     path_ = newPath;
-    diskStamp_ = readFileStamp(fileOnDisk());
+    keepStampIfSaved(readDiskText(fileOnDisk()));
     emit pathChanged();
 }
 
@@ -327,15 +327,17 @@ void Document::relocateToFoundFile(const QString& newPath)
 {
     path_ = newPath;
     const std::optional<DiskText> found = readDiskText(fileOnDisk());
-    if (!found || found->text == savedText_) {
-        diskStamp_ = readFileStamp(fileOnDisk());
-    } else if (!isDirty_) {
-        reload(*found);
-    } else {
-        // No stamp matches, so the next save compares the file with the saved text and asks.
-        diskStamp_.reset();
-    }
+    if (found && found->text != savedText_ && !isDirty_) reload(*found);
+    else keepStampIfSaved(found);
     emit pathChanged();
+}
+
+// The stamp stands for the saved text only. When the file holds another text,
+// none is kept, so the next look at the disk examines the file: a clean
+// document then takes its text and a dirty one's save asks.
+void Document::keepStampIfSaved(const std::optional<DiskText>& disk)
+{
+    diskStamp_ = disk && disk->text == savedText_ ? disk->stamp : std::nullopt;
 }
 
 std::optional<QString> Document::resolve(const QString& link) const

@@ -167,6 +167,7 @@ private:
     bool confirmLossySave();
     enum class DiskCheck { write, loadedFromDisk, leaveDisk };
     DiskCheck checkDisk();
+    void keepStampIfSaved(const std::optional<DiskText>& disk);
     void showSaveError(const QString& reason);
 
     QPointer<Workspace> workspace_;
@@ -186,6 +187,8 @@ private:
     FrontMatterInfo info_;
     QString title_;
     ChecklistProgress progress_;
+    // The file's stamp when its text was `savedText_`; nothing when unknown.
+    // It only spares reading unchanged files: a save compares the text itself.
     std::optional<FileStamp> diskStamp_;
     std::optional<qsizetype> pendingSelection_;
     Debouncer dirtyCheck_;

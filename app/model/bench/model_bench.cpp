@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -180,6 +181,34 @@ void BM_ReconcileTabs(benchmark::State& state)
     state.counters["tabs"] = double(workspace->tabs().size());
 }
 BENCHMARK(BM_ReconcileTabs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A save of an edited document of `range(0)` KB, its date updated, the file
+// unchanged by anyone else: the disk check, the atomic write and the refresh
+// of the front matter and checklist counts.
+void BM_SaveDocument(benchmark::State& state)
+{
+    Seams seams;
+    qputenv("AGENDO_SCOUTRY_CONFIG_DIR", seams.folder.path().toUtf8());
+    QTemporaryDir repo;
+    const QString line = QStringLiteral("- [ ] A step of the plan, written out as a sentence or two of prose.\n");
+    QString text = QStringLiteral("---\nid: TASK-0001\ntype: task\ntitle: Big\nupdated: 2024-01-01\n---\n# Big\n\n");
+    while (text.size() < state.range(0) * 1024) text += line;
+    QFile file(repo.filePath("notes.md"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) return state.SkipWithError("no file");
+    file.close();
+    const auto workspace = Workspace::open(repo.path(), {seams.settings, seams.dialogs, seams.clock});
+    workspace->stopWatching();
+    waitForRefresh(*workspace);
+    Document& document = *workspace->open(QStringLiteral("notes.md"), false);
+    qint64 index = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.setText(text + QString::number(++index));
+        state.ResumeTiming();
+        if (!document.save()) return state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_SaveDocument)->Arg(8)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace agendo::ui

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <utime.h>
 
 namespace agendo::ui::test {
@@ -154,6 +156,61 @@ TEST_F(DocumentTest, ExternalWritesAreDetectedWhateverTheirDate)
         EXPECT_TRUE(document->save());
         EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u) << "shift " << shift.count();
         EXPECT_EQ(document->text(), QString::fromStdString(agendo::test::slurp(file("docs/notes.md"))));
+    }
+}
+
+// Ways the document can hold a current date and size of its file with an older
+// text: whatever they say, a clean document follows the file and a save asks.
+TEST_F(DocumentTest, TheFilesTextDecidesWhetherItChangedNotItsStamp)
+{
+    const QString theirs = "# Notes\nTheirs.\n";
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Document>()> staleDocument;
+    } cases[] = {
+        {"opened with a text read before another app wrote",
+         [&] {
+             DiskText read = *readDiskText(file("docs/notes.md"));
+             fixture.repoFolder().put("docs/notes.md", theirs.toStdString());
+             return std::make_unique<Document>(*workspace, "docs/notes.md", std::move(read));
+         }},
+        {"reloaded with a text read before another app wrote",
+         [&] {
+             auto document = open("docs/notes.md");
+             fixture.repoFolder().put("docs/notes.md", "# Notes\nEarlier.\n");
+             const DiskText read = *readDiskText(file("docs/notes.md"));
+             fixture.repoFolder().put("docs/notes.md", theirs.toStdString());
+             document->reload(read);
+             return document;
+         }},
+        {"moved, and written by another app before it followed",
+         [&] {
+             auto document = open("docs/notes.md");
+             fs::rename(file("docs/notes.md"), file("docs/moved.md"));
+             fixture.repoFolder().put("docs/moved.md", theirs.toStdString());
+             document->relocate("docs/moved.md");
+             return document;
+         }},
+    };
+    const auto startOver = [&] {
+        fs::remove(file("docs/moved.md"));
+        fixture.repoFolder().put("docs/notes.md", "# Notes\n");
+    };
+    for (const auto& c : cases) {
+        startOver();
+        auto clean = c.staleDocument();
+        EXPECT_TRUE(clean->reloadIfChangedOnDisk()) << c.name;
+        EXPECT_EQ(clean->text(), theirs) << c.name;
+
+        startOver();
+        auto edited = c.staleDocument();
+        edited->setText("# Mine\n");
+        fixture.dialogs().answerAlert(loadFromDisk);
+        EXPECT_TRUE(edited->save()) << c.name;
+        EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u) << c.name << ": nobody was asked";
+        EXPECT_EQ(edited->text(), theirs) << c.name;
+        EXPECT_EQ(agendo::test::slurp(fixture.repoFolder().path() / edited->path().toStdString()), theirs.toStdString())
+            << c.name;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace agendo::ui::test {
 namespace {
 
@@ -398,6 +400,38 @@ TEST_F(TabsTest, ReconcileReloadsCleanTabsWhoseFilesChanged)
     reconcile();
     EXPECT_EQ(clean.text(), "# Theirs\n");
     EXPECT_EQ(dirty.text(), "# Mine\n");
+}
+
+// An item becomes a folder item while open (an image is pasted into it), then
+// another program appends to its README.md, first while nothing is unsaved
+// here, then while the user types: the tab follows, and the autosave asks.
+TEST_F(TabsTest, AnItemThatBecameAFolderItemWhileOpenFollowsOutsideWritesAndItsAutosaveAsks)
+{
+    Document& item = opened("plans/FEAT-0001.md");
+    item.setText(item.text() + "- one\n");
+    fixture.dialogs().answerAlert(0);  // "Convert"
+    ASSERT_EQ(item.imageDestination().mdPath, "plans/FEAT-0001-search-box/README.md");
+    ASSERT_EQ(item.path(), "plans/FEAT-0001-search-box/README.md");
+    item.setText(item.text() + "After the image.\n");
+    fixture.clock().advance(Document::autosaveDelay);
+    ASSERT_FALSE(item.isDirty());
+    const auto appendOutside = [&](const char* line) { std::ofstream(file(item.path()), std::ios::app) << line; };
+
+    appendOutside("Appended one.\n");
+    reconcile();
+    EXPECT_TRUE(item.text().endsWith("After the image.\nAppended one.\n")) << item.text().toStdString();
+    EXPECT_FALSE(item.isDirty());
+
+    item.setText(item.text() + "word\n");
+    appendOutside("Appended two.\n");
+    reconcile();
+    fixture.dialogs().answerAlert(loadFromDisk);
+    fixture.clock().advance(Document::autosaveDelay);
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 2);
+    EXPECT_EQ(fixture.dialogs().shownAlerts().last().message,
+              "\u201Cplans/FEAT-0001-search-box/README.md\u201D changed on disk");
+    EXPECT_TRUE(onDisk(item.path()).ends_with("After the image.\nAppended one.\nAppended two.\n"));
+    EXPECT_EQ(item.text().toStdString(), onDisk(item.path()));
 }
 
 TEST_F(TabsTest, SessionState)
