@@ -686,3 +686,58 @@ TEST_F(PreviewPageTest, ExportPartsHoldLessTextWhereDiagramsComeLate)
         if (!c.diagramsAfter.empty()) EXPECT_GE(percent.front(), percent.back() + 5) << sizes;
     }
 }
+
+// Every colour the code highlighter uses, and the code's own, reads at 4.5:1
+// or more on what it is drawn on, in both themes: each token class of the
+// style sheets, built into a code block, and a highlighted block as rendered.
+TEST_F(PreviewPageTest, HighlightedCodeIsReadableInBothThemes)
+{
+    waitReady(preview);
+    const QString text = "```js\nconst answer = \"42\"; // the answer\nclass A extends B { f(x) { return /re/.test(`t${x}`) } }\n```\n";
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        renderPayload(preview, text, {{"theme", theme}});
+        const QJsonObject result = QJsonDocument::fromJson(evaluate(preview, R"((() => {
+            const numbers = (css) => css.match(/[\d.]+/g).map(Number);
+            const channel = (c) => (c /= 255) <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+            const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+            const background = (element) => {
+              for (let e = element; e; e = e.parentElement) {
+                const c = numbers(getComputedStyle(e).backgroundColor);
+                if (c.length < 4 || c[3] > 0) return c;
+              }
+              return [255, 255, 255];
+            };
+            const block = document.createElement('pre');
+            document.getElementById('content').append(block);
+            const code = block.appendChild(document.createElement('code'));
+            const elements = [...document.querySelectorAll('#content pre code, #content pre code span')];
+            for (const sheet of document.styleSheets) {
+              for (const rule of sheet.cssRules) {
+                if (!rule.selectorText?.includes('.hljs-')) continue;
+                for (const selector of rule.selectorText.split(',')) {
+                  let parent = code;
+                  for (const compound of selector.trim().split(/\s+/)) {
+                    parent = parent.appendChild(document.createElement('span'));
+                    parent.className = compound.split('.').filter(Boolean).join(' ');
+                  }
+                  parent.textContent = selector.trim();
+                  elements.push(parent);
+                }
+              }
+            }
+            const poor = [];
+            for (const e of elements) {
+              const [a, b] = [luminance(numbers(getComputedStyle(e).color)), luminance(background(e))];
+              const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+              if (ratio < 4.5) poor.push(`${e.className || e.tagName}: ${getComputedStyle(e).color} ${ratio.toFixed(2)}:1`);
+            }
+            const strings = document.querySelectorAll('#content pre code .hljs-string').length;
+            block.remove();
+            return JSON.stringify({ checked: elements.length, strings, poor: poor.join('\n') });
+          })())").toString().toUtf8()).object();
+        EXPECT_GT(result.value("checked").toInt(), 40);
+        EXPECT_GT(result.value("strings").toInt(), 0);
+        EXPECT_EQ(result.value("poor").toString().toStdString(), "");
+    }
+}

@@ -7,7 +7,7 @@ import { applyFrontMatter } from './front_matter.js';
 import { addCopyButtons, copyClicked } from './code_copy.js';
 import { resolveLinks, writtenHref } from './links.js';
 import 'katex/dist/katex.min.css';
-import 'highlight.js/styles/github.css';
+import './code_colors.css';
 import './page.css';
 
 installMessageApi();
