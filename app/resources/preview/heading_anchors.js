@@ -37,6 +37,9 @@ export function listedTitle(line) {
   return title || null;
 }
 
+// Most units have no heading: one empty list serves them all.
+const noHeadings = Object.freeze([]);
+
 // The headings among markdown-it `tokens` of a unit that starts at line
 // `unitLine` (as the tokens count lines): each { line } relative to the unit,
 // its slug, and whether the table of contents lists it; `sourceLine(line)` is
@@ -50,7 +53,7 @@ export function unitHeadings(tokens, unitLine, sourceLine) {
     const text = title ?? tokens[i + 1].content;
     found.push({ line: open.map[0] - unitLine, slug: slug(plainHeading(text)), listed: title !== null, anchor: null });
   }
-  return found;
+  return found.length ? found : noHeadings;
 }
 
 // Names every heading `each()` yields, in document order: those the table of
