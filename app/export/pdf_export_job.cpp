@@ -238,8 +238,10 @@ void PdfExportJob::drawerMessage(const QJsonObject& body)
 {
     if (done_) return;
     const QString type = body.value(QStringLiteral("type")).toString();
-    if (type == QStringLiteral("exportFailed"))
-        return finish(false, QStringLiteral("drawing the diagrams failed: ") + body.value(QStringLiteral("message")).toString());
+    if (type == QStringLiteral("exportFailed")) {
+        const QString error = body.value(QStringLiteral("message")).toString();
+        return finish(false, QStringLiteral("drawing the diagrams failed: ") + error, error);
+    }
     if (type == QStringLiteral("diagramDrawn")) {
         drawn_.insert(body.value(QStringLiteral("source")).toString(), body.value(QStringLiteral("picture")));
         placeDrawnDiagrams();
@@ -292,7 +294,7 @@ void PdfExportJob::placeDrawnDiagrams()
 void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
 {
     if (done_) return;
-    if (!ok) return finish(false, problem);
+    if (!ok) return finish(false, problem, printers_[part]->pageError());
     partsDone_[part] = true;
     const PdfPartPrinter* printer = printers_[part];
     if (join_ && printer->printed()) {
@@ -325,10 +327,11 @@ void PdfExportJob::partFinished(int part, bool ok, const QString& problem)
                            }));
 }
 
-void PdfExportJob::finish(bool ok, const QString& problem)
+void PdfExportJob::finish(bool ok, const QString& problem, const QString& pageError)
 {
     if (done_) return;
     done_ = true;
+    pageError_ = pageError;
     if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
     if (!ok) qWarning("PDF export to %s failed: %s", destination_.c_str(), qUtf8Printable(problem));
     emit finished(ok, problem);

@@ -49,6 +49,8 @@ public:
 
     const std::filesystem::path& destination() const { return destination_; }
     int parts() const { return parts_; }
+    // After a failure in a page's own rendering or drawing: that page's error as it said it.
+    const QString& pageError() const { return pageError_; }
     // Reserves the temporary file and starts printing; `finished` follows,
     // also for a folder that can't be written (then on the next turn of the event loop).
     void start();
@@ -90,7 +92,7 @@ private:
     void placeDrawnDiagrams();
     void returnDrawer();
     void partFinished(int part, bool ok, const QString& problem);
-    void finish(bool ok, const QString& problem);
+    void finish(bool ok, const QString& problem, const QString& pageError = {});
 
     QJsonObject payload_;
     QString payloadJson_;
@@ -122,6 +124,7 @@ private:
     QHash<QString, QJsonValue> drawn_;
     // Set when the job goes while the joined file is being completed off the UI thread.
     std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
+    QString pageError_;
     bool done_ = false;
 };
 

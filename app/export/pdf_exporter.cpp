@@ -6,6 +6,7 @@
 #include "export/export_page.h"
 #include "export/pdf_export_job.h"
 #include "model/defaults_store.h"
+#include "model/dialogs.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "preview/image_scheme_handler.h"
@@ -119,6 +120,9 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
         const QString file = QString::fromStdString(job->destination().string());
         if (ok)
             flash_(QStringLiteral("Exported %1.").arg(QFileInfo(file).fileName()), false);
+        else if (!job->pageError().isEmpty())
+            // The page's own words say what in the document it could not render.
+            workspace_.dialogs().runAlert({job->pageError(), {}, {QStringLiteral("OK")}, std::nullopt});
         else
             flash_(QStringLiteral("Couldn't export the PDF."), true);
         job->deleteLater();

@@ -73,7 +73,8 @@ void PdfPartPrinter::pageMessage(const QJsonObject& body)
     } else if (type == QStringLiteral("exportRendered")) {
         page_->page().printToPdf(file_, layout_);
     } else if (type == QStringLiteral("exportFailed")) {
-        finish(false, QStringLiteral("rendering failed: ") + body.value(QStringLiteral("message")).toString());
+        pageError_ = body.value(QStringLiteral("message")).toString();
+        finish(false, QStringLiteral("rendering failed: ") + pageError_);
     }
 }
 

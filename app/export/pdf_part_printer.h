@@ -40,6 +40,8 @@ public:
     ExportPage& page() { return *page_; }
     // False for a later part that held nothing and so was not printed.
     bool printed() const { return printed_; }
+    // The page's own error, when rendering failed in it.
+    const QString& pageError() const { return pageError_; }
     // Once it printed or found its part empty: its page, emptied, for another
     // export; the caller owns it. Null before, and after a failure, when the
     // page may be in any state.
@@ -63,6 +65,7 @@ private:
     bool shown_ = false;
     std::optional<QString> drawnJson_;
     bool printed_ = false;
+    QString pageError_;
     bool succeeded_ = false;
     bool done_ = false;
 };

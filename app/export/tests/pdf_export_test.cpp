@@ -352,6 +352,65 @@ TEST_F(PdfExportTest, TheNextExportPrintsOnTheWarmPages)
     EXPECT_EQ(spares(), warm);
 }
 
+// Paper can't scroll: a code line wider than the page wraps, and all of it is
+// printed, whether it breaks at spaces or is one long word (a block's, a
+// highlighted block's and the front matter's).
+TEST_F(PdfExportTest, LongCodeLinesWrapWithNothingCutOff)
+{
+    const QString include = QStringLiteral("{{#include ../listings/ch04-understanding-ownership/listing-04-01/src/main.rs:all}}");
+    const QString word = QStringLiteral("https://example.org/") + QString(30, u'a') + QString(30, u'b') + QString(30, u'c') +
+                         QStringLiteral("/the-end-of-the-word");
+    const QString spaced = QStringLiteral("let sentence = \"a code line with spaces that goes on past the right margin of "
+                                          "the page and ends with these words\";");
+    const QString text = QStringLiteral("---\nsource: ") + word + QStringLiteral("\n---\n# Code\n\n```\n") + include + u'\n' +
+                         word + QStringLiteral("\n```\n\n```rust\n") + spaced + QStringLiteral("\n```\n");
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    const fs::path pdf = out_.path() / "code.pdf";
+    exporter.write(text, QStringLiteral("items/code.md"), pdf);
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    ASSERT_TRUE(finished.at(0).at(1).toBool());
+    // Wrapped lines read back with line breaks where they wrap, read raw: else
+    // pdftotext joins a line that ends in "-" to the next without it.
+    const QString printed = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QString::fromStdString(pdf.string()), QStringLiteral("-")})
+                                .remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const QString& line : {include, word, spaced}) {
+        const QString compact = QString(line).remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(printed.contains(compact)) << line.toStdString() << " cut in:\n" << printed.toStdString();
+    }
+    EXPECT_EQ(printed.count(QStringLiteral("/the-end-of-the-word")), 2);
+}
+
+// A page that fails to render says its own error in an alert; no message follows.
+TEST_F(PdfExportTest, APageThatFailsToRenderShowsItsErrorInAnAlert)
+{
+    WorkspaceWindowController* window = openItem();
+    PdfExporter& exporter = window->exporter();
+    QSignalSpy finished(&exporter, &PdfExporter::finished);
+    exporter.write(QStringLiteral("# First\n"), QStringLiteral("items/first.md"), out_.path() / "first.pdf");
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    // The page kept warm for the next export can no longer show a part.
+    const QList<ExportPage*> warm = sparePages(exporter, PreviewPage::pageUrl);
+    ASSERT_EQ(warm.size(), 1);
+    bool broken = false;
+    warm.front()->page().runJavaScript(QStringLiteral("MD.showPart = async () => { throw new TypeError('no part to show') }; true"),
+                                       [&](const QVariant& done) { broken = done.toBool(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broken; }, exportTimeoutMs));
+    const QString before = window->selectedEditor()->status().message();
+
+    finished.clear();
+    windows_.dialogs().answerAlert(0);
+    const fs::path pdf = out_.path() / "second.pdf";
+    exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), pdf);
+    ASSERT_TRUE(finished.wait(exportTimeoutMs));
+    EXPECT_FALSE(finished.at(0).at(1).toBool());
+    ASSERT_EQ(windows_.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(windows_.dialogs().shownAlerts().front().message, QStringLiteral("TypeError: no part to show"));
+    EXPECT_EQ(window->selectedEditor()->status().message(), before);
+    EXPECT_FALSE(fs::exists(pdf));
+}
+
 TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
 {
     WorkspaceWindowController* window = openItem();

@@ -6,6 +6,8 @@
 #include "preview/image_scheme_handler.h"
 #include "preview/preview_controller.h"
 
+#include <scrivlet/headings.h>
+
 #include "preview_fixtures.h"
 
 #include <QClipboard>
@@ -223,7 +225,8 @@ const Edit pickedEdits[] = {
 // Text that changes how the text around it parses.
 const QString editPieces[] = {"\n", "\n\n", "```\n", "- ", "> ", "<details>\n", "</details>\n", "[r]: /other\n",
                               "$$\n", "x", "---\n", "|c|\n|-|\n", QString::fromUtf8("😀"), "    ", "1. ",
-                              "<!-- c -->\n", "[s]: /s\n", "- [x] ", "...\n", "[[Page#Part|shown]]"};
+                              "<!-- c -->\n", "[s]: /s\n", "- [x] ", "...\n", "[[Page#Part|shown]]",
+                              "\n# Title\n", "\nTitle\n==\n"};
 
 }  // namespace
 
@@ -684,5 +687,143 @@ TEST_F(PreviewPageTest, ExportPartsHoldLessTextWhereDiagramsComeLate)
             }
         }
         if (!c.diagramsAfter.empty()) EXPECT_GE(percent.front(), percent.back() + 5) << sizes;
+    }
+}
+
+// Headings of every kind the page renders; `listed` when the editor's table
+// of contents lists them. Listed names stay the command's, numbered as it
+// numbers them; the others take the names still free.
+TEST_F(PreviewPageTest, TheTableOfContentsLinksLeadToTheirHeadings)
+{
+    const struct {
+        const char* markdown;
+        bool listed;
+    } headings[] = {
+        {"# Über Größe", true},
+        {"Intro\n=====", false},
+        {"## Intro", true},
+        {"> ## Intro", false},
+        {"## Intro", true},
+        {"### C++ & Rust: *fast*, `safe` \u2014 [the guide](https://example.org/g)!", true},
+        {"## snake_case and kebab-case ##", true},
+        {"## ΣΊΣΥΦΟΣ Straße İstanbul'da", true},
+        {"## 日本語の見出し and 한국어", true},
+        {"## Emoji 🚀 and 👩\u200d💻 joined", true},
+        {"## cafe\u0301, ½ ① Ⅻ Ⓐ and हिन्दी", true},
+        {"## Tabs\tand  two  spaces", true},
+        {"## a # #", true},
+        {"## &amp; entity \\* escaped <b>tag</b>", true},
+        {"#\tTab after the marks", false},
+        {"   ## Indented", false},
+        {"- ## In a list", false},
+        {"## Intro", true},
+        {"#### Über Größe", true},
+    };
+    QString body = "```\n# not a heading\n```\n\n";
+    QJsonArray listedAt;
+    for (int i = 0; i < int(std::size(headings)); ++i) {
+        body += QString::fromUtf8(headings[i].markdown) + "\n\nText.\n\n";
+        if (headings[i].listed) listedAt.append(i);
+    }
+    // Room below the last heading to scroll it to the top.
+    for (int i = 0; i < 40; ++i) body += "More text.\n\n";
+    const QString toc = scrivlet::MarkdownEditing::tableOfContents(body);
+    renderAndWait(preview, toc + "\n\n" + body);
+
+    // Each link of the contents names the heading it lists, and no other element has that id.
+    const QJsonObject shown = QJsonDocument::fromJson(evaluate(preview, R"((() => {
+        const headings = [...document.querySelectorAll('#content :is(h1, h2, h3, h4, h5, h6)')];
+        const links = [...document.querySelector('#content ul').querySelectorAll('a')];
+        const ids = headings.map((h) => h.id).filter(Boolean);
+        return JSON.stringify({
+          targets: links.map((a) => headings.indexOf(document.getElementById(decodeURIComponent(a.getAttribute('href').slice(1))))),
+          hrefs: links.map((a) => decodeURIComponent(a.getAttribute('href'))),
+          unique: new Set(ids).size === ids.length,
+          headings: headings.length,
+        });
+      })())").toString().toUtf8()).object();
+    EXPECT_EQ(shown.value("headings").toInt(), int(std::size(headings)));
+    const auto json = [](const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString(); };
+    EXPECT_EQ(json(shown.value("targets").toArray()), json(listedAt)) << qPrintable(toc);
+    EXPECT_TRUE(shown.value("unique").toBool());
+    QJsonArray written;
+    for (const QString& line : toc.split(u'\n')) written.append(line.section(u'(', -1).chopped(1));
+    EXPECT_EQ(json(shown.value("hrefs").toArray()), json(written));
+
+    // A click on one hands the anchor on as written; the window asks the page to scroll there.
+    QSignalSpy followed(&preview, &PreviewController::relativeLinkRequested);
+    evaluate(preview, "[...document.querySelectorAll('#content a')]"
+                      ".find((a) => decodeURIComponent(a.getAttribute('href')) === '#über-größe-1').click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followed.size() == 1; }, pageTimeout));
+    const QString link = followed.at(0).at(0).toString();
+    ASSERT_TRUE(link.startsWith(u'#')) << qPrintable(link);
+    preview.scrollToAnchor(link.mid(1));
+    EXPECT_TRUE(waitUntilTrue(preview, "Math.abs(document.getElementById('über-größe-1').getBoundingClientRect().top) < 2"));
+    EXPECT_EQ(evaluate(preview, "document.getElementById('über-größe-1').textContent").toString(), "Über Größe");
+}
+
+TEST_F(PreviewPageTest, AnAnchorFarDownALongDocumentIsBroughtOnThePage)
+{
+    QString text;
+    for (int i = 0; i < 400; ++i) text += QStringLiteral("## Part %1\n\npara %1\n\n- a\n- b\n\n").arg(i % 200);
+    renderAndWait(preview, text);
+    // The second of two: a repeated name, numbered on.
+    preview.scrollToAnchor("part-150-1");
+    EXPECT_TRUE(waitUntilTrue(preview, "(() => { const h = document.getElementById('part-150-1');"
+                                       " return !!h && Math.abs(h.getBoundingClientRect().top) < 2 })()"));
+}
+
+// Every colour the code highlighter uses, and the code's own, reads at 4.5:1
+// or more on what it is drawn on, in both themes: each token class of the
+// style sheets, built into a code block, and a highlighted block as rendered.
+TEST_F(PreviewPageTest, HighlightedCodeIsReadableInBothThemes)
+{
+    waitReady(preview);
+    const QString text = "```js\nconst answer = \"42\"; // the answer\nclass A extends B { f(x) { return /re/.test(`t${x}`) } }\n```\n";
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        renderPayload(preview, text, {{"theme", theme}});
+        const QJsonObject result = QJsonDocument::fromJson(evaluate(preview, R"((() => {
+            const numbers = (css) => css.match(/[\d.]+/g).map(Number);
+            const channel = (c) => (c /= 255) <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+            const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+            const background = (element) => {
+              for (let e = element; e; e = e.parentElement) {
+                const c = numbers(getComputedStyle(e).backgroundColor);
+                if (c.length < 4 || c[3] > 0) return c;
+              }
+              return [255, 255, 255];
+            };
+            const block = document.createElement('pre');
+            document.getElementById('content').append(block);
+            const code = block.appendChild(document.createElement('code'));
+            const elements = [...document.querySelectorAll('#content pre code, #content pre code span')];
+            for (const sheet of document.styleSheets) {
+              for (const rule of sheet.cssRules) {
+                if (!rule.selectorText?.includes('.hljs-')) continue;
+                for (const selector of rule.selectorText.split(',')) {
+                  let parent = code;
+                  for (const compound of selector.trim().split(/\s+/)) {
+                    parent = parent.appendChild(document.createElement('span'));
+                    parent.className = compound.split('.').filter(Boolean).join(' ');
+                  }
+                  parent.textContent = selector.trim();
+                  elements.push(parent);
+                }
+              }
+            }
+            const poor = [];
+            for (const e of elements) {
+              const [a, b] = [luminance(numbers(getComputedStyle(e).color)), luminance(background(e))];
+              const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+              if (ratio < 4.5) poor.push(`${e.className || e.tagName}: ${getComputedStyle(e).color} ${ratio.toFixed(2)}:1`);
+            }
+            const strings = document.querySelectorAll('#content pre code .hljs-string').length;
+            block.remove();
+            return JSON.stringify({ checked: elements.length, strings, poor: poor.join('\n') });
+          })())").toString().toUtf8()).object();
+        EXPECT_GT(result.value("checked").toInt(), 40);
+        EXPECT_GT(result.value("strings").toInt(), 0);
+        EXPECT_EQ(result.value("poor").toString().toStdString(), "");
     }
 }

@@ -7,7 +7,7 @@ import { applyFrontMatter } from './front_matter.js';
 import { addCopyButtons, copyClicked } from './code_copy.js';
 import { resolveLinks, writtenHref } from './links.js';
 import 'katex/dist/katex.min.css';
-import 'highlight.js/styles/github.css';
+import './code_colors.css';
 import './page.css';
 
 installMessageApi();
@@ -29,10 +29,19 @@ function scrollToLine(line) {
   if (target) target.scrollIntoView({ block: 'start' }); else window.scrollTo(0, 0);
 }
 
+// A heading's anchor, or any element's id or name. A link's anchor arrives
+// percent-encoded as the page wrote its href ("#%C3%BCber" for "#über").
 function scrollToAnchor(anchor) {
-  const id = anchor.replace(/^#/, '');
-  const el = document.getElementById(id) || document.getElementsByName(id)[0];
-  if (el) el.scrollIntoView({ block: 'start' });
+  const written = anchor.replace(/^#/, '');
+  let decoded = written;
+  try { decoded = decodeURIComponent(written); } catch (_) { }
+  for (const id of new Set([written, decoded])) {
+    const el = rendered.elementNamed(id) || document.getElementById(id) || document.getElementsByName(id)[0];
+    if (el) {
+      el.scrollIntoView({ block: 'start' });
+      return;
+    }
+  }
 }
 
 function topLine() {

@@ -4,6 +4,7 @@
 // anew: typing in a 1 MB document costs the edited units, not the document.
 import { blockUnits, diagramSources, parseUnits, renderUnit } from './render.js';
 import { frontMatterEnd } from './front_matter.js';
+import { applyAnchors, headingElement, nameAnchors, unitHeadings } from './heading_anchors.js';
 
 // Lines past the edit parsed at first; the window grows until the units line up.
 const firstWindow = 40;
@@ -264,6 +265,7 @@ export class RenderedDocument {
     for (const unit of chunk.units) {
       unit.nodes = unit.html === null ? this.renderedNodes(unit) : nodesOf(unit.html);
       unit.html = null;
+      applyAnchors(unit.nodes, unit.headings);
       for (const node of unit.nodes) {
         node.renderedUnit = unit;
         revived.push(node);
@@ -352,6 +354,7 @@ export class RenderedDocument {
     this.container.appendChild(fragment);
     this.parsedTo = slice.next;
     if (this.parsedTo < total) this.parseLater();
+    this.nameHeadings();
     return fresh;
   }
 
@@ -394,6 +397,7 @@ export class RenderedDocument {
       this.units.push(...units);
     }
     this.parsedTo = slice.next;
+    this.nameHeadings();
   }
 
   // Parses what is still to parse now, for what needs every unit.
@@ -485,6 +489,7 @@ export class RenderedDocument {
     this.place(units, from, to, replaced);
     for (let i = to; i < this.units.length; ++i) this.units[i].line += shift;
     this.units.splice(from, to - from, ...units);
+    this.nameHeadings();
     return fresh;
   }
 
@@ -539,15 +544,37 @@ export class RenderedDocument {
       old.line = line;
       return old;
     }
-    if (!fresh) return { line, lines, defines: unit.defines, nodes: null, html: null, chunk: null };
+    const headings = unitHeadings(unit.tokens, unit.line, (at) => linesOf(text, starts, firstLine + at, firstLine + at + 1));
+    if (!fresh) return { line, lines, defines: unit.defines, headings, nodes: null, html: null, chunk: null };
     const fragment = renderUnit(unit);
     this.decorate(fragment);
-    const shown = { line, lines, defines: unit.defines, nodes: [...fragment.childNodes], html: null, chunk: null };
+    const shown = { line, lines, defines: unit.defines, headings, nodes: [...fragment.childNodes], html: null, chunk: null };
     for (const node of shown.nodes) {
       node.renderedUnit = shown;
       fresh.push(node);
     }
     return shown;
+  }
+
+  // Names the headings of every unit parsed and gives those on the page their
+  // ids, where these changed: an edit can renumber repeated names far below it.
+  nameHeadings() {
+    const units = this.units;
+    nameAnchors(function* () {
+      for (const unit of units) yield* unit.headings;
+    });
+    for (const unit of units) {
+      if (unit.nodes && unit.headings.some((h) => h.anchor !== h.shownAnchor)) applyAnchors(unit.nodes, unit.headings);
+    }
+  }
+
+  // The heading named `anchor`, put on the page, or null.
+  elementNamed(anchor) {
+    this.parseRest();
+    const unit = this.units.find((u) => u.headings.some((h) => h.anchor === anchor));
+    if (!unit) return null;
+    this.unpark(unit.chunk);
+    return headingElement(unit.nodes, unit.headings.find((h) => h.anchor === anchor).line);
   }
 
   // The source line of every element that has one, in document order.

@@ -1,19 +1,9 @@
 // Wiki links, '[[Page]]', '[[Page#Heading]]' or '[[Page#Heading|shown text]]',
 // rendered as links to the Markdown file of that name beside the document:
 // the app follows them like any relative link.
+import { slug } from './heading_anchors.js';
 
 const wikiLink = /\[\[([^[\]\n|#]*)(?:#([^[\]\n|]*))?(?:\|([^[\]\n]*))?\]\]/y;
-
-// The anchor name of a heading: lower case; letters, digits, "_" and "-"
-// kept, a space made "-", anything else dropped.
-export function slug(text) {
-  let out = '';
-  for (const { segment } of new Intl.Segmenter().segment(text.toLowerCase())) {
-    if (segment === ' ') out += '-';
-    else if (/^[\p{Alphabetic}\p{N}_-]/u.test(segment)) out += segment;
-  }
-  return out;
-}
 
 function wikiHref(page, heading) {
   const file = /\.(?:md|markdown)$/i.test(page) ? page : page + '.md';
