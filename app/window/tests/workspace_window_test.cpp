@@ -28,6 +28,13 @@ namespace {
 
 using Pane = WorkspaceWindowController::Pane;
 
+// The window on the repo with its spec.md written as `spec` and open.
+WorkspaceWindowController* openSpec(WindowFixture& fixture, TestRepo& repo, const char* spec)
+{
+    repo.folder.put("spec.md", spec);
+    return fixture.open(repo.root(), "spec.md");
+}
+
 TEST(WorkspaceWindow, TypingReachesTheDocumentAndTheAutosaveWritesIt)
 {
     WindowFixture fixture;
@@ -53,8 +60,7 @@ TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)
 {
     WindowFixture fixture;
     TestRepo repo;
-    repo.folder.put("spec.md", "# The\u00A0spec\u2028end\n");
-    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
+    WorkspaceWindowController* window = openSpec(fixture, repo, "# The\u00A0spec\u2028end\n");
     ASSERT_TRUE(window && window->selectedEditor());
     MarkdownTextView& view = window->selectedEditor()->textView();
     view.moveCursor(QTextCursor::End);
@@ -69,8 +75,8 @@ TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
 {
     WindowFixture fixture;
     TestRepo repo;
-    repo.folder.put("spec.md", "# The\u00A0spec\n\nfirst line\nsecond \U0001F600 line\u2028end\n");
-    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
+    WorkspaceWindowController* window =
+        openSpec(fixture, repo, "# The\u00A0spec\n\nfirst line\nsecond \U0001F600 line\u2028end\n");
     ASSERT_TRUE(window && window->selectedEditor());
     EditorController& editor = *window->selectedEditor();
     MarkdownTextView& view = editor.textView();
