@@ -107,6 +107,15 @@ void Document::setText(const QString& text, bool canRedo)
     markEdited();
 }
 
+bool Document::spliceText(scrivlet::Range replaced, const QString& insert, qsizetype oldLength, bool canRedo)
+{
+    if (text_.size() != oldLength || replaced.location < 0 || replaced.length < 0 || replaced.end() > oldLength) return false;
+    text_.replace(replaced.location, replaced.length, insert);
+    canRedo_ = canRedo;
+    markEdited();
+    return true;
+}
+
 void Document::applyEdit(const QString& newText, const QString& actionName)
 {
     replaceText(newText, actionName, false);

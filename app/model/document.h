@@ -82,6 +82,11 @@ public:
     // step would drop them, so until the next edit a save writes the text as
     // shown, without dating it.
     void setText(const QString& text, bool canRedo = false);
+    // The same for a change the editor reports as the one range it replaced,
+    // done in place: a keystroke costs no copy of a long text. False, and
+    // nothing done, when the text is not `oldLength` long or the range lies
+    // outside it.
+    bool spliceText(scrivlet::Range replaced, const QString& insert, qsizetype oldLength, bool canRedo = false);
     // A change the program makes to the text for the user (a field edit):
     // only the part between the common beginning and end is replaced,
     // announced by editApplied() so the editor records it as one undo step

@@ -2,23 +2,34 @@
 
 #include "model/document.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
+#include <utility>
 
 namespace agendo::ui {
+namespace {
+
+constexpr qsizetype longestSplice = 4096;
+
+}  // namespace
 
 DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock)
     : document_(document),
       editor_(std::make_unique<EditorController>(document.text(), clock))
 {
+    connect(editor_->textView().document(), &QTextDocument::contentsChange, this, &DocumentEditor::noteChange);
     connect(editor_.get(), &EditorController::textEdited, this, [this] {
-        if (!replacing_) {
-            document_.setText(editor_->text(), editor_->textView().document()->isRedoAvailable());
-        }
+        if (replacing_) return;
+        const bool canRedo = editor_->textView().document()->isRedoAvailable();
+        // Rebuilding a long text on every keystroke made typing lag.
+        if (!spliceChangeIntoDocument(canRedo)) document_.setText(editor_->text(), canRedo);
     });
     connect(&document_, &Document::textReplaced, this, [this] {
         replacing_ = true;
         editor_->replaceAllText(document_.text(), false);
         replacing_ = false;
+        changedFrom_ = -1;
     });
     connect(&document_, &Document::editApplied, this, &DocumentEditor::applyDocumentEdit);
     connect(&document_, &Document::inReviewChanged, this,
@@ -48,6 +59,36 @@ void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& rep
     replacing_ = true;
     editor_->apply({range, replacement, {kept, 0}}, actionName, joinsLastStep);
     replacing_ = false;
+    changedFrom_ = -1;
+}
+
+void DocumentEditor::noteChange(int position, int removed, int added)
+{
+    const qsizetype length = editor_->textView().document()->characterCount() - 1;
+    if (changedFrom_ < 0) {
+        changedFrom_ = position;
+        lengthBefore_ = length - added + removed;
+        unchangedTail_ = lengthBefore_;
+    }
+    changedFrom_ = std::min<qsizetype>(changedFrom_, position);
+    unchangedTail_ = std::clamp<qsizetype>(length - position - added, 0, unchangedTail_);
+}
+
+bool DocumentEditor::spliceChangeIntoDocument(bool canRedo)
+{
+    const qsizetype from = std::exchange(changedFrom_, -1);
+    const QTextDocument* text = editor_->textView().document();
+    const qsizetype length = text->characterCount() - 1;
+    const qsizetype insertEnd = length - unchangedTail_;
+    const qsizetype removedEnd = lengthBefore_ - unchangedTail_;
+    // A long span (a reload, a whole-text replacement) is read in one piece.
+    if (from < 0 || insertEnd < from || removedEnd < from || insertEnd - from > longestSplice) return false;
+    QString insert(insertEnd - from, Qt::Uninitialized);
+    for (qsizetype i = from; i < insertEnd; ++i) {
+        const QChar c = text->characterAt(int(i));
+        insert[i - from] = c == QChar::ParagraphSeparator ? QChar(u'\n') : c;
+    }
+    return document_.spliceText({from, removedEnd - from}, insert, lengthBefore_, canRedo);
 }
 
 void DocumentEditor::takePendingSelection()

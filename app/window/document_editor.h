@@ -32,11 +32,20 @@ private:
                            bool joinsLastStep);
     // The caret the model placed for this document, taken once.
     void takePendingSelection();
+    // Widens the span of the editor's text changed since the document last had it.
+    void noteChange(int position, int removed, int added);
+    // Hands the document that span in place of the whole text; false when it can't.
+    bool spliceChangeIntoDocument(bool canRedo);
 
     Document& document_;
     std::unique_ptr<EditorController> editor_;
     // Set while the document's change is written into the editor, so it isn't taken back as typing.
     bool replacing_ = false;
+    // The editor's text changed from `changedFrom_` (none: -1) up to its last
+    // `unchangedTail_` characters since it was `lengthBefore_` long.
+    qsizetype changedFrom_ = -1;
+    qsizetype unchangedTail_ = 0;
+    qsizetype lengthBefore_ = 0;
 };
 
 }  // namespace agendo::ui

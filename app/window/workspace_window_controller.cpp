@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QOpenGLWidget>
+#include <QQuickWindow>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
@@ -48,6 +49,16 @@ QWidget* paneSlot(const char* name, int minimum, int maximum)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return slot;
+}
+
+// Whether Qt Quick, and with it the web view, was asked for its software
+// renderer, the way Qt Quick itself reads the request before it starts.
+bool quickRendersInSoftware()
+{
+    QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend.isEmpty()) backend = qEnvironmentVariable("QMLSCENE_DEVICE");
+    if (backend.isEmpty()) backend = qEnvironmentVariable("QT_QUICK_BACKEND");
+    return backend == u"software" || backend == u"softwarecontext";
 }
 
 }  // namespace
@@ -82,10 +93,15 @@ void WorkspaceWindowController::reserveWebSurface()
     // without an OpenGL surface, it makes Qt destroy and re-create the native
     // window, which flickers and left the page grey until the next resize. A GL
     // widget present before the window is made gives it that surface from the
-    // start; kept hidden, it never makes a context of its own. The offscreen
-    // and minimal platforms draw without OpenGL and crash flushing such a window.
+    // start; kept hidden, it never makes a context of its own. But from then on
+    // every repaint of the window, a keystroke's too, is composed through
+    // OpenGL: a copy and upload of the whole window. So none where the page
+    // needs no texture: with Qt Quick's software renderer the web view paints
+    // like any widget. The offscreen and minimal platforms draw without OpenGL
+    // and crash flushing such a window.
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal") return;
+    if (quickRendersInSoftware()) return;
     auto* placeholder = new QOpenGLWidget(this);
     placeholder->setObjectName(QStringLiteral("webSurface"));
     placeholder->hide();

@@ -8,6 +8,11 @@
 // window's first switch to split mode, from the key to the page drawn on the
 // display (read back from the X server, as a screenshot sees it), on the demo
 // spec and on a 1 MB document.
+// And what one keystroke in the editor costs the whole window, sidebar and
+// assistant panel shown, on the demo spec and on a 1 MB document: the key
+// handled until its repaint is done, and what it repainted (widgets, the
+// share of the window's area) and re-laid out, counting the work the key
+// sets off within the next 300 ms as well.
 // Apart, validating every action of a window's catalogue, as after each
 // change the actions read and before a menu opens, over a generated repo of
 // 10,000 items in one agendo folder (core/bench/generated_repo.h, folder
@@ -19,6 +24,8 @@
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
 #include "preview/preview_controller.h"
 #include "preview/image_schemes.h"
 #include "testing/scripted_dialogs.h"
@@ -27,6 +34,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
@@ -144,28 +152,42 @@ bool previewDrawn(WorkspaceWindowController& window, const QImage& before)
     return dark > 0 && light > all / 2 && changed > all / 100;
 }
 
-void BM_FirstSwitchToSplit(benchmark::State& state)
-{
+// A copy of the demo repo whose spec is, with `megabytes` > 0, a realistic document of that size.
+struct DemoCopy {
+    explicit DemoCopy(int megabytes)
+    {
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral(DEMO_REPO), repo});
+        QDir(repo).mkdir(QStringLiteral(".git"));
+        if (megabytes > 0) {
+            QFile large(repo + QStringLiteral("/spec.md"));
+            large.open(QIODevice::WriteOnly);
+            large.write(bench::realisticDocument(megabytes * 1024 * 1024).toUtf8());
+        }
+    }
+
+    std::unique_ptr<WorkspaceWindowController> window()
+    {
+        return std::make_unique<WorkspaceWindowController>(Workspace::open(repo, {settings, dialogs, clock}),
+                                                           WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+    }
+
     QTemporaryDir temp;
     const QString repo = temp.filePath(QStringLiteral("demo"));
-    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral(DEMO_REPO), repo});
-    QDir(repo).mkdir(QStringLiteral(".git"));
-    if (state.range(0)) {
-        QFile large(repo + QStringLiteral("/spec.md"));
-        large.open(QIODevice::WriteOnly);
-        large.write(bench::realisticDocument(1024 * 1024).toUtf8());
-    }
-    DefaultsStore defaults(temp.filePath(QStringLiteral("defaults.json")));
-    AppSettings settings(defaults);
+    DefaultsStore defaults{temp.filePath(QStringLiteral("defaults.json"))};
+    AppSettings settings{defaults};
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
+};
+
+void BM_FirstSwitchToSplit(benchmark::State& state)
+{
+    DemoCopy demo(int(state.range(0)));
 
     double worstMs = 0, renderedMs = 0, switchedMs = 0;
     int unreadyPages = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<WorkspaceWindowController>(
-            Workspace::open(repo, {settings, dialogs, clock}), WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+        auto window = demo.window();
         window->openDocument(QStringLiteral("spec.md"));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) state.SkipWithError("the window was never exposed");
@@ -203,6 +225,63 @@ void BM_FirstSwitchToSplit(benchmark::State& state)
     state.counters["unready_pages"] = unreadyPages;
 }
 BENCHMARK(BM_FirstSwitchToSplit)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Every paint and layout request the application delivers while it is installed.
+class RepaintCounter : public QObject {
+public:
+    RepaintCounter() { qApp->installEventFilter(this); }
+    ~RepaintCounter() override { qApp->removeEventFilter(this); }
+
+    qint64 paints = 0;
+    qint64 paintedPixels = 0;
+    qint64 relayouts = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) paintedPixels += qint64(rect.width()) * rect.height();
+        } else if (event->type() == QEvent::LayoutRequest) {
+            ++relayouts;
+        }
+        return false;
+    }
+};
+
+void BM_Keystroke(benchmark::State& state)
+{
+    DemoCopy demo(int(state.range(0)));
+    std::unique_ptr<WorkspaceWindowController> window = demo.window();
+    window->setSidebarVisible(true);
+    window->setChatVisible(true);
+    window->openDocument(QStringLiteral("spec.md"));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()) || !window->selectedEditor()) {
+        state.SkipWithError("the window was never exposed with the document");
+        return;
+    }
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.moveCursor(QTextCursor::End);
+    QTest::keyClick(&view, Qt::Key_Return);
+    // The window's own start (first refresh, the preview's page) is not the key's.
+    bench::spinFor(3000);
+
+    RepaintCounter counter;
+    for (auto _ : state) {
+        QTest::keyClick(&view, Qt::Key_X);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        bench::spinFor(300);
+        state.ResumeTiming();
+    }
+    const double keys = double(state.iterations());
+    const double windowPixels = double(window->width()) * window->height();
+    state.counters["painted_widgets"] = double(counter.paints) / keys;
+    state.counters["painted_window_share"] = double(counter.paintedPixels) / windowPixels / keys;
+    state.counters["relayouts"] = double(counter.relayouts) / keys;
+}
+BENCHMARK(BM_Keystroke)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 struct ValidationWindow {
     ValidationWindow()

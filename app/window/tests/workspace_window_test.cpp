@@ -19,10 +19,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace agendo::ui::test {
 namespace {
 
 using Pane = WorkspaceWindowController::Pane;
+
+// The window on the repo with its spec.md written as `spec` and open.
+WorkspaceWindowController* openSpec(WindowFixture& fixture, TestRepo& repo, const char* spec)
+{
+    repo.folder.put("spec.md", spec);
+    return fixture.open(repo.root(), "spec.md");
+}
 
 TEST(WorkspaceWindow, TypingReachesTheDocumentAndTheAutosaveWritesIt)
 {
@@ -49,14 +60,60 @@ TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)
 {
     WindowFixture fixture;
     TestRepo repo;
-    repo.folder.put("spec.md", "# The\u00A0spec\u2028end\n");
-    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
+    WorkspaceWindowController* window = openSpec(fixture, repo, "# The\u00A0spec\u2028end\n");
     ASSERT_TRUE(window && window->selectedEditor());
     MarkdownTextView& view = window->selectedEditor()->textView();
     view.moveCursor(QTextCursor::End);
     QTest::keyClicks(&view, "More.");
     fixture.clock().advance(Document::autosaveDelay);
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The\u00A0spec\u2028end\nMore.");
+}
+
+// Typing hands the document only the span it changed: after every kind of
+// edit the document's text is still the editor's, character for character.
+TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    WorkspaceWindowController* window =
+        openSpec(fixture, repo, "# The\u00A0spec\n\nfirst line\nsecond \U0001F600 line\u2028end\n");
+    ASSERT_TRUE(window && window->selectedEditor());
+    EditorController& editor = *window->selectedEditor();
+    MarkdownTextView& view = editor.textView();
+    Document& document = *window->selectedDocument();
+    const auto select = [&view](int from, int to) {
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"type at the end", [&] { view.moveCursor(QTextCursor::End); QTest::keyClicks(&view, "More."); }},
+        {"type in the middle", [&] { select(8, 8); QTest::keyClicks(&view, "xy"); }},
+        {"new line", [&] { select(3, 3); QTest::keyClick(&view, Qt::Key_Return); }},
+        {"join lines", [&] { select(4, 4); QTest::keyClick(&view, Qt::Key_Backspace); }},
+        {"delete a surrogate pair", [&] {
+            const int emoji = int(editor.text().indexOf(QString::fromUtf8("\U0001F600")));
+            select(emoji + 2, emoji + 2);
+            QTest::keyClick(&view, Qt::Key_Backspace);
+        }},
+        {"replace a selection across lines", [&] { select(2, 20); view.insertPlainText("one\ntwo\n\nthree"); }},
+        {"undo", [&] { view.undo(); }},
+        {"redo", [&] { view.redo(); }},
+        {"delete everything", [&] { view.selectAll(); QTest::keyClick(&view, Qt::Key_Delete); }},
+        {"type into the empty text", [&] {
+            QTest::keyClicks(&view, "a");
+            QTest::keyClick(&view, Qt::Key_Return);
+            QTest::keyClicks(&view, "b");
+        }},
+        {"a long paste", [&] { view.insertPlainText(QString(9000, u'z') + u'\n'); }},
+        {"type after it", [&] { QTest::keyClicks(&view, "!"); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit();
+        EXPECT_EQ(document.text(), editor.text()) << name;
+    }
+    EXPECT_TRUE(document.isDirty());
 }
 
 TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItDirty)
