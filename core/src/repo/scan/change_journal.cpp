@@ -26,6 +26,7 @@
 #include <fstream>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_set>
 #include <optional>
 
 namespace agendo::scan {
@@ -173,6 +174,12 @@ struct ChangeJournal::Books {
     std::size_t released = 0;
     // Watches of the process's cap taken for a batch the thread is placing.
     std::size_t in_flight = 0;
+    // While a batch is placed: watches that notices came for before the books knew them. Their
+    // folder moved or went after the watch was asked for, and a watch the books dropped
+    // meanwhile (its folder's old path) is gone from the kernel: placed, either would vouch for
+    // a path it no longer watches.
+    bool placing = false;
+    std::unordered_set<int> raced;
     bool stopping = false;
     std::condition_variable_any work;    // the thread has something to do
     std::condition_variable_any placed;  // the thread placed a batch
@@ -264,6 +271,8 @@ struct ChangeJournal::Books {
             // Held until placed; a journal stopped or started afresh meanwhile gives them back itself.
             in_flight = take_watches(batch.size());
             const std::size_t granted = in_flight;
+            placing = true;
+            raced.clear();
             lock.unlock();
             for (std::size_t at = 0; at < batch.size() && arming.load() == armed; ++at) {
                 Asked& one = batch[at];
@@ -275,6 +284,7 @@ struct ChangeJournal::Books {
                 else if (errno != ENOSPC && errno != ENOMEM) one.outcome = Outcome::Refused;
             }
             lock.lock();
+            placing = false;
             for (const Asked& one : batch) asking.erase(one.folder);
             if (stopping || arming != armed) {
                 placed.notify_all();
@@ -305,8 +315,8 @@ struct ChangeJournal::Books {
         const bool known = tree->find(wd) != nullptr;
         const bool parent_watched =
             folder == root || tree->find(std::string_view(folder).substr(0, folder.rfind('/'))) != nullptr;
-        if (tree->find(folder) || !parent_watched) {
-            // Already there, or its parent went meanwhile: a later walk asks again.
+        if (tree->find(folder) || !parent_watched || raced.contains(wd)) {
+            // Already there, or its parent or itself moved or went meanwhile: a later walk asks again.
             if (!known) ::inotify_rm_watch(inotify->get(), wd);
         } else if (!tree->place(wd, folder, [this](const std::string&) { notices_from = moment; },
                                 Watched{.since = ++moment})) {
@@ -463,6 +473,7 @@ void ChangeJournal::take_in(const char* bytes, std::size_t length)
             return;
         }
         auto* const found = books.tree->find(event.wd);
+        if (books.placing && (!found || (event.mask & folder_gone))) books.raced.insert(event.wd);
         if (!found) continue;
         const std::string folder = found->first;
         if (event.mask & folder_gone) {

@@ -296,7 +296,9 @@ std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::
     }
     auto header = std::make_shared<const ItemHeader>(header_of(file, bytes));
     const std::lock_guard lock(shard.mutex);
-    if (!stamp || (!stamp->settled() && vouched_from == 0)) {
+    // A file stamped but not read was moved or removed since, or a folder above it was: moved
+    // back, it brings the same stamp, so that what the failed read gave must not be kept under it.
+    if (!stamp || !bytes || (!stamp->settled() && vouched_from == 0)) {
         shard.entries.erase(id);
         return header;
     }

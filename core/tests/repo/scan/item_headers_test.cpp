@@ -449,3 +449,25 @@ TEST(ItemHeaders, KeepsOnlySettledFilesAndForgetsWhatAFullWalkDidNotAskFor)
 }
 
 }  // namespace
+
+// A folder moved away between the status of its item file and the read, and
+// back: the file comes back with the stamp it had, and is read again.
+TEST(ItemHeaders, AFileNotReadBecauseItsFolderMovedIsReadOnceTheFolderIsBack)
+{
+    test::TempFolder folder;
+    const fs::path root = fs::canonical(folder.path());
+    const fs::path file = folder.put("plans/alpha/README.md", "---\ntitle: Alpha\n---\n");
+    date_back(file);
+    struct stat info;
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+
+    scan::ItemHeaders headers;
+    const items::ItemFile item(file, true);
+    fs::rename(root / "plans/alpha", root / "plans/away");
+    EXPECT_FALSE(headers.read(headers.names()->intern(file.native()), root, item, scan::Stamp(info), {})->text());
+    fs::rename(root / "plans/away", root / "plans/alpha");
+
+    const auto header = headers.get(root, item);
+    ASSERT_TRUE(header->text());
+    EXPECT_EQ(header->text()->summary.title, "Alpha");
+}
