@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 
 #include "atomic_write.h"
+#include "regular_file.h"
 
 #include <fmt/format.h>
 
@@ -24,52 +25,11 @@
 namespace agendo::util {
 namespace {
 
-using scrivlet::files::FileDescriptor;
+namespace files = scrivlet::files;
 
 std::error_code last_error()
 {
     return {errno, std::system_category()};
-}
-
-FileDescriptor open_for_reading(const fs::path& path)
-{
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return FileDescriptor(fd);
-}
-
-// Up to `limit` bytes, until end of file. The buffer starts at the file's size
-// (plus one byte to see the end) so a whole-file read needs a single allocation.
-// With `ends_at_size`, the file's size as `info` gives it ends the read
-// without a last read that returns nothing: for regular files read in bulk,
-// which the app replaces by renaming, so an open one never grows.
-std::error_code read_up_to(const FileDescriptor& file, const struct stat& info, std::size_t limit, std::string& out,
-                           bool ends_at_size = false)
-{
-    const std::size_t expected = info.st_size > 0 ? std::size_t(info.st_size) + 1 : 64 * 1024;
-    out.resize(std::min(limit, expected));
-    std::size_t filled = 0;
-    while (filled < limit && !(ends_at_size && info.st_size > 0 && filled == std::size_t(info.st_size))) {
-        if (filled == out.size()) out.resize(std::min(limit, std::max<std::size_t>(out.size() * 2, 64 * 1024)));
-        const ssize_t got = ::read(file.get(), out.data() + filled, out.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            out.clear();
-            return last_error();
-        }
-        if (got == 0) break;
-        filled += std::size_t(got);
-    }
-    out.resize(filled);
-    return {};
-}
-
-std::error_code read_up_to(const FileDescriptor& file, std::size_t limit, std::string& out)
-{
-    struct stat info {};
-    ::fstat(file.get(), &info);  // only sizes the buffer: a failure leaves st_size 0
-    return read_up_to(file, info, limit, out);
 }
 
 // `action`, its filesystem_error thrown as Io naming the same path.
@@ -135,20 +95,22 @@ bool write_exclusive(const fs::path& path, std::string_view bytes)
 
 std::string read(const fs::path& path)
 {
-    const FileDescriptor file = open_for_reading(path);
-    if (!file.isOpen()) throw AgendoError::io(path, last_error());
     std::string text;
-    if (const std::error_code error = read_up_to(file, text.max_size(), text)) throw AgendoError::io(path, error);
+    if (const std::error_code error = files::readRegularFile(path, text)) {
+        throw AgendoError(AgendoError::Kind::Io, files::describeReadFailure(utf8::lossy(path.native()), error));
+    }
     if (!utf8::is_valid(text)) throw AgendoError::io(path, std::make_error_code(std::errc::illegal_byte_sequence));
     return text;
 }
 
 std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit)
 {
-    const FileDescriptor file = open_for_reading(path);
-    if (!file.isOpen()) return std::nullopt;
+    struct stat info;
+    std::error_code error;
+    const files::FileDescriptor file = files::openRegularFile(path, info, error, std::string().max_size());
+    if (error) return std::nullopt;
     std::string bytes;
-    if (read_up_to(file, limit, bytes)) return std::nullopt;
+    if (files::readUpTo(file, info, std::min(limit, files::maxFileBytes), bytes)) return std::nullopt;
     bytes.resize(utf8::valid_prefix_length(bytes));
     return bytes;
 }
@@ -171,11 +133,11 @@ std::optional<std::string> read_regular_inside(const fs::path& real_root, const 
         do fd = ::open(path.c_str(), flags);
         while (fd < 0 && errno == EINTR);
     }
-    const FileDescriptor file(fd);
+    const files::FileDescriptor file(fd);
     struct stat info;
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (!file.isOpen() || files::examine(file, info, std::string().max_size())) return std::nullopt;
     std::string bytes;
-    if (read_up_to(file, info, limit, bytes, true)) return std::nullopt;
+    if (files::readUpTo(file, info, std::min(limit, files::maxFileBytes), bytes, true)) return std::nullopt;
     return bytes;
 }
 

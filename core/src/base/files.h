@@ -25,11 +25,13 @@ void write_atomic(const fs::path& path, std::string_view bytes);
 // reads). False, nothing left behind, when `path` exists; Io otherwise.
 bool write_exclusive(const fs::path& path, std::string_view bytes);
 
-// The whole file as UTF-8 text; throws Io when missing, unreadable or not UTF-8.
+// The whole file as UTF-8 text; throws Io when missing, unreadable, not a
+// regular file (a pipe or a device is never waited on), larger than
+// `scrivlet::files::maxFileBytes`, or not UTF-8.
 std::string read(const fs::path& path);
 
 // At most `limit` bytes, cut before the first incomplete or invalid UTF-8
-// character; none when the file can't be opened or read.
+// character; none when the file can't be opened or read, or isn't a regular file.
 std::optional<std::string> read_prefix(const fs::path& path, std::size_t limit);
 
 // How many names a free-name search tries: `name`, then "stem-2.ext" up to
@@ -65,8 +67,8 @@ fs::path create_free_folder(const fs::path& dir, std::string_view name);
 // partial file. On failure the temporary is removed; throws Io.
 fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes);
 
-// At most `limit` bytes of `path` when it is a regular file that stays under
-// `real_root`, as `is_regular_file_inside` says; none otherwise or when it
+// At most `limit` bytes of `path` (and no more than `scrivlet::files::maxFileBytes`)
+// when it is a regular file that stays under `real_root`, as `is_regular_file_inside` says; none otherwise or when it
 // can't be read. Never waits on a pipe. The bytes aren't checked for UTF-8.
 std::optional<std::string> read_regular_inside(const fs::path& real_root, const fs::path& path, std::size_t limit);
 // The same, opened as `name` below the folder held open as `folder` (a

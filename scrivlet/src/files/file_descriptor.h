@@ -23,6 +23,8 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+    // Hands the descriptor to a new owner, which closes it.
+    int release() { return std::exchange(fd_, -1); }
     // Closing reports late write errors (some file systems only fail here).
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 

@@ -3,12 +3,13 @@
 #include <scrivlet/atomic_file.h>
 #include <scrivlet/image_naming.h>
 
+#include "regular_file.h"
 #include "text/file_name_order.h"
 #include "text/unicode_text.h"
 
 #include <QFile>
 
-#include <fstream>
+#include <string>
 #include <system_error>
 
 namespace scrivlet {
@@ -18,22 +19,14 @@ namespace fs = std::filesystem;
 
 fs::path pathOf(const QString& name) { return fs::path(name.toStdString()); }
 
-std::optional<QByteArray> readFile(const fs::path& path, qsizetype expectedSize)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    QByteArray bytes(expectedSize, Qt::Uninitialized);
-    if (!in.read(bytes.data(), expectedSize) || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
-    return bytes;
-}
-
 bool holdsBytes(const fs::path& path, const QByteArray& data)
 {
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(path, error)) || error) return false;
-    const auto size = fs::file_size(path, error);
-    if (error || size != std::uintmax_t(data.size())) return false;
-    return readFile(path, data.size()) == data;
+    std::string bytes;
+    // Bounded by the size wanted: a longer file, or a pipe swapped in meanwhile, is refused at once.
+    if (files::readRegularFile(path, bytes, std::size_t(data.size()))) return false;
+    return QByteArrayView(bytes) == QByteArrayView(data);
 }
 
 bool isTaken(const fs::path& path)

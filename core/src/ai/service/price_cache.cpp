@@ -3,10 +3,9 @@
 #include "ai/service/strict_json.h"
 #include "base/files.h"
 
-#include <nlohmann/json.hpp>
+#include "regular_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <nlohmann/json.hpp>
 
 namespace agendo::ai {
 
@@ -64,12 +63,10 @@ std::vector<ModelInfo> models_from(const json& value)
 
 std::optional<json> read_json(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
+    if (scrivlet::files::readRegularFile(path, text)) return std::nullopt;
     try {
-        return parse_json_strict(text.str());
+        return parse_json_strict(text);
     } catch (const JsonError&) {
         return std::nullopt;
     }

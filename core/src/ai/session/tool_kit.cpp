@@ -5,13 +5,9 @@
 #include "base/paths.h"
 #include "base/utf8.h"
 
-#include <fmt/format.h>
+#include "regular_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fmt/format.h>
 
 namespace agendo::ai::tools {
 
@@ -78,30 +74,8 @@ std::vector<std::string_view> split_lines(std::string_view text)
 
 std::string read_bytes(const fs::path& path)
 {
-    const auto fail = [&](int error) { throw ToolFailure(std::strerror(error)); };
-    // Non-blocking, so that a pipe planted in the repo can't hold the run.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) fail(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) fail(errno);
-    if (!S_ISREG(info.st_mode)) throw ToolFailure("not a regular file");
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t filled = 0;
-    while (true) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
-        const auto got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
+    std::string bytes;
+    if (const std::error_code error = scrivlet::files::readRegularFile(path, bytes)) throw ToolFailure(error.message());
     return bytes;
 }
 

@@ -47,8 +47,8 @@ std::string decode(std::string bytes);
 // line feed starts no extra line. The views point into `text`.
 std::vector<std::string_view> split_lines(std::string_view text);
 
-// The whole of a regular file (never a pipe or a device); throws ToolFailure
-// with the system's error text.
+// The whole of a regular file (never a pipe or a device) of at most
+// `scrivlet::files::maxFileBytes`; throws ToolFailure with the reason.
 std::string read_bytes(const fs::path& path);
 
 // Content parts for the model; `_name` names the file if the part can't be sent.

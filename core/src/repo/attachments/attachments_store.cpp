@@ -8,6 +8,7 @@
 #include "base/paths.h"
 
 #include "atomic_write.h"
+#include "regular_file.h"
 
 #include <fmt/format.h>
 
@@ -91,13 +92,18 @@ std::string source_name(const fs::path& source)
 std::string FolderStore::put(const fs::path& base, const fs::path& source, std::optional<std::string_view> name)
 {
     util::refuse_nul(source.native());
+    const auto not_a_file = [&] {
+        return AgendoError::not_found(fmt::format("{} isn't a file", utf8::lossy(source.native())));
+    };
     std::error_code error;
-    if (!fs::is_regular_file(source, error)) {
-        throw AgendoError::not_found(fmt::format("{} isn't a file", utf8::lossy(source.native())));
-    }
+    if (!fs::is_regular_file(source, error)) throw not_a_file();
     const std::string safe = util::safe_file_name(name ? *name : source_name(source));
-    const FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Examined again once open: the name may have been swapped for a pipe meanwhile.
+    const FileDescriptor from = scrivlet::files::openForReading(source);
     if (!from.isOpen()) throw copy_failed(source, last_error());
+    struct stat info;
+    if (::fstat(from.get(), &info) != 0) throw copy_failed(source, last_error());
+    if (!S_ISREG(info.st_mode)) throw not_a_file();
 
     fs::path target;
     FileDescriptor to = create_new(folder_for(base, safe), safe, target);

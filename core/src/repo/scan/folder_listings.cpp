@@ -44,6 +44,21 @@ bool removed_when_abandoned(const FileDescriptor& dir, const char* name)
 
 }  // namespace
 
+void sweep_abandoned(int above, const char* name)
+{
+    const FileDescriptor dir(::openat(above, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.isOpen()) return;
+    alignas(dirent64) char buffer[4096];
+    ssize_t got;
+    while ((got = ::getdents64(dir.get(), buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (scrivlet::files::isTemporaryName(entry->d_name)) removed_when_abandoned(dir, entry->d_name);
+        }
+    }
+}
+
 Listing list_folder(const fs::path& folder)
 {
     Listing listing;

@@ -57,6 +57,12 @@ struct Listing {
 // is removed and left out.
 Listing list_folder(const fs::path& folder);
 
+// Removes the abandoned temporary files, as `list_folder` does, of the folder
+// `name` below the folder held open as `above` (or AT_FDCWD), unless `name`
+// is a link. For item folders, which are never listed: read for their item
+// file alone, they are swept each time that file is read anew.
+void sweep_abandoned(int above, const char* name);
+
 // The entry `name` of `folder` is a regular file, links followed. Asks the
 // disk only about a link, or when the folder couldn't be listed; `context`,
 // when given, records that it did (no journal vouches for a link's target).

@@ -6,6 +6,7 @@
 #include "model/classify.h"
 #include "repo/scan/change_journal.h"
 #include "repo/scan/discover.h"
+#include "repo/scan/folder_listings.h"
 #include "repo/scan/parallel.h"
 #include "repo/scan/scan.h"
 #include "base/utf8.h"
@@ -141,6 +142,17 @@ std::optional<std::string> read_bytes(const fs::path& root, const items::ItemFil
     return util::read_regular_inside(root, file.md, from.fd, from.below(file.md), std::string().max_size());
 }
 
+// The abandoned temporary files beside an item folder's own file: that
+// folder is never listed, so they are swept when the file is read anew.
+void sweep_item_folder(const items::ItemFile& file, const HeldFolder& from)
+{
+    if (!file.own_folder_file) return;
+    const std::string_view below = from.below(file.md);
+    const std::size_t slash = below.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) return;
+    sweep_abandoned(from.fd, std::string(below.substr(0, slash)).c_str());
+}
+
 std::uint64_t hash_of(const std::optional<std::string>& bytes)
 {
     return bytes ? std::hash<std::string_view>{}(*bytes) ^ 1 : 0;
@@ -150,6 +162,7 @@ std::uint64_t hash_of(const std::optional<std::string>& bytes)
 
 ItemHeader read_header(const fs::path& root, const items::ItemFile& file, const HeldFolder& from)
 {
+    sweep_item_folder(file, from);
     return header_of(file, read_bytes(root, file, from));
 }
 
@@ -294,6 +307,7 @@ std::shared_ptr<const ItemHeader> ItemHeaders::read(PathNames::Id id, const fs::
             return entry.header;
         }
     }
+    sweep_item_folder(file, from);
     auto header = std::make_shared<const ItemHeader>(header_of(file, bytes));
     const std::lock_guard lock(shard.mutex);
     // A file stamped but not read was moved or removed since, or a folder above it was: moved

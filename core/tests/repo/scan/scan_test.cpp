@@ -267,34 +267,49 @@ TEST(ScanWalk, LeavesOutNamesThatArentUtf8)
     EXPECT_EQ(paths_of(scan::scan(repo.path())), (std::vector<std::string>{"misc", "misc/ok"}));
 }
 
-// A kill during an atomic write leaves its temporary file beside the item;
-// the walk removes those untouched for an hour, and nothing else.
+// A kill during an atomic write leaves its temporary file beside the item,
+// or inside an item folder beside its README.md (a folder never listed, only
+// looked into); the walk removes those untouched for an hour, and nothing else.
 TEST(ScanWalk, RemovesTemporaryFilesThatKilledWritersLeft)
 {
     test::TempFolder repo;
     const fs::path bugs = repo.path() / "bugs";
-    const auto dated = [&](const std::string& name, std::chrono::seconds age) {
-        repo.put("bugs/" + name, "partial");
+    const fs::path item = bugs / "BUG-0003-half";
+    const auto dated = [&](const fs::path& file, std::chrono::seconds age) {
+        repo.put(fs::relative(file, repo.path()), "partial");
         const auto then = std::chrono::system_clock::now() - age;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(then.time_since_epoch()).count();
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ::utimensat(AT_FDCWD, (bugs / name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+        ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
     };
     repo.put("bugs/BUG-0001.md", with_front("id: BUG-0001\n"));
+    repo.put("bugs/BUG-0003-half/README.md", with_front("id: BUG-0003\ntype: bug\n"));
     const std::chrono::hours day(24);
-    dated(".BUG-0001.md.0123456789abcdef.agendo-tmp", day);
-    dated(".BUG-0002.md.agendo-tmp", day);
-    dated(".BUG-0001.md.fedcba9876543210.agendo-tmp", std::chrono::minutes(10));  // a write may be under way
-    dated("visible.agendo-tmp", day);                                                // not one of ours
-    dated(".notes.md", day);
-    fs::create_directories(bugs / ".folder.agendo-tmp");
+    for (const fs::path& folder : {bugs, item}) {
+        dated(folder / ".README.md.0123456789abcdef.agendo-tmp", day);
+        dated(folder / ".BUG-0002.md.agendo-tmp", day);
+        dated(folder / ".README.md.fedcba9876543210.agendo-tmp", std::chrono::minutes(10));  // a write may be under way
+        dated(folder / "visible.agendo-tmp", day);                                              // not one of ours
+        dated(folder / ".notes.md", day);
+        dated(folder / ".draft.agendo-tmp.md", day);  // a Markdown file, whatever its name says
+        fs::create_directories(folder / ".folder.agendo-tmp");
+    }
 
     const RepoScan scanned = scan::scan(repo.path());
-    EXPECT_EQ(node(scanned, "bugs").bug_count, 1u);
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(bugs)) left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"BUG-0001.md", ".BUG-0001.md.fedcba9876543210.agendo-tmp",
-                                           "visible.agendo-tmp", ".notes.md", ".folder.agendo-tmp"}));
+    EXPECT_EQ(node(scanned, "bugs").bug_count, 2u);
+    const std::set<std::string> kept = {".README.md.fedcba9876543210.agendo-tmp", "visible.agendo-tmp", ".notes.md",
+                                        ".draft.agendo-tmp.md", ".folder.agendo-tmp"};
+    const auto left = [](const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    std::set<std::string> expected = kept;
+    expected.insert({"BUG-0001.md", "BUG-0003-half"});
+    EXPECT_EQ(left(bugs), expected);
+    expected = kept;
+    expected.insert("README.md");
+    EXPECT_EQ(left(item), expected);
 }
 
 TEST(ScanWalk, UnreadableFoldersHaveNothingInThem)
