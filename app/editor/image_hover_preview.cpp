@@ -1,5 +1,8 @@
 #include "editor/image_hover_preview.h"
 
+#include "model/disk_file.h"
+
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -17,7 +20,9 @@ ImageHoverPreview::ImageHoverPreview(QWidget* viewport) : QLabel(viewport)
 
 QImage ImageHoverPreview::load(const QString& path)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = openRegularFile(QFile::encodeName(path).toStdString());
+    if (!file) return {};
+    QImageReader reader(file.get(), QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     const int larger = std::max(size.width(), size.height());

@@ -1,5 +1,7 @@
 #include "editor/image_input.h"
 
+#include "model/disk_file.h"
+
 #include <scrivlet/image_ingest.h>
 #include <scrivlet/image_naming.h>
 #include <scrivlet/image_sources.h>
@@ -31,16 +33,18 @@ ImageInput::Loaded ImageInput::load(qsizetype maxBytes) const
     if (!info.exists()) throw std::runtime_error(QStringLiteral("The file doesn't exist.").toStdString());
     if (!info.isFile()) throw scrivlet::ImageIngestError::invalid();
     if (info.size() > maxBytes) throw scrivlet::ImageIngestError::tooLarge();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    // Examined again once open: the name may have been swapped for a pipe meanwhile.
+    QString failure;
+    const std::unique_ptr<QFile> file = openRegularFile(QFile::encodeName(path).toStdString(), &failure);
+    if (!file) throw std::runtime_error(failure.toStdString());
     // A large file is mapped rather than copied; the copy below detaches from the mapping.
     QByteArray bytes;
-    if (uchar* mapped = file.map(0, file.size())) {
-        bytes = QByteArray(reinterpret_cast<const char*>(mapped), file.size());
-        file.unmap(mapped);
+    if (uchar* mapped = file->map(0, file->size())) {
+        bytes = QByteArray(reinterpret_cast<const char*>(mapped), file->size());
+        file->unmap(mapped);
     } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) throw std::runtime_error(file.errorString().toStdString());
+        bytes = file->readAll();
+        if (file->error() != QFileDevice::NoError) throw std::runtime_error(file->errorString().toStdString());
     }
     if (bytes.size() > maxBytes) throw scrivlet::ImageIngestError::tooLarge();
     return {std::move(bytes), info.fileName()};

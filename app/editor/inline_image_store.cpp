@@ -2,6 +2,7 @@
 
 #include "bridge/main_thread.h"
 #include "editor/inline_display.h"
+#include "model/disk_file.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -26,7 +27,9 @@ InlineImageStore::InlineImageStore(qsizetype byteLimit)
 
 std::optional<QImage> InlineImageStore::decode(const QString& file)
 {
-    QImageReader reader(file);
+    const std::unique_ptr<QFile> device = openRegularFile(QFile::encodeName(file).toStdString());
+    if (!device) return std::nullopt;
+    QImageReader reader(device.get(), QFileInfo(file).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && !full.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "export/pdf_export_job.h"
 #include "model/defaults_store.h"
 #include "model/dialogs.h"
+#include "model/disk_file.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "preview/image_scheme_handler.h"
@@ -57,9 +58,9 @@ std::optional<QString> PdfExporter::documentText(const QString& relPath) const
 {
     // An open document exports as it stands in the editor, unsaved changes included.
     if (const Document* open = workspace_.documentFor(relPath)) return open->text();
-    QFile file(QString::fromStdString(workspace_.absolutePath(relPath).string()));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    std::optional<DiskText> disk = readDiskText(workspace_.absolutePath(relPath));
+    if (!disk) return std::nullopt;
+    return std::move(disk->text);
 }
 
 void PdfExporter::exportPdf(const std::optional<QString>& relPath)

@@ -1,7 +1,10 @@
 #include "model/disk_file.h"
 
-#include <QFile>
+#include "regular_file.h"
+
 #include <QStringDecoder>
+
+#include <string>
 
 namespace agendo::ui {
 
@@ -15,13 +18,26 @@ std::optional<FileStamp> readFileStamp(const std::filesystem::path& file)
     return FileStamp{modified, size};
 }
 
-std::optional<DiskText> readDiskText(const std::filesystem::path& file)
+namespace {
+
+namespace files = scrivlet::files;
+
+void describe(const std::filesystem::path& file, std::error_code error, QString* failure)
 {
+    if (failure) *failure = QString::fromStdString(files::describeReadFailure(file.string(), error));
+}
+
+}  // namespace
+
+std::optional<DiskText> readDiskText(const std::filesystem::path& file, QString* refusal)
+{
+    // The stamp is taken before the bytes: a write in between then shows as a newer stamp later.
     std::optional<FileStamp> stamp = readFileStamp(file);
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) return std::nullopt;
+    std::string bytes;
+    if (const std::error_code error = files::readRegularFile(file, bytes)) {
+        if (error.category() == files::readRefusalCategory()) describe(file, error, refusal);
+        return std::nullopt;
+    }
     // A byte-order mark stays in the text, so that saving writes it back.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     DiskText result;
@@ -29,6 +45,23 @@ std::optional<DiskText> readDiskText(const std::filesystem::path& file)
     result.lossy = decoder.hasError();
     result.stamp = stamp;
     return result;
+}
+
+std::unique_ptr<QFile> openRegularFile(const std::filesystem::path& file, QString* failure)
+{
+    struct stat info;
+    std::error_code error;
+    files::FileDescriptor opened = files::openRegularFile(file, info, error);
+    auto device = std::make_unique<QFile>();
+    if (!error && !device->open(opened.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        error = std::make_error_code(std::errc::io_error);
+    }
+    if (error) {
+        describe(file, error, failure);
+        return nullptr;
+    }
+    opened.release();
+    return device;
 }
 
 }  // namespace agendo::ui

@@ -2,10 +2,12 @@
 // change, and the text with a note of whether decoding lost bytes.
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace agendo::ui {
@@ -32,7 +34,15 @@ struct DiskText {
     std::optional<FileStamp> stamp;
 };
 
-// Nothing when the file cannot be read.
-std::optional<DiskText> readDiskText(const std::filesystem::path& file);
+// Nothing when the file cannot be read, is not a regular file (a pipe or a
+// device is never waited on) or is larger than 256 MiB. For those last two
+// `refusal`, when given, says so in a sentence naming the file; the system's
+// own failures (a missing file) leave it as it was.
+std::optional<DiskText> readDiskText(const std::filesystem::path& file, QString* refusal = nullptr);
+
+// `file` open for reading when it is a regular file of at most 256 MiB, found
+// without waiting on a pipe or a device; nothing otherwise, `failure`, when
+// given, then saying why in a sentence naming the file.
+std::unique_ptr<QFile> openRegularFile(const std::filesystem::path& file, QString* failure = nullptr);
 
 }  // namespace agendo::ui

@@ -63,9 +63,11 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
 std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& path)
 {
     const std::filesystem::path file = workspace.absolutePath(path);
-    std::optional<DiskText> loaded = readDiskText(file);
+    QString refusal;
+    std::optional<DiskText> loaded = readDiskText(file, &refusal);
     if (!loaded) {
-        throw AgendoError(AgendoError::Kind::Io, QStringLiteral("Couldn't read %1.").arg(quoted(path)));
+        throw AgendoError(AgendoError::Kind::Io,
+                          refusal.isEmpty() ? QStringLiteral("Couldn't read %1.").arg(quoted(path)) : refusal);
     }
     return std::make_unique<Document>(workspace, path, std::move(*loaded));
 }

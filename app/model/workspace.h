@@ -140,7 +140,8 @@ public:
     // The first tab showing exactly this repo-relative path.
     Document* documentFor(const QString& path) const;
     // The tab of `path`, opened from disk (invalid UTF-8 replaced) when there
-    // is none; nothing, with a beep, when the file can't be read.
+    // is none; nothing, with a beep, when the file can't be read, and with the
+    // reason as the last error when it is no regular file or is too large.
     Document* open(const QString& path, bool select);
     // Inserted after the selected tab, else appended.
     Document* add(std::unique_ptr<Document> document, bool select);

@@ -71,9 +71,11 @@ Document* Workspace::open(const QString& path, bool select)
         if (select) setSelectedID(existing->id());
         return existing;
     }
-    std::optional<DiskText> loaded = readDiskText(absolutePath(path));
+    QString refusal;
+    std::optional<DiskText> loaded = readDiskText(absolutePath(path), &refusal);
     if (!loaded) {
         emit beep();
+        if (!refusal.isEmpty()) showError(refusal);
         return nullptr;
     }
     return add(std::make_unique<Document>(*this, path, std::move(*loaded)), select);

@@ -1,6 +1,7 @@
 #include "preview/custom_css.h"
 
 #include "bridge/main_thread.h"
+#include "model/disk_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +40,8 @@ void CustomCss::load()
         const Stamp stamp = info.isFile() ? Stamp{info.lastModified(), info.size()} : Stamp{};
         std::optional<QString> text;
         if (!last || stamp != *last) {
-            QFile file(path);
-            text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            const std::optional<DiskText> disk = readDiskText(QFile::encodeName(path).toStdString());
+            text = disk ? disk->text : QString();
         }
         postToMainThread(self, [generation, stamp, text = std::move(text)](CustomCss& css) {
             if (text) css.loaded(generation, stamp, *text);

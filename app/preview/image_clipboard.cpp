@@ -1,5 +1,6 @@
 #include "preview/image_clipboard.h"
 
+#include "model/disk_file.h"
 #include "preview/image_schemes.h"
 
 #include <scrivlet/image_ingest.h>
@@ -17,8 +18,8 @@ QString copy(const QUrl& link, const std::optional<std::filesystem::path>& notes
     const auto file = ImageSchemes::fileFor(link, notesFolder);
     bool copied = false;
     if (file) {
-        QFile input(QString::fromStdString(file->string()));
-        copied = input.open(QIODevice::ReadOnly) && writeImage(input.readAll(), *QGuiApplication::clipboard());
+        const std::unique_ptr<QFile> input = openRegularFile(*file);
+        copied = input && writeImage(input->readAll(), *QGuiApplication::clipboard());
     }
     if (copied) return copiedMessage;
     qWarning("Copy image failed: %s", qUtf8Printable(link.toString(QUrl::FullyEncoded)));

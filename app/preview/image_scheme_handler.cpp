@@ -1,5 +1,6 @@
 #include "preview/image_scheme_handler.h"
 
+#include "model/disk_file.h"
 #include "net/capped_fetch.h"
 #include "preview/image_schemes.h"
 
@@ -53,15 +54,11 @@ void ImageSchemeHandler::serveFile(QWebEngineUrlRequestJob* job)
     const auto file = ImageSchemes::fileFor(url, notesFolder_);
     if (!file) return fail(job, QStringLiteral("outside the notes folder: ") + url.toString(QUrl::FullyEncoded));
     // The engine reads the device on its own thread: a large image never stalls this one.
-    auto* device = new QFile(QString::fromStdString(file->string()));
-    if (!device->open(QIODevice::ReadOnly)) {
-        delete device;
-        return fail(job, QStringLiteral("can't read ") + QString::fromStdString(file->string()));
-    }
-    if (!answer(job, device)) {
-        delete device;
-        fail(job, QStringLiteral("not an image: ") + url.toString(QUrl::FullyEncoded));
-    }
+    QString failure;
+    std::unique_ptr<QFile> device = openRegularFile(*file, &failure);
+    if (!device) return fail(job, QStringLiteral("can't read ") + failure);
+    if (!answer(job, device.get())) return fail(job, QStringLiteral("not an image: ") + url.toString(QUrl::FullyEncoded));
+    device.release();  // the job owns it now
 }
 
 void ImageSchemeHandler::fetchRemote(QWebEngineUrlRequestJob* job)

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -167,6 +170,27 @@ TEST_F(SmallRepo, EachRefusalArrivesWithItsCaseAndTheCoresMessage)
         EXPECT_EQ(repo->root(), root);
     }
     EXPECT_EQ(repo->listItems(".plans/features").size(), 1);
+}
+
+// A pipe, whose open would wait for a writer, a link to a device that never
+// ends, and an item file swapped for a pipe after it was read: each call
+// answers at once with the core's refusal (a hang is ended by the time-out).
+TEST_F(SmallRepo, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    EXPECT_EQ(repo->item(feature).title, "Login");
+    const QByteArray swapped = QFile::encodeName(root + "/" + feature);
+    ASSERT_EQ(::unlink(swapped.constData()), 0);
+    ASSERT_EQ(::mkfifo(swapped.constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/.plans/features/pipe.md").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", root + "/.plans/features/zero.md"));
+
+    for (const QString& path : {feature, QStringLiteral(".plans/features/pipe.md"), QStringLiteral(".plans/features/zero.md")}) {
+        SCOPED_TRACE(path.toStdString());
+        const AgendoError refusal(Kind::Io, root + "/" + path + " is not a regular file");
+        EXPECT_EQ(caught([&] { repo->item(path); }), refusal);
+        EXPECT_EQ(caught([&] { repo->readText(path); }), refusal);
+    }
+    EXPECT_EQ(repo->listItems(".plans/features").size(), 0);
 }
 
 TEST_F(SmallRepo, CallsLeaveOnlyTheInstancesReference)

@@ -1,6 +1,7 @@
 #include "views/item/quick_look.h"
 
 #include "agendo_core_wrappers.h"
+#include "model/disk_file.h"
 #include "views/kit/desktop_hooks.h"
 
 #include <QFile>
@@ -60,23 +61,26 @@ void QuickLookWindow::show(const QString& path)
     QPointer<QuickLookWindow> self(this);
     QThreadPool::globalInstance()->start([self, path, form] {
         if (form == Form::image) {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QSize size = reader.size();
-            if (size.isValid() && (size.width() > imageBounds.width() || size.height() > imageBounds.height()))
-                reader.setScaledSize(size.scaled(imageBounds, Qt::KeepAspectRatio));
-            const QImage image = reader.read();
-            const QString error = image.isNull() ? reader.errorString() : QString();
+            QString error;
+            QImage image;
+            if (const std::unique_ptr<QFile> file = openRegularFile(QFile::encodeName(path).toStdString(), &error)) {
+                QImageReader reader(file.get(), QFileInfo(path).suffix().toLower().toLatin1());
+                reader.setAutoTransform(true);
+                const QSize size = reader.size();
+                if (size.isValid() && (size.width() > imageBounds.width() || size.height() > imageBounds.height()))
+                    reader.setScaledSize(size.scaled(imageBounds, Qt::KeepAspectRatio));
+                image = reader.read();
+                if (image.isNull()) error = reader.errorString();
+            }
             QMetaObject::invokeMethod(qApp, [self, path, image, error] {
                 if (self) self->showImage(path, image, error);
             });
             return;
         }
-        QFile file(path);
         QString text;
         QString error;
-        if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.read(textLimit));
-        else error = file.errorString();
+        if (const std::unique_ptr<QFile> file = openRegularFile(QFile::encodeName(path).toStdString(), &error))
+            text = QString::fromUtf8(file->read(textLimit));
         QMetaObject::invokeMethod(qApp, [self, path, text, error] {
             if (self) self->showText(path, text, error);
         });

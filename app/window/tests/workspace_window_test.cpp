@@ -10,6 +10,7 @@
 #include "window_fixtures.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
@@ -18,6 +19,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <utility>
@@ -311,6 +315,41 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# Edited spec\n");
     EXPECT_EQ(window->openDocument("missing.md"), nullptr);
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
+}
+
+// A pipe, whose open would wait for a writer, and a link to a device that
+// never ends: opening either answers at once with the reason, shown as an
+// error, and the window goes on; so it does when an open tab's file is
+// swapped for a pipe. A hang here is ended by the test's time-out.
+TEST(WorkspaceWindow, WhatIsNoRegularFileIsRefusedWithItsReasonAndTheWindowGoesOn)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    const QString item = QStringLiteral(".plans/features/FEAT-0001-pipe/README.md");
+    repo.folder.put(item.toStdString(), "---\nid: FEAT-0001\ntype: feature\ntitle: Pipe\n---\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(repo.file("notes/pipe.md")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", repo.file("notes/zero.md")));
+    WorkspaceWindowController* window = fixture.open(repo.root());
+
+    fixture.dialogs().answerAlert(0);
+    EXPECT_EQ(window->openDocument("notes/pipe.md"), nullptr);
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1) << "without a document the error is an alert";
+    EXPECT_EQ(fixture.dialogs().shownAlerts()[0].message, repo.file("notes/pipe.md") + " is not a regular file");
+
+    ASSERT_NE(window->openDocument(item), nullptr);
+    EXPECT_EQ(window->openDocument("notes/zero.md"), nullptr);
+    EXPECT_EQ(window->selectedEditor()->status().message(), repo.file("notes/zero.md") + " is not a regular file");
+    EXPECT_EQ(window->selectedDocument()->path(), item);
+
+    const QByteArray swapped = QFile::encodeName(repo.file(item));
+    ASSERT_EQ(::unlink(swapped.constData()), 0);
+    ASSERT_EQ(::mkfifo(swapped.constData(), 0600), 0);
+    EXPECT_FALSE(window->workspace().isFolderItem(item));
+    QSignalSpy reconciled(&window->workspace(), &Workspace::tabsReconciled);
+    window->workspace().reconcileTabs();
+    EXPECT_TRUE(reconciled.count() == 1 || reconciled.wait(5000));
+    EXPECT_EQ(window->selectedDocument()->text(), "---\nid: FEAT-0001\ntype: feature\ntitle: Pipe\n---\n");
+    EXPECT_TRUE(window->openDocument("spec.md")) << "the window goes on";
 }
 
 TEST(WorkspaceWindow, ThePreviewLoadsOnceTheWindowIsUpAndAModeShowingItTakesTheEditorAlong)
