@@ -271,13 +271,15 @@ void AssistantModel::apply(const QList<FileDecision>& decisions)
     setShowReview(false);
     workspace_.refresh();
     for (const QString& notice : applyNotices(result)) appendEntry(AssistantEntry::Kind::notice, notice);
-    emit workspace_.flash(applySummary(result));
     // After the sheet has closed: a dirty document asks whether to take the change.
+    // The summary comes last, in the editor then selected: opening a created item
+    // shows that item's editor, and a message left in the one before went unseen.
     QMetaObject::invokeMethod(
         this,
-        [this, written = result.written, created = result.createdItems] {
+        [this, written = result.written, created = result.createdItems, summary = applySummary(result)] {
             for (const QString& path : written) workspace_.reloadOpenDocument(path, true);
             if (!created.isEmpty()) workspace_.open(created.front(), true);
+            emit workspace_.flash(summary);
         },
         Qt::QueuedConnection);
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -29,6 +30,33 @@ QFont diffFont()
     font.setPointSize(12);
     return font;
 }
+
+// A hunk's lines at their full height: the sheet scrolls, never the hunk, so
+// no line hides inside the box. The plain-text layout lays out only the lines
+// it paints and counts every other block as one line, so the height is
+// measured block by block at the width the edit has now, on every resize.
+class HunkLines : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void fit()
+    {
+        QAbstractTextDocumentLayout& layout = *document()->documentLayout();
+        double height = document()->documentMargin();  // the top one; the last block carries the bottom one
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            height += layout.blockBoundingRect(block).height();
+        setFixedHeight(int(std::ceil(height)) + 2 * frameWidth());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+    // The wheel belongs to the sheet, which holds the lines out of sight.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 QPushButton* decisionButton(const QString& title, const char* symbol, const QString& name, QWidget* parent)
 {
@@ -116,7 +144,8 @@ void HunkView::setAccepted(bool accepted)
 void HunkView::materialize()
 {
     if (lines_) return;
-    lines_ = new QPlainTextEdit(this);
+    auto* lines = new HunkLines(this);
+    lines_ = lines;
     lines_->setObjectName(QStringLiteral("hunkLines"));
     lines_->setAccessibleName(hunk_.header);
     lines_->setReadOnly(true);
@@ -145,20 +174,10 @@ void HunkView::materialize()
     auto* faded = new QGraphicsOpacityEffect(lines_->viewport());
     faded->setOpacity(accepted_ ? 1.0 : 0.45);
     lines_->viewport()->setGraphicsEffect(faded);
-    connect(lines_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &HunkView::fitLines);
     delete static_cast<QVBoxLayout*>(layout())->replaceWidget(space_, lines_);
     delete space_;
     space_ = nullptr;
-    fitLines();
-}
-
-// The plain-text layout counts the document's height in lines, wrapped ones included.
-void HunkView::fitLines()
-{
-    const double lineCount = lines_->document()->documentLayout()->documentSize().height();
-    const int height = int(std::ceil(lineCount * lines_->fontMetrics().lineSpacing())) + 2 * linesMargin + 2;
-    lines_->setFixedHeight(std::max(height, lines_->fontMetrics().lineSpacing()));
+    lines->fit();
 }
 
 void HunkView::paintEvent(QPaintEvent*)

@@ -42,8 +42,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void fitLines();
-
     Hunk hunk_;
     bool changedOnDisk_;
     bool accepted_ = true;

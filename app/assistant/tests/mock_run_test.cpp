@@ -30,6 +30,18 @@ protected:
         waitUntilIdle();
     }
 
+    // Every hunk of the pending review accepted.
+    QList<FileDecision> everyHunk() const
+    {
+        QList<FileDecision> all;
+        for (const FileReview& file : model->review()->files) {
+            FileDecision decision{file.path, {}};
+            for (const Hunk& hunk : file.hunks) decision.acceptedHunks.append(hunk.index);
+            all.append(decision);
+        }
+        return all;
+    }
+
     std::vector<std::size_t> arrived;
     bool onMainThread = true;
 };
@@ -72,14 +84,14 @@ TEST_F(MockRunTest, CompleteWithAiStreamsAReviewAndWritesTheAcceptedHunk)
     model.apply({{featurePath, {feature.hunks.front().index}}});
     EXPECT_FALSE(model.review());
     EXPECT_FALSE(model.showReview());
-    ASSERT_EQ(flashed.size(), 1);
-    EXPECT_EQ(flashed.front().front().toString(), QStringLiteral("Wrote 1 file, skipped 2."));
     EXPECT_NE(read(featurePath).find("a short note (up to 500 characters)"), std::string::npos);
     EXPECT_EQ(read(QStringLiteral("spec.md")).find("Notes stay on the phone."), std::string::npos);
 
-    // The open document takes the written text once the sheet is gone.
+    // The open document takes the written text once the sheet is gone, then the summary shows.
     QCoreApplication::processEvents();
     EXPECT_EQ(workspace->documentFor(featurePath)->text().toStdString(), read(featurePath));
+    ASSERT_EQ(flashed.size(), 1);
+    EXPECT_EQ(flashed.front().front().toString(), QStringLiteral("Wrote 1 file, skipped 2."));
 }
 
 TEST_F(MockRunTest, AFailedApplyNamesWhatItWroteAndKeepsTheRestForReview)
@@ -91,13 +103,7 @@ TEST_F(MockRunTest, AFailedApplyNamesWhatItWroteAndKeepsTheRestForReview)
     AssistantModel& model = *this->model;
     ASSERT_TRUE(model.review());
 
-    QList<FileDecision> all;
-    for (const FileReview& file : model.review()->files) {
-        FileDecision decision{file.path, {}};
-        for (const Hunk& hunk : file.hunks) decision.acceptedHunks.append(hunk.index);
-        all.append(decision);
-    }
-    model.apply(all);
+    model.apply(everyHunk());
 
     EXPECT_TRUE(workspace->lastError().endsWith(
         QStringLiteral("Written before the failure: .plans/features/FEAT-quiet-lynx-8RT3.md.")))
@@ -114,6 +120,24 @@ TEST_F(MockRunTest, AFailedApplyNamesWhatItWroteAndKeepsTheRestForReview)
     QCoreApplication::processEvents();
     EXPECT_EQ(workspace->documentFor(featurePath)->text().toStdString(), read(featurePath))
         << "the written file's open document took its new text";
+}
+
+// Writing a new item opens it, and the window shows a summary in the selected
+// document's editor: the summary must come once the new item is the one selected.
+TEST_F(MockRunTest, TheSummaryComesOnceTheCreatedItemIsSelected)
+{
+    completeTheFeature();
+    AssistantModel& model = *this->model;
+    ASSERT_TRUE(model.review());
+    QStringList selectedAtSummary;
+    QObject::connect(workspace.get(), &Workspace::flash, [&](const QString& summary) {
+        selectedAtSummary.append(summary + u' ' + (workspace->selected() ? workspace->selected()->path() : QString()));
+    });
+    model.apply(everyHunk());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(selectedAtSummary.size(), 1);
+    EXPECT_TRUE(selectedAtSummary[0].startsWith(QStringLiteral("Wrote 3 files, created 1 item. .plans/tasks/TASK-")))
+        << selectedAtSummary[0].toStdString();
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace agendo::ui::test {
 namespace {
@@ -106,6 +108,48 @@ TEST_F(ReviewSheetTest, RejectingOneHunkOfThreeDimsItAndLowersTheCount)
     HunkView& other = *shown.currentFile()->hunks()[0];
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&other)->text(QAccessible::Value), QStringLiteral("accepted"));
     EXPECT_EQ(other.acceptButton().property("tint").toString(), QStringLiteral("green"));
+}
+
+// Long lines wrap: every hunk is as tall as its wrapped lines, at the sheet's
+// width and after the sheet narrows, and the wheel never scrolls a hunk's
+// lines inside their box.
+TEST_F(ReviewSheetTest, EveryHunkShowsAllItsWrappedLines)
+{
+    const QString longLine = QStringLiteral("- [ ] A pin colour per note type, ").repeated(10);
+    FileReview file{QStringLiteral("spec.md"), false, false, {}, {}};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        file.hunks.append(Hunk{i, QStringLiteral("@@ -%1 +%1 @@").arg(i + 1),
+                               {{QStringLiteral(" "), longLine},
+                                {QStringLiteral("-"), QStringLiteral("old")},
+                                {QStringLiteral("+"), longLine},
+                                {QStringLiteral(" "), QStringLiteral("last context line")}}});
+    }
+    ReviewSheet& shown = present(Review{{file}});
+    const auto expectEveryLineShown = [&](const char* when) {
+        for (HunkView* hunk : shown.currentFile()->hunks()) hunk->materialize();
+        for (HunkView* hunk : shown.currentFile()->hunks()) {
+            QPlainTextEdit& lines = *hunk->lines();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hunk->rect().contains(lines.geometry()); }, 5'000))
+                << when << ": the box holds the lines of " << hunk->objectName().toStdString();
+            QTextCursor end(lines.document());
+            end.movePosition(QTextCursor::End);
+            const QRect last = lines.cursorRect(end);
+            EXPECT_GT(last.top(), 4 * lines.fontMetrics().lineSpacing()) << when << ": the long lines wrap";
+            EXPECT_LE(last.bottom(), lines.viewport()->height()) << when << ": " << hunk->objectName().toStdString();
+            EXPECT_EQ(lines.verticalScrollBar()->value(), 0) << when;
+        }
+    };
+    shown.resize(1300, 700);
+    expectEveryLineShown("wide");
+    shown.resize(ReviewSheet::minimumSheetSize.width(), 700);
+    expectEveryLineShown("narrowed");
+
+    QPlainTextEdit& lines = *shown.currentFile()->hunks()[1]->lines();
+    const QPoint inside(10, 10);
+    QWheelEvent wheel(inside, lines.viewport()->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(lines.viewport(), &wheel);
+    EXPECT_EQ(lines.verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ReviewSheetTest, AFileChangedOnDiskCanNotBeAccepted)
