@@ -59,6 +59,7 @@ TEST(WorkspaceWindow, ScreenReadersReadTheEditorByItsDocumentsTitleAsItChanges)
 
     view.selectAll();
     QTest::keyClicks(&view, "# Renamed");
+    fixture.clock().advance(Document::infoDelay);
     EXPECT_EQ(access->text(QAccessible::Name), "Editor: Renamed");
 }
 
