@@ -217,14 +217,16 @@ def screenshot_flags(source, build, temp):
     shutil.copytree(os.path.join(source, "examples", "demo"), demo)
     script, log = os.path.join(temp, "mock.json"), os.path.join(temp, "requests.log")
     with open(script, "w", encoding="utf-8") as file:
-        json.dump({"responses": [{"text": "Pins come next."}]}, file)
+        json.dump({"models": {"data": [{"id": "anthropic/claude-sonnet-5.5", "name": "Claude Sonnet 5.5", "created": 1,
+                                         "pricing": {"prompt": "0.000001", "completion": "0.000002"}}]},
+                   "responses": [{"text": "Pins come next."}]}, file)
     env = dict(environment(temp, build), AGENDO_SCOUTRY_AI_MOCK=script, AGENDO_SCOUTRY_AI_MOCK_LOG=log)
     item = ".plans/features/FEAT-sunny-heron-4KQ2-trail-map/README.md"
     common = [demo, "--open", item, "--mode", "source", "--delay", "0"]
     text = screenshot(app, env, temp, *common)
     attachments = screenshot(app, env, temp, *common, "--attachments")
-    # Below the header: the item's text in one, its list of attachments in the other.
-    if share_differing(text, attachments, 400, 300, 1400, 800) < 0.02:
+    # Below the header's tabs: the item's text in one, its table of attachments in the other.
+    if share_differing(text, attachments, 250, 190, 1400, 830) < 0.03:
         fail("with --attachments the capture shows what it shows without it")
 
     screenshot(app, env, temp, demo, "--assistant", "--ask", "What comes after the trail map?", "--delay", "3")
