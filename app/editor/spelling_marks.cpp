@@ -15,18 +15,35 @@ namespace {
 
 using scrivlet::Range;
 
+// Math is TeX: display math runs from "$$" to the next "$$" or the end of the line (its block
+// goes on below), inline math is "$…$" as the highlighter colours it, and the control words of
+// the lines inside a display block ("\frac") are TeX too.
 const QRegularExpression& notProse()
 {
-    static const QRegularExpression rx(QStringLiteral(R"((?:https?|ftp)://\S+|mailto:\S+|www\.\S+|\]\([^)]*\)|<[^>]*>)"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression rx(
+        QStringLiteral(R"((?:https?|ftp)://\S+|mailto:\S+|www\.\S+|\]\([^)]*\)|<[^>]*>)"
+                       R"(|\$\$.*?(?:\$\$|$)|(?<![\\$])\$(?!\s)[^$\n]+?(?<!\s)\$(?!\d)|\\[A-Za-z]+)"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return rx;
 }
 
-bool isCheckedWord(QStringView segment)
+// A word segment holds the underscores around it, which mark emphasis: the word lies inside them.
+Range withoutEmphasis(Range segment, QStringView line)
+{
+    while (segment.length > 0 && line[segment.location] == u'_') {
+        ++segment.location;
+        --segment.length;
+    }
+    while (segment.length > 0 && line[segment.end() - 1] == u'_') --segment.length;
+    return segment;
+}
+
+// Digits or an underscore within make a name (an id, a file, a variable), not a word.
+bool isCheckedWord(QStringView word)
 {
     bool letter = false;
-    for (QChar c : segment) {
-        if (c.isDigit()) return false;
+    for (QChar c : word) {
+        if (c.isDigit() || c == u'_') return false;
         letter = letter || c.isLetter();
     }
     return letter;
@@ -61,9 +78,11 @@ QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled, std
     qsizetype backticks = 0;  // before `start`
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         QStringView segment = line.mid(start, end - start);
+        const Range word = withoutEmphasis({start, end - start}, line);
+        const QStringView text = line.mid(word.location, word.length);
         bool spared = spareAt && start <= *spareAt && *spareAt <= end;
-        if (backticks % 2 == 0 && !spared && isCheckedWord(segment) && !inSkipped(start) && isMisspelled(segment))
-            misspelled.append({start, end - start});
+        if (backticks % 2 == 0 && !spared && isCheckedWord(text) && !inSkipped(word.location) && isMisspelled(text))
+            misspelled.append(word);
         backticks += segment.count(u'`');
         start = end;
     }

@@ -2,6 +2,7 @@
 
 #include "model/app_settings.h"
 #include "settings/settings_stepper.h"
+#include "views/kit/named_combo_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,6 +39,7 @@ void addPicker(QFormLayout& form, AppSettings& settings, const QString& label,
                const QList<std::pair<QString, QString>>& options, QString (AppSettings::*read)() const,
                void (AppSettings::*write)(const QString&), void (AppSettings::*changed)(const QString&))
 {
+    installNamedComboBoxes();
     auto* picker = new QComboBox;
     picker->setAccessibleName(label);
     for (const auto& [title, value] : options) picker->addItem(title, value);

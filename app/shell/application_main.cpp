@@ -14,6 +14,7 @@
 #include "shell/single_instance.h"
 #include "shell/termination_signals.h"
 #include "shell/ui_test_environment.h"
+#include "views/kit/named_combo_boxes.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -65,12 +66,15 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Agendo Scoutry"));
     QGuiApplication::setDesktopFileName(QStringLiteral("agendo-scoutry"));
+    installNamedComboBoxes();
 
     // The running process opens them, so they must not depend on this one's folder.
     QStringList paths;
     for (const QString& path : flags.pathsToOpen()) paths.append(PathNormalization::standardizedPath(path));
     SingleInstance instance(SingleInstance::socketPathFor(AppPaths::support()));
-    if (instance.forwardOrServe(paths)) return 0;
+    // A scripted capture draws its own window and ends: handed over it would write nothing, and
+    // serving it would take the later launches of a process that is about to end.
+    if (!flags.screenshot() && instance.forwardOrServe(paths)) return 0;
 
     // One renderer of diagrams and formulas serves every editor; the windows go before it.
     InlineRenderService inlineRenderer(EventLoopClock::instance(), {});

@@ -1,5 +1,7 @@
 #include "shell/screenshot.h"
 
+#include "assistant/assistant_model.h"
+#include "model/document.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
 #include "shell/launch_flags.h"
@@ -25,6 +27,8 @@ namespace {
 // most 30 s.
 constexpr int blankRetries = 120;
 constexpr int blankRetryMs = 250;
+// The question is sent a moment after it was typed, so a short delay captures it still in the composer.
+constexpr int askDelayMs = 1000;
 
 std::optional<EditorMode> modeNamed(const QString& name)
 {
@@ -94,14 +98,16 @@ void run(WorkspaceWindowController& controller, const LaunchFlags& flags)
     }
     if (const std::optional<QString> open = flags.valueAfter(QStringLiteral("--open"))) controller.openDocument(*open);
     if (flags.has(QStringLiteral("--attachments"))) {
-        printError(QStringLiteral("--attachments is ignored: documents have no attachments tab yet"));
+        if (Document* selected = workspace.selected()) selected->setShowAttachments(true);
     }
     if (flags.has(QStringLiteral("--assistant"))) controller.setChatVisible(true);
     if (const std::optional<QString> mode = flags.valueAfter(QStringLiteral("--mode"))) {
         if (const std::optional<EditorMode> chosen = modeNamed(*mode)) controller.setMode(*chosen);
     }
-    if (flags.valueAfter(QStringLiteral("--ask"))) {
-        printError(QStringLiteral("--ask is ignored: the assistant has no composer yet"));
+    if (const std::optional<QString> question = flags.valueAfter(QStringLiteral("--ask"))) {
+        AssistantModel& chat = controller.chat();
+        chat.setDraft(*question);
+        QTimer::singleShot(askDelayMs, &chat, &AssistantModel::send);
     }
     // A day at most: beyond that the milliseconds would overflow a timer's int.
     const double delay = std::clamp(flags.screenshotDelay(), 0.0, 86400.0);

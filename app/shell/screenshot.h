@@ -1,6 +1,6 @@
 // The scripted capture: with "--screenshot PATH" the first window is sized to
-// 1440 × 900, set up from the other flags (--folder, --open, --assistant,
-// --mode), and after "--delay" seconds drawn into a PNG at PATH; the process
+// 1440 × 900, set up from the other flags (--folder, --open, --attachments,
+// --assistant, --mode, --ask), and after "--delay" seconds drawn into a PNG at PATH; the process
 // then prints "Wrote PATH" and ends with status 0, or ends with status 2 when
 // the image cannot be made or written. Session and repo state are left as the
 // window last saved them.

@@ -36,6 +36,10 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
             [this] { editor_->textView().setReadOnly(document_.inReview()); });
     connect(&document_, &Document::pendingSelectionChanged, this, &DocumentEditor::takePendingSelection);
     connect(&document_, &Document::insertAtCaretRequested, editor_.get(), &EditorController::insertAtCaret);
+    // Screen readers tell one open document's editor from another's by name.
+    auto nameAfterTitle = [this] { editor_->textView().setAccessibleName(QStringLiteral("Editor: ") + document_.title()); };
+    connect(&document_, &Document::titleChanged, this, nameAfterTitle);
+    nameAfterTitle();
     editor_->resolveLink = [this](const QString& link) { return document_.resolve(link); };
     editor_->media.imageDestination = [this] { return document_.imageDestination(); };
     editor_->media.imagesChanged = [this] { document_.imagesChanged(); };

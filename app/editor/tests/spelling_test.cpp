@@ -56,6 +56,37 @@ TEST(SpellingMarks, WhichWordsOfALineAreChecked)
     }
 }
 
+TEST(SpellingMarks, TheDictionaryGetsWordsWithoutEmphasisAndNoMath)
+{
+    struct Case {
+        const char* line;
+        QStringList checked;
+    };
+    const Case cases[] = {
+        // Emphasis underscores lie around the word; one within makes a name.
+        {"_data type_", {"data", "type"}},
+        {"__bold__ *star* **twice**", {"bold", "star", "twice"}},
+        {"a snake_case name", {"a", "name"}},
+        // Math is TeX, inline or display; an unclosed "$$" opens a block that goes on below.
+        {"$$E=mc^2$$ holds", {"holds"}},
+        {"where $x + yz$ is", {"where", "is"}},
+        {"costs $5 and $10", {"costs", "and"}},
+        {"so $$\\sum_{i} x", {"so"}},
+        {"\\alpha + \\beta = gamma", {"gamma"}},
+        // Code spans and web addresses are no prose.
+        {"see `wordy` at https://example.org/path too", {"see", "at", "too"}},
+    };
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        QStringList checked;
+        misspelledWords(line, [&checked](QStringView word) {
+            checked << word.toString();
+            return false;
+        });
+        EXPECT_EQ(checked, c.checked) << c.line;
+    }
+}
+
 QList<QTextLayout::FormatRange> spellingMarks(const QTextDocument& document, int line)
 {
     QList<QTextLayout::FormatRange> marks;

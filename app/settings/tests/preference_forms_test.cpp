@@ -11,7 +11,10 @@
 #include "fake_ai_core.h"
 
 #include <QCheckBox>
+#include <QAccessible>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -158,6 +161,30 @@ TEST_F(Preferences, PickersStoreTheirValuesAndTheCssFieldStoresEachKeystroke)
     QTest::keyClick(css, Qt::Key_Backspace);
     EXPECT_EQ(settings.customCSSPath(), QString());
     EXPECT_TRUE(store.stringValue(QStringLiteral("customCSSPath")).has_value());
+}
+
+TEST_F(Preferences, ScreenReadersReadEveryPickerByItsLabelWithTheChoiceAsItsValue)
+{
+    settings.setFontName(QStringLiteral("SF Mono"));
+    settings.setPreviewTheme(QStringLiteral("dark"));
+    int pickers = 0;
+    for (QWidget* form : {makeGeneralForm(settings), makeEditorForm(settings), makePreviewForm(settings)}) {
+        std::unique_ptr<QWidget> owner(form);
+        auto* layout = qobject_cast<QFormLayout*>(form->layout());
+        ASSERT_NE(layout, nullptr);
+        for (QComboBox* picker : form->findChildren<QComboBox*>()) {
+            auto* label = qobject_cast<QLabel*>(layout->labelForField(picker));
+            ASSERT_NE(label, nullptr);
+            SCOPED_TRACE(label->text().toStdString());
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(picker);
+            ASSERT_NE(access, nullptr);
+            EXPECT_EQ(access->role(), QAccessible::ComboBox);
+            EXPECT_EQ(access->text(QAccessible::Name), label->text());
+            EXPECT_EQ(access->text(QAccessible::Value), picker->currentText());
+            ++pickers;
+        }
+    }
+    EXPECT_GE(pickers, 2) << "the font and theme pickers";
 }
 
 TEST_F(Preferences, TogglesWriteTheirPreferenceAndFollowIt)

@@ -208,7 +208,7 @@ FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& chat, Document& d
             row);
         statusMenu->setObjectName(QStringLiteral("statusMenu"));
         statusMenu->setToolTip(QStringLiteral("Status"));
-        statusMenu->setAccessibleName(QStringLiteral("Status"));
+        statusMenu->setAccessibleName(QStringLiteral("Status: ") + status);
         statusMenu->setEnabled(editable);
         layout->addWidget(statusMenu);
 

@@ -9,6 +9,7 @@
 #include "views/content/status_bar_view.h"
 #include "window_fixtures.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -58,6 +59,23 @@ TEST(WorkspaceWindow, TypingReachesTheDocumentAndTheAutosaveWritesIt)
     fixture.clock().advance(Document::autosaveDelay);
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The spec\nMore.");
     EXPECT_EQ(window->currentTitle().title, "The spec");
+}
+
+TEST(WorkspaceWindow, ScreenReadersReadTheEditorByItsDocumentsTitleAsItChanges)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
+    ASSERT_TRUE(window && window->selectedEditor());
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->text(QAccessible::Name), "Editor: The spec");
+
+    view.selectAll();
+    QTest::keyClicks(&view, "# Renamed");
+    fixture.clock().advance(Document::infoDelay);
+    EXPECT_EQ(access->text(QAccessible::Name), "Editor: Renamed");
 }
 
 TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)

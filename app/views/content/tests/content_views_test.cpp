@@ -174,6 +174,7 @@ TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)
     auto* status = named<MenuLabelButton>(header, "statusMenu");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(static_cast<StatusChip*>(status->face())->status(), "no status");
+    EXPECT_EQ(status->accessibleName(), "Status: no status");
     const QList<QAction*> statuses = status->entriesMenu().actions();
     ASSERT_EQ(statuses.size(), 6);
     for (QAction* action : statuses) EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
@@ -188,6 +189,10 @@ TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)
     // Choosing a status goes through the workspace into the document.
     statuses[1]->trigger();
     EXPECT_TRUE(document.text().contains("status: planned\n")) << document.text().toStdString();
+    // The header shows the new status, and says it as priority and approval say theirs.
+    status = named<MenuLabelButton>(header, "statusMenu");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->accessibleName(), "Status: planned");
 }
 
 TEST_F(ContentViewsTest, VerifiedToggleWritesYesAsOneUndoStep)
