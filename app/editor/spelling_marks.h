@@ -2,7 +2,8 @@
 // layer of the line's formats. Nothing is marked in the front matter, in fenced code or in an
 // inline code span (after an odd number of backticks earlier on the same line the rest of the
 // line counts as code). Web addresses, link destinations and HTML tags are no prose, and a word
-// holding digits is a name, so neither is checked either.
+// holding digits is a name, so neither is checked either. Past formattedLineLength characters
+// (format_layers.h) a line is not checked.
 #pragma once
 
 #include <scrivlet/block_scanner.h>
