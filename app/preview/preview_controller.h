@@ -43,7 +43,7 @@ public:
     static constexpr std::chrono::milliseconds preferenceRenderDelay{100};
     // A longer text is not rendered: the page shows tooLargeNotice() in its place (50 MB took
     // the page minutes).
-    static constexpr qsizetype largestPreviewedText = 5'000'000;
+    static constexpr qsizetype largestPreviewedText = 2'000'000;
 
     explicit PreviewController(AppSettings& settings, QObject* parent = nullptr);
     ~PreviewController() override;
