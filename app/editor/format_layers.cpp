@@ -16,6 +16,17 @@ FormatLayer layerOf(const QTextLayout::FormatRange& range)
 
 }  // namespace
 
+QString formattedText(const QTextBlock& block)
+{
+    const int length = block.length() - 1;
+    if (length <= formattedLineLength) return block.text();
+    // Character by character: a cursor's selection would lay the whole line out first.
+    QString text(formattedLineLength, Qt::Uninitialized);
+    const QTextDocument* document = block.document();
+    for (qsizetype i = 0; i < formattedLineLength; ++i) text[i] = document->characterAt(block.position() + int(i));
+    return text;
+}
+
 void tagAsSpelling(QTextCharFormat& format)
 {
     format.setProperty(spellingLayerProperty, true);

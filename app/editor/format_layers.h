@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QTextLayout>
 
 class QTextBlock;
@@ -13,6 +14,13 @@ class QTextDocument;
 namespace agendo::ui {
 
 enum class FormatLayer { syntax, spelling };
+
+// Both layers cover a line up to this many characters; the rest of a longer line shows plain.
+// Their cost grows with the line: a line of 50 MB took minutes and gigabytes to colour.
+inline constexpr qsizetype formattedLineLength = 10'000;
+
+// The block's text up to formattedLineLength characters, without copying the rest.
+QString formattedText(const QTextBlock& block);
 
 // Replaces the layer's ranges in the block, keeping the other layer's; re-lays the block out
 // only when its formats changed.

@@ -100,7 +100,7 @@ void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, s
             static const QTextCharFormat format = misspellingFormat();
             std::optional<qsizetype> spareInLine;
             if (spareAt && block.contains(int(*spareAt))) spareInLine = *spareAt - block.position();
-            for (const Range& word : misspelledWords(block.text(), isMisspelled, spareInLine))
+            for (const Range& word : misspelledWords(formattedText(block), isMisspelled, spareInLine))
                 marks.append({int(word.location), int(word.length), format});
         }
         setLayerFormats(document, block, FormatLayer::spelling, std::move(marks));

@@ -3,7 +3,8 @@
 // inline code span (after an odd number of backticks earlier on the same line the rest of the
 // line counts as code). Web addresses, link destinations, HTML tags and math are no prose, and a
 // word holding digits or an underscore is a name, so neither is checked either. The underscores
-// of emphasis around a word are not part of it.
+// of emphasis around a word are not part of it. Past formattedLineLength characters
+// (format_layers.h) a line is not checked.
 #pragma once
 
 #include <scrivlet/block_scanner.h>

@@ -365,7 +365,7 @@ void SyntaxHighlighter::highlight(QTextDocument& document, const scrivlet::Block
             format.setForeground(isFence ? palette_.marker : fenceContentColour(palette_, scan.codeLanguages[*index]));
             setLineFormats(document, block, {{0, length, format}});
         } else {
-            run.addLine(block.text());
+            run.addLine(formattedText(block));
             runBlocks.push_back(block);
         }
     }

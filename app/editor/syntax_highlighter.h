@@ -6,7 +6,8 @@
 // rules (front matter, fenced code, headings, rules, reference definitions, quotes and alerts,
 // list items and task boxes, table rows), then the inline expressions over each run of
 // consecutive ordinary lines, a later expression overriding what an earlier one set. Each line
-// also gets the space `spacingAfterLine` reserves below it, or none.
+// also gets the space `spacingAfterLine` reserves below it, or none. A line longer than
+// formattedLineLength (format_layers.h) is coloured that far only.
 #pragma once
 
 #include "editor/highlight_palette.h"

@@ -98,6 +98,14 @@ QString PreviewController::pageText(const QString& text)
     return shown;
 }
 
+QString PreviewController::tooLargeNotice(qsizetype length)
+{
+    const auto millions = [](qsizetype n) { return QString::number(double(n) / 1e6, 'f', 1); };
+    return QStringLiteral("*This document is too large to preview: it has %1 million characters, the preview "
+                          "shows up to %2 million. The editor opens, edits and saves it whole.*\n")
+        .arg(millions(length), millions(largestPreviewedText));
+}
+
 QString PreviewController::theme(const QString& previewTheme, bool systemDark)
 {
     if (previewTheme == QStringLiteral("light") || previewTheme == QStringLiteral("dark")) return previewTheme;
@@ -132,7 +140,7 @@ void PreviewController::render(const QString& text, std::optional<int> scrollLin
     images_->setNotesFolder(document_.repoRoot);
     images_->setRemoteImagesAllowed(settings_.loadRemoteImages());
     renderedText_ = text;
-    const QString shown = pageText(text);
+    const QString shown = text.size() > largestPreviewedText ? tooLargeNotice(text.size()) : pageText(text);
     QJsonObject full = payload(shown, scrollLine);
     page_->setBackgroundColor(pageBackground(full.value(QStringLiteral("theme")).toString()));
     QJsonObject shownWith = full;

@@ -41,6 +41,9 @@ class PreviewController : public QObject {
 public:
     // After a change of the theme, the front matter or the remote images preference.
     static constexpr std::chrono::milliseconds preferenceRenderDelay{100};
+    // A longer text is not rendered: the page shows tooLargeNotice() in its place (50 MB took
+    // the page minutes).
+    static constexpr qsizetype largestPreviewedText = 2'000'000;
 
     explicit PreviewController(AppSettings& settings, QObject* parent = nullptr);
     ~PreviewController() override;
@@ -68,6 +71,8 @@ public:
 
     // The text as the page gets it: line breaks as markdown-it counts them, where a lone CR also ends a line.
     static QString pageText(const QString& text);
+    // What the page shows in place of a text of `length` characters above largestPreviewedText.
+    static QString tooLargeNotice(qsizetype length);
     static QString theme(const QString& previewTheme, bool systemDark);
     // The background page.css gives the theme.
     static QColor pageBackground(const QString& theme);

@@ -119,6 +119,36 @@ TEST(SpellingMarks, NoMarksInFrontMatterOrFencedCodeAndTheLayersStaySeparate)
     EXPECT_EQ(document.findBlockByNumber(3).layout()->formats().value(0).format.fontWeight(), QFont::Bold);
 }
 
+TEST(SpellingMarks, ALongLineIsColouredAndCheckedOnlyUpToTheCap)
+{
+    const QString filler = QStringLiteral("word ").repeated(formattedLineLength / 5);
+    const QString line = QStringLiteral("**early** aqq ") + filler + QStringLiteral("**late** bqq ") + filler;
+    const QString text = line + QStringLiteral("\n**next** cqq");
+    QTextDocument document;
+    document.setPlainText(text);
+    auto scan = scrivlet::BlockScanner::scan(text);
+    SyntaxHighlighter highlighter;
+    highlighter.highlight(document, scan, {0, 1});
+    markSpelling(document, scan, {0, 1}, fakeMisspelled);
+
+    const auto boldAt = [&](int block, qsizetype column) {
+        for (const QTextLayout::FormatRange& range : document.findBlockByNumber(block).layout()->formats())
+            if (column >= range.start && column < range.start + range.length && range.format.fontWeight() == QFont::Bold)
+                return true;
+        return false;
+    };
+    const qsizetype late = line.indexOf(QStringLiteral("**late**"));
+    ASSERT_GT(late, formattedLineLength);
+    EXPECT_TRUE(boldAt(0, 3));
+    EXPECT_FALSE(boldAt(0, late + 3));
+    for (const QTextLayout::FormatRange& range : document.findBlockByNumber(0).layout()->formats())
+        EXPECT_LE(range.start + range.length, formattedLineLength);
+    ASSERT_EQ(spellingMarks(document, 0).size(), 1);
+    EXPECT_EQ(spellingMarks(document, 0)[0].start, 10);
+    EXPECT_TRUE(boldAt(1, 3)) << "the next line is whole";
+    EXPECT_EQ(spellingMarks(document, 1).size(), 1);
+}
+
 // A checker over the dictionary the project installs; the tests that need it skip without it.
 SpellChecker& englishChecker()
 {

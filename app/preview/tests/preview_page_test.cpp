@@ -318,6 +318,23 @@ TEST_F(PreviewPageTest, ALongDocumentKeepsOnlyTheChunksNearTheViewOnThePage)
     EXPECT_TRUE(waitUntilTrue(preview, "MD.topLine() === 0"));
 }
 
+TEST_F(PreviewPageTest, ATextAboveTheLimitShowsANoticeInItsPlaceUntilItShrinks)
+{
+    QString text = QStringLiteral("# Big\n\n");
+    const QString line = QStringLiteral("Some words of a very long document.\n\n");
+    text += line.repeated(PreviewController::largestPreviewedText / line.size() + 1);
+    ASSERT_GT(text.size(), PreviewController::largestPreviewedText);
+    renderAndWait(preview, text);
+    EXPECT_TRUE(evaluate(preview, "document.body.innerText.includes('too large to preview')").toBool());
+    EXPECT_EQ(evaluate(preview, "document.querySelectorAll('h1').length").toInt(), 0);
+    EXPECT_EQ(preview.renderedText(), text) << "a task click still refers to the document";
+
+    text.truncate(40);
+    renderAndWait(preview, text);
+    EXPECT_EQ(evaluate(preview, "document.querySelector('h1')?.textContent").toString(), "Big");
+    EXPECT_FALSE(evaluate(preview, "document.body.innerText.includes('too large to preview')").toBool());
+}
+
 TEST_F(PreviewPageTest, EditsFarFromTheViewOfALongDocumentShowWhenScrolledTo)
 {
     // Longer than the page parses before it shows the top.
