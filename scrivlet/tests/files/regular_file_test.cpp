@@ -44,7 +44,7 @@ TEST(RegularFile, FailuresAreDescribedNamingTheFile)
 
     std::string out;
     EXPECT_EQ(readRegularFile("/dev/null", out), ReadRefusal::notRegularFile);
-    EXPECT_EQ(readRegularFile("/", out), std::make_error_code(std::errc::is_a_directory));
+    EXPECT_TRUE(readRegularFile("/", out) == std::errc::is_a_directory) << "as the system says it";
 }
 
 }  // namespace
