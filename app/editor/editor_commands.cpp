@@ -3,12 +3,11 @@
 #include "editor/editor_controller.h"
 #include "editor/link_dialog.h"
 #include "editor/markdown_text_view.h"
+#include "editor/table_assist.h"
 
 #include <scrivlet/headings.h>
 #include <scrivlet/image_references.h>
 #include <scrivlet/markdown_editing.h>
-#include <scrivlet/markdown_table.h>
-#include <scrivlet/table_editor.h>
 
 #include <QClipboard>
 #include <QDate>
@@ -23,7 +22,6 @@ namespace agendo::ui {
 namespace {
 
 using scrivlet::Range;
-using scrivlet::TextEdit;
 namespace Editing = scrivlet::MarkdownEditing;
 
 const QString mermaidTemplate = QStringLiteral(
@@ -88,14 +86,6 @@ QString today()
     return QDate::currentDate().toString(Qt::ISODate);
 }
 
-// A table of `rows` body rows and `columns` columns as a block of its own, its first header cell
-// selected.
-TextEdit tableInsertion(QStringView text, Range selection, qsizetype rows, qsizetype columns)
-{
-    const scrivlet::MarkdownTable table = scrivlet::MarkdownTable::empty(rows, columns);
-    return Editing::insertBlock(text, selection, table.formatted(), scrivlet::TableEditor::cellRange(table, 0, 0));
-}
-
 }  // namespace
 
 void EditorController::perform(FormatCommand command)
@@ -108,23 +98,38 @@ void EditorController::perform(FormatCommand command)
     const Range selection = selectionRange();
     const QString name = FormatCommands::title(command);
 
-    if (std::optional<InlineStyle> style = inlineStyle(command)) {
-        apply(Editing::toggleInline(current, selection, style->marker, style->placeholder), name);
+    // No default: a command added to FormatCommand and performed nowhere stops the build.
+    switch (command) {
+    case FormatCommand::bold:
+    case FormatCommand::italic:
+    case FormatCommand::strikethrough:
+    case FormatCommand::inlineCode: {
+        const InlineStyle style = *inlineStyle(command);
+        apply(Editing::toggleInline(current, selection, style.marker, style.placeholder), name);
         return;
     }
-    if (std::optional<int> level = headingLevel(command)) {
-        apply(Editing::setHeading(current, selection, *level), name);
+    case FormatCommand::heading1:
+    case FormatCommand::heading2:
+    case FormatCommand::heading3:
+    case FormatCommand::heading4:
+    case FormatCommand::heading5:
+    case FormatCommand::heading6:
+    case FormatCommand::paragraph:
+        apply(Editing::setHeading(current, selection, *headingLevel(command)), name);
         return;
-    }
-    if (std::optional<Editing::LineStyle> style = lineStyle(command)) {
-        apply(Editing::toggleLineStyle(current, selection, *style), name);
+    case FormatCommand::bulletList:
+    case FormatCommand::numberedList:
+    case FormatCommand::taskList:
+    case FormatCommand::blockquote:
+        apply(Editing::toggleLineStyle(current, selection, *lineStyle(command)), name);
         return;
-    }
-    if (!FormatCommands::alertType(command).isEmpty()) {
+    case FormatCommand::alertNote:
+    case FormatCommand::alertTip:
+    case FormatCommand::alertImportant:
+    case FormatCommand::alertWarning:
+    case FormatCommand::alertCaution:
         insertAlert(command);
         return;
-    }
-    switch (command) {
     case FormatCommand::toggleTask:
         apply(Editing::toggleTask(current, selection.location), QStringLiteral("Toggle Task"));
         return;
@@ -184,15 +189,13 @@ void EditorController::perform(FormatCommand command)
         replaceSelection(QLocale::system().toString(QTime::currentTime(), QStringLiteral("HH:mm")));
         return;
     case FormatCommand::formatTable:
-        performTableOp(TableOp::format);
+        tables_->performTableOp(TableOp::format);
         return;
     case FormatCommand::convertToTable:
-        convertSelectionToTable();
+        tables_->convertSelectionToTable();
         return;
     case FormatCommand::table:
-        showTableGrid();
-        return;
-    default:
+        tables_->showGrid();
         return;
     }
 }
@@ -267,15 +270,10 @@ void EditorController::runSlashCommand(const scrivlet::SlashCommand& command)
         return;
     }
     if (command.id == u"table") {
-        insertEmptyTable(1, 2);
+        tables_->insertEmptyTable(1, 2);
         return;
     }
     if (std::optional<FormatCommand> mapped = FormatCommands::fromSlash(command.id)) perform(*mapped);
-}
-
-void EditorController::insertEmptyTable(qsizetype rows, qsizetype columns)
-{
-    apply(tableInsertion(text(), selectionRange(), rows, columns), QStringLiteral("Insert Table"));
 }
 
 void EditorController::showLinkDialog()

@@ -6,6 +6,7 @@
 #include "editor/markdown_document_layout.h"
 #include "editor/markdown_text_view.h"
 #include "editor/spelling_marks.h"
+#include "editor/table_assist.h"
 #include "bridge/main_thread.h"
 #include "model/app_settings.h"
 #include "model/text_difference.h"
@@ -123,13 +124,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
         scheduleStatusUpdate(true);
         markSpelledWordOnceLeft();
         // A table is not formatted from inside an edit: the pass after it checks.
-        if (applyingEdit_ || quiet_) return;
-        if (pending_.range) {
-            caretMovedInEdit_ = true;
-            return;
-        }
-        checkLeftTable();
-        updateTableToolbar();
+        if (!applyingEdit_ && !quiet_) tables_->caretMoved(pending_.range.has_value());
     });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -145,7 +140,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     });
     connect(this, &EditorController::languageListRequested, completion_.get(), &CompletionPopup::openLanguages);
     connect(completion_.get(), &CompletionPopup::chosen, this, &EditorController::insertCompletion);
-    tableTools_ = makeTableTools();
+    tables_ = std::make_unique<TableAssist>(*this);
     // A re-highlighted line keeps the space the inline display reserved below it.
     highlighter_->spacingAfterLine = [this](qsizetype line) {
         return inlineDisplay_ ? inlineDisplay_->spacingAfterLine(line) : std::nullopt;
@@ -249,11 +244,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     placed.setPosition(int(std::min<qsizetype>(caret, textLength())));
     textView_->setTextCursor(placed);
     quiet_ = false;
-    // The lines the table state names are gone with the text.
-    tableMinimums_.reset();
-    lastTableRange_.reset();
-    caretMovedInEdit_ = false;
-    undoStepsAtChange_ = 0;
+    tables_->textReplaced();
 
     pending_ = {};
     changeAnnounced_ = false;
@@ -263,8 +254,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     highlightedLines_.clear();
     highlightVisible();
     updateStatus();
-    checkLeftTable();
-    updateTableToolbar();
+    tables_->caretMoved(false);
 }
 
 QString EditorController::undoActionName() const
@@ -340,11 +330,16 @@ void EditorController::observeSettings(AppSettings& settings)
     connect(&settings, &AppSettings::spellCheckChanged, this, changed);
     connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
     connect(&settings, &AppSettings::showTableToolbarChanged, this,
-            [this] { QTimer::singleShot(0, this, &EditorController::updateTableToolbar); });
+            [this] { QTimer::singleShot(0, tables_.get(), &TableAssist::updateToolbar); });
     connect(&settings, &AppSettings::inlineRenderingChanged, this, [this](bool on) { inlineDisplay().setEnabled(on); });
     settings_ = &settings;
     applySettings(settings, false);
     if (settings.inlineRendering()) inlineDisplay().setEnabled(true);
+}
+
+const AppSettings* EditorController::settings() const
+{
+    return settings_;
 }
 
 bool EditorController::autoPairs() const
@@ -689,17 +684,12 @@ void EditorController::textDidChange()
         for (qsizetype line = from; line <= to; ++line) highlightedLines_.insert(line);
     }
 
-    const int undoSteps = textView_->document()->availableUndoSteps();
-    if (undoSteps < std::exchange(undoStepsAtChange_, undoSteps)) {
-        formatHeld_ = true;
-        QTimer::singleShot(0, this, [this] { formatHeld_ = false; });
-    }
+    tables_->textChanging(textView_->document()->availableUndoSteps());
 
     emit textEdited();
     markRulerDirty();
     scheduleStatusUpdate(false);
-    if (std::exchange(caretMovedInEdit_, false)) checkLeftTable(true);
-    updateTableToolbar();
+    tables_->textChangeSettled();
 }
 
 void EditorController::markRulerDirty()

@@ -21,7 +21,6 @@
 #include "editor/spell_checker.h"
 #include "editor/syntax_highlighter.h"
 #include "editor/table_op.h"
-#include "editor/table_tools.h"
 #include "model/debouncer.h"
 #include "model/document.h"
 #include "model/timer_clock.h"
@@ -55,6 +54,7 @@ class AppSettings;
 class CompletionPopup;
 class InlineDisplay;
 class MarkdownTextView;
+class TableAssist;
 
 class EditorController : public QObject {
     Q_OBJECT
@@ -79,6 +79,8 @@ public:
     // the edit becomes part of the last undo step, which keeps its name; without one, or with
     // steps to redo, it is a step of its own.
     void apply(const scrivlet::TextEdit& edit, const QString& actionName = {}, bool joinsLastStep = false);
+    // Where undoing the next apply() puts the caret (none: where Qt puts it).
+    void setCaretOnUndo(qsizetype caret) { undoCaret_ = caret; }
     // Several replacements as one undo step, each in the offsets the ones before it left.
     struct Change {
         scrivlet::Range range;
@@ -110,6 +112,9 @@ public:
     // Applies them now, then again 50 ms after each burst of changes to them.
     void observeSettings(AppSettings& settings);
 
+    qsizetype textLength() const;
+    QString lineText(qsizetype line) const;
+    scrivlet::Range selectionRange() const;
     // UTF-16 range of the line with its line break; an empty range at the end for other indexes.
     scrivlet::Range lineRange(qsizetype line) const;
     // From the first line's start to the last line's end, its final line feed left out.
@@ -174,6 +179,8 @@ public:
     QString indentUnit() const;
     bool showsImageHover() const;
     TimerClock& clock() const { return clock_; }
+    // The preferences observed; none before observeSettings().
+    const AppSettings* settings() const;
 
     // --- Format commands (editor_commands.cpp) ---
 
@@ -277,39 +284,10 @@ public:
     // Makes the next change an undo step of its own, apart from the typing before it.
     void startOwnUndoStep();
 
-    // --- Tables (editor_tables.cpp) ---
+    // --- Tables ---
 
-    // The table around `index` (the selection's start when none), outside code and the front
-    // matter, carrying the layout width and, for the table the shortcut just made, its widths.
-    std::optional<scrivlet::TableLocation> tableLocation(std::optional<qsizetype> index = std::nullopt) const;
-    // Character columns a table may take before it is written without padding; none while lines
-    // do not wrap.
-    std::optional<qsizetype> tableLayoutWidth() const;
-    // The editor's width in character columns, at least 20.
-    qsizetype editorColumns() const;
-    // Runs the operation on the table under the caret; nothing without one. Only the CSV copy
-    // works in a read-only view.
-    void performTableOp(TableOp op);
-    // Return in a table: on the last row a new row, on an empty last row out of the table, else
-    // down one row. True when the caret was in a table.
-    bool tableEnter();
-    // Tab and Shift-Tab in a table.
-    bool moveTableCell(bool forward);
-    // A line "@t:ROWS,COLUMNS" ending at the caret becomes an empty table, as an undo step of its
-    // own whose undo puts the caret back at the line's end.
-    bool expandTableShortcut();
-    // The selected comma- or tab-separated lines become a table, which stays selected.
-    void convertSelectionToTable();
-    // An edit that changes nothing only moves the selection, without an undo step.
-    void applyTableEdit(const scrivlet::TextEdit& edit, const QString& actionName);
-    // Re-aligns the table whose header is the first of `lines`, keeping the caret out of it.
-    void formatTable(scrivlet::LineSpan lines);
-    // On every caret move: forgets the shortcut's widths once a caret move that is no edit left
-    // that table, and with auto-format on formats the table the caret has just left.
-    void checkLeftTable(bool afterEdit = false);
-    // The "Table" submenu, seven groups of operations; each first puts the caret at `at` unless
-    // the selection holds it.
-    QMenu* tableMenu(QWidget* parent, qsizetype at);
+    // Table assistance: locating, operations, keys in tables, the toolbar, picker and dialog.
+    TableAssist& tables() const { return *tables_; }
 
     // --- Find marks (editor_find.cpp) ---
 
@@ -322,16 +300,6 @@ public:
     quint64 findRevision() const { return findRevision_; }
     // Selects the range and scrolls it into view.
     void revealRange(scrivlet::Range range);
-
-    // --- Table toolbar, size picker and editor dialog (kept by TableTools) ---
-
-    void updateTableToolbar();
-    TableToolbar* tableToolbar() const { return tableTools_->toolbar(); }
-    void showTableGrid() { tableTools_->showGrid(); }
-    // An empty table of `rows` body rows as a block of its own at the selection, its first header
-    // cell selected.
-    void insertEmptyTable(qsizetype rows, qsizetype columns);
-    TableEditorDialog* tableEditor() const { return tableTools_->editor(); }
 
 signals:
     // After the text-change pass: the document marks itself dirty on it.
@@ -350,8 +318,6 @@ signals:
 private:
     // Replaces the typed slash or fence query with what the completion list's item stands for.
     void insertCompletion(CompletionKind kind, const CompletionItem& item, scrivlet::Range typed);
-    qsizetype textLength() const;
-    QString lineText(qsizetype line) const;
     // `spareWordAt`: the caret after typing, whose word is not marked misspelled yet.
     void highlightLines(scrivlet::LineSpan lines, std::optional<qsizetype> spareWordAt = std::nullopt);
     void markSpellingOf(scrivlet::LineSpan lines, std::optional<qsizetype> spareWordAt);
@@ -361,17 +327,10 @@ private:
     void markRulerDirty();
     // False when it was the checker in use already.
     bool useSpellChecker(SpellChecker* checker);
-    scrivlet::Range selectionRange() const;
     void insertAlert(FormatCommand command);
     void insertFootnote();
     void insertFrontMatter();
     void replaceSelection(const QString& text);
-    // The table whose lines hold the caret's line, located at that line's start.
-    std::optional<scrivlet::TableLocation> tableAtCaretLine() const;
-    void replaceTable(const scrivlet::TableLocation& location, const scrivlet::MarkdownTable& table,
-                      qsizetype caretRow, qsizetype caretColumn, const QString& actionName);
-    void performTableCommand(scrivlet::TableCommand command);
-    std::unique_ptr<TableTools> makeTableTools();
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -405,21 +364,8 @@ private:
     QPointer<LinkDialog> linkDialog_;
     std::unique_ptr<CompletionPopup> completion_;
     std::unique_ptr<InlineDisplay> inlineDisplay_;
-    // The widths of the table the shortcut made last, until the caret leaves it.
-    struct TableMinimums {
-        qsizetype headerLine = 0;
-        std::vector<qsizetype> widths;
-    };
-    std::optional<TableMinimums> tableMinimums_;
-    // The lines of the table that held the caret at the last caret move.
-    std::optional<scrivlet::LineSpan> lastTableRange_;
-    // The caret moved while typing changed the text: the table check waits for the pass after it.
-    bool caretMovedInEdit_ = false;
-    // Set while apply() changes the text: the caret it places afterwards is the one checked.
+    // Set while apply() changes the text: the caret it places afterwards is the one reported.
     bool applyingEdit_ = false;
-    // Until the event loop turns after an undo: the caret the undo places formats no table.
-    bool formatHeld_ = false;
-    int undoStepsAtChange_ = 0;
     // Where undoing the next apply() puts the caret.
     std::optional<qsizetype> undoCaret_;
     // Re-marks the find ranges on the lines that have come into view.
@@ -429,7 +375,7 @@ private:
     quint64 findRevision_ = 0;
     QMetaObject::Connection findScroll_;
 
-    std::unique_ptr<TableTools> tableTools_;
+    std::unique_ptr<TableAssist> tables_;
 
     // Images (editor_media.cpp, editor_images.cpp).
     void finishIngest(const QStringList& blocks, const QStringList& errors);

@@ -2,6 +2,7 @@
 // and images under a position.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "editor/table_assist.h"
 #include "views/kit/desktop_hooks.h"
 
 #include <scrivlet/image_references.h>
@@ -37,7 +38,7 @@ bool EditorController::insertNewline()
 {
     const Range selection = selectionRange();
     if (textView_->isReadOnly() || selection.length > 0 || scan_.lineStarts.empty()) return false;
-    if (tableEnter()) return true;
+    if (tables_->tableEnter()) return true;
     if (scan_.isInCodeOrFrontMatter(scan_.line(selection.location))) return false;
     std::optional<scrivlet::TextEdit> edit = Editing::listContinuation(text(), selection.location);
     if (!edit) return false;
@@ -48,7 +49,7 @@ bool EditorController::insertNewline()
 bool EditorController::insertTab()
 {
     if (textView_->isReadOnly()) return false;
-    if (moveTableCell(true) || expandTableShortcut()) return true;
+    if (tables_->moveTableCell(true) || tables_->expandTableShortcut()) return true;
     const Range selection = selectionRange();
     const QString current = text();
     const Range lines = Editing::lineRange(current, selection);
@@ -67,7 +68,7 @@ bool EditorController::insertTab()
 
 void EditorController::insertBacktab()
 {
-    if (textView_->isReadOnly() || moveTableCell(false)) return;
+    if (textView_->isReadOnly() || tables_->moveTableCell(false)) return;
     perform(FormatCommand::outdent);
 }
 

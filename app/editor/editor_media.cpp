@@ -6,6 +6,7 @@
 #include "bridge/main_thread.h"
 #include "editor/image_placement.h"
 #include "editor/markdown_text_view.h"
+#include "editor/table_assist.h"
 #include "model/app_settings.h"
 
 #include <scrivlet/html_markdown.h>
@@ -99,7 +100,7 @@ bool EditorController::handlePaste(const QMimeData& source)
     scrivlet::MarkdownTable table;
     table.setAllRows(*rows);
     table.alignments.assign(std::size_t(table.columnCount()), scrivlet::TableAlignment::None);
-    table.layoutWidth = tableLayoutWidth();
+    table.layoutWidth = tables_->tableLayoutWidth();
     askConvert(QStringLiteral("an HTML table"), table.formatted(), plain);
     return true;
 }
@@ -231,7 +232,7 @@ void EditorController::imagesInserted()
 void EditorController::pasteHTMLWithImages(const QString& html)
 {
     if (textView_->isReadOnly()) return beep();
-    scrivlet::HTMLMarkdown::Result converted = scrivlet::HTMLMarkdown::convert(html, tableLayoutWidth());
+    scrivlet::HTMLMarkdown::Result converted = scrivlet::HTMLMarkdown::convert(html, tables_->tableLayoutWidth());
     const bool convert = convertsImagesToPNG();
     ImageDestination destination;
     if (!converted.images.empty()) {

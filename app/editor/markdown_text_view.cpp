@@ -6,6 +6,7 @@
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
 #include "editor/slash_trigger.h"
+#include "editor/table_assist.h"
 #include "bridge/main_thread.h"
 
 #include <QContextMenuEvent>
@@ -150,7 +151,7 @@ bool MarkdownTextView::handleMarkdownKey(QKeyEvent& event)
         controller_.insertBacktab();
         return true;
     case Qt::Key_Space:
-        return !modifiers && event.text() == u" " && controller_.expandTableShortcut();
+        return !modifiers && event.text() == u" " && controller_.tables().expandTableShortcut();
     default:
         return !(modifiers & ~Qt::ShiftModifier) && controller_.autoPair(event.text());
     }
@@ -401,7 +402,8 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     addSpellingItems(*menu, index);
     QList<QAction*> items;
-    if (controller_.tableLocation(index)) items.append(controller_.tableMenu(menu.get(), index)->menuAction());
+    if (controller_.tables().tableLocation(index))
+        items.append(controller_.tables().tableMenu(menu.get(), index)->menuAction());
     if (const std::optional<EditorController::ImageRef> image = controller_.imageReference(index)) {
         const auto add = [&](const QString& title, auto action) {
             auto* item = new QAction(title, menu.get());
@@ -414,7 +416,7 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
     }
     if (textCursor().hasSelection()) {
         auto* convert = new QAction(tr("Convert CSV/TSV to Table"), menu.get());
-        connect(convert, &QAction::triggered, &controller_, &EditorController::convertSelectionToTable);
+        connect(convert, &QAction::triggered, &controller_.tables(), &TableAssist::convertSelectionToTable);
         items.append(convert);
     }
     if (textCursor().hasSelection()) {

@@ -4,6 +4,7 @@
 #include "editor/editor_controller.h"
 #include "editor/format_command.h"
 #include "editor/markdown_text_view.h"
+#include "editor/table_assist.h"
 #include "editor/table_op.h"
 #include "icons/symbol_icons.h"
 #include "model/app_settings.h"
@@ -150,7 +151,7 @@ void addTableActions(WindowActions& actions)
         if (op == TableOp::edit) title = QStringLiteral("Edit Table\u2026");
         actions.add(tableActionName(op), title, {},
                     [&actions, op] {
-                        if (EditorController* editor = actions.editorForCommand()) editor->performTableOp(op);
+                        if (EditorController* editor = actions.editorForCommand()) editor->tables().performTableOp(op);
                     },
                     {canFormat});
     }

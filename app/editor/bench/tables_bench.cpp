@@ -3,6 +3,7 @@
 // placing the table toolbar on each scroll step with the caret deep in the 1,000-row table.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "editor/table_assist.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -66,7 +67,7 @@ void BM_TableOpOn1000Rows(benchmark::State& state)
         state.PauseTiming();
         editor.placeCaret(cell);
         state.ResumeTiming();
-        editor.controller->performTableOp(op);
+        editor.controller->tables().performTableOp(op);
         state.PauseTiming();
         if (editor.controller->undoActionName() != TableOps::title(op)) state.SkipWithError("the table was not changed");
         editor.controller->textView().undo();
@@ -90,7 +91,7 @@ void BM_CaretMoveOutsideTables(benchmark::State& state)
         state.PauseTiming();
         editor.placeCaret(lines[next ^= 1]);
         state.ResumeTiming();
-        editor.controller->checkLeftTable();
+        editor.controller->tables().checkLeftTable();
     }
 }
 BENCHMARK(BM_CaretMoveOutsideTables)->Unit(benchmark::kMicrosecond);
@@ -110,9 +111,9 @@ void BM_ToolbarPlacementPerScrollStep(benchmark::State& state)
         state.PauseTiming();
         scroll->setValue(start + (++step % 20) - 10);
         state.ResumeTiming();
-        editor.controller->updateTableToolbar();
+        editor.controller->tables().updateToolbar();
     }
-    if (!editor.controller->tableToolbar() || !editor.controller->tableToolbar()->isVisible())
+    if (!editor.controller->tables().toolbar() || !editor.controller->tables().toolbar()->isVisible())
         state.SkipWithError("the toolbar was not shown");
 }
 BENCHMARK(BM_ToolbarPlacementPerScrollStep)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 #include "marked_editor.h"
+#include "editor/table_assist.h"
 
 #include "editor/anchored_panel.h"
 #include "editor/table_grid_picker.h"
@@ -54,7 +55,7 @@ struct WindowedEditor : MarkedEditor {
     }
     ~WindowedEditor() { view().setParent(nullptr); }
 
-    TableToolbar* bar() const { return controller->tableToolbar(); }
+    TableToolbar* bar() const { return controller->tables().toolbar(); }
     bool barShown() const { return bar() && bar()->isVisible(); }
     QToolButton* button(const QString& name) const
     {
@@ -85,13 +86,13 @@ TEST(TableToolbar, ShowsOnlyForAnEditableFocusedCaretInATable)
     };
     for (const Case& c : cases) {
         WindowedEditor editor(c.text);
-        editor.controller->updateTableToolbar();
+        editor.controller->tables().updateToolbar();
         if (c.change) {
             c.change(editor);
             // The preference and the focus take effect on the next turn of the event loop.
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
-            editor.controller->updateTableToolbar();
+            editor.controller->tables().updateToolbar();
         }
         EXPECT_EQ(editor.barShown(), c.shown) << c.name;
     }
@@ -389,9 +390,9 @@ struct EditTableCase : WindowedEditor {
     EditTableCase() : WindowedEditor("Intro\n\n  | a | b |\n  |---|---|\n  | 1‸ | 2 |\n\nEnd") {}
     TableEditorDialog& open()
     {
-        controller->performTableOp(TableOp::edit);
-        EXPECT_TRUE(controller->tableEditor());
-        return *controller->tableEditor();
+        controller->tables().performTableOp(TableOp::edit);
+        EXPECT_TRUE(controller->tables().editor());
+        return *controller->tables().editor();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "marked_editor.h"
+#include "editor/table_assist.h"
 
 #include <scrivlet/table_editor.h>
 
@@ -62,7 +63,7 @@ TEST(TableOps, EachOperationIsOneUndoStepWithItsCaret)
     };
     for (const OpCase& c : cases) {
         Editor editor(c.before);
-        editor.controller->performTableOp(c.op);
+        editor.controller->tables().performTableOp(c.op);
         EXPECT_EQ(editor.marked(), marked(c.after)) << c.before << " " << TableOps::rawValue(c.op).toStdString();
         if (std::string_view(c.before) == c.after) {
             EXPECT_EQ(editor.undoSteps(), 0);
@@ -77,8 +78,8 @@ TEST(TableOps, EachOperationIsOneUndoStepWithItsCaret)
 TEST(TableOps, AnEditThatChangesNothingOnlyMovesTheCaret)
 {
     Editor editor("| a   | b   |\n| --- | --- |\n| 1‸   | 2   |");
-    editor.controller->performTableOp(TableOp::format);
-    editor.controller->performTableOp(TableOp::sortAsc);
+    editor.controller->tables().performTableOp(TableOp::format);
+    editor.controller->tables().performTableOp(TableOp::sortAsc);
     EXPECT_EQ(editor.marked(), marked("| ‸a   | b   |\n| --- | --- |\n| 1   | 2   |"));
     EXPECT_EQ(editor.undoSteps(), 0);
 }
@@ -88,7 +89,7 @@ TEST(TableOps, OnlyTheCsvCopyWorksReadOnly)
     Editor editor("| a | b |\n|---|---|\n| 1‸ | \"x, y\" |");
     editor.view().setReadOnly(true);
     QGuiApplication::clipboard()->clear();
-    for (TableOp op : TableOps::all()) editor.controller->performTableOp(op);
+    for (TableOp op : TableOps::all()) editor.controller->tables().performTableOp(op);
     EXPECT_EQ(editor.marked(), marked("| a | b |\n|---|---|\n| 1‸ | \"x, y\" |"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a,b\n1,\"\"\"x, y\"\"\""));
     EXPECT_EQ(editor.beeps, 0);
@@ -168,7 +169,7 @@ TEST(TableShortcut, ExpandsOnlyAWholeShortcutLineAtTheCaret)
         if (!expanded) continue;
         EXPECT_EQ(editor.controller->undoActionName(), QStringLiteral("Insert Table"));
         // The first header cell holds the caret, and the table keeps its cell widths while empty.
-        std::optional<scrivlet::TableLocation> at = editor.controller->tableLocation();
+        std::optional<scrivlet::TableLocation> at = editor.controller->tables().tableLocation();
         ASSERT_TRUE(at) << c.before;
         EXPECT_EQ(at->row, 0);
         EXPECT_EQ(at->column, 0);
@@ -188,7 +189,7 @@ TEST(TableShortcut, SizesCellsToTheEditorWidthAndKeepsThemWhileFilledIn)
     const qreal em = QFontMetricsF(editor.controller->highlighter().baseFont()).horizontalAdvance(u'M');
     const qreal wanted = 100.5 * em + 2 * editor.view().document()->documentMargin();
     editor.view().resize(editor.view().width() + int(wanted) - editor.view().viewport()->width(), 400);
-    ASSERT_EQ(editor.controller->editorColumns(), 100);
+    ASSERT_EQ(editor.controller->tables().editorColumns(), 100);
     editor.press(Qt::Key_Tab);
     const QString header = editor.text().section(u'\n', 2, 2);
     EXPECT_EQ(header, QStringLiteral("|%1|%1|%1|%1|").arg(QString(23, u' ')));
@@ -269,7 +270,7 @@ TEST(TableLocation, AgreesWithTheWholeTextSearch)
         Editor editor("");
         editor.controller->replaceAllText(text, false);
         for (qsizetype i = 0; i <= text.size(); ++i) {
-            std::optional<scrivlet::TableLocation> fast = editor.controller->tableLocation(i);
+            std::optional<scrivlet::TableLocation> fast = editor.controller->tables().tableLocation(i);
             std::optional<scrivlet::TableLocation> slow = scrivlet::TableEditor::locate(text, i);
             ASSERT_EQ(fast.has_value(), slow.has_value()) << text.toStdString() << " at " << i;
             if (fast) EXPECT_EQ(*fast, *slow) << text.toStdString() << " at " << i;

@@ -1,19 +1,18 @@
-// Pipe tables in the editor: finding the table under the caret, the table operations, Return and
-// Tab in tables, the "@t:" shortcut, converting delimited text, and re-aligning a table once the
-// caret has left it. The toolkit parses, formats and edits; this file decides when, on which
-// lines and with which widths, and brings the results into the text as undo steps.
+#include "editor/table_assist.h"
+
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
 
 #include <scrivlet/markdown_editing.h>
-#include <scrivlet/markdown_table.h>
 #include <scrivlet/table_shortcut.h>
 
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -42,110 +41,164 @@ bool isEmptyRow(const scrivlet::TableRow& row)
 
 }  // namespace
 
-std::optional<TableLocation> EditorController::tableLocation(std::optional<qsizetype> index) const
+TableAssist::TableAssist(EditorController& editor) : QObject(nullptr), editor_(editor), tools_(makeTableTools()) {}
+
+TableAssist::~TableAssist() = default;
+
+MarkdownTextView& TableAssist::view() const
 {
-    const qsizetype at = index.value_or(selectionRange().location);
-    const qsizetype length = textLength();
-    if (scan_.lineStarts.empty() || length < scan_.lineStarts.back() || at < 0 || at > length) return std::nullopt;
-    const qsizetype line = scan_.line(at);
-    if (!MarkdownTable::looksLikeRow(lineText(line)) || scan_.isInCodeOrFrontMatter(line)) return std::nullopt;
-    const LinesAround around = linesAround(line, tableSearchRadius);
+    return editor_.textView();
+}
+
+bool TableAssist::autoFormats() const
+{
+    return editor_.settings() ? editor_.settings()->autoFormatTables() : true;
+}
+
+void TableAssist::caretMoved(bool duringEdit)
+{
+    if (duringEdit) {
+        caretMovedInEdit_ = true;
+        return;
+    }
+    checkLeftTable();
+    updateToolbar();
+}
+
+void TableAssist::textChanging(int undoSteps)
+{
+    if (undoSteps < std::exchange(undoStepsAtChange_, undoSteps)) {
+        formatHeld_ = true;
+        QTimer::singleShot(0, this, [this] { formatHeld_ = false; });
+    }
+}
+
+void TableAssist::textChangeSettled()
+{
+    if (std::exchange(caretMovedInEdit_, false)) checkLeftTable(true);
+    updateToolbar();
+}
+
+void TableAssist::textReplaced()
+{
+    tableMinimums_.reset();
+    lastTableRange_.reset();
+    caretMovedInEdit_ = false;
+    undoStepsAtChange_ = 0;
+}
+
+void TableAssist::insertEmptyTable(qsizetype rows, qsizetype columns)
+{
+    const MarkdownTable table = MarkdownTable::empty(rows, columns);
+    editor_.apply(scrivlet::MarkdownEditing::insertBlock(editor_.text(), editor_.selectionRange(), table.formatted(),
+                                                         TableEditor::cellRange(table, 0, 0)),
+                  insertTableAction);
+}
+
+std::optional<TableLocation> TableAssist::tableLocation(std::optional<qsizetype> index) const
+{
+    const qsizetype at = index.value_or(editor_.selectionRange().location);
+    const qsizetype length = editor_.textLength();
+    if (editor_.scan().lineStarts.empty() || length < editor_.scan().lineStarts.back() || at < 0 || at > length) return std::nullopt;
+    const qsizetype line = editor_.scan().line(at);
+    if (!MarkdownTable::looksLikeRow(editor_.lineText(line)) || editor_.scan().isInCodeOrFrontMatter(line)) return std::nullopt;
+    const EditorController::LinesAround around = editor_.linesAround(line, tableSearchRadius);
     const QList<QStringView> lines(around.lines.begin(), around.lines.end());
     std::optional<TableLocation> found =
-        TableEditor::locate(lines, line - around.offset, at - scan_.lineStarts[line]);
+        TableEditor::locate(lines, line - around.offset, at - editor_.scan().lineStarts[line]);
     if (!found) return std::nullopt;
     TableLocation location =
-        found->shifted(around.offset, scan_.lineStarts[around.offset]).withLayoutWidth(tableLayoutWidth());
+        found->shifted(around.offset, editor_.scan().lineStarts[around.offset]).withLayoutWidth(tableLayoutWidth());
     if (tableMinimums_ && tableMinimums_->headerLine == location.headerLine)
         location = location.withMinimumWidths(tableMinimums_->widths);
     return location;
 }
 
-std::optional<qsizetype> EditorController::tableLayoutWidth() const
+std::optional<qsizetype> TableAssist::tableLayoutWidth() const
 {
-    if (textView_->lineWrapMode() == QPlainTextEdit::NoWrap) return std::nullopt;
-    const qreal em = QFontMetricsF(highlighter_->baseFont()).horizontalAdvance(u'M');
-    const qreal width = textView_->viewport()->width() - 2 * textView_->document()->documentMargin();
+    if (view().lineWrapMode() == QPlainTextEdit::NoWrap) return std::nullopt;
+    const qreal em = QFontMetricsF(editor_.highlighter().baseFont()).horizontalAdvance(u'M');
+    const qreal width = view().viewport()->width() - 2 * view().document()->documentMargin();
     if (em <= 0 || width <= 0 || width >= 100'000) return std::nullopt;
     return std::max<qsizetype>(qsizetype(width / em) - 1, 20);
 }
 
-qsizetype EditorController::editorColumns() const
+qsizetype TableAssist::editorColumns() const
 {
-    const qreal em = QFontMetricsF(highlighter_->baseFont()).horizontalAdvance(u'M');
+    const qreal em = QFontMetricsF(editor_.highlighter().baseFont()).horizontalAdvance(u'M');
     if (em <= 0) return 80;
-    qreal width = textView_->viewport()->width() - 2 * textView_->document()->documentMargin();
+    qreal width = view().viewport()->width() - 2 * view().document()->documentMargin();
     // A new table lengthens the text, and the scroll bar that brings takes its width from the
     // lines: sized to the width without it, every row of the table wrapped by one character.
-    const QScrollBar* scrollBar = textView_->verticalScrollBar();
-    if (textView_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !scrollBar->isVisibleTo(textView_))
+    const QScrollBar* scrollBar = view().verticalScrollBar();
+    if (view().verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !scrollBar->isVisibleTo(&view()))
         width -= scrollBar->sizeHint().width();
     return std::max<qsizetype>(qsizetype(width / em), 20);
 }
 
-void EditorController::applyTableEdit(const TextEdit& edit, const QString& actionName)
+void TableAssist::applyTableEdit(const TextEdit& edit, const QString& actionName)
 {
-    const qsizetype length = textLength();
+    const qsizetype length = editor_.textLength();
     if (edit.range.location >= 0 && edit.range.end() <= length && edit.range.length == edit.replacement.size() &&
-        text().mid(edit.range.location, edit.range.length) == edit.replacement) {
-        QTextCursor cursor(textView_->document());
+        editor_.text().mid(edit.range.location, edit.range.length) == edit.replacement) {
+        QTextCursor cursor(view().document());
         cursor.setPosition(int(std::min(edit.selection.location, length)));
         cursor.setPosition(int(std::min(edit.selection.end(), length)), QTextCursor::KeepAnchor);
-        textView_->setTextCursor(cursor);
-        textView_->ensureCursorVisible();
+        view().setTextCursor(cursor);
+        view().ensureCursorVisible();
         return;
     }
-    apply(edit, actionName);
+    editor_.apply(edit, actionName);
 }
 
-void EditorController::replaceTable(const TableLocation& location, const MarkdownTable& table, qsizetype caretRow,
+void TableAssist::replaceTable(const TableLocation& location, const MarkdownTable& table, qsizetype caretRow,
                                     qsizetype caretColumn, const QString& actionName)
 {
     const Range cell = TableEditor::cellRange(table, caretRow, caretColumn);
     applyTableEdit({location.range, table.formatted(), {location.range.location + cell.location, 0}}, actionName);
 }
 
-void EditorController::performTableCommand(TableCommand command)
+void TableAssist::performTableCommand(TableCommand command)
 {
-    if (textView_->isReadOnly()) return;
+    if (view().isReadOnly()) return;
     const std::optional<TableLocation> location = tableLocation();
     if (!location) return;
     if (std::optional<TextEdit> edit = TableEditor::apply(command, *location)) applyTableEdit(*edit, command.title());
 }
 
-std::unique_ptr<TableTools> EditorController::makeTableTools()
+std::unique_ptr<TableTools> TableAssist::makeTableTools()
 {
     TableTools::Hooks hooks;
-    hooks.toolbarWanted = [this] { return !settings_ || settings_->showTableToolbar(); };
+    hooks.toolbarWanted = [this] { return !editor_.settings() || editor_.settings()->showTableToolbar(); };
     hooks.tableAt = [this](std::optional<qsizetype> index) { return tableLocation(index); };
-    hooks.characterRect = [this](qsizetype index) { return rectForCharacterAt(index); };
-    hooks.selectionStart = [this] { return selectionRange().location; };
+    hooks.characterRect = [this](qsizetype index) { return editor_.rectForCharacterAt(index); };
+    hooks.selectionStart = [this] { return editor_.selectionRange().location; };
     hooks.runCommand = [this](TableCommand command) { performTableCommand(command); };
     hooks.runOperation = [this](TableOp op) { performTableOp(op); };
     hooks.insertEmptyTable = [this](qsizetype rows, qsizetype columns) { insertEmptyTable(rows, columns); };
-    hooks.text = [this] { return text(); };
+    hooks.text = [this] { return editor_.text(); };
     hooks.lineStart = [this](qsizetype line) -> std::optional<qsizetype> {
-        if (line < 0 || line >= qsizetype(scan_.lineStarts.size())) return std::nullopt;
-        return scan_.lineStarts[std::size_t(line)];
+        if (line < 0 || line >= qsizetype(editor_.scan().lineStarts.size())) return std::nullopt;
+        return editor_.scan().lineStarts[std::size_t(line)];
     };
     hooks.replaceTable = [this](const TableLocation& location, const MarkdownTable& table, const QString& actionName) {
         replaceTable(location, table, 0, 0, actionName);
     };
     hooks.refuse = [this](const QString& message) {
-        beep();
-        status_->show(message, 10);
+        editor_.beep();
+        editor_.status().show(message, 10);
     };
-    return std::make_unique<TableTools>(*textView_, std::move(hooks), nullptr);
+    return std::make_unique<TableTools>(editor_.textView(), std::move(hooks), nullptr);
 }
 
-void EditorController::updateTableToolbar()
+void TableAssist::updateToolbar()
 {
-    if (textView_ && tableTools_) tableTools_->updateToolbar();
+    if (tools_) tools_->updateToolbar();
 }
 
-void EditorController::performTableOp(TableOp op)
+void TableAssist::performTableOp(TableOp op)
 {
-    const bool readOnly = textView_->isReadOnly();
+    const bool readOnly = view().isReadOnly();
     if (readOnly && op != TableOp::copyCSV) return;
     const std::optional<TableLocation> location = tableLocation();
     if (!location) return;
@@ -155,7 +208,7 @@ void EditorController::performTableOp(TableOp op)
     }
     switch (op) {
     case TableOp::deleteTable:
-        apply({location->range, QString(), {location->range.location, 0}}, TableOps::title(op));
+        editor_.apply({location->range, QString(), {location->range.location, 0}}, TableOps::title(op));
         return;
     case TableOp::sortAsc:
     case TableOp::sortDesc: {
@@ -168,14 +221,14 @@ void EditorController::performTableOp(TableOp op)
         QGuiApplication::clipboard()->setText(location->table.csv(u','));
         return;
     case TableOp::edit:
-        tableTools_->openEditor(*location);
+        tools_->openEditor(*location);
         return;
     default:
         return;
     }
 }
 
-bool EditorController::tableEnter()
+bool TableAssist::tableEnter()
 {
     const std::optional<TableLocation> location = tableLocation();
     if (!location) return false;
@@ -185,7 +238,7 @@ bool EditorController::tableEnter()
     if (row > 0 && row == lastRow && isEmptyRow(table.rows.back())) {
         table.deleteRow(row - 1);
         const QString replacement = table.formatted() + u'\n';
-        apply({location->range, replacement, {location->range.location + replacement.size(), 0}}, typingAction);
+        editor_.apply({location->range, replacement, {location->range.location + replacement.size(), 0}}, typingAction);
         return true;
     }
     if (row == lastRow) table.insertRow(lastRow);
@@ -193,9 +246,9 @@ bool EditorController::tableEnter()
     return true;
 }
 
-bool EditorController::moveTableCell(bool forward)
+bool TableAssist::moveTableCell(bool forward)
 {
-    if (textView_->isReadOnly()) return false;
+    if (view().isReadOnly()) return false;
     const std::optional<TableLocation> location = tableLocation();
     if (!location) return false;
     const TableCommand command(forward ? TableCommand::Kind::NextCell : TableCommand::Kind::PreviousCell);
@@ -205,59 +258,58 @@ bool EditorController::moveTableCell(bool forward)
     return true;
 }
 
-bool EditorController::expandTableShortcut()
+bool TableAssist::expandTableShortcut()
 {
-    const Range selection = selectionRange();
-    if (textView_->isReadOnly() || selection.length > 0 || isComposing(*textView_)) return false;
-    if (scan_.lineStarts.empty() || textLength() < scan_.lineStarts.back()) return false;
-    const qsizetype line = scan_.line(selection.location);
-    if (scan_.isInCodeOrFrontMatter(line)) return false;
-    const QString shortcutLine = lineText(line);
-    const qsizetype lineStart = scan_.lineStarts[line];
+    const Range selection = editor_.selectionRange();
+    if (view().isReadOnly() || selection.length > 0 || isComposing(view())) return false;
+    if (editor_.scan().lineStarts.empty() || editor_.textLength() < editor_.scan().lineStarts.back()) return false;
+    const qsizetype line = editor_.scan().line(selection.location);
+    if (editor_.scan().isInCodeOrFrontMatter(line)) return false;
+    const QString shortcutLine = editor_.lineText(line);
+    const qsizetype lineStart = editor_.scan().lineStarts[line];
     if (lineStart + shortcutLine.size() != selection.location) return false;
     const std::optional<scrivlet::TableShortcut::Spec> spec = scrivlet::TableShortcut::parse(shortcutLine);
     if (!spec) return false;
-    if (line > 0 && MarkdownTable::looksLikeRow(lineText(line - 1))) return false;
+    if (line > 0 && MarkdownTable::looksLikeRow(editor_.lineText(line - 1))) return false;
 
     const MarkdownTable table = scrivlet::TableShortcut::table(*spec, editorColumns());
     const TextEdit edit =
-        scrivlet::MarkdownEditing::insertBlock(text(), {lineStart, shortcutLine.size()}, table.formatted(),
+        scrivlet::MarkdownEditing::insertBlock(editor_.text(), {lineStart, shortcutLine.size()}, table.formatted(),
                                                TableEditor::cellRange(table, 0, 0));
     const qsizetype tableStart = edit.replacement.indexOf(table.formatted());
     const qsizetype headerLine = line + QStringView(edit.replacement).first(std::max<qsizetype>(tableStart, 0)).count(u'\n');
     // Undoing the step takes back the insertion alone and leaves the caret at the line's end.
-    startOwnUndoStep();
-    undoCaret_ = selection.location;
+    editor_.startOwnUndoStep();
+    editor_.setCaretOnUndo(selection.location);
     tableMinimums_ = TableMinimums{headerLine, table.minimumWidths.value_or(std::vector<qsizetype>{})};
-    apply(edit, insertTableAction);
+    editor_.apply(edit, insertTableAction);
     return true;
 }
 
-void EditorController::convertSelectionToTable()
+void TableAssist::convertSelectionToTable()
 {
-    const Range selection = selectionRange();
-    if (textView_->isReadOnly() || selection.isEmpty()) return;
-    std::optional<MarkdownTable> table = TableEditor::convert(text().mid(selection.location, selection.length));
+    const Range selection = editor_.selectionRange();
+    if (view().isReadOnly() || selection.isEmpty()) return;
+    std::optional<MarkdownTable> table = TableEditor::convert(editor_.text().mid(selection.location, selection.length));
     if (!table) return;
     table->layoutWidth = tableLayoutWidth();
     const QString formatted = table->formatted();
-    apply({selection, formatted, {selection.location, formatted.size()}}, QStringLiteral("Convert to Table"));
+    editor_.apply({selection, formatted, {selection.location, formatted.size()}}, QStringLiteral("Convert to Table"));
 }
 
-std::optional<TableLocation> EditorController::tableAtCaretLine() const
+std::optional<TableLocation> TableAssist::tableAtCaretLine() const
 {
-    if (scan_.lineStarts.empty()) return std::nullopt;
-    return tableLocation(scan_.lineStarts[scan_.line(selectionRange().location)]);
+    if (editor_.scan().lineStarts.empty()) return std::nullopt;
+    return tableLocation(editor_.scan().lineStarts[editor_.scan().line(editor_.selectionRange().location)]);
 }
 
-void EditorController::checkLeftTable(bool afterEdit)
+void TableAssist::checkLeftTable(bool afterEdit)
 {
     if (tableMinimums_ && !afterEdit) {
         const std::optional<TableLocation> location = tableAtCaretLine();
         if (!location || location->headerLine != tableMinimums_->headerLine) tableMinimums_.reset();
     }
-    const bool autoFormat = settings_ ? settings_->autoFormatTables() : true;
-    if (!autoFormat || textView_->isReadOnly()) {
+    if (!autoFormats() || view().isReadOnly()) {
         lastTableRange_.reset();
         return;
     }
@@ -268,23 +320,23 @@ void EditorController::checkLeftTable(bool afterEdit)
     if (previous && (!current || current->first != previous->first) && !formatHeld_) formatTable(*previous);
 }
 
-void EditorController::formatTable(LineSpan lines)
+void TableAssist::formatTable(LineSpan lines)
 {
-    if (lines.first < 0 || lines.last >= qsizetype(scan_.lineStarts.size())) return;
-    const std::optional<TableLocation> location = tableLocation(scan_.lineStarts[lines.first]);
+    if (lines.first < 0 || lines.last >= qsizetype(editor_.scan().lineStarts.size())) return;
+    const std::optional<TableLocation> location = tableLocation(editor_.scan().lineStarts[lines.first]);
     if (!location) return;
     const Range range = location->range;
     const QString formatted = location->table.formatted();
-    if (text().mid(range.location, range.length) == formatted) return;
-    Range selection = selectionRange();
+    if (editor_.text().mid(range.location, range.length) == formatted) return;
+    Range selection = editor_.selectionRange();
     if (selection.location >= range.end())
         selection.location += formatted.size() - range.length;
     else if (selection.location > range.location)
         selection = {range.location, 0};
-    apply({range, formatted, selection}, TableCommand(TableCommand::Kind::Format).title());
+    editor_.apply({range, formatted, selection}, TableCommand(TableCommand::Kind::Format).title());
 }
 
-QMenu* EditorController::tableMenu(QWidget* parent, qsizetype at)
+QMenu* TableAssist::tableMenu(QWidget* parent, qsizetype at)
 {
     auto* menu = new QMenu(tr("Table"), parent);
     for (const std::vector<TableOp>& group : TableOps::menuGroups()) {
@@ -297,11 +349,11 @@ QMenu* EditorController::tableMenu(QWidget* parent, qsizetype at)
     connect(menu, &QMenu::triggered, this, [this, at](QAction* action) {
         std::optional<TableOp> op = TableOps::fromRawValue(action->data().toString());
         if (!op) return;
-        const Range selection = selectionRange();
+        const Range selection = editor_.selectionRange();
         if (at < selection.location || at > selection.end()) {
-            QTextCursor cursor(textView_->document());
-            cursor.setPosition(int(std::clamp<qsizetype>(at, 0, textLength())));
-            textView_->setTextCursor(cursor);
+            QTextCursor cursor(view().document());
+            cursor.setPosition(int(std::clamp<qsizetype>(at, 0, editor_.textLength())));
+            view().setTextCursor(cursor);
         }
         performTableOp(*op);
     });
