@@ -1,6 +1,8 @@
-// Task boxes toggled by a click, and replacements that are undo steps of their own.
+// Task boxes toggled by a click, and replacements that are undo steps of their own or change
+// only the part of the text that differs.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "model/text_difference.h"
 
 #include <scrivlet/markdown_editing.h>
 
@@ -38,6 +40,19 @@ void EditorController::startOwnUndoStep()
 {
     // The document merges a change into the step before it only while it counts as modified.
     textView_->document()->setModified(false);
+}
+
+void EditorController::replaceText(const QString& newText, const QString& actionName)
+{
+    const QString current = text();
+    if (newText == current) return;
+    const TextDifference difference = textDifference(current, newText);
+    const qsizetype oldEnd = difference.range.end();
+    const qsizetype newEnd = difference.range.location + difference.replacement.size();
+    const qsizetype caret = textView_->textCursor().position();
+    const qsizetype placed =
+        std::max<qsizetype>(caret < oldEnd ? std::min(difference.range.location, caret) : caret + (newEnd - oldEnd), 0);
+    apply({difference.range, difference.replacement, {placed, 0}}, actionName);
 }
 
 }  // namespace agendo::ui

@@ -1,6 +1,8 @@
 #include "editor/editor_controller.h"
 
 #include "editor/completion_popup.h"
+#include "editor/editor_media.h"
+#include "editor/find_marks.h"
 #include "editor/inline_display.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
@@ -98,10 +100,12 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
       statusTimer_(clock.createTimer([this] { updateStatus(); })),
       clock_(clock)
 {
+    // Before the first highlighting, which asks it whether images exist.
+    media_ = std::make_unique<EditorMedia>(*this);
     textView_->setPlainText(text);
     textView_->moveCursor(QTextCursor::Start);
     highlighter_->setPalette(HighlightPalette::forPalette(textView_->palette()));
-    if (!highlighter_->imageExists) highlighter_->imageExists = [this](const QString& path) { return imageExists(path); };
+    if (!highlighter_->imageExists) highlighter_->imageExists = [this](const QString& path) { return media_->imageExists(path); };
     setBaseFont(highlighter_->baseFont());
     // The document's text, not `text`: it drops carriage returns and may differ.
     rescan();
@@ -141,6 +145,7 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
     connect(this, &EditorController::languageListRequested, completion_.get(), &CompletionPopup::openLanguages);
     connect(completion_.get(), &CompletionPopup::chosen, this, &EditorController::insertCompletion);
     tables_ = std::make_unique<TableAssist>(*this);
+    findMarks_ = std::make_unique<FindMarks>(*this);
     // A re-highlighted line keeps the space the inline display reserved below it.
     highlighter_->spacingAfterLine = [this](qsizetype line) {
         return inlineDisplay_ ? inlineDisplay_->spacingAfterLine(line) : std::nullopt;

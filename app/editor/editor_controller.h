@@ -45,14 +45,14 @@
 #include <set>
 #include <vector>
 
-class QMimeData;
-class QNetworkAccessManager;
 
 namespace agendo::ui {
 
 class AppSettings;
 class CompletionPopup;
 class InlineDisplay;
+class EditorMedia;
+class FindMarks;
 class MarkdownTextView;
 class TableAssist;
 
@@ -235,41 +235,9 @@ public:
     // A path written in the document → the file it names inside the repo; set by the document.
     std::function<std::optional<QString>(const QString&)> resolveLink;
 
-    // --- Images and links of the document (editor_media.cpp, editor_images.cpp) ---
+    // --- Images and pasted content ---
 
-    // What the images need of the document shown; set by its owner. Unset, images can't be stored.
-    struct MediaHooks {
-        // Throws AgendoError with the message to show when the document has no place for images.
-        std::function<ImageDestination()> imageDestination;
-        // After image files were stored for the document.
-        std::function<void()> imagesChanged;
-        // Files that are no images, pasted: attached to the document with links at the caret.
-        std::function<void(const QStringList& files)> attachFiles;
-    };
-    MediaHooks media;
-    // The clipboard's files, images, HTML with images or lists, links over a selection and
-    // delimited text, in that order; false leaves the paste to plain text.
-    bool handlePaste(const QMimeData& source);
-    // Files, images and image data dropped at the caret; false leaves the drop to plain text.
-    bool handleDrop(const QMimeData& source);
-    void insertImageFiles(const QStringList& files);
-    // Stores the images in the background and inserts their references at the selection then.
-    void ingestImages(std::vector<ImageInput> inputs);
-    bool convertsImagesToPNG() const;
-    // For the highlighter: whether the image a written path names exists. Cached; a missing file
-    // is asked again after imageRecheckDelay.
-    static constexpr std::chrono::milliseconds imageRecheckDelay{3000};
-    bool imageExists(const QString& written);
-    // Asks for a width in a window-modal prompt; a number makes the reference an img tag with
-    // that width, an empty answer makes it Markdown again.
-    void setImageWidth(qsizetype index);
-    // Removes every reference to the image under `index`; the file stays.
-    void removeImage(qsizetype index);
-    // Downloads the remote image under `index` into the repo and points the reference at it.
-    void downloadImage(qsizetype index);
-    static constexpr std::chrono::milliseconds downloadTimeout{30000};
-    // Replaces the selection as one undo step "Insert Link", the caret after it.
-    void insertAtCaret(const QString& inserted);
+    EditorMedia& media() const { return *media_; }
     // The new whole text as one undo step changing only the part that differs.
     void replaceText(const QString& newText, const QString& actionName);
 
@@ -289,17 +257,10 @@ public:
     // Table assistance: locating, operations, keys in tables, the toolbar, picker and dialog.
     TableAssist& tables() const { return *tables_; }
 
-    // --- Find marks (editor_find.cpp) ---
+    // --- Find marks ---
 
-    // Keeps the find ranges (ascending, in the text of `revision`) and the current index, and
-    // marks the ranges on the visible lines only, the current one emphasised.
-    void setFindMatches(std::vector<scrivlet::Range> matches, qsizetype current, quint64 revision);
-    const std::vector<scrivlet::Range>& findMatches() const { return findMatches_; }
-    qsizetype findIndex() const { return findIndex_; }
-    // The text revision the matches were found in.
-    quint64 findRevision() const { return findRevision_; }
-    // Selects the range and scrolls it into view.
-    void revealRange(scrivlet::Range range);
+    // The find bar's matches marked in the view.
+    FindMarks& findMarks() const { return *findMarks_; }
 
 signals:
     // After the text-change pass: the document marks itself dirty on it.
@@ -368,34 +329,11 @@ private:
     bool applyingEdit_ = false;
     // Where undoing the next apply() puts the caret.
     std::optional<qsizetype> undoCaret_;
-    // Re-marks the find ranges on the lines that have come into view.
-    void markVisibleFindMatches();
-    std::vector<scrivlet::Range> findMatches_;
-    qsizetype findIndex_ = 0;
-    quint64 findRevision_ = 0;
-    QMetaObject::Connection findScroll_;
+    std::unique_ptr<FindMarks> findMarks_;
 
     std::unique_ptr<TableAssist> tables_;
 
-    // Images (editor_media.cpp, editor_images.cpp).
-    void finishIngest(const QStringList& blocks, const QStringList& errors);
-    void pasteHTMLWithImages(const QString& html);
-    void finishHTMLPaste(const QString& markdown, QStringList errors);
-    // Asks in a window-modal box whether to paste `table` or `plain`; the answer goes where the
-    // selection then is.
-    void askConvert(const QString& kind, const QString& table, const QString& plain);
-    void pasteQuestionAnswered(const TrackedRange& at, const QString& inserted, const QString& actionName,
-                               bool asBlock);
-    void imagesInserted();
-    void imageFailed(const QString& message);
-    // Where the document keeps images; none, with the reason on the status bar, when nowhere.
-    std::optional<ImageDestination> imageDestinationOrReport();
-    void finishDownload(const TrackedRange& at, const QString& raw, const QString& reference,
-                        const QString& error);
-    // Decoded path → whether the file exists; a missing one is forgotten after imageRecheckDelay.
-    std::map<QString, bool> imageExistsCache_;
-    std::map<QString, std::unique_ptr<ClockTimer>> missingImageExpiry_;
-    QNetworkAccessManager* network_ = nullptr;
+    std::unique_ptr<EditorMedia> media_;
 };
 
 }  // namespace agendo::ui

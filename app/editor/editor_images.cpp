@@ -1,11 +1,10 @@
-// Image references under a position: width, removal, download; whole-text replacement and
-// insertion at the caret for the document's own edits.
-#include "editor/editor_controller.h"
+// Image references under a position: width, removal, download; insertion at the caret for the
+// document's own links.
+#include "editor/editor_media.h"
 
 #include "bridge/main_thread.h"
 #include "editor/image_placement.h"
 #include "editor/markdown_text_view.h"
-#include "model/text_difference.h"
 #include "net/capped_fetch.h"
 
 #include <scrivlet/image_naming.h>
@@ -20,8 +19,6 @@ namespace agendo::ui {
 namespace {
 
 using scrivlet::Range;
-
-constexpr double imageMessageSeconds = 8;
 
 // "<img src=… alt=… width=…>" with a width, else the Markdown image again.
 QString resizedReference(const QString& path, const QString& alt, const QString& digits)
@@ -44,13 +41,13 @@ QString currentWidth(const QString& tag)
 
 }  // namespace
 
-void EditorController::setImageWidth(qsizetype index)
+void EditorMedia::setImageWidth(qsizetype index)
 {
-    const std::optional<ImageRef> ref = imageReference(index);
+    const std::optional<EditorController::ImageRef> ref = editor_.imageReference(index);
     if (!ref) return;
-    const QString written = text().mid(ref->range.location, ref->range.length);
+    const QString written = editor_.text().mid(ref->range.location, ref->range.length);
     const QString width = ref->isTag ? currentWidth(written) : QString();
-    auto* prompt = new QInputDialog(textView_->window());
+    auto* prompt = new QInputDialog(editor_.textView().window());
     prompt->setWindowTitle(QStringLiteral("Set Image Width"));
     prompt->setLabelText(QStringLiteral("Width in pixels (leave empty to remove):"));
     prompt->setTextValue(width.isEmpty() ? QStringLiteral("300") : width);
@@ -62,11 +59,11 @@ void EditorController::setImageWidth(qsizetype index)
     // The prompt blocks typing, not a reload nor edits made for the user: the range follows
     // them, and a reference changed meanwhile is left alone.
     connect(prompt, &QInputDialog::textValueSelected, this,
-            [this, at = track(ref->range), written, path = ref->path, alt = ref->alt](const QString& answer) {
-                const std::optional<Range> range = trackedRange(at);
-                if (!range || text().mid(range->location, range->length) != written) {
-                    beep();
-                    status_->show(QStringLiteral("The image reference changed while the prompt was open; its width "
+            [this, at = editor_.track(ref->range), written, path = ref->path, alt = ref->alt](const QString& answer) {
+                const std::optional<Range> range = editor_.trackedRange(at);
+                if (!range || editor_.text().mid(range->location, range->length) != written) {
+                    editor_.beep();
+                    editor_.status().show(QStringLiteral("The image reference changed while the prompt was open; its width "
                                                  "was not set."),
                                   10);
                     return;
@@ -76,30 +73,30 @@ void EditorController::setImageWidth(qsizetype index)
                     if (c.isDigit()) digits += c;
                 }
                 const QString replacement = resizedReference(path, alt, digits);
-                apply({*range, replacement, {range->location + replacement.size(), 0}}, QStringLiteral("Set Image Width"));
+                editor_.apply({*range, replacement, {range->location + replacement.size(), 0}}, QStringLiteral("Set Image Width"));
             });
     prompt->open();
 }
 
-void EditorController::removeImage(qsizetype index)
+void EditorMedia::removeImage(qsizetype index)
 {
-    const std::optional<ImageRef> ref = imageReference(index);
+    const std::optional<EditorController::ImageRef> ref = editor_.imageReference(index);
     if (!ref) return;
-    replaceText(scrivlet::ImageReferenceScanner::removingReferences(ref->path, text()), QStringLiteral("Remove Image"));
+    editor_.replaceText(scrivlet::ImageReferenceScanner::removingReferences(ref->path, editor_.text()), QStringLiteral("Remove Image"));
 }
 
-void EditorController::downloadImage(qsizetype index)
+void EditorMedia::downloadImage(qsizetype index)
 {
-    const std::optional<ImageRef> ref = imageReference(index);
+    const std::optional<EditorController::ImageRef> ref = editor_.imageReference(index);
     if (!ref || !ref->isRemote) return;
     const QUrl url(ref->path);
     if (!url.isValid()) return;
     const std::optional<ImageDestination> destination = imageDestinationOrReport();
     if (!destination) return;
     const bool convert = convertsImagesToPNG();
-    status_->beginBusy();
+    editor_.status().beginBusy();
     if (!network_) network_ = new QNetworkAccessManager(this);
-    const TrackedRange at = track(ref->pathRange);
+    const EditorController::TrackedRange at = editor_.track(ref->pathRange);
     fetchCapped(*network_, url, {maxImageInput(convert), downloadTimeout}, this,
                 [this, at, raw = ref->raw, url, destination = *destination, convert](FetchResult fetched) {
                     if (fetched.outcome == FetchResult::Outcome::TooLarge)
@@ -120,27 +117,27 @@ void EditorController::downloadImage(qsizetype index)
                         } catch (const std::exception& failure) {
                             error = QStringLiteral("Couldn't download the image: ") + errorDescription(failure);
                         }
-                        postToMainThread(self, [at, raw, reference, error](EditorController& editor) {
-                            editor.finishDownload(at, raw, reference, error);
+                        postToMainThread(self, [at, raw, reference, error](EditorMedia& media) {
+                            media.finishDownload(at, raw, reference, error);
                         });
                     });
                 });
 }
 
-void EditorController::finishDownload(const TrackedRange& at, const QString& raw, const QString& reference,
+void EditorMedia::finishDownload(const EditorController::TrackedRange& at, const QString& raw, const QString& reference,
                                       const QString& error)
 {
-    status_->endBusy();
-    if (!error.isEmpty()) return status_->show(error, imageMessageSeconds);
+    editor_.status().endBusy();
+    if (!error.isEmpty()) return imageFailed(error);
     // Where the destination went meanwhile; after a reload, or when another text sits there
     // now, the same destination elsewhere; else the text is left as it is (the file stays).
     std::optional<Range> target;
-    if (const std::optional<Range> moved = trackedRange(at)) {
-        const std::optional<ImageRef> there = imageReference(moved->location);
+    if (const std::optional<Range> moved = editor_.trackedRange(at)) {
+        const std::optional<EditorController::ImageRef> there = editor_.imageReference(moved->location);
         if (there && there->raw == raw) target = there->pathRange;
     }
     if (!target) {
-        const QString current = text();
+        const QString current = editor_.text();
         for (const scrivlet::ImageReferenceScanner::Match& match : scrivlet::ImageReferenceScanner::matches(current)) {
             if (current.mid(match.destinationRange.location, match.destinationRange.length) == raw) {
                 target = match.destinationRange;
@@ -151,31 +148,17 @@ void EditorController::finishDownload(const TrackedRange& at, const QString& raw
     if (!target) return;
     const qsizetype opening = reference.indexOf(QStringLiteral("]("));
     const QString destination = opening < 0 ? reference : reference.mid(opening + 2).chopped(1);
-    apply({*target, destination, {target->location, destination.size()}}, QStringLiteral("Download Image"));
+    editor_.apply({*target, destination, {target->location, destination.size()}}, QStringLiteral("Download Image"));
     imagesInserted();
 }
 
-void EditorController::insertAtCaret(const QString& inserted)
+void EditorMedia::insertAtCaret(const QString& inserted)
 {
-    if (textView_->isReadOnly()) return beep();
-    const Range selection = selectionRange();
-    apply({selection, inserted, {selection.location + inserted.size(), 0}}, QStringLiteral("Insert Link"));
+    if (editor_.textView().isReadOnly()) return editor_.beep();
+    const Range selection = editor_.selectionRange();
+    editor_.apply({selection, inserted, {selection.location + inserted.size(), 0}}, QStringLiteral("Insert Link"));
     imageExistsCache_.clear();
-    highlightedLines_.clear();
-    highlightVisible();
-}
-
-void EditorController::replaceText(const QString& newText, const QString& actionName)
-{
-    const QString current = text();
-    if (newText == current) return;
-    const TextDifference difference = textDifference(current, newText);
-    const qsizetype oldEnd = difference.range.end();
-    const qsizetype newEnd = difference.range.location + difference.replacement.size();
-    const qsizetype caret = textView_->textCursor().position();
-    const qsizetype placed =
-        std::max<qsizetype>(caret < oldEnd ? std::min(difference.range.location, caret) : caret + (newEnd - oldEnd), 0);
-    apply({difference.range, difference.replacement, {placed, 0}}, actionName);
+    editor_.rehighlight();
 }
 
 }  // namespace agendo::ui

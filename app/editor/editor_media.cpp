@@ -1,6 +1,6 @@
 // Paste and drop: files, images, HTML with images or lists, links over a selection and delimited
 // text; image ingest in the background; image existence for the highlighter.
-#include "editor/editor_controller.h"
+#include "editor/editor_media.h"
 
 #include "bridge/agendo_error.h"
 #include "bridge/main_thread.h"
@@ -42,20 +42,24 @@ bool isPastedLink(const QString& trimmed)
 
 }  // namespace
 
-bool EditorController::convertsImagesToPNG() const
+EditorMedia::EditorMedia(EditorController& editor) : editor_(editor) {}
+
+EditorMedia::~EditorMedia() = default;
+
+bool EditorMedia::convertsImagesToPNG() const
 {
-    return settings_ ? settings_->convertImagesToPNG() : true;
+    return editor_.settings() ? editor_.settings()->convertImagesToPNG() : true;
 }
 
-bool EditorController::handlePaste(const QMimeData& source)
+bool EditorMedia::handlePaste(const QMimeData& source)
 {
-    if (textView_->isReadOnly()) return false;
+    if (editor_.textView().isReadOnly()) return false;
     // 1. Files: when some are no images, those become attachments and the images are ingested.
     const QList<QUrl> files = localFileUrls(source);
     if (!files.isEmpty() && !std::all_of(files.begin(), files.end(), scrivlet::ImageNaming::isImage)) {
         QStringList images, others;
         for (const QUrl& url : files) (scrivlet::ImageNaming::isImage(url) ? images : others).append(url.toLocalFile());
-        if (!others.isEmpty() && media.attachFiles) media.attachFiles(others);
+        if (!others.isEmpty() && hooks.attachFiles) hooks.attachFiles(others);
         if (!images.isEmpty()) insertImageFiles(images);
         return true;
     }
@@ -64,8 +68,8 @@ bool EditorController::handlePaste(const QMimeData& source)
         ingestImages(std::move(*inputs));
         return true;
     }
-    const Range selection = selectionRange();
-    const bool inCode = !scan_.lineStarts.empty() && scan_.isInCodeOrFrontMatter(scan_.line(selection.location));
+    const Range selection = editor_.selectionRange();
+    const bool inCode = !editor_.scan().lineStarts.empty() && editor_.scan().isInCodeOrFrontMatter(editor_.scan().line(selection.location));
     // 3. HTML with images or lists, outside code and the front matter.
     const QString html = source.hasHtml() ? source.html() : QString();
     if (!html.isEmpty() && (scrivlet::HTMLMarkdown::hasImages(html) || scrivlet::HTMLMarkdown::hasLists(html)) &&
@@ -78,10 +82,10 @@ bool EditorController::handlePaste(const QMimeData& source)
     if (plain.isEmpty()) return false;
     const QString trimmed = plain.trimmed();
     if (selection.length > 0 && isPastedLink(trimmed)) {
-        const QString selected = text().mid(selection.location, selection.length);
+        const QString selected = editor_.text().mid(selection.location, selection.length);
         if (!selected.contains(u'\n')) {
             const QString link = u'[' + selected + QStringLiteral("](") + trimmed + u')';
-            apply({selection, link, {selection.location + link.size(), 0}}, QStringLiteral("Paste Link"));
+            editor_.apply({selection, link, {selection.location + link.size(), 0}}, QStringLiteral("Paste Link"));
             return true;
         }
     }
@@ -100,16 +104,16 @@ bool EditorController::handlePaste(const QMimeData& source)
     scrivlet::MarkdownTable table;
     table.setAllRows(*rows);
     table.alignments.assign(std::size_t(table.columnCount()), scrivlet::TableAlignment::None);
-    table.layoutWidth = tables_->tableLayoutWidth();
+    table.layoutWidth = editor_.tables().tableLayoutWidth();
     askConvert(QStringLiteral("an HTML table"), table.formatted(), plain);
     return true;
 }
 
-void EditorController::askConvert(const QString& kind, const QString& table, const QString& plain)
+void EditorMedia::askConvert(const QString& kind, const QString& table, const QString& plain)
 {
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Convert to a Markdown table?"),
                                 QStringLiteral("Convert to a Markdown table?"), QMessageBox::NoButton,
-                                textView_->window());
+                                editor_.textView().window());
     box->setInformativeText(QStringLiteral("The clipboard holds ") + kind + u'.');
     QPushButton* convert = box->addButton(QStringLiteral("Convert to Table"), QMessageBox::AcceptRole);
     QPushButton* asText = box->addButton(QStringLiteral("Paste as Text"), QMessageBox::RejectRole);
@@ -119,31 +123,31 @@ void EditorController::askConvert(const QString& kind, const QString& table, con
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // The box blocks typing, not a reload nor edits made for the user: the range follows them.
-    connect(box, &QMessageBox::finished, this, [this, box, convert, at = track(selectionRange()), table, plain] {
+    connect(box, &QMessageBox::finished, this, [this, box, convert, at = editor_.track(editor_.selectionRange()), table, plain] {
         if (box->clickedButton() == convert) pasteQuestionAnswered(at, table, QStringLiteral("Paste Table"), true);
         else pasteQuestionAnswered(at, plain, QStringLiteral("Paste"), false);
     });
     box->open();
 }
 
-void EditorController::pasteQuestionAnswered(const TrackedRange& at, const QString& inserted, const QString& actionName,
+void EditorMedia::pasteQuestionAnswered(const EditorController::TrackedRange& at, const QString& inserted, const QString& actionName,
                                              bool asBlock)
 {
-    const std::optional<Range> range = trackedRange(at);
+    const std::optional<Range> range = editor_.trackedRange(at);
     if (!range) {
-        beep();
-        status_->show(QStringLiteral("The text was reloaded while the question was open; nothing was pasted."), 10);
+        editor_.beep();
+        editor_.status().show(QStringLiteral("The text was reloaded while the question was open; nothing was pasted."), 10);
         return;
     }
-    if (asBlock) apply(scrivlet::MarkdownEditing::insertBlock(text(), *range, inserted), actionName);
-    else apply({*range, inserted, {range->location + inserted.size(), 0}}, actionName);
+    if (asBlock) editor_.apply(scrivlet::MarkdownEditing::insertBlock(editor_.text(), *range, inserted), actionName);
+    else editor_.apply({*range, inserted, {range->location + inserted.size(), 0}}, actionName);
 }
 
-bool EditorController::handleDrop(const QMimeData& source)
+bool EditorMedia::handleDrop(const QMimeData& source)
 {
     const QList<QUrl> files = localFileUrls(source);
     if (!files.isEmpty()) {
-        if (textView_->isReadOnly()) return true;
+        if (editor_.textView().isReadOnly()) return true;
         QStringList others;
         bool hasImages = false;
         for (const QUrl& url : files) {
@@ -153,46 +157,46 @@ bool EditorController::handleDrop(const QMimeData& source)
         if (hasImages) {
             if (std::optional<std::vector<ImageInput>> inputs = ImageInput::read(source)) ingestImages(std::move(*inputs));
         }
-        if (!others.isEmpty() && media.attachFiles) media.attachFiles(others);
+        if (!others.isEmpty() && hooks.attachFiles) hooks.attachFiles(others);
         return true;
     }
-    if (textView_->isReadOnly()) return false;
+    if (editor_.textView().isReadOnly()) return false;
     std::optional<std::vector<ImageInput>> inputs = ImageInput::read(source);
     if (!inputs) return false;
     ingestImages(std::move(*inputs));
     return true;
 }
 
-void EditorController::insertImageFiles(const QStringList& files)
+void EditorMedia::insertImageFiles(const QStringList& files)
 {
     std::vector<ImageInput> inputs;
     for (const QString& file : files) inputs.push_back(ImageInput::file(file));
     ingestImages(std::move(inputs));
 }
 
-void EditorController::imageFailed(const QString& message)
+void EditorMedia::imageFailed(const QString& message)
 {
-    status_->show(message, imageMessageSeconds);
+    editor_.status().show(message, imageMessageSeconds);
 }
 
-std::optional<ImageDestination> EditorController::imageDestinationOrReport()
+std::optional<ImageDestination> EditorMedia::imageDestinationOrReport()
 {
     try {
-        if (!media.imageDestination) throw AgendoError(AgendoError::Kind::Invalid, QStringLiteral("No repo is open."));
-        return media.imageDestination();
+        if (!hooks.imageDestination) throw AgendoError(AgendoError::Kind::Invalid, QStringLiteral("No repo is open."));
+        return hooks.imageDestination();
     } catch (const std::exception& error) {
         imageFailed(errorDescription(error));
         return std::nullopt;
     }
 }
 
-void EditorController::ingestImages(std::vector<ImageInput> inputs)
+void EditorMedia::ingestImages(std::vector<ImageInput> inputs)
 {
-    if (inputs.empty() || textView_->isReadOnly()) return;
+    if (inputs.empty() || editor_.textView().isReadOnly()) return;
     const std::optional<ImageDestination> destination = imageDestinationOrReport();
     if (!destination) return;
     const bool convert = convertsImagesToPNG();
-    status_->beginBusy();
+    editor_.status().beginBusy();
     QThreadPool::globalInstance()->start([self = QPointer(this), inputs = std::move(inputs), destination = *destination, convert] {
         // Folders are walked here, off the UI thread.
         const std::vector<ImageInput> all = ImageInput::expanded(inputs);
@@ -204,35 +208,34 @@ void EditorController::ingestImages(std::vector<ImageInput> inputs)
                 errors.append(imageFailure(error, input.displayName(), all.size() > 1));
             }
         }
-        postToMainThread(self, [blocks, errors](EditorController& editor) { editor.finishIngest(blocks, errors); });
+        postToMainThread(self, [blocks, errors](EditorMedia& media) { media.finishIngest(blocks, errors); });
     });
 }
 
-void EditorController::finishIngest(const QStringList& blocks, const QStringList& errors)
+void EditorMedia::finishIngest(const QStringList& blocks, const QStringList& errors)
 {
-    status_->endBusy();
+    editor_.status().endBusy();
     if (!errors.isEmpty()) imageFailed(errors.join(QStringLiteral("  ")));
     if (blocks.isEmpty()) return;
-    const Range selection = selectionRange();
+    const Range selection = editor_.selectionRange();
     QString inserted = blocks.join(QString());
-    if (selection.location > 0 && text().at(selection.location - 1) != u'\n') inserted.prepend(u'\n');
-    apply({selection, inserted, {selection.location + inserted.size(), 0}},
+    if (selection.location > 0 && editor_.text().at(selection.location - 1) != u'\n') inserted.prepend(u'\n');
+    editor_.apply({selection, inserted, {selection.location + inserted.size(), 0}},
           blocks.size() == 1 ? QStringLiteral("Insert Image") : QStringLiteral("Insert Images"));
     imagesInserted();
 }
 
-void EditorController::imagesInserted()
+void EditorMedia::imagesInserted()
 {
     imageExistsCache_.clear();
-    highlightedLines_.clear();
-    highlightVisible();
-    if (media.imagesChanged) media.imagesChanged();
+    editor_.rehighlight();
+    if (hooks.imagesChanged) hooks.imagesChanged();
 }
 
-void EditorController::pasteHTMLWithImages(const QString& html)
+void EditorMedia::pasteHTMLWithImages(const QString& html)
 {
-    if (textView_->isReadOnly()) return beep();
-    scrivlet::HTMLMarkdown::Result converted = scrivlet::HTMLMarkdown::convert(html, tables_->tableLayoutWidth());
+    if (editor_.textView().isReadOnly()) return editor_.beep();
+    scrivlet::HTMLMarkdown::Result converted = scrivlet::HTMLMarkdown::convert(html, editor_.tables().tableLayoutWidth());
     const bool convert = convertsImagesToPNG();
     ImageDestination destination;
     if (!converted.images.empty()) {
@@ -240,7 +243,7 @@ void EditorController::pasteHTMLWithImages(const QString& html)
         if (!found) return;
         destination = *found;
     }
-    status_->beginBusy();
+    editor_.status().beginBusy();
     QThreadPool::globalInstance()->start([self = QPointer(this), converted = std::move(converted), destination, convert] {
         std::vector<QString> replacements;
         QStringList errors;
@@ -270,42 +273,42 @@ void EditorController::pasteHTMLWithImages(const QString& html)
             }
         }
         const QString markdown = scrivlet::HTMLMarkdown::fill(converted.markdown, replacements);
-        postToMainThread(self, [markdown, errors](EditorController& editor) { editor.finishHTMLPaste(markdown, errors); });
+        postToMainThread(self, [markdown, errors](EditorMedia& media) { media.finishHTMLPaste(markdown, errors); });
     });
 }
 
-void EditorController::finishHTMLPaste(const QString& markdown, QStringList errors)
+void EditorMedia::finishHTMLPaste(const QString& markdown, QStringList errors)
 {
-    status_->endBusy();
+    editor_.status().endBusy();
     if (!errors.isEmpty()) {
         errors.removeDuplicates();
         errors.sort();
         imageFailed(errors.join(QStringLiteral("  ")));
     }
     const QString trimmed = markdown.trimmed();
-    if (trimmed.isEmpty() || textView_->isReadOnly()) return;
-    const Range selection = selectionRange();
-    if (trimmed.contains(u'\n')) apply(scrivlet::MarkdownEditing::insertBlock(text(), selection, trimmed), QStringLiteral("Paste"));
-    else apply({selection, trimmed, {selection.location + trimmed.size(), 0}}, QStringLiteral("Paste"));
+    if (trimmed.isEmpty() || editor_.textView().isReadOnly()) return;
+    const Range selection = editor_.selectionRange();
+    if (trimmed.contains(u'\n')) editor_.apply(scrivlet::MarkdownEditing::insertBlock(editor_.text(), selection, trimmed), QStringLiteral("Paste"));
+    else editor_.apply({selection, trimmed, {selection.location + trimmed.size(), 0}}, QStringLiteral("Paste"));
     imagesInserted();
 }
 
-bool EditorController::imageExists(const QString& written)
+bool EditorMedia::imageExists(const QString& written)
 {
     const QString path = scrivlet::ImageNaming::decodeMarkdownPath(written);
     if (path.isEmpty() || path.startsWith(u"http://") || path.startsWith(u"https://") || path.startsWith(u"data:"))
         return true;
     // Without a document nothing can be resolved: nothing is marked missing.
-    if (!resolveLink) return true;
+    if (!editor_.resolveLink) return true;
     if (const auto cached = imageExistsCache_.find(path); cached != imageExistsCache_.end()) return cached->second;
-    const std::optional<QString> file = resolveLink(path);
+    const std::optional<QString> file = editor_.resolveLink(path);
     if (!file) return false;
     const bool exists = QFileInfo::exists(*file);
     imageExistsCache_[path] = exists;
     if (!exists) {
         std::unique_ptr<ClockTimer>& expiry = missingImageExpiry_[path];
         if (!expiry) {
-            expiry = clock_.createTimer([self = QPointer(this), path] {
+            expiry = editor_.clock().createTimer([self = QPointer(this), path] {
                 if (!self) return;
                 const auto entry = self->imageExistsCache_.find(path);
                 if (entry != self->imageExistsCache_.end() && !entry->second) self->imageExistsCache_.erase(entry);

@@ -2,6 +2,7 @@
 
 #include "editor/completion_popup.h"
 #include "editor/editor_controller.h"
+#include "editor/editor_media.h"
 #include "editor/image_hover_preview.h"
 #include "editor/line_number_ruler.h"
 #include "editor/markdown_document_layout.h"
@@ -322,7 +323,7 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
 
 void MarkdownTextView::insertFromMimeData(const QMimeData* source)
 {
-    if (!isReadOnly() && !droppingText_ && controller_.handlePaste(*source)) return;
+    if (!isReadOnly() && !droppingText_ && controller_.media().handlePaste(*source)) return;
     // Plain text only: rich text is never pasted.
     if (!isReadOnly()) announce(source->text());
     QPlainTextEdit::insertFromMimeData(source);
@@ -357,7 +358,7 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
 {
     if (acceptsImageDrag(*event->mimeData())) {
         setTextCursor(cursorForPosition(event->position().toPoint()));
-        if (controller_.handleDrop(*event->mimeData())) {
+        if (controller_.media().handleDrop(*event->mimeData())) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
             return;
@@ -407,12 +408,12 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenuAt(qsizetype index)
     if (const std::optional<EditorController::ImageRef> image = controller_.imageReference(index)) {
         const auto add = [&](const QString& title, auto action) {
             auto* item = new QAction(title, menu.get());
-            connect(item, &QAction::triggered, &controller_, [this, index, action] { (controller_.*action)(index); });
+            connect(item, &QAction::triggered, &controller_.media(), [this, index, action] { (controller_.media().*action)(index); });
             items.append(item);
         };
-        add(tr("Set Width…"), &EditorController::setImageWidth);
-        if (image->isRemote) add(tr("Download to Images Folder"), &EditorController::downloadImage);
-        add(tr("Remove Image"), &EditorController::removeImage);
+        add(tr("Set Width…"), &EditorMedia::setImageWidth);
+        if (image->isRemote) add(tr("Download to Images Folder"), &EditorMedia::downloadImage);
+        add(tr("Remove Image"), &EditorMedia::removeImage);
     }
     if (textCursor().hasSelection()) {
         auto* convert = new QAction(tr("Convert CSV/TSV to Table"), menu.get());

@@ -1,5 +1,6 @@
 #include "window/document_editor.h"
 
+#include "editor/editor_media.h"
 #include "model/document.h"
 
 #include <QTextDocument>
@@ -35,14 +36,14 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
     connect(&document_, &Document::inReviewChanged, this,
             [this] { editor_->textView().setReadOnly(document_.inReview()); });
     connect(&document_, &Document::pendingSelectionChanged, this, &DocumentEditor::takePendingSelection);
-    connect(&document_, &Document::insertAtCaretRequested, editor_.get(), &EditorController::insertAtCaret);
+    connect(&document_, &Document::insertAtCaretRequested, &editor_->media(), &EditorMedia::insertAtCaret);
     // Screen readers tell one open document's editor from another's by name.
     auto nameAfterTitle = [this] { editor_->textView().setAccessibleName(QStringLiteral("Editor: ") + document_.title()); };
     connect(&document_, &Document::titleChanged, this, nameAfterTitle);
     nameAfterTitle();
     editor_->resolveLink = [this](const QString& link) { return document_.resolve(link); };
-    editor_->media.imageDestination = [this] { return document_.imageDestination(); };
-    editor_->media.imagesChanged = [this] { document_.imagesChanged(); };
+    editor_->media().hooks.imageDestination = [this] { return document_.imageDestination(); };
+    editor_->media().hooks.imagesChanged = [this] { document_.imagesChanged(); };
     // Missing images can be told now that paths resolve.
     editor_->rehighlight();
     editor_->textView().setReadOnly(document_.inReview());

@@ -2,6 +2,7 @@
 #include "window/workspace_window_controller.h"
 
 #include "editor/editor_controller.h"
+#include "editor/editor_media.h"
 #include "editor/markdown_text_view.h"
 #include "window/document_editor.h"
 #include "model/attach_kind.h"
@@ -98,7 +99,7 @@ void WorkspaceWindowController::pickImage()
          QStringLiteral("Add"), {imageNameFilter()}});
     // The dialog ran its own event loop: the selection may have closed meanwhile.
     if (files.isEmpty() || workspace_->selected() != document) return;
-    editorFor(*document).editor().insertImageFiles(files);
+    editorFor(*document).editor().media().insertImageFiles(files);
 }
 
 }  // namespace agendo::ui

@@ -2,6 +2,7 @@
 
 #include "assistant/assistant_model.h"
 #include "assistant/panel/assistant_panel_view.h"
+#include "editor/editor_media.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
@@ -193,7 +194,7 @@ DocumentEditor& WorkspaceWindowController::editorFor(Document& document)
     slot = std::make_unique<DocumentEditor>(document, context_.settings, context_.clock);
     closeFindBarOnEscape(slot->editor());
     EditorController& editor = slot->editor();
-    editor.media.attachFiles = [this, &document](const QStringList& files) {
+    editor.media().hooks.attachFiles = [this, &document](const QStringList& files) {
         addAttachments(*workspace_, files, document, true, true);
     };
     connect(&editor, &EditorController::openLinkRequested, this,

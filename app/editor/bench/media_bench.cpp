@@ -6,6 +6,7 @@
 // more runnable threads than cores also counts the time the thread waited for one; a frame at
 // 60 Hz is 16 ms.
 #include "editor/editor_controller.h"
+#include "editor/editor_media.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
@@ -74,7 +75,7 @@ Stall longestStall(const std::function<void(EditorController&)>& paste, bool con
     settings.setConvertImagesToPNG(convert);
     EditorController editor(QStringLiteral("# Bench\n"), clock);
     editor.observeSettings(settings);
-    editor.media.imageDestination = [&] { return ImageDestination{bench.repo, itemPath, false}; };
+    editor.media().hooks.imageDestination = [&] { return ImageDestination{bench.repo, itemPath, false}; };
 
     QElapsedTimer sinceTurn;
     qint64 cpuAtTurn = 0;
@@ -121,7 +122,7 @@ void BM_IngestLargeImageWithConversion(benchmark::State& state)
     const QString file = hundredMegabyteImage();
     Stall worst;
     for (auto _ : state) {
-        const Stall stall = longestStall([&](EditorController& editor) { editor.insertImageFiles({file}); }, true);
+        const Stall stall = longestStall([&](EditorController& editor) { editor.media().insertImageFiles({file}); }, true);
         worst = {std::max(worst.busyMs, stall.busyMs), std::max(worst.wallMs, stall.wallMs)};
     }
     state.counters["input_mb"] = double(QFileInfo(file).size()) / 1e6;
@@ -147,7 +148,7 @@ void BM_PasteFiftyFiles(benchmark::State& state)
             [&](EditorController& editor) {
                 QMimeData data;
                 data.setUrls(urls);
-                editor.handlePaste(data);
+                editor.media().handlePaste(data);
             },
             true);
         worst = {std::max(worst.busyMs, stall.busyMs), std::max(worst.wallMs, stall.wallMs)};

@@ -1,6 +1,7 @@
 // Image references under a position, width and removal, whole-text replacement, the image
 // existence cache, and the paste rules that need no repo.
 #include "editor/editor_controller.h"
+#include "editor/editor_media.h"
 #include "editor/markdown_text_view.h"
 #include "image_fixtures.h"
 #include "marked_editor.h"
@@ -79,7 +80,7 @@ TEST(ImageReference, WidthRoundTrips)
     };
     for (const Case& c : cases) {
         MarkedEditor editor(QString::fromUtf8(c.before));
-        editor.controller->setImageWidth(2);
+        editor.controller->media().setImageWidth(2);
         EXPECT_EQ(answerWidthPrompt(editor, c.answer), QString::fromUtf8(c.proposed)) << c.before;
         EXPECT_EQ(editor.text(), QString::fromUtf8(c.after)) << c.before;
         if (c.answer) {
@@ -91,12 +92,12 @@ TEST(ImageReference, WidthRoundTrips)
 TEST(ImageReference, WidthFollowsEditsMadeWhileAskingAndDropsAfterAReload)
 {
     MarkedEditor editor(QStringLiteral("![Logo](logo.png)"));
-    editor.controller->setImageWidth(1);
+    editor.controller->media().setImageWidth(1);
     editor.controller->apply({{0, 0}, QStringLiteral("Intro\n"), {0, 0}});
     answerWidthPrompt(editor, QStringLiteral("10"));
     EXPECT_EQ(editor.text(), "Intro\n<img src=\"logo.png\" alt=\"Logo\" width=\"10\">");
 
-    editor.controller->setImageWidth(8);
+    editor.controller->media().setImageWidth(8);
     editor.controller->replaceAllText(QStringLiteral("![Logo](logo.png)"), false);
     answerWidthPrompt(editor, QStringLiteral("20"));
     EXPECT_EQ(editor.text(), "![Logo](logo.png)");
@@ -106,7 +107,7 @@ TEST(ImageReference, WidthFollowsEditsMadeWhileAskingAndDropsAfterAReload)
 TEST(ImageReference, RemovingOneRemovesEveryReferenceToThatFile)
 {
     MarkedEditor editor(QStringLiteral("A ![a](p.png) B\n<img src=\"p.png\">\n![c](<p.png>) ![d](q.png)\n"));
-    editor.controller->removeImage(3);
+    editor.controller->media().removeImage(3);
     EXPECT_EQ(editor.text(), "A  B\n\n ![d](q.png)\n");
     EXPECT_EQ(editor.controller->undoActionName(), "Remove Image");
 }
@@ -128,7 +129,7 @@ TEST(ReplaceText, OneUndoStepChangesOnlyTheMiddleAndKeepsAnEarlierCaret)
 TEST(ImageExists, MissingFilesAreAskedAgainAfterThreeSeconds)
 {
     MarkedEditor editor(QStringLiteral(""));
-    EXPECT_TRUE(editor.controller->imageExists(QStringLiteral("rel.png"))) << "nothing is missing without a document";
+    EXPECT_TRUE(editor.controller->media().imageExists(QStringLiteral("rel.png"))) << "nothing is missing without a document";
     int asked = 0;
     editor.controller->resolveLink = [&](const QString& path) -> std::optional<QString> {
         ++asked;
@@ -136,18 +137,18 @@ TEST(ImageExists, MissingFilesAreAskedAgainAfterThreeSeconds)
         return editor.folder.filePath(path);
     };
     for (const char* remote : {"https://x.y/a.png", "http://x", "data:image/png;base64,AA", ""})
-        EXPECT_TRUE(editor.controller->imageExists(QString::fromUtf8(remote))) << remote;
+        EXPECT_TRUE(editor.controller->media().imageExists(QString::fromUtf8(remote))) << remote;
     EXPECT_EQ(asked, 0);
 
-    EXPECT_FALSE(editor.controller->imageExists(QStringLiteral("<new shot.png>")));
+    EXPECT_FALSE(editor.controller->media().imageExists(QStringLiteral("<new shot.png>")));
     QFile(editor.folder.filePath(QStringLiteral("new shot.png"))).open(QIODevice::WriteOnly);
-    EXPECT_FALSE(editor.controller->imageExists(QStringLiteral("new%20shot.png"))) << "the same path, cached";
-    editor.clock.advance(EditorController::imageRecheckDelay);
-    EXPECT_TRUE(editor.controller->imageExists(QStringLiteral("new shot.png")));
+    EXPECT_FALSE(editor.controller->media().imageExists(QStringLiteral("new%20shot.png"))) << "the same path, cached";
+    editor.clock.advance(EditorMedia::imageRecheckDelay);
+    EXPECT_TRUE(editor.controller->media().imageExists(QStringLiteral("new shot.png")));
     EXPECT_EQ(asked, 2);
 
-    EXPECT_FALSE(editor.controller->imageExists(QStringLiteral("../outside.png")));
-    EXPECT_FALSE(editor.controller->imageExists(QStringLiteral("../outside.png")));
+    EXPECT_FALSE(editor.controller->media().imageExists(QStringLiteral("../outside.png")));
+    EXPECT_FALSE(editor.controller->media().imageExists(QStringLiteral("../outside.png")));
     EXPECT_EQ(asked, 4) << "an unresolvable path is not cached";
 }
 
@@ -209,7 +210,7 @@ TEST(Paste, TextRules)
     for (const Case& c : cases) {
         MarkedEditor editor(QString::fromUtf8(c.marked));
         const auto data = mime(c.text, c.html);
-        EXPECT_EQ(editor.controller->handlePaste(*data), c.handled) << c.marked;
+        EXPECT_EQ(editor.controller->media().handlePaste(*data), c.handled) << c.marked;
         EXPECT_EQ(answerTableQuestion(editor, QString::fromUtf8(c.answer ? c.answer : "")),
                   QString::fromUtf8(c.question ? c.question : "none"))
             << c.marked;
@@ -220,12 +221,12 @@ TEST(Paste, TextRules)
 TEST(Paste, TheTableQuestionFollowsEditsAndDropsAfterAReload)
 {
     MarkedEditor editor(QStringLiteral("end‸"));
-    ASSERT_TRUE(editor.controller->handlePaste(*mime(QStringLiteral("a,b\n1,2"))));
+    ASSERT_TRUE(editor.controller->media().handlePaste(*mime(QStringLiteral("a,b\n1,2"))));
     editor.controller->apply({{0, 0}, QStringLiteral("start "), {0, 0}});
     answerTableQuestion(editor, QStringLiteral("Paste as Text"));
     EXPECT_EQ(editor.text(), "start enda,b\n1,2");
 
-    ASSERT_TRUE(editor.controller->handlePaste(*mime(QStringLiteral("a,b\n1,2"))));
+    ASSERT_TRUE(editor.controller->media().handlePaste(*mime(QStringLiteral("a,b\n1,2"))));
     editor.controller->replaceAllText(QStringLiteral("reloaded"), false);
     answerTableQuestion(editor, QStringLiteral("Convert to Table"));
     EXPECT_EQ(editor.text(), "reloaded");
@@ -245,7 +246,7 @@ TEST(Paste, ImagesNeedAPlaceAndRichTextIsNoImage)
     QMimeData image;
     image.setData(QStringLiteral("image/png"), scrivlet::fixtures::png(3, 2));
     EXPECT_TRUE(ImageInput::canRead(image));
-    EXPECT_TRUE(editor.controller->handlePaste(image));
+    EXPECT_TRUE(editor.controller->media().handlePaste(image));
     EXPECT_EQ(editor.controller->status().message(), "No repo is open.");
     EXPECT_EQ(editor.controller->status().busyCount(), 0);
     editor.clock.advance(milliseconds(7999));

@@ -23,8 +23,6 @@ class Workspace;
 // The vocabularies of the menus; fixed, so read from the core once.
 const QStringList& statusVocabulary(ItemType type);
 const QStringList& priorityVocabulary();
-const QStringList& implementationVocabulary();
-const QStringList& fixVocabulary();
 
 // A symbol in one colour, `side` points square, named "symbol:" and the symbol.
 QLabel* symbolLabel(const QString& symbol, const QColor& color, int side, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "views/find/find_bar_model.h"
 
 #include "editor/editor_controller.h"
+#include "editor/find_marks.h"
 #include "editor/markdown_text_view.h"
 #include "model/text_difference.h"
 #include "model/workspace.h"
@@ -164,7 +165,7 @@ void FindBarModel::finishSearch()
 void FindBarModel::ensureCurrent(EditorController& editor)
 {
     // Matches of an older text would select or replace the wrong characters.
-    if (!pending_ && !editor.findMatches().empty() && editor.findRevision() != editor.textRevision())
+    if (!pending_ && !editor.findMarks().matches().empty() && editor.findMarks().revision() != editor.textRevision())
         pending_ = Request{true, true};
     finishSearch();
 }
@@ -173,7 +174,7 @@ void FindBarModel::apply(EditorController& editor, std::vector<Range> matches, b
 {
     qsizetype index = 0;
     if (keepIndex) {
-        index = editor.findIndex();
+        index = editor.findMarks().index();
     } else {
         qsizetype start = selectionOf(editor).location;
         auto at = std::lower_bound(matches.begin(), matches.end(), start,
@@ -182,13 +183,13 @@ void FindBarModel::apply(EditorController& editor, std::vector<Range> matches, b
     }
     index = std::clamp<qsizetype>(index, 0, std::max<qsizetype>(qsizetype(matches.size()) - 1, 0));
     int count = int(matches.size());
-    editor.setFindMatches(std::move(matches), index, editor.textRevision());
+    editor.findMarks().setMatches(std::move(matches), index, editor.textRevision());
     setCounters(count, count == 0 ? 0 : int(index) + 1);
 }
 
 void FindBarModel::clearMatches(EditorController& editor)
 {
-    editor.setFindMatches({}, 0, editor.textRevision());
+    editor.findMarks().setMatches({}, 0, editor.textRevision());
     setCounters(0, 0);
 }
 
@@ -210,7 +211,7 @@ void FindBarModel::searchTextChanged()
 void FindBarModel::textChanged()
 {
     EditorController* editor = editor_();
-    if (!usesSearch() && (!editor || editor->findMatches().empty())) return;
+    if (!usesSearch() && (!editor || editor->findMarks().matches().empty())) return;
     editWork_.schedule();
 }
 
@@ -240,16 +241,16 @@ void FindBarModel::select(qsizetype index)
 {
     EditorController* editor = editor_();
     if (editor) ensureCurrent(*editor);
-    if (!editor || editor->findMatches().empty()) {
+    if (!editor || editor->findMarks().matches().empty()) {
         desktopHooks().beep();
         return;
     }
-    std::vector<Range> matches = editor->findMatches();
+    std::vector<Range> matches = editor->findMarks().matches();
     const qsizetype count = qsizetype(matches.size());
     index = ((index % count) + count) % count;
     Range match = matches[size_t(index)];
-    editor->setFindMatches(std::move(matches), index, editor->textRevision());
-    editor->revealRange(match);
+    editor->findMarks().setMatches(std::move(matches), index, editor->textRevision());
+    editor->findMarks().reveal(match);
     setCounters(int(count), int(index) + 1);
 }
 
@@ -259,7 +260,7 @@ EditorController* FindBarModel::editorToMoveIn()
     if (!editor) return nullptr;
     ensureCurrent(*editor);
     // Find Next and Previous also search while the bar is hidden.
-    if (editor->findMatches().empty()) {
+    if (editor->findMarks().matches().empty()) {
         pending_ = Request{false, true};
         finishSearch();
     }
@@ -270,12 +271,12 @@ void FindBarModel::next()
 {
     EditorController* editor = editorToMoveIn();
     if (!editor) return;
-    const std::vector<Range>& matches = editor->findMatches();
+    const std::vector<Range>& matches = editor->findMarks().matches();
     Range selection = selectionOf(*editor);
     auto after = std::lower_bound(matches.begin(), matches.end(), selection.end(),
                                   [](const Range& match, qsizetype end) { return match.location < end; });
     qsizetype candidate = after == matches.end() ? 0 : after - matches.begin();
-    qsizetype current = editor->findIndex();
+    qsizetype current = editor->findMarks().index();
     if (current >= 0 && current < qsizetype(matches.size()) && matches[size_t(current)] == selection)
         candidate = current + 1;
     select(candidate);
@@ -285,7 +286,7 @@ void FindBarModel::previous()
 {
     EditorController* editor = editorToMoveIn();
     if (!editor) return;
-    select(editor->findIndex() - 1);
+    select(editor->findMarks().index() - 1);
 }
 
 void FindBarModel::replaceCurrent()
@@ -294,9 +295,9 @@ void FindBarModel::replaceCurrent()
     std::optional<QRegularExpression> pattern = regex();
     if (!editor || !pattern) return;
     ensureCurrent(*editor);
-    const qsizetype index = editor->findIndex();
-    if (index < 0 || index >= qsizetype(editor->findMatches().size())) return;
-    Range range = editor->findMatches()[size_t(index)];
+    const qsizetype index = editor->findMarks().index();
+    if (index < 0 || index >= qsizetype(editor->findMarks().matches().size())) return;
+    Range range = editor->findMarks().matches()[size_t(index)];
     QString text = options_.useRegex ? QString() : replacement_;
     if (options_.useRegex) {
         // Matched in the whole text, so that lookarounds see the match's surroundings.
@@ -309,8 +310,8 @@ void FindBarModel::replaceCurrent()
     editor->apply({range, text, {range.location + text.size(), 0}}, QStringLiteral("Replace"));
     pending_ = Request{true, false};
     finishSearch();
-    qsizetype remaining = qsizetype(editor->findMatches().size());
-    if (remaining > 0) select(std::min(editor->findIndex(), remaining - 1));
+    qsizetype remaining = qsizetype(editor->findMarks().matches().size());
+    if (remaining > 0) select(std::min(editor->findMarks().index(), remaining - 1));
 }
 
 void FindBarModel::replaceAll()

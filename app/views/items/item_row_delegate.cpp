@@ -1,6 +1,7 @@
 #include "views/items/item_row_delegate.h"
 
 #include "icons/symbol_icons.h"
+#include "views/item/item_type_look.h"
 #include "views/item/status_chip.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_texts.h"
@@ -42,19 +43,16 @@ QFont idFont(const QFont& font)
 }
 
 struct TypeIcon {
-    const char* symbol;
+    QString symbol;
     PaletteRole color;
 };
 
 TypeIcon typeIcon(const std::optional<ItemType>& type)
 {
-    if (!type) return {"doc.text", PaletteRole::secondary};
-    switch (*type) {
-    case ItemType::feature: return {"lightbulb", PaletteRole::yellow};
-    case ItemType::bug: return {"ladybug", PaletteRole::red};
-    case ItemType::task: return {"checklist", PaletteRole::teal};
-    }
-    return {"doc.text", PaletteRole::secondary};
+    // A document that is no item: a page.
+    if (!type) return {QStringLiteral("doc.text"), PaletteRole::secondary};
+    const ItemTypeLook& look = itemTypeLook(*type);
+    return {look.symbol, look.color};
 }
 
 }  // namespace
@@ -210,7 +208,7 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     painter->save();
     const TypeIcon type = typeIcon(item.itemType);
-    painter->drawPixmap(parts.typeIcon, icon(QLatin1String(type.symbol), paletteColor(type.color, palette), iconWidth));
+    painter->drawPixmap(parts.typeIcon, icon(type.symbol, paletteColor(type.color, palette), iconWidth));
 
     if (item.id) {
         painter->setFont(f.id);

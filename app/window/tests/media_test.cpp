@@ -1,6 +1,7 @@
 // Images pasted, ingested and downloaded into an item of a real repo, and the window's links
 // and drops.
 #include "editor/editor_controller.h"
+#include "editor/editor_media.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "image_fixtures.h"
@@ -89,14 +90,14 @@ TEST(ImagePaste, FilesAndImageDataBecomeImagesOfTheItem)
     ItemWindow w;
     const QString shot = w.putFile("outside/shot one.png", scrivlet::fixtures::png(4, 3));
     const QString pdf = w.putFile("outside/report.pdf", "%PDF-1.4\n");
-    ASSERT_TRUE(w.editor().handlePaste(*files({shot, pdf})));
+    ASSERT_TRUE(w.editor().media().handlePaste(*files({shot, pdf})));
     w.settle();
     EXPECT_TRUE(w.text().contains("![shot one](<images/shot one.png>)\n")) << w.text().toStdString();
     EXPECT_TRUE(w.text().contains("report.pdf")) << "the PDF is attached with a link";
     EXPECT_TRUE(QFile::exists(w.repo.file(".plans/features/FEAT-trail-map/attachments/report.pdf")));
 
     // TIFF data with conversion on (the default) is stored as a time-stamped PNG.
-    ASSERT_TRUE(w.editor().handlePaste(*imageData("image/tiff", scrivlet::fixtures::encoded(
+    ASSERT_TRUE(w.editor().media().handlePaste(*imageData("image/tiff", scrivlet::fixtures::encoded(
                                                                        scrivlet::fixtures::halves(4, 3), "tiff"))));
     w.settle();
     const QRegularExpression pasted(QStringLiteral("^pasted-\\d{8}-\\d{6}\\.png$"));
@@ -117,11 +118,11 @@ TEST(ImagePaste, TooLargeImagesAreReportedAndTheOthersInserted)
     const QString bigFile = w.putFile("outside/big.png", big);
     const QString small = w.putFile("outside/small.png", scrivlet::fixtures::png(2, 2));
 
-    ASSERT_TRUE(w.editor().handlePaste(*imageData("image/png", big)));
+    ASSERT_TRUE(w.editor().media().handlePaste(*imageData("image/png", big)));
     w.settle();
     EXPECT_EQ(w.message(), tooLarge);
 
-    ASSERT_TRUE(w.editor().handlePaste(*files({bigFile, small})));
+    ASSERT_TRUE(w.editor().media().handlePaste(*files({bigFile, small})));
     w.settle();
     EXPECT_EQ(w.message(), "big.png: " + tooLarge);
     EXPECT_EQ(w.images(), QStringList{"small.png"});
@@ -137,7 +138,7 @@ TEST(ImagePaste, HTMLKeepsRemoteImagesStoresDataAndReportsMissingDataOnce)
                   "<img alt=\"D\" src=\"data:image/png;base64," +
                   QString::fromLatin1(scrivlet::fixtures::png(2, 2).toBase64()) +
                   "\"><img src=\"blob:x\"><img src=\"cid:y\">");
-    ASSERT_TRUE(w.editor().handlePaste(*data));
+    ASSERT_TRUE(w.editor().media().handlePaste(*data));
     w.settle();
     EXPECT_TRUE(w.text().contains("![R](https://example.org/r.png)")) << w.text().toStdString();
     EXPECT_TRUE(w.text().contains("- one"));
@@ -151,7 +152,7 @@ TEST(ImagePaste, TwentyIngestsAtOnceKeepEveryImage)
     ItemWindow w;
     for (int i = 0; i < 20; ++i) {
         // The same name within one second: the core proposes one free name to several of them.
-        w.editor().ingestImages({ImageInput::bytes(scrivlet::fixtures::png(2 + i, 2), "pasted-image.png")});
+        w.editor().media().ingestImages({ImageInput::bytes(scrivlet::fixtures::png(2 + i, 2), "pasted-image.png")});
     }
     w.settle();
     const QStringList stored = w.images();
@@ -229,7 +230,7 @@ TEST(ImageDownload, ImagesAreStoredAndEveryFailureIsReported)
         const QString reference = "![r](" + c.url + ")";
         w.editor().replaceAllText("Before\n" + reference + "\n", false);
         w.fixture.clock().advance(std::chrono::seconds(5));  // the document sees it has no front matter now
-        w.editor().downloadImage(9);
+        w.editor().media().downloadImage(9);
         // Meanwhile another image comes before it: the reference is found where it went.
         w.editor().apply({{0, 0}, "![other](images/other.png)\n", {0, 0}});
         w.settle();
@@ -250,7 +251,7 @@ TEST(ImageDownload, AReferenceReplacedMeanwhileIsLeftAlone)
     LoopbackServer server({{"/pic.png", ok("image/png", scrivlet::fixtures::png(3, 3))}});
     const QString reference = "![r](" + server.url("/pic.png") + ")";
     w.editor().replaceAllText(reference + "\n", false);
-    w.editor().downloadImage(1);
+    w.editor().media().downloadImage(1);
     // Another image now sits where the downloaded one was, and no reference to its address is left.
     w.editor().apply({{5, reference.size() - 6}, "images/mine.png", {0, 0}});
     w.settle();

@@ -1,6 +1,7 @@
 #include "assistant/assistant_model.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "model/app_settings.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "window/window_actions.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <tuple>
 
 namespace agendo::ui::test {
 namespace {
@@ -196,6 +199,49 @@ TEST_F(WindowActionsTest, ViewTogglesCycleAsTheyShould)
     ASSERT_TRUE(fixture.settings().inlineRendering());
     fixture.settings().setInlineRendering(false);
     EXPECT_FALSE(action("toggleInlineRendering").isChecked());
+}
+
+// Every action's text, enabled state and check mark, by name.
+std::map<QString, std::tuple<QString, bool, bool>> shown(const WindowActions& actions)
+{
+    std::map<QString, std::tuple<QString, bool, bool>> states;
+    for (const QAction* action : actions.all())
+        states[action->objectName()] = {action->text(), action->isEnabled(), action->isChecked()};
+    return states;
+}
+
+// An oracle for the signals the catalogue watches: after each change of a fact the rules read,
+// made without asking for a validation, every action already shows what a fresh validation gives.
+TEST_F(WindowActionsTest, EveryFactTheRulesReadRevalidatesWhenItChanges)
+{
+    open(".plans/features/a.md");
+    Workspace& workspace = window->workspace();
+    AppSettings& settings = fixture.settings();
+    const struct {
+        const char* fact;
+        std::function<void()> change;
+    } changes[] = {
+        {"item filter", [&] { workspace.setItemFilter(ItemFilter::done); }},
+        {"editor mode", [&] { window->setMode(EditorMode::split); }},
+        {"inline rendering", [&] { settings.setInlineRendering(!settings.inlineRendering()); }},
+        {"other folders", [&] { settings.setShowOtherFolders(!settings.showOtherFolders()); }},
+        {"spell check", [&] { settings.setSpellCheck(!settings.spellCheck()); }},
+        {"sidebar", [&] { workspace.setSidebarVisible(!workspace.sidebarVisible()); }},
+        {"assistant pane", [&] { workspace.setChatVisible(!workspace.chatVisible()); }},
+        {"review", [&] { window->selectedDocument()->setInReview(true); }},
+        {"review over", [&] { window->selectedDocument()->setInReview(false); }},
+        {"selected text", [&] { window->selectedEditor()->textView().selectAll(); }},
+        {"selected items", [&] { selectItems(features, {"a.md", "b.md"}); }},
+        {"selected document", [&] { ASSERT_TRUE(window->openDocument("spec.md")); }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        const auto before = shown(*actions);
+        actions->validate();
+        const auto after = shown(*actions);
+        for (const auto& [name, state] : after)
+            EXPECT_EQ(before.at(name), state) << c.fact << " left " << name.toStdString() << " stale";
+    }
 }
 
 TEST_F(WindowActionsTest, HookedCommandsWaitForTheirHook)

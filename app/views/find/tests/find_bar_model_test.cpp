@@ -1,5 +1,7 @@
 #include "find_fixture.h"
 
+#include "editor/find_marks.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,7 +48,7 @@ TEST(FindBarModel, NextStartsFromTheSelection)
         FindFixture f(QStringLiteral("abc abc abc"));
         f.selectText(c.selection.location, c.selection.end());
         f.search(QStringLiteral("abc"));
-        EXPECT_EQ(f.editor->findIndex(), c.selection.location == 5 ? 2 : 1);
+        EXPECT_EQ(f.editor->findMarks().index(), c.selection.location == 5 ? 2 : 1);
         f.model->next();
         EXPECT_EQ(f.selection(), c.selected) << c.selection.location << "+" << c.selection.length;
     }
@@ -142,13 +144,13 @@ TEST(FindBarModel, MarksTheSidebarSearchWhileTheBarIsClosed)
     FindFixture f(QStringLiteral("One one ONE two"));
     f.workspace->setFilterText(QStringLiteral("   "));
     f.model->finishSearch();
-    EXPECT_TRUE(f.editor->findMatches().empty());
+    EXPECT_TRUE(f.editor->findMarks().matches().empty());
     f.workspace->setFilterText(QStringLiteral("ONE"));
     ASSERT_TRUE(QSignalSpy(f.model.get(), &FindBarModel::matchesDelivered).wait(5000));
-    EXPECT_EQ(f.editor->findMatches(), (std::vector<Range>{{0, 3}, {4, 3}, {8, 3}}));
+    EXPECT_EQ(f.editor->findMarks().matches(), (std::vector<Range>{{0, 3}, {4, 3}, {8, 3}}));
     // An open bar with a query marks the query instead.
     f.search(QStringLiteral("two"));
-    EXPECT_EQ(f.editor->findMatches(), (std::vector<Range>{{12, 3}}));
+    EXPECT_EQ(f.editor->findMarks().matches(), (std::vector<Range>{{12, 3}}));
 }
 
 TEST(FindBarModel, InvalidPatternOutlivesAnEmptiedField)
