@@ -22,6 +22,7 @@ namespace agendo::ui {
 namespace {
 
 using scrivlet::Range;
+using scrivlet::TextEdit;
 namespace Editing = scrivlet::MarkdownEditing;
 
 const QString mermaidTemplate = QStringLiteral(
@@ -86,6 +87,60 @@ QString today()
     return QDate::currentDate().toString(Qt::ISODate);
 }
 
+// What a command that only rewrites the text around the selection makes of it, and the undo
+// step's name; none for the other commands, and for a line move with nowhere to go.
+struct NamedEdit {
+    TextEdit edit;
+    QString name;
+};
+
+std::optional<NamedEdit> textRewrite(FormatCommand command, const QString& current, Range selection,
+                                     const QString& indentUnit)
+{
+    const QString name = FormatCommands::title(command);
+    if (std::optional<InlineStyle> style = inlineStyle(command))
+        return NamedEdit{Editing::toggleInline(current, selection, style->marker, style->placeholder), name};
+    if (std::optional<int> level = headingLevel(command))
+        return NamedEdit{Editing::setHeading(current, selection, *level), name};
+    if (std::optional<Editing::LineStyle> style = lineStyle(command))
+        return NamedEdit{Editing::toggleLineStyle(current, selection, *style), name};
+    switch (command) {
+    case FormatCommand::toggleTask:
+        return NamedEdit{Editing::toggleTask(current, selection.location), QStringLiteral("Toggle Task")};
+    case FormatCommand::codeBlock:
+        return NamedEdit{Editing::codeBlock(current, selection, {}), QStringLiteral("Code Block")};
+    case FormatCommand::horizontalRule:
+        return NamedEdit{Editing::insertBlock(current, {selection.location, 0}, u"---"), QStringLiteral("Horizontal Rule")};
+    case FormatCommand::indent:
+    case FormatCommand::outdent:
+        return NamedEdit{Editing::shiftLines(current, selection, command == FormatCommand::outdent, indentUnit), name};
+    case FormatCommand::moveLineUp:
+    case FormatCommand::moveLineDown:
+        if (std::optional<TextEdit> edit = Editing::moveLines(current, selection, command == FormatCommand::moveLineUp))
+            return NamedEdit{*edit, name};
+        return std::nullopt;
+    case FormatCommand::mermaid:
+        return NamedEdit{Editing::insertBlock(current, selection, mermaidTemplate, Range{11, 12}), QStringLiteral("Mermaid")};
+    case FormatCommand::math:
+        return NamedEdit{Editing::insertBlock(current, selection, mathTemplate, Range{3, 0}), QStringLiteral("Math")};
+    case FormatCommand::details:
+        return NamedEdit{Editing::insertBlock(current, selection, detailsTemplate, Range{19, 7}), QStringLiteral("Details")};
+    case FormatCommand::toc: {
+        QString contents = Editing::tableOfContents(current);
+        if (contents.isEmpty()) contents = QStringLiteral("<!-- No headings yet -->");
+        return NamedEdit{Editing::insertBlock(current, selection, contents), QStringLiteral("Table of Contents")};
+    }
+    case FormatCommand::imageLink: {
+        const scrivlet::ImageReference::LinkTemplate linked =
+            scrivlet::ImageReference::linkTemplate(QStringView(current).sliced(selection.location, selection.length));
+        return NamedEdit{{selection, linked.text, {selection.location + linked.selection.location, linked.selection.length}},
+                         QStringLiteral("Image Link")};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void EditorController::perform(FormatCommand command)
@@ -94,20 +149,12 @@ void EditorController::perform(FormatCommand command)
         beep();
         return;
     }
-    const QString current = text();
-    const Range selection = selectionRange();
-    const QString name = FormatCommands::title(command);
-
     // No default: a command added to FormatCommand and performed nowhere stops the build.
     switch (command) {
     case FormatCommand::bold:
     case FormatCommand::italic:
     case FormatCommand::strikethrough:
-    case FormatCommand::inlineCode: {
-        const InlineStyle style = *inlineStyle(command);
-        apply(Editing::toggleInline(current, selection, style.marker, style.placeholder), name);
-        return;
-    }
+    case FormatCommand::inlineCode:
     case FormatCommand::heading1:
     case FormatCommand::heading2:
     case FormatCommand::heading3:
@@ -115,13 +162,24 @@ void EditorController::perform(FormatCommand command)
     case FormatCommand::heading5:
     case FormatCommand::heading6:
     case FormatCommand::paragraph:
-        apply(Editing::setHeading(current, selection, *headingLevel(command)), name);
-        return;
     case FormatCommand::bulletList:
     case FormatCommand::numberedList:
     case FormatCommand::taskList:
     case FormatCommand::blockquote:
-        apply(Editing::toggleLineStyle(current, selection, *lineStyle(command)), name);
+    case FormatCommand::toggleTask:
+    case FormatCommand::codeBlock:
+    case FormatCommand::horizontalRule:
+    case FormatCommand::indent:
+    case FormatCommand::outdent:
+    case FormatCommand::moveLineUp:
+    case FormatCommand::moveLineDown:
+    case FormatCommand::mermaid:
+    case FormatCommand::math:
+    case FormatCommand::details:
+    case FormatCommand::toc:
+    case FormatCommand::imageLink:
+        if (std::optional<NamedEdit> rewrite = textRewrite(command, text(), selectionRange(), indentUnit()))
+            apply(rewrite->edit, rewrite->name);
         return;
     case FormatCommand::alertNote:
     case FormatCommand::alertTip:
@@ -130,52 +188,12 @@ void EditorController::perform(FormatCommand command)
     case FormatCommand::alertCaution:
         insertAlert(command);
         return;
-    case FormatCommand::toggleTask:
-        apply(Editing::toggleTask(current, selection.location), QStringLiteral("Toggle Task"));
-        return;
-    case FormatCommand::codeBlock:
-        apply(Editing::codeBlock(current, selection, {}), QStringLiteral("Code Block"));
-        return;
-    case FormatCommand::horizontalRule:
-        apply(Editing::insertBlock(current, {selection.location, 0}, u"---"), QStringLiteral("Horizontal Rule"));
-        return;
-    case FormatCommand::indent:
-    case FormatCommand::outdent:
-        apply(Editing::shiftLines(current, selection, command == FormatCommand::outdent, indentUnit()), name);
-        return;
-    case FormatCommand::moveLineUp:
-    case FormatCommand::moveLineDown:
-        if (auto edit = Editing::moveLines(current, selection, command == FormatCommand::moveLineUp))
-            apply(*edit, name);
-        return;
-    case FormatCommand::mermaid:
-        apply(Editing::insertBlock(current, selection, mermaidTemplate, Range{11, 12}), QStringLiteral("Mermaid"));
-        return;
-    case FormatCommand::math:
-        apply(Editing::insertBlock(current, selection, mathTemplate, Range{3, 0}), QStringLiteral("Math"));
-        return;
-    case FormatCommand::details:
-        apply(Editing::insertBlock(current, selection, detailsTemplate, Range{19, 7}), QStringLiteral("Details"));
-        return;
-    case FormatCommand::toc: {
-        QString contents = Editing::tableOfContents(current);
-        if (contents.isEmpty()) contents = QStringLiteral("<!-- No headings yet -->");
-        apply(Editing::insertBlock(current, selection, contents), QStringLiteral("Table of Contents"));
-        return;
-    }
     case FormatCommand::link:
         showLinkDialog();
         return;
     case FormatCommand::image:
         emit pickImageRequested();
         return;
-    case FormatCommand::imageLink: {
-        const scrivlet::ImageReference::LinkTemplate linked =
-            scrivlet::ImageReference::linkTemplate(QStringView(current).sliced(selection.location, selection.length));
-        apply({selection, linked.text, {selection.location + linked.selection.location, linked.selection.length}},
-              QStringLiteral("Image Link"));
-        return;
-    }
     case FormatCommand::footnote:
         insertFootnote();
         return;

@@ -30,7 +30,6 @@ using scrivlet::LineSpan;
 using scrivlet::Range;
 
 constexpr auto scrollPause = std::chrono::milliseconds(40);
-constexpr auto settingsPause = std::chrono::milliseconds(50);
 // Above this many UTF-16 units the status waits longer, above the second it counts off the main thread.
 constexpr qsizetype slowStatusLength = 200'000;
 constexpr qsizetype backgroundStatsLength = 300'000;
@@ -274,94 +273,6 @@ QString EditorController::redoActionName() const
     return found == actionNames_.end() ? QString() : found->second;
 }
 
-void EditorController::setBaseFont(const QFont& font)
-{
-    highlighter_->setBaseFont(font);
-    textView_->setFont(font);
-    rehighlight();
-}
-
-void EditorController::setLineHeightMultiple(double multiple)
-{
-    textView_->documentLayout().setLineHeightMultiple(multiple);
-    markRulerDirty();
-}
-
-bool EditorController::useSpellChecker(SpellChecker* checker)
-{
-    if (checker == spellChecker_) return false;
-    disconnect(spellLoaded_);
-    disconnect(spellWordsChanged_);
-    spellChecker_ = checker;
-    if (checker) {
-        spellLoaded_ = connect(checker, &SpellChecker::loaded, this, &EditorController::rehighlight);
-        spellWordsChanged_ = connect(checker, &SpellChecker::wordsChanged, this, &EditorController::rehighlight);
-    }
-    return true;
-}
-
-void EditorController::setSpellChecker(SpellChecker* checker)
-{
-    if (useSpellChecker(checker)) rehighlight();
-}
-
-void EditorController::applySettings(const AppSettings& settings, bool rehighlightAll)
-{
-    QFont font = settings.editorFont();
-    bool fontChanged = font != textView_->font() || font != highlighter_->baseFont();
-    if (fontChanged) {
-        highlighter_->setBaseFont(font);
-        textView_->setFont(font);
-    }
-    setLineHeightMultiple(settings.lineHeight());
-    setSoftWrap(settings.softWrap());
-    setLineNumbersVisible(settings.lineNumbers());
-    bool spellingChanged = useSpellChecker(settings.spellCheck() ? &SpellChecker::shared() : nullptr);
-    if (fontChanged || spellingChanged || rehighlightAll) rehighlight();
-}
-
-void EditorController::observeSettings(AppSettings& settings)
-{
-    QPointer<AppSettings> observed = &settings;
-    settingsChanges_ = std::make_unique<Debouncer>(clock_, settingsPause, [this, observed] {
-        if (observed) applySettings(*observed, true);
-    });
-    auto changed = [this] { settingsChanges_->schedule(); };
-    connect(&settings, &AppSettings::fontNameChanged, this, changed);
-    connect(&settings, &AppSettings::fontSizeChanged, this, changed);
-    connect(&settings, &AppSettings::lineHeightChanged, this, changed);
-    connect(&settings, &AppSettings::softWrapChanged, this, changed);
-    connect(&settings, &AppSettings::lineNumbersChanged, this, changed);
-    connect(&settings, &AppSettings::spellCheckChanged, this, changed);
-    connect(&settings, &AppSettings::grammarCheckChanged, this, changed);
-    connect(&settings, &AppSettings::showTableToolbarChanged, this,
-            [this] { QTimer::singleShot(0, tables_.get(), &TableAssist::updateToolbar); });
-    connect(&settings, &AppSettings::inlineRenderingChanged, this, [this](bool on) { inlineDisplay().setEnabled(on); });
-    settings_ = &settings;
-    applySettings(settings, false);
-    if (settings.inlineRendering()) inlineDisplay().setEnabled(true);
-}
-
-const AppSettings* EditorController::settings() const
-{
-    return settings_;
-}
-
-bool EditorController::autoPairs() const
-{
-    return settings_ ? settings_->autoPair() : true;
-}
-
-QString EditorController::indentUnit() const
-{
-    return settings_ ? settings_->indentUnit() : QStringLiteral("    ");
-}
-
-bool EditorController::showsImageHover() const
-{
-    return !settings_ || (settings_->imageHoverPreview() && !settings_->inlineRendering());
-}
-
 EditorController::TrackedRange EditorController::track(Range range) const
 {
     QTextCursor cursor(textView_->document());
@@ -398,72 +309,6 @@ QString EditorController::text() const
     return *textCache_;
 }
 
-void EditorController::setSoftWrap(bool on)
-{
-    textView_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-}
-
-void EditorController::setLineNumbersVisible(bool on)
-{
-    textView_->setLineNumbersVisible(on);
-}
-
-Range EditorController::lineRange(qsizetype line) const
-{
-    qsizetype count = qsizetype(scan_.lineStarts.size());
-    if (line < 0 || line >= count) return {textLength(), 0};
-    qsizetype start = scan_.lineStarts[line];
-    qsizetype end = line + 1 < count ? scan_.lineStarts[line + 1] : textLength();
-    return {start, end - start};
-}
-
-Range EditorController::lineRangeChars(LineSpan lines) const
-{
-    qsizetype count = qsizetype(scan_.lineStarts.size());
-    qsizetype start = scan_.lineStarts[lines.first];
-    qsizetype end = lines.last + 1 < count ? scan_.lineStarts[lines.last + 1] : textLength();
-    // Lines other than the last end in a line feed, which is left out.
-    if (end > start && lines.last + 1 < count) --end;
-    return {start, end - start};
-}
-
-EditorController::LinesAround EditorController::linesAround(qsizetype line, qsizetype radius) const
-{
-    qsizetype first = std::max<qsizetype>(line - radius, 0);
-    qsizetype last = std::min<qsizetype>(line + radius, qsizetype(scan_.lineStarts.size()) - 1);
-    LinesAround around;
-    if (last < first) return around;
-    around.offset = first;
-    for (QTextBlock block = textView_->document()->findBlockByNumber(int(first));
-         block.isValid() && block.blockNumber() <= last; block = block.next())
-        around.lines.append(block.text());
-    return around;
-}
-
-void EditorController::scrollToLine(qsizetype line, bool alignTop, bool select)
-{
-    if (scan_.lineStarts.empty()) return;
-    line = std::clamp<qsizetype>(line, 0, qsizetype(scan_.lineStarts.size()) - 1);
-    QTextBlock block = textView_->document()->findBlockByNumber(int(line));
-    if (select) {
-        QTextCursor cursor(block);
-        textView_->setTextCursor(cursor);
-    }
-    // The plain-text layout scrolls by rows: the scroll value is the row at the top.
-    if (alignTop)
-        textView_->verticalScrollBar()->setValue(block.firstLineNumber());
-    else
-        textView_->ensureCursorVisible();
-    highlightVisible();
-}
-
-std::optional<qsizetype> EditorController::characterIndexAtVisibleY(qreal y) const
-{
-    QTextCursor cursor = textView_->cursorForPosition(QPoint(4, int(std::max<qreal>(y, 1))));
-    if (cursor.isNull()) return std::nullopt;
-    return std::min<qsizetype>(cursor.position(), textLength());
-}
-
 void EditorController::insertCompletion(CompletionKind kind, const CompletionItem& item, scrivlet::Range typed)
 {
     apply({typed, QString(), {typed.location, 0}});
@@ -474,25 +319,6 @@ void EditorController::insertCompletion(CompletionKind kind, const CompletionIte
     const auto& all = scrivlet::SlashCommandCatalog::all();
     auto command = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.id == item.payload; });
     if (command != all.end()) runSlashCommand(*command);
-}
-
-QRect EditorController::rectForCharacterAt(qsizetype index) const
-{
-    // Any character: its row may not be laid out yet.
-    textView_->documentLayout().completeRows();
-    QTextCursor cursor(textView_->document());
-    cursor.setPosition(int(std::clamp<qsizetype>(index, 0, textLength())));
-    return textView_->cursorRect(cursor);
-}
-
-bool EditorController::isInInlineCode(qsizetype index) const
-{
-    if (scan_.lineStarts.empty()) return false;
-    qsizetype line = scan_.line(index);
-    qsizetype start = scan_.lineStarts[line];
-    if (start >= index) return false;
-    QString text = lineText(line).left(index - start);
-    return text.count(u'`') % 2 == 1;
 }
 
 std::optional<EditorController::Misspelling> EditorController::misspellingAt(qsizetype index) const
@@ -514,21 +340,6 @@ void EditorController::correctSpelling(const Misspelling& misspelling, const QSt
 {
     qsizetype caret = misspelling.range.location + replacement.size();
     apply({misspelling.range, replacement, {caret, 0}}, QStringLiteral("Correct Spelling"));
-}
-
-std::optional<LineSpan> EditorController::visibleLineRange() const
-{
-    qsizetype count = qsizetype(scan_.lineStarts.size());
-    if (count == 0) return std::nullopt;
-    if (!textView_->isVisible()) return LineSpan{0, std::min<qsizetype>(count - 1, 80)};
-    QTextBlock top = textView_->firstVisibleLine();
-    QTextBlock bottom = top;
-    qreal height = textView_->viewport()->height();
-    for (QTextBlock block = top; block.isValid() && textView_->lineTop(block) <= height; block = block.next())
-        bottom = block;
-    qsizetype first = top.blockNumber();
-    qsizetype last = std::max(first, qsizetype(bottom.blockNumber()));
-    return LineSpan{std::max<qsizetype>(first - 20, 0), std::min<qsizetype>(last + 40, count - 1)};
 }
 
 void EditorController::highlightLines(LineSpan lines, std::optional<qsizetype> spareWordAt)
