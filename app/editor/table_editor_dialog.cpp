@@ -168,6 +168,16 @@ TableEditorDialog::TableEditorDialog(MarkdownTable table, QWidget* parent) : QDi
     if (auto* first = grid_->findChild<QLineEdit*>()) first->setFocus();
 }
 
+namespace {
+
+const std::pair<TableAlignment, const char*> alignmentChoices[] = {{TableAlignment::None, ""},
+                                                                   {TableAlignment::Left, "text.alignleft"},
+                                                                   {TableAlignment::Center, "text.aligncenter"},
+                                                                   {TableAlignment::Right, "text.alignright"}};
+const char* const alignmentNames[] = {"Default", "Left", "Center", "Right"};
+
+}  // namespace
+
 void TableEditorDialog::rebuild()
 {
     // Later: the button whose click asked for the rebuild is among them.
@@ -182,54 +192,13 @@ void TableEditorDialog::rebuild()
     auto* corner = new QWidget(grid_);
     corner->setFixedSize(handleWidth, 1);
     gridLayout_->addWidget(corner, 0, 0);
-    static const std::pair<TableAlignment, const char*> alignmentChoices[] = {
-        {TableAlignment::None, ""}, {TableAlignment::Left, "text.alignleft"},
-        {TableAlignment::Center, "text.aligncenter"}, {TableAlignment::Right, "text.alignright"}};
-    static const char* alignmentNames[] = {"Default", "Left", "Center", "Right"};
-
-    for (qsizetype column = 0; column < columns; ++column) {
-        const int number = int(column) + 1;
-        auto* controls = new DropTarget([this, column] { dropOnColumn(column); }, grid_);
-        auto* row = new QHBoxLayout(controls);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(2);
-        row->addWidget(new DragHandle(QStringLiteral("col%1").arg(column), [this, column] { startDrag(true, column); },
-                                      controls));
-        auto* alignment = new QComboBox(controls);
-        alignment->setFixedWidth(60);
-        alignment->setAccessibleName(QStringLiteral("Alignment of column %1").arg(number));
-        for (std::size_t i = 0; i < std::size(alignmentChoices); ++i) {
-            const auto& [value, symbol] = alignmentChoices[i];
-            if (*symbol) alignment->addItem(symbolIcon(QString::fromLatin1(symbol)), QString());
-            else alignment->addItem(QStringLiteral("—"));
-            alignment->setItemData(int(i), QString::fromLatin1(alignmentNames[i]), Qt::AccessibleTextRole);
-            alignment->setItemData(int(i), QString::fromLatin1(alignmentNames[i]), Qt::ToolTipRole);
-            if (value == table_.alignments[std::size_t(column)]) alignment->setCurrentIndex(int(i));
-        }
-        connect(alignment, &QComboBox::currentIndexChanged, this, [this, column](int index) {
-            if (index >= 0) table_.alignments[std::size_t(column)] = alignmentChoices[index].first;
-        });
-        row->addWidget(alignment);
-        QToolButton* remove = deleteButton(QStringLiteral("Delete column %1").arg(number), controls);
-        remove->setEnabled(columns > 1);
-        connect(remove, &QToolButton::clicked, this, [this, column] { deleteColumn(column); });
-        row->addWidget(remove);
-        row->addStretch();
-        gridLayout_->addWidget(controls, 0, int(column) + 1);
-    }
+    for (qsizetype column = 0; column < columns; ++column)
+        gridLayout_->addWidget(columnControls(column), 0, int(column) + 1);
 
     auto* headerMark = new QLabel(QStringLiteral("H"), grid_);
     headerMark->setForegroundRole(QPalette::PlaceholderText);
     headerMark->setFixedWidth(handleWidth);
     gridLayout_->addWidget(headerMark, 1, 0);
-    const auto addField = [this](QString& cell, int gridRow, int gridColumn, const QString& name) {
-        auto* field = new QLineEdit(cell, grid_);
-        field->setMinimumWidth(fieldWidth);
-        field->setAccessibleName(name);
-        connect(field, &QLineEdit::textEdited, this, [&cell](const QString& text) { cell = text; });
-        gridLayout_->addWidget(field, gridRow, gridColumn);
-        return field;
-    };
     for (qsizetype column = 0; column < columns; ++column) {
         QLineEdit* field = addField(table_.header[std::size_t(column)], 1, int(column) + 1,
                                     QStringLiteral("Header %1").arg(column + 1));
@@ -238,26 +207,71 @@ void TableEditorDialog::rebuild()
         semibold.setWeight(QFont::DemiBold);
         field->setFont(semibold);
     }
+    for (qsizetype row = 0; row < qsizetype(table_.rows.size()); ++row) addBodyRow(row);
+}
 
-    for (qsizetype row = 0; row < qsizetype(table_.rows.size()); ++row) {
-        const int gridRow = int(row) + 2;
-        auto* handle = new DropTarget([this, row] { dropOnRow(row); }, grid_);
-        handle->setFixedWidth(handleWidth);
-        auto* handleLayout = new QHBoxLayout(handle);
-        handleLayout->setContentsMargins(0, 0, 0, 0);
-        handleLayout->addWidget(new DragHandle(QStringLiteral("row%1").arg(row), [this, row] { startDrag(false, row); },
-                                               handle));
-        gridLayout_->addWidget(handle, gridRow, 0);
-        for (qsizetype column = 0; column < columns; ++column) {
-            QLineEdit* field = addField(table_.rows[std::size_t(row)][std::size_t(column)], gridRow, int(column) + 1,
-                                        QStringLiteral("Row %1, column %2").arg(row + 1).arg(column + 1));
-            // The whole row takes the drop of a dragged row.
-            field->setAcceptDrops(false);
-        }
-        QToolButton* remove = deleteButton(QStringLiteral("Delete row %1").arg(row + 1), grid_);
-        connect(remove, &QToolButton::clicked, this, [this, row] { deleteRow(row); });
-        gridLayout_->addWidget(remove, gridRow, int(columns) + 1);
+QWidget* TableEditorDialog::columnControls(qsizetype column)
+{
+    const int number = int(column) + 1;
+    auto* controls = new DropTarget([this, column] { dropOnColumn(column); }, grid_);
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(new DragHandle(QStringLiteral("col%1").arg(column), [this, column] { startDrag(true, column); },
+                                  controls));
+    auto* alignment = new QComboBox(controls);
+    alignment->setFixedWidth(60);
+    alignment->setAccessibleName(QStringLiteral("Alignment of column %1").arg(number));
+    for (std::size_t i = 0; i < std::size(alignmentChoices); ++i) {
+        const auto& [value, symbol] = alignmentChoices[i];
+        if (*symbol) alignment->addItem(symbolIcon(QString::fromLatin1(symbol)), QString());
+        else alignment->addItem(QStringLiteral("—"));
+        alignment->setItemData(int(i), QString::fromLatin1(alignmentNames[i]), Qt::AccessibleTextRole);
+        alignment->setItemData(int(i), QString::fromLatin1(alignmentNames[i]), Qt::ToolTipRole);
+        if (value == table_.alignments[std::size_t(column)]) alignment->setCurrentIndex(int(i));
     }
+    connect(alignment, &QComboBox::currentIndexChanged, this, [this, column](int index) {
+        if (index >= 0) table_.alignments[std::size_t(column)] = alignmentChoices[index].first;
+    });
+    row->addWidget(alignment);
+    QToolButton* remove = deleteButton(QStringLiteral("Delete column %1").arg(number), controls);
+    remove->setEnabled(table_.columnCount() > 1);
+    connect(remove, &QToolButton::clicked, this, [this, column] { deleteColumn(column); });
+    row->addWidget(remove);
+    row->addStretch();
+    return controls;
+}
+
+QLineEdit* TableEditorDialog::addField(QString& cell, int gridRow, int gridColumn, const QString& name)
+{
+    auto* field = new QLineEdit(cell, grid_);
+    field->setMinimumWidth(fieldWidth);
+    field->setAccessibleName(name);
+    connect(field, &QLineEdit::textEdited, this, [&cell](const QString& text) { cell = text; });
+    gridLayout_->addWidget(field, gridRow, gridColumn);
+    return field;
+}
+
+void TableEditorDialog::addBodyRow(qsizetype row)
+{
+    const int gridRow = int(row) + 2;
+    const qsizetype columns = table_.columnCount();
+    auto* handle = new DropTarget([this, row] { dropOnRow(row); }, grid_);
+    handle->setFixedWidth(handleWidth);
+    auto* handleLayout = new QHBoxLayout(handle);
+    handleLayout->setContentsMargins(0, 0, 0, 0);
+    handleLayout->addWidget(new DragHandle(QStringLiteral("row%1").arg(row), [this, row] { startDrag(false, row); },
+                                           handle));
+    gridLayout_->addWidget(handle, gridRow, 0);
+    for (qsizetype column = 0; column < columns; ++column) {
+        QLineEdit* field = addField(table_.rows[std::size_t(row)][std::size_t(column)], gridRow, int(column) + 1,
+                                    QStringLiteral("Row %1, column %2").arg(row + 1).arg(column + 1));
+        // The whole row takes the drop of a dragged row.
+        field->setAcceptDrops(false);
+    }
+    QToolButton* remove = deleteButton(QStringLiteral("Delete row %1").arg(row + 1), grid_);
+    connect(remove, &QToolButton::clicked, this, [this, row] { deleteRow(row); });
+    gridLayout_->addWidget(remove, gridRow, int(columns) + 1);
 }
 
 void TableEditorDialog::startDrag(bool column, qsizetype index)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QGridLayout;
+class QLineEdit;
 class QWidget;
 
 namespace agendo::ui {
@@ -41,6 +42,11 @@ public:
 private:
     // Builds the fields anew from the table after a change of its shape.
     void rebuild();
+    // The drag handle, alignment and delete button over a column.
+    QWidget* columnControls(qsizetype column);
+    // A field editing `cell` in place.
+    QLineEdit* addField(QString& cell, int gridRow, int gridColumn, const QString& name);
+    void addBodyRow(qsizetype row);
 
     scrivlet::MarkdownTable table_;
     std::optional<qsizetype> draggedRow_;
