@@ -4,6 +4,7 @@
 #include "dialogs/new_item_dialog.h"
 #include "dialogs/text_prompt_dialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,9 +12,14 @@
 
 namespace agendo::ui {
 
+QWidget* WidgetDialogs::parent() const
+{
+    return window_ ? window_.data() : QApplication::activeWindow();
+}
+
 qsizetype WidgetDialogs::runAlert(const Alert& alert)
 {
-    QMessageBox box(window_);
+    QMessageBox box(parent());
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
     // Escape, or closing the box, answers "Cancel" where there is one, else the
@@ -37,28 +43,28 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
 
 std::optional<QString> WidgetDialogs::runTextPrompt(const TextPrompt& prompt)
 {
-    TextPromptDialog dialog(prompt, window_);
+    TextPromptDialog dialog(prompt, parent());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.field()->text();
 }
 
 std::optional<NewFolderChoice> WidgetDialogs::runNewFolder(const NewFolderPrompt& prompt)
 {
-    NewFolderDialog dialog(prompt, window_);
+    NewFolderDialog dialog(prompt, parent());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.choice();
 }
 
 std::optional<NewItemChoice> WidgetDialogs::runNewItem(const NewItemPrompt& prompt)
 {
-    NewItemDialog dialog(prompt, window_);
+    NewItemDialog dialog(prompt, parent());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.choice();
 }
 
 QStringList WidgetDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
 {
-    QFileDialog dialog(window_, prompt.message);
+    QFileDialog dialog(parent(), prompt.message);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setLabelText(QFileDialog::Accept, prompt.acceptLabel);
     if (!prompt.nameFilters.isEmpty()) dialog.setNameFilters(prompt.nameFilters);

@@ -10,7 +10,8 @@ namespace agendo::ui {
 
 class WidgetDialogs : public Dialogs {
 public:
-    // `window` is the parent of every dialog; nothing makes them free-standing.
+    // `window` is the parent of every dialog; without one, the active window is: a question
+    // free of any window could show away from the document it is about.
     explicit WidgetDialogs(QWidget* window = nullptr) : window_(window) {}
 
     qsizetype runAlert(const Alert& alert) override;
@@ -20,6 +21,8 @@ public:
     QStringList runOpenFiles(const OpenFilesPrompt& prompt) override;
 
 private:
+    QWidget* parent() const;
+
     QPointer<QWidget> window_;
 };
 

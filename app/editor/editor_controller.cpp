@@ -39,7 +39,7 @@ constexpr qsizetype largeEditLines = 200;
 bool holdsStructuralCharacter(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == u'`' || c == u'~' || c == u'-' || c == u'.' ||
+        return c == u'\n' || c == u'\r' || c == u'`' || c == u'~' || c == u'-' || c == u'.' || c == u'$' ||
                c == QChar::ParagraphSeparator;
     });
 }
@@ -52,20 +52,23 @@ qsizetype shifted(qsizetype line, qsizetype first, qsizetype diff)
 
 struct Structure {
     std::vector<LineSpan> codeBlocks;
+    std::vector<LineSpan> mathBlocks;
     std::optional<LineSpan> frontMatter;
     qsizetype lineCount = 0;
 };
 
+bool sameSpans(const std::vector<LineSpan>& old, const std::vector<LineSpan>& now, qsizetype first, qsizetype diff)
+{
+    return std::equal(old.begin(), old.end(), now.begin(), now.end(), [&](const LineSpan& was, const LineSpan& is) {
+        return shifted(was.first, first, diff) == is.first && shifted(was.last, first, diff) == is.last;
+    });
+}
+
 bool sameStructure(const Structure& old, const scrivlet::BlockScanner& now, qsizetype first, qsizetype diff)
 {
-    if (old.codeBlocks.size() != now.codeBlocks.size()) return false;
     if (old.frontMatter.has_value() != now.frontMatter.has_value()) return false;
     if (old.frontMatter && shifted(old.frontMatter->last, first, diff) != now.frontMatter->last) return false;
-    for (std::size_t i = 0; i < old.codeBlocks.size(); ++i) {
-        if (shifted(old.codeBlocks[i].first, first, diff) != now.codeBlocks[i].first) return false;
-        if (shifted(old.codeBlocks[i].last, first, diff) != now.codeBlocks[i].last) return false;
-    }
-    return true;
+    return sameSpans(old.codeBlocks, now.codeBlocks, first, diff) && sameSpans(old.mathBlocks, now.mathBlocks, first, diff);
 }
 
 // Put first into an undo step, it is taken back last and places the caret. Qt then leaves the
@@ -325,7 +328,7 @@ std::optional<EditorController::Misspelling> EditorController::misspellingAt(qsi
 {
     if (!spellChecker_ || scan_.lineStarts.empty()) return std::nullopt;
     qsizetype line = scan_.line(std::clamp<qsizetype>(index, 0, textLength()));
-    if (scan_.isInCodeOrFrontMatter(line)) return std::nullopt;
+    if (scan_.isInCodeOrFrontMatter(line) || scan_.mathBlockIndex(line)) return std::nullopt;
     QString text = lineText(line);
     qsizetype start = scan_.lineStarts[line];
     SpellChecker* checker = spellChecker_;
@@ -445,7 +448,7 @@ void EditorController::rescan()
 
 void EditorController::textDidChange()
 {
-    Structure old{scan_.codeBlocks, scan_.frontMatter, qsizetype(scan_.lineStarts.size())};
+    Structure old{scan_.codeBlocks, scan_.mathBlocks, scan_.frontMatter, qsizetype(scan_.lineStarts.size())};
     if (editNeedsRescan_ || !changeAnnounced_ || scan_.lineStarts.empty()) {
         rescan();
     } else {

@@ -15,9 +15,9 @@ namespace {
 
 using scrivlet::Range;
 
-// Math is TeX: display math runs from "$$" to the next "$$" or the end of the line (its block
-// goes on below), inline math is "$…$" as the highlighter colours it, and the control words of
-// the lines inside a display block ("\frac") are TeX too.
+// Math is TeX: display math runs from "$$" to the next "$$" or the end of the line (a block over
+// several lines is left out whole), inline math is "$…$" as the highlighter colours it, and
+// control words ("\frac") are TeX too.
 const QRegularExpression& notProse()
 {
     static const QRegularExpression rx(
@@ -96,7 +96,7 @@ void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, s
     QTextBlock block = document.findBlockByNumber(int(lines.first));
     for (qsizetype line = lines.first; line <= last && block.isValid(); ++line, block = block.next()) {
         QList<QTextLayout::FormatRange> marks;
-        if (isMisspelled && !scan.isInCodeOrFrontMatter(line)) {
+        if (isMisspelled && !scan.isInCodeOrFrontMatter(line) && !scan.mathBlockIndex(line)) {
             static const QTextCharFormat format = misspellingFormat();
             std::optional<qsizetype> spareInLine;
             if (spareAt && block.contains(int(*spareAt))) spareInLine = *spareAt - block.position();

@@ -1,7 +1,7 @@
 // Which words of a line are marked as misspelled, and the marks themselves, kept as the spelling
-// layer of the line's formats. Nothing is marked in the front matter, in fenced code or in an
-// inline code span (after an odd number of backticks earlier on the same line the rest of the
-// line counts as code). Web addresses, link destinations, HTML tags and math are no prose, and a
+// layer of the line's formats. Nothing is marked in the front matter, in fenced code, in display
+// math over several lines or in an inline code span (after an odd number of backticks earlier on
+// the same line the rest of the line counts as code). Web addresses, link destinations, HTML tags and math are no prose, and a
 // word holding digits or an underscore is a name, so neither is checked either. The underscores
 // of emphasis around a word are not part of it. Past formattedLineLength characters
 // (format_layers.h) a line is not checked.

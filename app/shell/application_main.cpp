@@ -15,6 +15,7 @@
 #include "shell/termination_signals.h"
 #include "shell/ui_test_environment.h"
 #include "views/kit/named_combo_boxes.h"
+#include "window/web_surface.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -67,6 +68,7 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Agendo Scoutry"));
     QGuiApplication::setDesktopFileName(QStringLiteral("agendo-scoutry"));
     installNamedComboBoxes();
+    chooseQuickRenderer();
 
     // The running process opens them, so they must not depend on this one's folder.
     QStringList paths;

@@ -17,6 +17,7 @@
 #include "views/content/content_area_view.h"
 #include "window/document_editor.h"
 #include "window/sidebar_pane.h"
+#include "window/web_surface.h"
 #include "window/window_actions.h"
 #include "window/window_frame.h"
 
@@ -27,7 +28,6 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QOpenGLWidget>
-#include <QQuickWindow>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
@@ -50,16 +50,6 @@ QWidget* paneSlot(const char* name, int minimum, int maximum)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return slot;
-}
-
-// Whether Qt Quick, and with it the web view, was asked for its software
-// renderer, the way Qt Quick itself reads the request before it starts.
-bool quickRendersInSoftware()
-{
-    QString backend = QQuickWindow::sceneGraphBackend();
-    if (backend.isEmpty()) backend = qEnvironmentVariable("QMLSCENE_DEVICE");
-    if (backend.isEmpty()) backend = qEnvironmentVariable("QT_QUICK_BACKEND");
-    return backend == u"software" || backend == u"softwarecontext";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +34,33 @@ TEST(WidgetDialogs, EscapeAnswersCancelElseTheDefaultButton)
             QTest::keyClick(box, Qt::Key_Escape);
         });
         EXPECT_EQ(dialogs.runAlert(test.alert), test.answer);
+    }
+}
+
+// Typing on while the save asks about an outside edit: the keys answer "Keep Mine", never
+// "Load from Disk", which would throw the typed text away; the question sits over the window.
+TEST(WidgetDialogs, StrayKeysKeepTheUserTextAndTheAlertSitsOverTheActiveWindow)
+{
+    QWidget window;
+    window.show();
+    const Alert changed{"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt};
+    WidgetDialogs dialogs;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QApplication::setActiveWindow(&window);
+        QWidget* parent = nullptr;
+        bool answered = false;
+        QTimer::singleShot(0, [&parent, &answered, key] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            parent = box->parentWidget();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+            answered = !box->isVisible();
+            box->close();
+        });
+        EXPECT_EQ(dialogs.runAlert(changed), 0);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(parent, &window);
     }
 }
 

@@ -119,6 +119,20 @@ TEST(SpellingMarks, NoMarksInFrontMatterOrFencedCodeAndTheLayersStaySeparate)
     EXPECT_EQ(document.findBlockByNumber(3).layout()->formats().value(0).format.fontWeight(), QFont::Bold);
 }
 
+TEST(SpellingMarks, NoMarksInDisplayMathOverSeveralLines)
+{
+    const QString text = QStringLiteral("$$ aqq\nbqq + cqq\ndqq $$\nplain eqq\n$$\nfqq");
+    QTextDocument document;
+    document.setPlainText(text);
+    const auto scan = scrivlet::BlockScanner::scan(text);
+    markSpelling(document, scan, {0, 5}, fakeMisspelled);
+
+    for (int line : {0, 1, 2}) EXPECT_TRUE(spellingMarks(document, line).isEmpty()) << line;
+    EXPECT_EQ(spellingMarks(document, 3).size(), 1);
+    // A "$$" left open is no block: the words after it stay checked.
+    EXPECT_EQ(spellingMarks(document, 5).size(), 1);
+}
+
 TEST(SpellingMarks, ALongLineIsColouredAndCheckedOnlyUpToTheCap)
 {
     const QString filler = QStringLiteral("word ").repeated(formattedLineLength / 5);
@@ -229,6 +243,22 @@ TEST(EditorSpelling, MarksVisibleLinesAndCorrectsFromTheContextMenu)
     EXPECT_TRUE(spellingMarks(editor.document(), 0).isEmpty());
     auto plainMenu = editor.controller->textView().contextMenuAt(14);
     for (QAction* action : plainMenu->actions()) EXPECT_NE(action->text(), QStringLiteral("Learn Spelling"));
+}
+
+TEST(EditorSpelling, ClosingDisplayMathTakesTheMarksOffItsLines)
+{
+    REQUIRE_ENGLISH_DICTIONARY();
+    Editor editor(QStringLiteral("$$\nwrold\n"));
+    editor.controller->setSpellChecker(&englishChecker());
+    ASSERT_EQ(spellingMarks(editor.document(), 1).size(), 1);
+
+    editor.controller->textView().setFocus();
+    QTextCursor end(editor.controller->textView().document());
+    end.movePosition(QTextCursor::End);
+    editor.controller->textView().setTextCursor(end);
+    QTest::keyClicks(&editor.controller->textView(), QStringLiteral("$$"));
+    EXPECT_TRUE(spellingMarks(editor.document(), 1).isEmpty());
+    EXPECT_FALSE(editor.controller->misspellingAt(4));
 }
 
 TEST(EditorSpelling, MarksAppearOnceTheDictionaryHasLoaded)

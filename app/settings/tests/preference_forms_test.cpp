@@ -181,6 +181,12 @@ TEST_F(Preferences, ScreenReadersReadEveryPickerByItsLabelWithTheChoiceAsItsValu
             EXPECT_EQ(access->role(), QAccessible::ComboBox);
             EXPECT_EQ(access->text(QAccessible::Name), label->text());
             EXPECT_EQ(access->text(QAccessible::Value), picker->currentText());
+            EXPECT_TRUE(access->state().expandable);
+            EXPECT_FALSE(access->state().expanded);
+            EXPECT_EQ(bool(access->state().editable), picker->isEditable());
+            picker->showPopup();
+            EXPECT_TRUE(access->state().expanded);
+            picker->hidePopup();
             ++pickers;
         }
     }

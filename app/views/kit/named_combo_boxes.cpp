@@ -18,6 +18,16 @@ public:
         return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
     }
 
+    // Qt's own interface says so: a picker opens a list, and whether it is open now.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view() && box()->view()->isVisible();
+        s.editable = box()->isEditable();
+        return s;
+    }
+
     // The list of choices, as Qt's own interface gives it.
     int childCount() const override { return box()->view() ? 1 : 0; }
     QAccessibleInterface* child(int index) const override

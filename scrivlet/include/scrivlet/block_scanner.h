@@ -1,5 +1,6 @@
 // The line index of one document: where every line starts, which lines are fenced code blocks
-// (with the language word of each) and which lines form the YAML front matter on top.
+// (with the language word of each), which form display math across lines and which form the YAML
+// front matter on top.
 //
 // Only U+000A ends a line; a U+000D before it belongs to the line but is ignored when the
 // line's content is examined. Offsets are UTF-16 code units, line indexes are 0-based.
@@ -35,6 +36,10 @@ struct BlockScanner {
     std::vector<LineSpan> codeBlocks;
     // The language word of each block, parallel to codeBlocks; empty when the fence has none.
     std::vector<QString> codeLanguages;
+    // Every display-math block over more than one line: from a line opening with "$$" that does
+    // not close on it to the first line ending in "$$"; ascending, non-overlapping. One left
+    // open, or cut by a code block, is none.
+    std::vector<LineSpan> mathBlocks;
     // 0...c where c is the closing delimiter line of a front matter opened on line 0.
     std::optional<LineSpan> frontMatter;
 
@@ -47,9 +52,11 @@ struct BlockScanner {
     // Index into codeBlocks of the block holding the line.
     std::optional<qsizetype> codeBlockIndex(qsizetype line) const;
     bool isInCodeOrFrontMatter(qsizetype line) const;
+    // Index into mathBlocks of the block holding the line.
+    std::optional<qsizetype> mathBlockIndex(qsizetype line) const;
 
     // Shifts the starts of every line after the one holding `at` by `delta`. Only correct for an
-    // edit that adds or removes no line feed and touches no fence or front-matter delimiter.
+    // edit that adds or removes no line feed and touches no fence, "$$" or front-matter delimiter.
     void applyInLineEdit(qsizetype at, qsizetype delta);
 
     friend bool operator==(const BlockScanner&, const BlockScanner&) = default;

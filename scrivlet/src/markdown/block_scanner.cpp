@@ -64,6 +64,7 @@ public:
             return;
         }
         fence(index, content);
+        if (!open_) math(index, content);
     }
 
     void finish(qsizetype lastLine)
@@ -94,6 +95,7 @@ private:
         if (!open_) {
             if (unit == u'`' && rest.contains(u'`')) return;
             open_ = OpenFence{index, unit, run, fenceLanguage(rest)};
+            openMath_.reset();
         } else if (unit == open_->unit && run >= open_->run && onlySpacesAndTabs(rest)) {
             out_.codeBlocks.push_back({open_->line, index});
             out_.codeLanguages.push_back(std::move(open_->language));
@@ -101,8 +103,21 @@ private:
         }
     }
 
+    void math(qsizetype index, QStringView content)
+    {
+        const QStringView t = text::trimmed(content);
+        if (openMath_) {
+            if (!t.endsWith(u"$$")) return;
+            out_.mathBlocks.push_back({*openMath_, index});
+            openMath_.reset();
+        } else if (t.startsWith(u"$$") && !text::trimmed(t.sliced(2)).endsWith(u"$$")) {
+            openMath_ = index;
+        }
+    }
+
     BlockScanner& out_;
     std::optional<OpenFence> open_;
+    std::optional<qsizetype> openMath_;
     bool inFrontMatter_ = false;
 };
 
@@ -130,6 +145,17 @@ void appendLineStarts(QStringView text, std::vector<qsizetype>& starts)
     for (; i < n; ++i) {
         if (units[i] == u'\n') starts.push_back(i + 1);
     }
+}
+
+// Index of the span holding the line in ascending, non-overlapping spans.
+std::optional<qsizetype> spanIndex(const std::vector<LineSpan>& spans, qsizetype line)
+{
+    const auto after = std::upper_bound(spans.begin(), spans.end(), line,
+                                        [](qsizetype l, const LineSpan& span) { return l < span.first; });
+    if (after == spans.begin()) return std::nullopt;
+    const auto candidate = after - 1;
+    if (!candidate->contains(line)) return std::nullopt;
+    return candidate - spans.begin();
 }
 
 }  // namespace
@@ -165,12 +191,12 @@ qsizetype BlockScanner::line(qsizetype offset) const
 
 std::optional<qsizetype> BlockScanner::codeBlockIndex(qsizetype line) const
 {
-    const auto after = std::upper_bound(codeBlocks.begin(), codeBlocks.end(), line,
-                                        [](qsizetype l, const LineSpan& block) { return l < block.first; });
-    if (after == codeBlocks.begin()) return std::nullopt;
-    const auto candidate = after - 1;
-    if (!candidate->contains(line)) return std::nullopt;
-    return candidate - codeBlocks.begin();
+    return spanIndex(codeBlocks, line);
+}
+
+std::optional<qsizetype> BlockScanner::mathBlockIndex(qsizetype line) const
+{
+    return spanIndex(mathBlocks, line);
 }
 
 bool BlockScanner::isInCodeOrFrontMatter(qsizetype line) const

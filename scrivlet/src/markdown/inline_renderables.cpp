@@ -82,29 +82,19 @@ private:
         return after;
     }
 
-    // A "$$" block from line i to the first line ending in "$$"; the line after it, or nothing
-    // when no such line comes before the end, the front matter or a code block.
+    // The "$$" block the scan found opening on line i; the line after it, or nothing.
     std::optional<qsizetype> mathBlock(qsizetype i, QStringView rest)
     {
-        // An earlier search already walked past this line without finding a closing line, and
-        // this one would stop at the same place: many unclosed "$$" lines stay linear.
-        if (i < unclosedUntil_) return std::nullopt;
-        for (qsizetype j = i + 1; j < lineCount_; ++j) {
-            if ((scan_.frontMatter && scan_.frontMatter->contains(j)) || scan_.codeBlockIndex(j)) {
-                unclosedUntil_ = j;
-                return std::nullopt;
-            }
-            const QStringView closing = text::trimmed(lineText(j));
-            if (!closing.endsWith(u"$$")) continue;
-            QStringList parts;
-            if (!isBlank(rest)) parts << rest.toString();
-            for (qsizetype k = i + 1; k < j; ++k) parts << lineText(k).toString();
-            parts << closing.chopped(2).toString();
-            addMath(parts.join(u'\n'), {i, j});
-            return j + 1;
-        }
-        unclosedUntil_ = lineCount_;
-        return std::nullopt;
+        const auto index = scan_.mathBlockIndex(i);
+        if (!index) return std::nullopt;
+        const LineSpan block = scan_.mathBlocks[size_t(*index)];
+        if (block.first != i) return std::nullopt;
+        QStringList parts;
+        if (!isBlank(rest)) parts << rest.toString();
+        for (qsizetype k = i + 1; k < block.last; ++k) parts << lineText(k).toString();
+        parts << text::trimmed(lineText(block.last)).chopped(2).toString();
+        addMath(parts.join(u'\n'), block);
+        return block.last + 1;
     }
 
     void addMath(QString source, LineSpan lines)
@@ -159,7 +149,6 @@ private:
     QStringView text_;
     const BlockScanner& scan_;
     qsizetype lineCount_;
-    qsizetype unclosedUntil_ = 0;
     std::vector<InlineRenderable> out_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace scrivlet {
@@ -72,6 +74,34 @@ TEST(BlockScanner, FindsCodeBlocksAndFrontMatter)
         EXPECT_EQ(scan.codeLanguages, c.languages);
         EXPECT_EQ(scan.frontMatter, c.frontMatter);
         EXPECT_EQ(qsizetype(scan.lineStarts.size()), c.text.count(u'\n') + 1);
+    }
+}
+
+TEST(BlockScanner, FindsDisplayMathOverSeveralLines)
+{
+    const struct {
+        const char* name;
+        QString text;
+        Blocks math;
+    } cases[] = {
+        {"bare delimiters", lines({u"a", u"$$", u"x + y", u"$$", u"b"}), {{1, 3}}},
+        {"TeX on the delimiter lines", lines({u"  $$ \\frac{a}{b}", u"= c $$  "}), {{0, 1}}},
+        {"closed on its own line is no block", lines({u"$$E=mc^2$$", u"text $$"}), {}},
+        {"left open is none", lines({u"$$", u"x", u"y"}), {}},
+        {"a code block cuts it", lines({u"$$", u"x", u"```", u"$$", u"```", u"$$"}), {}},
+        {"in code is none", lines({u"```", u"$$", u"x", u"$$", u"```"}), {}},
+        {"in front matter is none", lines({u"---", u"$$", u"x", u"$$", u"---"}), {}},
+        {"not opening its line", lines({u"so $$", u"x", u"$$"}), {}},
+        {"two blocks", lines({u"$$", u"a", u"$$", u"$$ b", u"c $$"}), {{0, 2}, {3, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BlockScanner scan = BlockScanner::scan(c.text);
+        EXPECT_EQ(scan.mathBlocks, c.math);
+        for (qsizetype line = 0; line < qsizetype(scan.lineStarts.size()); ++line) {
+            const bool inside = std::any_of(c.math.begin(), c.math.end(), [line](LineSpan s) { return s.contains(line); });
+            EXPECT_EQ(scan.mathBlockIndex(line).has_value(), inside) << line;
+        }
     }
 }
 
