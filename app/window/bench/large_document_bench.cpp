@@ -31,11 +31,17 @@ using namespace agendo::ui;
 
 namespace {
 
-constexpr qsizetype documentSize = 50 * 1024 * 1024;
+// 50 MB unless AGENDO_SCOUTRY_BENCH_MB names another size (a brief run in CI).
+qsizetype documentSize()
+{
+    bool ok = false;
+    const double megabytes = qEnvironmentVariable("AGENDO_SCOUTRY_BENCH_MB").toDouble(&ok);
+    return qsizetype((ok && megabytes > 0 ? megabytes : 50) * 1024 * 1024);
+}
 
 const QString& largeDocument(bool oneLine)
 {
-    static const QString lines = bench::realisticDocument(documentSize);
+    static const QString lines = bench::realisticDocument(documentSize());
     static const QString line = QString(lines).replace(u'\n', u' ');
     return oneLine ? line : lines;
 }
