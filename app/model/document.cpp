@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
+#include "model/front_matter_part.h"
 #include "model/path_normalization.h"
 #include "model/item_moves.h"
 #include "model/text_difference.h"
@@ -50,7 +51,7 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       text_(loaded.text),
       savedText_(std::move(loaded.text)),
       lossyDecode_(loaded.lossy),
-      info_(parseFrontMatter(savedText_)),
+      info_(parseDocumentFrontMatter(savedText_)),
       title_(title(savedText_, path_)),
       diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
@@ -74,7 +75,7 @@ std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& pa
 
 QString Document::title(const QString& text, const QString& path)
 {
-    const FrontMatterInfo info = parseFrontMatter(text);
+    const FrontMatterInfo info = parseDocumentFrontMatter(text);
     if (info.title && !info.title->isEmpty()) return *info.title;
     const qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
     if (std::optional<QString> heading = firstLevelOneHeading(QStringView(text).mid(bodyStart))) return *heading;
@@ -157,7 +158,7 @@ void Document::checkDirty()
 
 void Document::refreshInfo()
 {
-    FrontMatterInfo info = parseFrontMatter(text_);
+    FrontMatterInfo info = parseDocumentFrontMatter(text_);
     if (info != info_) {
         info_ = std::move(info);
         emit infoChanged();
