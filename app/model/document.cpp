@@ -1,6 +1,7 @@
 #include "model/document.h"
 
 #include "agendo_core_wrappers.h"
+#include "bridge/main_thread.h"
 #include "model/app_settings.h"
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
@@ -15,6 +16,7 @@
 #include <QByteArray>
 #include <QScopedValueRollback>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 namespace agendo::ui {
 namespace {
@@ -173,8 +175,21 @@ void Document::refreshInfo()
 
 void Document::updateProgress()
 {
-    const QList<std::uint32_t> counts = checklistProgress(text_);
-    const ChecklistProgress progress{int(counts.value(0)), int(counts.value(1))};
+    const quint64 generation = ++progressGeneration_;
+    const auto progressOf = [](const QString& text) {
+        const QList<std::uint32_t> counts = checklistProgress(text);
+        return ChecklistProgress{int(counts.value(0)), int(counts.value(1))};
+    };
+    if (text_.size() <= progressOnWorkerLength) return setProgress(progressOf(text_));
+    QThreadPool::globalInstance()->start([self = QPointer<Document>(this), text = text_, generation, progressOf] {
+        postToMainThread(self, [generation, progress = progressOf(text)](Document& document) {
+            if (generation == document.progressGeneration_) document.setProgress(progress);
+        });
+    });
+}
+
+void Document::setProgress(ChecklistProgress progress)
+{
     if (progress == progress_) return;
     progress_ = progress;
     emit progressChanged();
