@@ -5,7 +5,8 @@
 // visible lines highlighted and, in preview mode, the page's "rendered"
 // message in. Then two seconds of the window idle, in which a 10 ms timer
 // measures the longest stall of the main thread (work left for later); the
-// resident memory of the process and its web engine processes once done.
+// resident memory of the process and its web engine processes once done, the
+// benchmark's own two copies of the text included (4 bytes per character).
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
@@ -31,7 +32,7 @@ using namespace agendo::ui;
 
 namespace {
 
-// 50 MB unless AGENDO_SCOUTRY_BENCH_MB names another size (a brief run in CI).
+// 50 MB unless AGENDO_SCOUTRY_BENCH_MB names another size in megabytes (fractions too), for a quick look.
 qsizetype documentSize()
 {
     bool ok = false;
