@@ -1,9 +1,11 @@
 #include "model/document.h"
 
 #include "agendo_core_wrappers.h"
+#include "bridge/main_thread.h"
 #include "model/app_settings.h"
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
+#include "model/front_matter_part.h"
 #include "model/path_normalization.h"
 #include "model/item_moves.h"
 #include "model/text_difference.h"
@@ -14,6 +16,7 @@
 #include <QByteArray>
 #include <QScopedValueRollback>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 namespace agendo::ui {
 namespace {
@@ -50,7 +53,7 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       text_(loaded.text),
       savedText_(std::move(loaded.text)),
       lossyDecode_(loaded.lossy),
-      info_(parseFrontMatter(savedText_)),
+      info_(parseDocumentFrontMatter(savedText_)),
       title_(title(savedText_, path_)),
       diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
@@ -74,7 +77,7 @@ std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& pa
 
 QString Document::title(const QString& text, const QString& path)
 {
-    const FrontMatterInfo info = parseFrontMatter(text);
+    const FrontMatterInfo info = parseDocumentFrontMatter(text);
     if (info.title && !info.title->isEmpty()) return *info.title;
     const qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
     if (std::optional<QString> heading = firstLevelOneHeading(QStringView(text).mid(bodyStart))) return *heading;
@@ -157,7 +160,7 @@ void Document::checkDirty()
 
 void Document::refreshInfo()
 {
-    FrontMatterInfo info = parseFrontMatter(text_);
+    FrontMatterInfo info = parseDocumentFrontMatter(text_);
     if (info != info_) {
         info_ = std::move(info);
         emit infoChanged();
@@ -172,8 +175,21 @@ void Document::refreshInfo()
 
 void Document::updateProgress()
 {
-    const QList<std::uint32_t> counts = checklistProgress(text_);
-    const ChecklistProgress progress{int(counts.value(0)), int(counts.value(1))};
+    const quint64 generation = ++progressGeneration_;
+    const auto progressOf = [](const QString& text) {
+        const QList<std::uint32_t> counts = checklistProgress(text);
+        return ChecklistProgress{int(counts.value(0)), int(counts.value(1))};
+    };
+    if (text_.size() <= progressOnWorkerLength) return setProgress(progressOf(text_));
+    QThreadPool::globalInstance()->start([self = QPointer<Document>(this), text = text_, generation, progressOf] {
+        postToMainThread(self, [generation, progress = progressOf(text)](Document& document) {
+            if (generation == document.progressGeneration_) document.setProgress(progress);
+        });
+    });
+}
+
+void Document::setProgress(ChecklistProgress progress)
+{
     if (progress == progress_) return;
     progress_ = progress;
     emit progressChanged();

@@ -47,6 +47,9 @@ public:
     static constexpr std::chrono::milliseconds infoDelay{300};
     // Longer texts are not compared after each pause: they stay dirty until saved.
     static constexpr qsizetype dirtyCheckLimit = 2'000'000;
+    // Longer texts have their checklist counted on a worker: 50 MB took the main thread half a
+    // second at opening. Their progress() trails the text until progressChanged.
+    static constexpr qsizetype progressOnWorkerLength = 200'000;
 
     // `path` is repo-relative; `loaded` is the file as the workspace read it.
     Document(Workspace& workspace, QString path, DiskText loaded);
@@ -162,6 +165,7 @@ private:
     void markEdited();
     void refreshInfo();
     void updateProgress();
+    void setProgress(ChecklistProgress progress);
     void checkDirty();
     void replaceText(const QString& newText, const QString& actionName, bool joinsLastStep);
     // save() once it has begun: the steps that may ask the user.
@@ -192,6 +196,8 @@ private:
     FrontMatterInfo info_;
     QString title_;
     ChecklistProgress progress_;
+    // Bumped on every count, so that only the latest one counted on a worker lands.
+    quint64 progressGeneration_ = 0;
     // The file's stamp when its text was `savedText_`; nothing when unknown.
     // It only spares reading unchanged files: a save compares the text itself.
     std::optional<FileStamp> diskStamp_;

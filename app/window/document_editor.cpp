@@ -1,5 +1,6 @@
 #include "window/document_editor.h"
 
+#include "editor/editor_limits.h"
 #include "editor/editor_media.h"
 #include "model/document.h"
 
@@ -17,24 +18,26 @@ constexpr qsizetype longestSplice = 4096;
 
 DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerClock& clock)
     : document_(document),
-      editor_(std::make_unique<EditorController>(document.text(), clock))
+      notice_(tooLargeToEditNotice(document.text())),
+      editor_(std::make_unique<EditorController>(notice_.value_or(document.text()), clock))
 {
     connect(editor_->textView().document(), &QTextDocument::contentsChange, this, &DocumentEditor::noteChange);
     connect(editor_.get(), &EditorController::textEdited, this, [this] {
-        if (replacing_) return;
+        if (replacing_ || notice_) return;
         const bool canRedo = editor_->textView().document()->isRedoAvailable();
         // Rebuilding a long text on every keystroke made typing lag.
         if (!spliceChangeIntoDocument(canRedo)) document_.setText(editor_->text(), canRedo);
     });
     connect(&document_, &Document::textReplaced, this, [this] {
+        notice_ = tooLargeToEditNotice(document_.text());
         replacing_ = true;
-        editor_->replaceAllText(document_.text(), false);
+        editor_->replaceAllText(notice_.value_or(document_.text()), false);
         replacing_ = false;
         changedFrom_ = -1;
+        followReadOnly();
     });
     connect(&document_, &Document::editApplied, this, &DocumentEditor::applyDocumentEdit);
-    connect(&document_, &Document::inReviewChanged, this,
-            [this] { editor_->textView().setReadOnly(document_.inReview()); });
+    connect(&document_, &Document::inReviewChanged, this, &DocumentEditor::followReadOnly);
     connect(&document_, &Document::pendingSelectionChanged, this, &DocumentEditor::takePendingSelection);
     connect(&document_, &Document::insertAtCaretRequested, &editor_->media(), &EditorMedia::insertAtCaret);
     // Screen readers tell one open document's editor from another's by name.
@@ -46,16 +49,23 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
     editor_->media().hooks.imagesChanged = [this] { document_.imagesChanged(); };
     // Missing images can be told now that paths resolve.
     editor_->rehighlight();
-    editor_->textView().setReadOnly(document_.inReview());
+    followReadOnly();
     editor_->observeSettings(settings);
     takePendingSelection();
 }
 
 DocumentEditor::~DocumentEditor() = default;
 
+void DocumentEditor::followReadOnly()
+{
+    editor_->textView().setReadOnly(notice_ || document_.inReview());
+}
+
 void DocumentEditor::applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
                                        bool joinsLastStep)
 {
+    // The document changed its own text; the editor shows none of it.
+    if (notice_) return;
     // The caret stays on the text it was in: after the edit it moves by the change in length.
     const qsizetype caret = editor_->textView().textCursor().position();
     qsizetype kept = caret;

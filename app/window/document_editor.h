@@ -2,7 +2,9 @@
 // document is open: typing reaches the document (dirty state, autosave), and
 // the document's own changes reach the editor, a reload as a new text and an
 // edit made for the user as one named undo step, as do the caret it places
-// and the text it inserts at the caret. A document in review is read-only.
+// and the text it inserts at the caret. A document in review is read-only; one
+// too large for the editor shows a notice in place of its text, read-only, and
+// keeps its own text untouched by the editor.
 // The editor follows the editor preferences.
 #pragma once
 
@@ -12,6 +14,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace agendo::ui {
 
@@ -28,6 +31,7 @@ public:
     EditorController& editor() const { return *editor_; }
 
 private:
+    void followReadOnly();
     void applyDocumentEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
                            bool joinsLastStep);
     // The caret the model placed for this document, taken once.
@@ -38,6 +42,8 @@ private:
     bool spliceChangeIntoDocument(bool canRedo);
 
     Document& document_;
+    // Shown in place of a text too large for the editor.
+    std::optional<QString> notice_;
     std::unique_ptr<EditorController> editor_;
     // Set while the document's change is written into the editor, so it isn't taken back as typing.
     bool replacing_ = false;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QThreadPool>
+
 #include <functional>
 
 #include <utime.h>
@@ -91,6 +94,26 @@ TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
     EXPECT_NE(saved.find("updated: 2025-03-04\n"), std::string::npos);
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+}
+
+// A long text is counted on a worker: the count lands later, and an older count never over a newer one.
+TEST_F(DocumentTest, ALongTextsChecklistIsCountedOffTheMainThreadAndTheLatestCountStays)
+{
+    const std::string filler(Document::progressOnWorkerLength, 'x');
+    fixture.repoFolder().put("docs/long.md", "- [x] one\n- [ ] two\n" + filler + '\n');
+    auto document = open("docs/long.md");
+    QSignalSpy changed(document.get(), &Document::progressChanged);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
+
+    document->setText(document->text() + "- [x] three\n");
+    fixture.clock().advance(Document::infoDelay);
+    document->setText(document->text() + "- [x] four\n");
+    fixture.clock().advance(Document::infoDelay);
+    while (document->progress() != ChecklistProgress{3, 4}) ASSERT_TRUE(changed.wait(5000));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->progress(), (ChecklistProgress{3, 4}));
 }
 
 // A new undo step for the date would drop the steps the editor can redo.

@@ -5,7 +5,8 @@
 // visible lines highlighted and, in preview mode, the page's "rendered"
 // message in. Then two seconds of the window idle, in which a 10 ms timer
 // measures the longest stall of the main thread (work left for later); the
-// resident memory of the process and its web engine processes once done.
+// resident memory of the process and its web engine processes once done, the
+// benchmark's own two copies of the text included (4 bytes per character).
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
@@ -31,11 +32,17 @@ using namespace agendo::ui;
 
 namespace {
 
-constexpr qsizetype documentSize = 50 * 1024 * 1024;
+// 50 MB unless AGENDO_SCOUTRY_BENCH_MB names another size in megabytes (fractions too), for a quick look.
+qsizetype documentSize()
+{
+    bool ok = false;
+    const double megabytes = qEnvironmentVariable("AGENDO_SCOUTRY_BENCH_MB").toDouble(&ok);
+    return qsizetype((ok && megabytes > 0 ? megabytes : 50) * 1024 * 1024);
+}
 
 const QString& largeDocument(bool oneLine)
 {
-    static const QString lines = bench::realisticDocument(documentSize);
+    static const QString lines = bench::realisticDocument(documentSize());
     static const QString line = QString(lines).replace(u'\n', u' ');
     return oneLine ? line : lines;
 }

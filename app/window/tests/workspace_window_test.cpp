@@ -1,4 +1,5 @@
 #include "editor/editor_controller.h"
+#include "editor/editor_limits.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/document.h"
@@ -147,6 +148,40 @@ TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItD
     ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
     EXPECT_EQ(window->selectedEditor()->textView().toPlainText(), "# Rewritten elsewhere\n");
     EXPECT_FALSE(window->selectedDocument()->isDirty());
+}
+
+TEST(WorkspaceWindow, ADocumentTooLargeForTheEditorShowsANoticeAndKeepsItsBytesUntilItFits)
+{
+    const std::string longLine = "# Big\r\n" + std::string(longestEditedLine + 1, 'a') + "\r\n";
+    const std::string manyLines = "# Big\n" + std::string(largestEditedText / 2, 'b') + '\n' +
+                                  std::string(largestEditedText / 2, 'c') + '\n';
+    for (const std::string& bytes : {longLine, manyLines}) {
+        WindowFixture fixture;
+        TestRepo repo;
+        WorkspaceWindowController* window = openSpec(fixture, repo, bytes.c_str());
+        ASSERT_TRUE(window && window->selectedEditor());
+        MarkdownTextView& view = window->selectedEditor()->textView();
+        EXPECT_TRUE(view.toPlainText().startsWith("This document is too large to edit here: "));
+        EXPECT_TRUE(view.isReadOnly());
+
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&view, "typed");
+        window->selectedDocument()->insertAtCaret("![](x.png)");
+        EXPECT_FALSE(window->selectedDocument()->isDirty());
+        // A change the document makes itself is saved whole, the editor taking no part.
+        window->selectedDocument()->applyEdit(window->selectedDocument()->text() + "end", "Append");
+        EXPECT_TRUE(view.toPlainText().startsWith("This document is too large to edit here: "));
+        ASSERT_TRUE(window->selectedDocument()->save());
+        EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), bytes + "end");
+        window->selectedDocument()->setInReview(true);
+        window->selectedDocument()->setInReview(false);
+        EXPECT_TRUE(view.isReadOnly()) << "leaving a review doesn't open the notice to typing";
+
+        repo.folder.put("spec.md", "# Small again\n");
+        ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
+        EXPECT_EQ(view.toPlainText(), "# Small again\n");
+        EXPECT_FALSE(view.isReadOnly());
+    }
 }
 
 TEST(WorkspaceWindow, AnEditTheDocumentMakesForTheUserIsOneUndoStepAndKeepsTheCaret)
