@@ -32,7 +32,8 @@
 namespace agendo::ui {
 namespace {
 
-AppDelegate* sharedDelegate = nullptr;
+// The delegate whose hooks are installed: a later one takes them over.
+AppDelegate* hooksOwner = nullptr;
 
 QString lastComponent(const QString& path)
 {
@@ -47,11 +48,6 @@ bool opensInSameWindow(std::optional<bool> newWindow, bool altHeld, bool preferS
     return preferSameWindow != altHeld;
 }
 
-AppDelegate* AppDelegate::shared()
-{
-    return sharedDelegate;
-}
-
 AppDelegate::AppDelegate(ShellContext context, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
@@ -62,7 +58,7 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
       sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); }),
       pendingQuit_(context_.clock, std::chrono::milliseconds(0), [this] { quitOnceAnswered(); })
 {
-    sharedDelegate = this;
+    hooksOwner = this;
     repoOpener() = [this](const QString& path, std::optional<bool> newWindow, bool altHeld) {
         openRepoFromUser(path, newWindow, altHeld);
     };
@@ -73,8 +69,8 @@ AppDelegate::~AppDelegate()
 {
     settingsWindow_.reset();
     for (WorkspaceWindowController* controller : std::exchange(controllers_, {})) delete controller;
-    if (sharedDelegate == this) {
-        sharedDelegate = nullptr;
+    if (hooksOwner == this) {
+        hooksOwner = nullptr;
         repoOpener() = nullptr;
         panelHooks().showAiSettings = nullptr;
     }
