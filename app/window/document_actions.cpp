@@ -6,8 +6,8 @@
 #include "window/window_actions.h"
 #include "window/workspace_commands.h"
 #include "window/workspace_window_controller.h"
+#include "views/kit/desktop_hooks.h"
 
-#include <QApplication>
 
 namespace agendo::ui {
 namespace {
@@ -60,7 +60,7 @@ void toggleApproval(WindowActions& actions)
     } else if (state.document && !state.document->isPendingNewFile() && hasItemType(*state.document)) {
         workspace.setApproved(state.document->path(), !isApproved(state.document));
     } else {
-        QApplication::beep();
+        desktopHooks().beep();
     }
 }
 
@@ -69,7 +69,7 @@ void toggleVerified(WindowActions& actions)
     if (const std::optional<VerificationTarget> target = actions.state().verification) {
         actions.workspace().setVerified(target->paths, target->verify);
     } else {
-        QApplication::beep();
+        desktopHooks().beep();
     }
 }
 

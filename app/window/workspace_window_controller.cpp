@@ -18,8 +18,8 @@
 #include "window/sidebar_pane.h"
 #include "window/window_actions.h"
 #include "window/window_frame.h"
+#include "views/kit/desktop_hooks.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -154,7 +154,7 @@ void WorkspaceWindowController::observe()
     connect(&workspace, &Workspace::chatVisibleChanged, this,
             [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
-    connect(&workspace, &Workspace::beep, this, [] { QApplication::beep(); });
+    connect(&workspace, &Workspace::beep, this, [] { desktopHooks().beep(); });
     connect(&workspace, &Workspace::pdfExportRequested, this,
             [this](const QString& mdPath) { exporter().exportPdf(mdPath); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
