@@ -139,7 +139,6 @@ WindowHooks AppDelegate::windowHooks()
     hooks.openRecentRepo = [app](const QString& path, bool altHeld) {
         if (app) app->openRecentRepo(path, false, altHeld);
     };
-    hooks.repoLists = &context_.repoLists;
     return hooks;
 }
 
@@ -221,7 +220,7 @@ WorkspaceWindowController* AppDelegate::showRepo(const RepoTarget& target, std::
     }
     auto* controller = new WorkspaceWindowController(
         Workspace::open(std::move(repo), {context_.settings, dialogs_, context_.clock}),
-        {context_.settings, context_.defaults, dialogs_, context_.clock,
+        {context_.settings, context_.defaults, context_.repoLists, dialogs_, context_.clock,
          context_.flags.uiTestWindowSize(context_.uiTestWindowVariable)});
     controllers_.append(controller);
     connect(controller, &WorkspaceWindowController::windowClosing, this, &AppDelegate::windowClosed);

@@ -101,23 +101,22 @@ void addDocumentActions(WindowActions& actions)
                     }
                 });
 
-    RepoLists* lists = actions.hooks().repoLists;
+    RepoLists& lists = window.repoLists();
     // Resolving the root touches the disk: once per window, not per validation.
     const QString root = RepoLists::normalize(workspace.rootPath());
     actions.add(QStringLiteral("toggleFavoriteRepo"), QStringLiteral("Add Repo to Favorites"),
                 QKeySequence(QStringLiteral("Ctrl+D")),
-                [lists, root] {
-                    if (lists->favorites().contains(root)) {
-                        lists->removeFavorite(root);
+                [&lists, root] {
+                    if (lists.favorites().contains(root)) {
+                        lists.removeFavorite(root);
                     } else {
-                        lists->addFavorite(root);
+                        lists.addFavorite(root);
                     }
                 },
-                {.enabled = [lists](const ActionState&) { return lists != nullptr; },
-                 .title = [lists, root](const ActionState&) {
-                     return lists && lists->favorites().contains(root) ? QStringLiteral("Remove Repo from Favorites")
-                                                                       : QStringLiteral("Add Repo to Favorites");
-                 }});
+                {.title = [&lists, root](const ActionState&) {
+                    return lists.favorites().contains(root) ? QStringLiteral("Remove Repo from Favorites")
+                                                            : QStringLiteral("Add Repo to Favorites");
+                }});
 
     actions.add(QStringLiteral("toggleApproval"), QStringLiteral("Approve for Implementation"),
                 QKeySequence(QStringLiteral("Ctrl+Alt+A")), [&actions] { toggleApproval(actions); },

@@ -58,10 +58,8 @@ void fillRepoMenu(QMenu& menu, WindowActions& actions, bool recents)
 {
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, &actions, recents] {
         menu.clear();
-        const WindowHooks& hooks = actions.hooks();
-        const QStringList paths = !hooks.repoLists ? QStringList()
-                                  : recents        ? hooks.repoLists->recents()
-                                                   : hooks.repoLists->favorites();
+        RepoLists& lists = actions.controller().repoLists();
+        const QStringList paths = recents ? lists.recents() : lists.favorites();
         static QFileIconProvider icons;
         for (const QString& path : paths) {
             QAction* item = menu.addAction(icons.icon(QFileInfo(path)), abbreviatedWithTilde(path, QDir::homePath()));
@@ -77,8 +75,7 @@ void fillRepoMenu(QMenu& menu, WindowActions& actions, bool recents)
                 ->setEnabled(false);
         } else if (recents) {
             menu.addSeparator();
-            RepoLists* lists = hooks.repoLists;
-            menu.addAction(QStringLiteral("Clear Menu"), lists, &RepoLists::clearRecents);
+            menu.addAction(QStringLiteral("Clear Menu"), &lists, &RepoLists::clearRecents);
         }
     });
 }

@@ -112,7 +112,7 @@ void WorkspaceWindowController::buildPanes()
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings));
+    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings, context_.repoLists));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
