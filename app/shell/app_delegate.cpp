@@ -180,7 +180,7 @@ WorkspaceWindowController* AppDelegate::controllerShowing(const QString& canonic
 
 void AppDelegate::openMarkdownFile(WorkspaceWindowController& controller, const RepoTarget& target)
 {
-    if (!target.isDirectory && isMarkdownFile(target.relPath)) controller.openDocument(target.relPath);
+    if (!target.isDirectory && PathNormalization::isMarkdownFile(target.relPath)) controller.openDocument(target.relPath);
 }
 
 void AppDelegate::bringForward(WorkspaceWindowController& controller)
@@ -257,7 +257,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
     const QString home = QDir::homePath();
     if (!target) {
         dialogs_.runAlert({QStringLiteral("\u201C%1\u201D no longer exists.")
-                                       .arg(abbreviatedWithTilde(PathNormalization::standardizedPath(path), home)),
+                                       .arg(PathNormalization::abbreviatedWithTilde(PathNormalization::standardizedPath(path), home)),
                                    {}, {QStringLiteral("OK")}, std::nullopt});
         return nullptr;
     }
@@ -304,7 +304,7 @@ WorkspaceWindowController* AppDelegate::openRecentRepo(const QString& path, bool
     if (!QFileInfo::exists(path)) {
         dialogs_.runAlert(
             {QStringLiteral("\u201C%1\u201D no longer exists. Remove it from the sidebar\u2019s Favorites or Recents tab.")
-                 .arg(abbreviatedWithTilde(path, QDir::homePath())),
+                 .arg(PathNormalization::abbreviatedWithTilde(path, QDir::homePath())),
              {}, {QStringLiteral("OK")}, std::nullopt});
         return nullptr;
     }

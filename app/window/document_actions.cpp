@@ -102,8 +102,7 @@ void addDocumentActions(WindowActions& actions)
                 });
 
     RepoLists& lists = window.repoLists();
-    // Resolving the root touches the disk: once per window, not per validation.
-    const QString root = RepoLists::normalize(workspace.rootPath());
+    const QString root = workspace.rootPath();
     actions.add(QStringLiteral("toggleFavoriteRepo"), QStringLiteral("Add Repo to Favorites"),
                 QKeySequence(QStringLiteral("Ctrl+D")),
                 [&lists, root] {
