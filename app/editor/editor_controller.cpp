@@ -12,8 +12,8 @@
 #include "bridge/main_thread.h"
 #include "model/app_settings.h"
 #include "model/text_difference.h"
+#include "views/kit/desktop_hooks.h"
 
-#include <QApplication>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -293,8 +293,7 @@ std::optional<Range> EditorController::trackedRange(const TrackedRange& tracked)
 
 void EditorController::beep()
 {
-    QApplication::beep();
-    emit beeped();
+    desktopHooks().beep();
 }
 
 Range EditorController::selectionRange() const

@@ -265,8 +265,6 @@ public:
 signals:
     // After the text-change pass: the document marks itself dirty on it.
     void textEdited();
-    // Every beep, for those who must know that one sounded.
-    void beeped();
     // The slash command "codeblock": the popup offers languages typed at `anchor`.
     void languageListRequested(qsizetype anchor);
     // A link in the text was Ctrl-clicked: a web or mail address, or a link as written that the

@@ -12,8 +12,8 @@
 #include "model/workspace.h"
 #include "preview/image_scheme_handler.h"
 #include "preview/preview_controller.h"
+#include "views/kit/desktop_hooks.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -69,7 +69,7 @@ void PdfExporter::exportPdf(const std::optional<QString>& relPath)
     const std::optional<QString> path = relPath ? relPath : selected ? std::optional(selected->path()) : std::nullopt;
     const std::optional<QString> text = path ? documentText(*path) : std::nullopt;
     if (!text) {
-        QApplication::beep();
+        desktopHooks().beep();
         return;
     }
     const FrontMatterInfo info = parseFrontMatter(*text);

@@ -377,9 +377,7 @@ std::optional<QString> Document::resolve(const QString& link) const
     const QString fileFolder = QString::fromStdString(fileOnDisk().parent_path().string());
     const QString candidate =
         PathNormalization::standardizedPath(target.startsWith(u'/') ? target : fileFolder + u'/' + target);
-    const QString root = PathNormalization::canonicalPath(workspace_->rootPath());
-    const QString real = PathNormalization::canonicalPath(candidate);
-    if (real == root || real.startsWith(root + u'/')) return candidate;
+    if (PathNormalization::canonicalInside(candidate, workspace_->rootPath())) return candidate;
     return std::nullopt;
 }
 

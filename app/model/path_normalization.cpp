@@ -41,4 +41,26 @@ QString canonicalPath(const QString& path)
     return (resolved == u"/" ? QString() : resolved) + joined(missing);
 }
 
+std::optional<QString> canonicalInside(const QString& path, const QString& canonicalRoot)
+{
+    const QString canonical = canonicalPath(path);
+    const QString prefix = canonicalRoot.endsWith(u'/') ? canonicalRoot : canonicalRoot + u'/';
+    if (canonical == canonicalRoot || canonical.startsWith(prefix)) return canonical;
+    return std::nullopt;
+}
+
+bool isMarkdownFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(u"md", Qt::CaseInsensitive) == 0 || suffix.compare(u"markdown", Qt::CaseInsensitive) == 0;
+}
+
+QString abbreviatedWithTilde(const QString& path, const QString& home)
+{
+    if (home.isEmpty() || home == u"/") return path;
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + u'/')) return u'~' + path.mid(home.size());
+    return path;
+}
+
 }  // namespace agendo::ui::PathNormalization

@@ -2,10 +2,10 @@
 
 #include "model/defaults_store.h"
 #include "preview/preview_controller.h"
+#include "views/kit/desktop_hooks.h"
 
 #include <scrivlet/markdown_editing.h>
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -152,7 +152,7 @@ void EditorPreviewContainer::toggleTask(int line)
     // The click refers to the text last rendered: while the editor has moved on, its line may be another box.
     const QString text = editor_ ? editor_->toPlainText() : QString();
     if (!editor_ || editor_->isReadOnly() || text != preview_.renderedText()) {
-        QApplication::beep();
+        desktopHooks().beep();
         return;
     }
     const QTextBlock block = editor_->document()->findBlockByNumber(line);
@@ -160,7 +160,7 @@ void EditorPreviewContainer::toggleTask(int line)
     const std::optional<scrivlet::TextEdit> edit =
         scrivlet::MarkdownEditing::toggleTaskBox(text, block.position());
     if (!edit) {
-        QApplication::beep();
+        desktopHooks().beep();
         return;
     }
     QTextCursor cursor(editor_->document());

@@ -32,7 +32,8 @@
 namespace agendo::ui {
 namespace {
 
-AppDelegate* sharedDelegate = nullptr;
+// The delegate whose hooks are installed: a later one takes them over.
+AppDelegate* hooksOwner = nullptr;
 
 QString lastComponent(const QString& path)
 {
@@ -47,11 +48,6 @@ bool opensInSameWindow(std::optional<bool> newWindow, bool altHeld, bool preferS
     return preferSameWindow != altHeld;
 }
 
-AppDelegate* AppDelegate::shared()
-{
-    return sharedDelegate;
-}
-
 AppDelegate::AppDelegate(ShellContext context, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
@@ -62,7 +58,7 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
       sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); }),
       pendingQuit_(context_.clock, std::chrono::milliseconds(0), [this] { quitOnceAnswered(); })
 {
-    sharedDelegate = this;
+    hooksOwner = this;
     repoOpener() = [this](const QString& path, std::optional<bool> newWindow, bool altHeld) {
         openRepoFromUser(path, newWindow, altHeld);
     };
@@ -73,8 +69,8 @@ AppDelegate::~AppDelegate()
 {
     settingsWindow_.reset();
     for (WorkspaceWindowController* controller : std::exchange(controllers_, {})) delete controller;
-    if (sharedDelegate == this) {
-        sharedDelegate = nullptr;
+    if (hooksOwner == this) {
+        hooksOwner = nullptr;
         repoOpener() = nullptr;
         panelHooks().showAiSettings = nullptr;
     }
@@ -143,7 +139,6 @@ WindowHooks AppDelegate::windowHooks()
     hooks.openRecentRepo = [app](const QString& path, bool altHeld) {
         if (app) app->openRecentRepo(path, false, altHeld);
     };
-    hooks.repoLists = &context_.repoLists;
     return hooks;
 }
 
@@ -185,7 +180,7 @@ WorkspaceWindowController* AppDelegate::controllerShowing(const QString& canonic
 
 void AppDelegate::openMarkdownFile(WorkspaceWindowController& controller, const RepoTarget& target)
 {
-    if (!target.isDirectory && isMarkdownFile(target.relPath)) controller.openDocument(target.relPath);
+    if (!target.isDirectory && PathNormalization::isMarkdownFile(target.relPath)) controller.openDocument(target.relPath);
 }
 
 void AppDelegate::bringForward(WorkspaceWindowController& controller)
@@ -225,7 +220,7 @@ WorkspaceWindowController* AppDelegate::showRepo(const RepoTarget& target, std::
     }
     auto* controller = new WorkspaceWindowController(
         Workspace::open(std::move(repo), {context_.settings, dialogs_, context_.clock}),
-        {context_.settings, context_.defaults, dialogs_, context_.clock,
+        {context_.settings, context_.defaults, context_.repoLists, dialogs_, context_.clock,
          context_.flags.uiTestWindowSize(context_.uiTestWindowVariable)});
     controllers_.append(controller);
     connect(controller, &WorkspaceWindowController::windowClosing, this, &AppDelegate::windowClosed);
@@ -262,7 +257,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
     const QString home = QDir::homePath();
     if (!target) {
         dialogs_.runAlert({QStringLiteral("\u201C%1\u201D no longer exists.")
-                                       .arg(abbreviatedWithTilde(PathNormalization::standardizedPath(path), home)),
+                                       .arg(PathNormalization::abbreviatedWithTilde(PathNormalization::standardizedPath(path), home)),
                                    {}, {QStringLiteral("OK")}, std::nullopt});
         return nullptr;
     }
@@ -309,7 +304,7 @@ WorkspaceWindowController* AppDelegate::openRecentRepo(const QString& path, bool
     if (!QFileInfo::exists(path)) {
         dialogs_.runAlert(
             {QStringLiteral("\u201C%1\u201D no longer exists. Remove it from the sidebar\u2019s Favorites or Recents tab.")
-                 .arg(abbreviatedWithTilde(path, QDir::homePath())),
+                 .arg(PathNormalization::abbreviatedWithTilde(path, QDir::homePath())),
              {}, {QStringLiteral("OK")}, std::nullopt});
         return nullptr;
     }

@@ -56,9 +56,6 @@ class AppDelegate : public QObject {
 public:
     static constexpr std::chrono::milliseconds sessionSaveDelay{1000};
 
-    // The one delegate of the process while it exists; other parts reach it only here.
-    static AppDelegate* shared();
-
     explicit AppDelegate(ShellContext context, QObject* parent = nullptr);
     ~AppDelegate() override;
 

@@ -19,10 +19,4 @@ std::optional<RepoTarget> repoTargetFor(const QString& path)
     return RepoTarget{root, absolute.mid(below), info.isDir()};
 }
 
-bool isMarkdownFile(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.compare(u"md", Qt::CaseInsensitive) == 0 || suffix.compare(u"markdown", Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace agendo::ui

@@ -22,7 +22,4 @@ struct RepoTarget {
 // from the current folder.
 std::optional<RepoTarget> repoTargetFor(const QString& path);
 
-// "md" and "markdown" in any letter case.
-bool isMarkdownFile(const QString& path);
-
 }  // namespace agendo::ui

@@ -8,8 +8,8 @@
 #include "model/workspace.h"
 #include "views/kit/view_texts.h"
 #include "window/window_actions.h"
+#include "views/kit/desktop_hooks.h"
 
-#include <QApplication>
 
 namespace agendo::ui {
 namespace {
@@ -57,7 +57,7 @@ void addAssistantActions(WindowActions& actions)
                 [&actions, &chat] {
                     EditorController* editor = actions.selectedEditor();
                     if (!editor || !editor->textView().textCursor().hasSelection()) {
-                        QApplication::beep();
+                        desktopHooks().beep();
                         return;
                     }
                     chat.setDraft(quotedSelection(selectedText(*editor)));

@@ -6,8 +6,8 @@
 #include "window/window_actions.h"
 #include "window/workspace_commands.h"
 #include "window/workspace_window_controller.h"
+#include "views/kit/desktop_hooks.h"
 
-#include <QApplication>
 
 namespace agendo::ui {
 namespace {
@@ -60,7 +60,7 @@ void toggleApproval(WindowActions& actions)
     } else if (state.document && !state.document->isPendingNewFile() && hasItemType(*state.document)) {
         workspace.setApproved(state.document->path(), !isApproved(state.document));
     } else {
-        QApplication::beep();
+        desktopHooks().beep();
     }
 }
 
@@ -69,7 +69,7 @@ void toggleVerified(WindowActions& actions)
     if (const std::optional<VerificationTarget> target = actions.state().verification) {
         actions.workspace().setVerified(target->paths, target->verify);
     } else {
-        QApplication::beep();
+        desktopHooks().beep();
     }
 }
 
@@ -101,23 +101,21 @@ void addDocumentActions(WindowActions& actions)
                     }
                 });
 
-    RepoLists* lists = actions.hooks().repoLists;
-    // Resolving the root touches the disk: once per window, not per validation.
-    const QString root = RepoLists::normalize(workspace.rootPath());
+    RepoLists& lists = window.repoLists();
+    const QString root = workspace.rootPath();
     actions.add(QStringLiteral("toggleFavoriteRepo"), QStringLiteral("Add Repo to Favorites"),
                 QKeySequence(QStringLiteral("Ctrl+D")),
-                [lists, root] {
-                    if (lists->favorites().contains(root)) {
-                        lists->removeFavorite(root);
+                [&lists, root] {
+                    if (lists.favorites().contains(root)) {
+                        lists.removeFavorite(root);
                     } else {
-                        lists->addFavorite(root);
+                        lists.addFavorite(root);
                     }
                 },
-                {.enabled = [lists](const ActionState&) { return lists != nullptr; },
-                 .title = [lists, root](const ActionState&) {
-                     return lists && lists->favorites().contains(root) ? QStringLiteral("Remove Repo from Favorites")
-                                                                       : QStringLiteral("Add Repo to Favorites");
-                 }});
+                {.title = [&lists, root](const ActionState&) {
+                    return lists.favorites().contains(root) ? QStringLiteral("Remove Repo from Favorites")
+                                                            : QStringLiteral("Add Repo to Favorites");
+                }});
 
     actions.add(QStringLiteral("toggleApproval"), QStringLiteral("Approve for Implementation"),
                 QKeySequence(QStringLiteral("Ctrl+Alt+A")), [&actions] { toggleApproval(actions); },

@@ -1,7 +1,6 @@
 #include "window/sidebar_pane.h"
 
 #include "assistant/assistant_model.h"
-#include "model/repo_lists.h"
 #include "model/workspace.h"
 #include "views/folders/folder_list_view.h"
 #include "views/folders/plans_migration_banner.h"
@@ -14,7 +13,7 @@
 
 namespace agendo::ui {
 
-QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings)
+QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings, RepoLists& repoLists)
 {
     Workspace& workspace = chat.workspace();
     SidebarParts parts;
@@ -23,7 +22,7 @@ QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings)
     parts.dropOnTop = [target = QPointer<Workspace>(&workspace)](const QMimeData& data) {
         return target && SidebarDrag::drop(SidebarDrag::payloads(data), std::nullopt, *target);
     };
-    return new SidebarView(chat, settings, RepoLists::shared(), std::move(parts));
+    return new SidebarView(chat, settings, repoLists, std::move(parts));
 }
 
 }  // namespace agendo::ui

@@ -7,7 +7,8 @@ namespace agendo::ui {
 
 class AppSettings;
 class AssistantModel;
+class RepoLists;
 
-QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings);
+QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings, RepoLists& repoLists);
 
 }  // namespace agendo::ui

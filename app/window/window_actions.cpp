@@ -154,7 +154,7 @@ void WindowActions::observe()
     connect(&settings, &AppSettings::inlineRenderingChanged, this, &WindowActions::validate);
     connect(&settings, &AppSettings::showOtherFoldersChanged, this, &WindowActions::validate);
     connect(&settings, &AppSettings::spellCheckChanged, this, &WindowActions::validate);
-    if (hooks_.repoLists) connect(hooks_.repoLists, &RepoLists::favoritesChanged, this, &WindowActions::validate);
+    connect(&controller_.repoLists(), &RepoLists::favoritesChanged, this, &WindowActions::validate);
     connect(&chat(), &AssistantModel::isRunningChanged, this, &WindowActions::validate);
     connect(&chat(), &AssistantModel::keyStatusChanged, this, &WindowActions::validate);
     // The focus also moves while a widget is being destroyed, when the rules must not look at it yet.

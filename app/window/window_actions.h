@@ -69,7 +69,6 @@ struct WindowHooks {
     std::function<void()> showAcknowledgements;
     // A recent or favourite repo chosen from a menu; `altHeld` inverts the same-window preference.
     std::function<void(const QString& path, bool altHeld)> openRecentRepo;
-    RepoLists* repoLists = nullptr;
     // PDF export of the selected document.
     std::function<void()> exportPDF;
     // The find bar: shown (with the replace row), next and previous match.

@@ -23,21 +23,6 @@
 namespace agendo::ui {
 namespace {
 
-bool isMarkdown(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"md" || suffix == u"markdown";
-}
-
-// The canonical path of `path` inside the canonical root, else nothing.
-std::optional<QString> insideRoot(const QString& path, const QString& root)
-{
-    const QString canonical = PathNormalization::canonicalPath(path);
-    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-    if (canonical == root || canonical.startsWith(prefix)) return canonical;
-    return std::nullopt;
-}
-
 QString imageNameFilter()
 {
     QStringList formats;
@@ -63,9 +48,9 @@ void WorkspaceWindowController::openRelativeLink(const QString& link, Document* 
     const QString path = link.section(u'#', 0, 0);
     const std::optional<QString> file = document ? document->resolve(path) : std::nullopt;
     if (!file || !QFileInfo::exists(*file)) return desktopHooks().beep();
-    if (isMarkdown(*file)) {
-        const QString root = PathNormalization::canonicalPath(workspace_->rootPath());
-        if (const std::optional<QString> inside = insideRoot(*file, root)) {
+    if (PathNormalization::isMarkdownFile(*file)) {
+        const QString& root = workspace_->rootPath();
+        if (const std::optional<QString> inside = PathNormalization::canonicalInside(*file, root)) {
             workspace_->open(QDir(root).relativeFilePath(*inside), true);
             return;
         }
@@ -76,11 +61,11 @@ void WorkspaceWindowController::openRelativeLink(const QString& link, Document* 
 
 void WorkspaceWindowController::openDropped(const QList<QUrl>& urls)
 {
-    const QString root = PathNormalization::canonicalPath(workspace_->rootPath());
+    const QString& root = workspace_->rootPath();
     QStringList others;
     for (const QUrl& url : urls) {
         const QString path = url.toLocalFile();
-        const std::optional<QString> inside = isMarkdown(path) ? insideRoot(path, root) : std::nullopt;
+        const std::optional<QString> inside = PathNormalization::isMarkdownFile(path) ? PathNormalization::canonicalInside(path, root) : std::nullopt;
         if (inside) workspace_->open(QDir(root).relativeFilePath(*inside), true);
         else others.append(path);
     }

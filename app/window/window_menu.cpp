@@ -1,6 +1,7 @@
 #include "window/window_menu.h"
 
 #include "icons/symbol_icons.h"
+#include "model/path_normalization.h"
 #include "model/repo_lists.h"
 #include "window/window_list_menu.h"
 #include "window/window_title.h"
@@ -58,13 +59,11 @@ void fillRepoMenu(QMenu& menu, WindowActions& actions, bool recents)
 {
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, &actions, recents] {
         menu.clear();
-        const WindowHooks& hooks = actions.hooks();
-        const QStringList paths = !hooks.repoLists ? QStringList()
-                                  : recents        ? hooks.repoLists->recents()
-                                                   : hooks.repoLists->favorites();
+        RepoLists& lists = actions.controller().repoLists();
+        const QStringList paths = recents ? lists.recents() : lists.favorites();
         static QFileIconProvider icons;
         for (const QString& path : paths) {
-            QAction* item = menu.addAction(icons.icon(QFileInfo(path)), abbreviatedWithTilde(path, QDir::homePath()));
+            QAction* item = menu.addAction(icons.icon(QFileInfo(path)), PathNormalization::abbreviatedWithTilde(path, QDir::homePath()));
             QObject::connect(item, &QAction::triggered, &actions, [&actions, path] {
                 if (actions.hooks().openRecentRepo) {
                     actions.hooks().openRecentRepo(
@@ -77,8 +76,7 @@ void fillRepoMenu(QMenu& menu, WindowActions& actions, bool recents)
                 ->setEnabled(false);
         } else if (recents) {
             menu.addSeparator();
-            RepoLists* lists = hooks.repoLists;
-            menu.addAction(QStringLiteral("Clear Menu"), lists, &RepoLists::clearRecents);
+            menu.addAction(QStringLiteral("Clear Menu"), &lists, &RepoLists::clearRecents);
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "window/window_title.h"
 
+#include "model/path_normalization.h"
+
 #include <QFileInfo>
 
 namespace agendo::ui {
@@ -9,18 +11,10 @@ QString WindowTitle::joined() const
     return title + QStringLiteral(" \u2014 ") + subtitle;
 }
 
-QString abbreviatedWithTilde(const QString& path, const QString& home)
-{
-    if (home.isEmpty() || home == u"/") return path;
-    if (path == home) return QStringLiteral("~");
-    if (path.startsWith(home + u'/')) return u'~' + path.mid(home.size());
-    return path;
-}
-
 WindowTitle windowTitle(const QString& root, const std::optional<ShownDocument>& document, const QString& home)
 {
     const QString folderName = QFileInfo(root).fileName();
-    if (!document) return {folderName, abbreviatedWithTilde(root, home)};
+    if (!document) return {folderName, PathNormalization::abbreviatedWithTilde(root, home)};
     QString title = document->displayName;
     if (document->isDirty) title += QStringLiteral(" \u2014 Edited");
     return {title, folderName + QStringLiteral(" \u2014 ") + document->path};

@@ -27,7 +27,4 @@ struct WindowTitle {
 // name over the root's path with the home folder written "~".
 WindowTitle windowTitle(const QString& root, const std::optional<ShownDocument>& document, const QString& home);
 
-// `path` with a leading `home` folder written "~".
-QString abbreviatedWithTilde(const QString& path, const QString& home);
-
 }  // namespace agendo::ui

@@ -20,8 +20,8 @@
 #include "window/web_surface.h"
 #include "window/window_actions.h"
 #include "window/window_frame.h"
+#include "views/kit/desktop_hooks.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +103,7 @@ void WorkspaceWindowController::buildPanes()
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings));
+    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings, context_.repoLists));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
@@ -145,7 +145,7 @@ void WorkspaceWindowController::observe()
     connect(&workspace, &Workspace::chatVisibleChanged, this,
             [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
-    connect(&workspace, &Workspace::beep, this, [] { QApplication::beep(); });
+    connect(&workspace, &Workspace::beep, this, [] { desktopHooks().beep(); });
     connect(&workspace, &Workspace::pdfExportRequested, this,
             [this](const QString& mdPath) { exporter().exportPdf(mdPath); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {

@@ -37,12 +37,15 @@ class DocumentEditor;
 class EditorController;
 class PdfExporter;
 class PreviewController;
+class RepoLists;
 class TimerClock;
 class Workspace;
 
 struct WindowContext {
     AppSettings& settings;
     DefaultsStore& defaults;
+    // The favourite and recent repos the sidebar and the menus show.
+    RepoLists& repoLists;
     Dialogs& dialogs;
     TimerClock& clock;
     // A UI test's requested window size.
@@ -69,6 +72,7 @@ public:
     ~WorkspaceWindowController() override;
 
     Workspace& workspace() const { return *workspace_; }
+    RepoLists& repoLists() const { return context_.repoLists; }
     // The window's assistant session, made on first use and kept while the window lives.
     AssistantModel& chat();
     // Nothing until the window was shown or a mode shows the preview.

@@ -6,6 +6,7 @@
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "testing/manual_clock.h"
+#include "views/kit/desktop_hooks.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -55,6 +56,7 @@ struct MarkedEditor {
     AppSettings settings{store};
     ManualClock clock;
     std::unique_ptr<EditorController> controller;
+    // The beeps sounded since the latest editor was made.
     int beeps = 0;
 
     explicit MarkedEditor(const QString& marked)
@@ -63,10 +65,14 @@ struct MarkedEditor {
         controller = std::make_unique<EditorController>(fixture.text, clock);
         settings.setSpellCheck(false);
         controller->observeSettings(settings);
-        QObject::connect(controller.get(), &EditorController::beeped, [this] { ++beeps; });
+        desktopHooks().beep = [this] { ++beeps; };
         select(fixture.selection);
     }
-    ~MarkedEditor() { controller.reset(); }
+    ~MarkedEditor()
+    {
+        controller.reset();
+        resetDesktopHooks();
+    }
 
     MarkdownTextView& view() const { return controller->textView(); }
     void select(scrivlet::Range range) const

@@ -7,6 +7,7 @@
 #include "export/pdf_exporter.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
+#include "model/repo_lists.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
 #include "preview/image_schemes.h"
@@ -51,9 +52,10 @@ void BM_ExportOneMegabyteWithTwentyDiagrams(benchmark::State& state)
     const QString lastHeading = text.mid(text.lastIndexOf(QStringLiteral("\n## ")) + 4).section(u':', 0, 0);
     DefaultsStore defaults(temp.filePath(QStringLiteral("defaults.json")));
     AppSettings settings(defaults);
+    RepoLists repoLists(defaults);
     ScriptedDialogs dialogs;
     WorkspaceWindowController window(Workspace::open(repo, {settings, dialogs, EventLoopClock::instance()}),
-                                     WindowContext{settings, defaults, dialogs, EventLoopClock::instance(), std::nullopt});
+                                     WindowContext{settings, defaults, repoLists, dialogs, EventLoopClock::instance(), std::nullopt});
     PdfExporter& exporter = window.exporter();
     QSignalSpy finished(&exporter, &PdfExporter::finished);
     // Warm: one small export starts the engine's renderer and printing.

@@ -8,6 +8,7 @@
 #include "image_fixtures.h"
 #include "model/document.h"
 #include "preview/preview_page.h"
+#include "views/kit/desktop_hooks.h"
 #include "window_fixtures.h"
 
 #include <QFileDialog>
@@ -446,6 +447,18 @@ TEST_F(PdfExportTest, FileMenuOffersExportWithItsShortcut)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
+}
+
+TEST_F(PdfExportTest, NothingToExportBeepsAndAsksNothing)
+{
+    WorkspaceWindowController* window = windows_.open(repo_.root());
+    int beeps = 0;
+    desktopHooks().beep = [&beeps] { ++beeps; };
+    window->exporter().exportPdf(std::nullopt);
+    window->exporter().exportPdf(QStringLiteral("items/missing.md"));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(window->findChild<QFileDialog*>(), nullptr);
+    resetDesktopHooks();
 }
 
 TEST_F(PdfExportTest, TheDialogStartsOnTheDesktopElseAtHome)

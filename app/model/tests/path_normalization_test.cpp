@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <optional>
+#include <tuple>
 
 namespace agendo::ui::test {
 namespace {
@@ -91,6 +93,45 @@ TEST_F(PathNormalizationTree, SpellingsThroughLinksMeetInOneCanonicalPath)
         << "a file not created yet gets its folder's canonical form";
     EXPECT_EQ(PathNormalization::canonicalPath(base + "/L/../f"), base + "/f") << "\"..\" is lexical, before links";
     EXPECT_EQ(PathNormalization::canonicalPath("/agendo-nowhere/at/all"), "/agendo-nowhere/at/all");
+}
+
+// The root is base/a; L leads into it from outside, while a link inside it
+// leading out (a/out -> ..) leaves it.
+TEST_F(PathNormalizationTree, InsideTheRootGoesByTheRealPath)
+{
+    fs::create_directory_symlink("..", folder.path() / "x/y/z/a/out");
+    const QString root = PathNormalization::canonicalPath(base + "/a");
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {base + "/a", root},
+        {base + "/a/b/f", root + "/b/f"},
+        {base + "/a/new.md", root + "/new.md"},
+        {base + "/L/f", root + "/b/f"},
+        {base + "/a/out/D", std::nullopt},
+        {base + "/a/../a2", std::nullopt},
+        {base + "/ab", std::nullopt},
+    };
+    for (const auto& [path, inside] : cases)
+        EXPECT_EQ(PathNormalization::canonicalInside(path, root), inside) << path.toStdString();
+    EXPECT_EQ(PathNormalization::canonicalInside(base + "/a/b", "/"), root + "/b") << "everything lies in /";
+}
+
+TEST(PathNormalization, MarkdownExtensionsInAnyCase)
+{
+    for (const char* name : {"a.md", "A.MD", "a.Markdown", "dir/b.markdown"})
+        EXPECT_TRUE(PathNormalization::isMarkdownFile(name)) << name;
+    for (const char* name : {"a.txt", "a.mdx", "md", "a.md.bak", ".md/a"})
+        EXPECT_FALSE(PathNormalization::isMarkdownFile(name)) << name;
+}
+
+TEST(PathNormalization, TheHomeFolderReadsAsTilde)
+{
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"/home/u/code/x", "/home/u", "~/code/x"}, {"/home/u", "/home/u", "~"},
+        {"/home/user2/x", "/home/u", "/home/user2/x"}, {"/home/u/x", "", "/home/u/x"},
+        {"/x", "/", "/x"},
+    };
+    for (const auto& [path, home, expected] : cases)
+        EXPECT_EQ(PathNormalization::abbreviatedWithTilde(path, home), expected) << path.toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "model/defaults_store.h"
 #include "preview/editor_preview_container.h"
 #include "preview/preview_controller.h"
+#include "views/kit/desktop_hooks.h"
 
 #include "testing/manual_clock.h"
 
@@ -98,15 +99,24 @@ TEST_F(ContainerTest, ScrollSyncSendsTheNewestLineAtMostEveryInterval)
 
 TEST_F(ContainerTest, TaskClicksApplyOnlyToTheTextTheyWereMadeOn)
 {
+    int beeps = 0;
+    desktopHooks().beep = [&beeps] { ++beeps; };
     editor->setPlainText("# Tasks\n\n1) [X] done\n");
     container.setMode(EditorMode::split);
     editor->setPlainText("# Tasks\n\n1) [X] done\nmore\n");
     emit preview.taskClicked(2);
     EXPECT_EQ(editor->toPlainText(), "# Tasks\n\n1) [X] done\nmore\n");
+    EXPECT_EQ(beeps, 1) << "a click on text the editor has left";
 
     clock.advance(EditorPreviewContainer::renderDelay);
     emit preview.taskClicked(2);
     EXPECT_EQ(editor->toPlainText(), "# Tasks\n\n1) [ ] done\nmore\n");
     emit preview.taskClicked(0);
     EXPECT_EQ(editor->toPlainText(), "# Tasks\n\n1) [ ] done\nmore\n");
+    EXPECT_EQ(beeps, 2) << "a click on a line without a box";
+
+    editor->setReadOnly(true);
+    emit preview.taskClicked(2);
+    EXPECT_EQ(beeps, 3) << "a click on a read-only document";
+    resetDesktopHooks();
 }

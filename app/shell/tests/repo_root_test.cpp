@@ -47,11 +47,5 @@ TEST(RepoRoot, ALinkedSpellingIsKeptForTheCoreToResolve)
     EXPECT_EQ(target->relPath, "notes/idea.md");
 }
 
-TEST(RepoRoot, MarkdownExtensionsInAnyCase)
-{
-    for (const char* name : {"a.md", "a.MD", "a.Markdown", "dir/b.markdown"}) EXPECT_TRUE(isMarkdownFile(name)) << name;
-    for (const char* name : {"a.txt", "a.mdx", "md", "a.md.bak"}) EXPECT_FALSE(isMarkdownFile(name)) << name;
-}
-
 }  // namespace
 }  // namespace agendo::ui::test

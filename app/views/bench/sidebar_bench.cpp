@@ -11,6 +11,7 @@
 
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
+#include "model/repo_lists.h"
 #include "model/document.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
@@ -53,7 +54,7 @@ struct Window {
         // Marks the moment the list's input changes, ahead of the views' own connections.
         QObject::connect(workspace, &Workspace::filteredItemsChanged, [this] { changed.start(); });
         controller = std::make_unique<WorkspaceWindowController>(std::move(opened),
-                                                                 WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+                                                                 WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
         controller->resize(1320, 900);
         controller->show();
         spinUntil([this] { return !workspace->isRefreshing(); }, 60'000);
@@ -93,6 +94,7 @@ struct Window {
     QTemporaryDir folder;
     DefaultsStore defaults{folder.filePath(QStringLiteral("defaults.json"))};
     AppSettings settings{defaults};
+    RepoLists repoLists{defaults};
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
     Workspace* workspace = nullptr;

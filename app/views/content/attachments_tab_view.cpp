@@ -235,13 +235,10 @@ QList<MenuEntry> AttachmentsTabView::menu(const QString& file)
 void AttachmentsTabView::insertLink(const QString& file)
 {
     if (!document_) return;
-    QString link;
-    try {
-        link = workspace_.repo()->attachmentLink(document_->path(), file);
-    } catch (const std::exception&) {
-        return;
-    }
-    link = markdownLinkTarget(link);
+    const std::optional<QString> found =
+        reportedCall(workspace_, [&] { return workspace_.repo()->attachmentLink(document_->path(), file); });
+    if (!found) return;
+    const QString link = markdownLinkTarget(*found);
     const QString markdown = attachmentKind(file) == AttachmentKind::image
                                  ? QStringLiteral("![](%1)").arg(link)
                                  : QStringLiteral("[%1](%2)").arg(fileName(file), link);

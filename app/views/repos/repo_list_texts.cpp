@@ -14,14 +14,6 @@ QString emptyRepoListText(RepoListModel::Kind kind)
     return kind == RepoListModel::Kind::favorites ? QStringLiteral("No favorite repos") : QStringLiteral("No recent repos");
 }
 
-QString abbreviatedPath(const QString& path, const QString& home)
-{
-    if (home.isEmpty() || home == u"/") return path;
-    if (path == home) return QStringLiteral("~");
-    if (path.startsWith(home + u'/')) return u'~' + path.mid(home.size());
-    return path;
-}
-
 QString repoRowTooltip(const QString& path, bool missing, bool openInSameWindow)
 {
     if (missing) return path + QStringLiteral("\nThis folder no longer exists.");

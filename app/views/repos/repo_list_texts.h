@@ -11,8 +11,6 @@ namespace agendo::ui {
 
 QString repoListTitle(RepoListModel::Kind kind);
 QString emptyRepoListText(RepoListModel::Kind kind);
-// The path with the home folder written as "~".
-QString abbreviatedPath(const QString& path, const QString& home);
 QString repoRowTooltip(const QString& path, bool missing, bool openInSameWindow);
 
 // What the menu entries do, so that tests can see the calls.

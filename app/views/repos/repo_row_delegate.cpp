@@ -2,6 +2,7 @@
 
 #include "icons/symbol_icons.h"
 #include "model/app_settings.h"
+#include "model/path_normalization.h"
 #include "views/item/status_chip.h"
 #include "views/kit/palette_roles.h"
 #include "views/repos/repo_list_model.h"
@@ -97,7 +98,7 @@ void RepoRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(pathFont);
     painter->setPen(paletteColor(PaletteRole::secondary, palette));
     painter->drawText(QRect(left, top + nameMetrics.height() + 1, width, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      pathMetrics.elidedText(abbreviatedPath(path, QDir::homePath()), Qt::ElideMiddle, width));
+                      pathMetrics.elidedText(PathNormalization::abbreviatedWithTilde(path, QDir::homePath()), Qt::ElideMiddle, width));
     painter->restore();
 }
 

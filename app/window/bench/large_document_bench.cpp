@@ -9,6 +9,7 @@
 // benchmark's own two copies of the text included (4 bytes per character).
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
+#include "model/repo_lists.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
@@ -79,6 +80,7 @@ void BM_OpenLargeDocument(benchmark::State& state)
     }
     DefaultsStore defaults(temp.filePath(QStringLiteral("defaults.json")));
     AppSettings settings(defaults);
+    RepoLists repoLists(defaults);
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
 
@@ -86,7 +88,7 @@ void BM_OpenLargeDocument(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<WorkspaceWindowController>(
-            Workspace::open(repo, {settings, dialogs, clock}), WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+            Workspace::open(repo, {settings, dialogs, clock}), WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
         window->openDocument(QStringLiteral("spec.md"));
         if (previewMode) window->setMode(EditorMode::preview);
         window->show();

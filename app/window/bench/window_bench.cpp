@@ -22,6 +22,7 @@
 
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
+#include "model/repo_lists.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
 #include "editor/editor_controller.h"
@@ -66,6 +67,7 @@ void BM_OpenDemoWindow(benchmark::State& state)
     QDir(repo).mkdir(QStringLiteral(".git"));
     DefaultsStore defaults(temp.filePath(QStringLiteral("defaults.json")));
     AppSettings settings(defaults);
+    RepoLists repoLists(defaults);
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
 
@@ -74,7 +76,7 @@ void BM_OpenDemoWindow(benchmark::State& state)
     {
         // Warm: the web engine's first start is not part of a window's cost; it is counted apart.
         WorkspaceWindowController first(Workspace::open(repo, {settings, dialogs, clock}),
-                                        WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+                                        WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
         first.show();
         if (!QTest::qWaitForWindowExposed(&first)) {
             state.SkipWithError("the first window was never exposed");
@@ -92,7 +94,7 @@ void BM_OpenDemoWindow(benchmark::State& state)
         openMs += elapsedMs(phase);
         phase.restart();
         auto window = std::make_unique<WorkspaceWindowController>(
-            std::move(workspace), WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+            std::move(workspace), WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
         buildMs += elapsedMs(phase);
         phase.restart();
         window->openDocument(QStringLiteral("spec.md"));
@@ -168,13 +170,14 @@ struct DemoCopy {
     std::unique_ptr<WorkspaceWindowController> window()
     {
         return std::make_unique<WorkspaceWindowController>(Workspace::open(repo, {settings, dialogs, clock}),
-                                                           WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+                                                           WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
     }
 
     QTemporaryDir temp;
     const QString repo = temp.filePath(QStringLiteral("demo"));
     DefaultsStore defaults{temp.filePath(QStringLiteral("defaults.json"))};
     AppSettings settings{defaults};
+    RepoLists repoLists{defaults};
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
 };
@@ -294,7 +297,7 @@ struct ValidationWindow {
         workspace = opened.get();
         workspace->stopWatching();
         controller = std::make_unique<WorkspaceWindowController>(std::move(opened),
-                                                                 WindowContext{settings, defaults, dialogs, clock, std::nullopt});
+                                                                 WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
         actions = &installWindowMenu(*controller, {});
         // The first refresh, then the folder's own read: each runs on a worker and is applied here.
         bench::spinUntil([this] { return !workspace->isRefreshing(); }, 120'000);
@@ -307,6 +310,7 @@ struct ValidationWindow {
     QTemporaryDir folder;
     DefaultsStore defaults{folder.filePath(QStringLiteral("defaults.json"))};
     AppSettings settings{defaults};
+    RepoLists repoLists{defaults};
     ScriptedDialogs dialogs;
     EventLoopClock& clock = EventLoopClock::instance();
     Workspace* workspace = nullptr;

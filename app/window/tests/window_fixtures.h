@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "model/app_settings.h"
+#include "model/repo_lists.h"
 #include "model/workspace.h"
 #include "model_fixtures.h"
 #include "testing/manual_clock.h"
@@ -54,6 +55,7 @@ public:
 
     DefaultsStore& defaults() { return *store_; }
     AppSettings& settings() { return settings_; }
+    RepoLists& repoLists() { return repoLists_; }
     ScriptedDialogs& dialogs() { return dialogs_; }
     ManualClock& clock() { return clock_; }
     // What the windows opened from now on ask of the application.
@@ -65,7 +67,7 @@ public:
     {
         auto& window = windows_.emplace_back(std::make_unique<WorkspaceWindowController>(
             Workspace::open(root, {settings_, dialogs_, clock_}),
-            WindowContext{settings_, *store_, dialogs_, clock_, uiTestWindowSize}));
+            WindowContext{settings_, *store_, repoLists_, dialogs_, clock_, uiTestWindowSize}));
         installWindowMenu(*window, hooks_);
         if (!relPath.isEmpty()) window->openDocument(relPath);
         window->show();
@@ -89,6 +91,7 @@ private:
     DefaultsFile file_;
     std::unique_ptr<DefaultsStore> store_ = file_.open();
     AppSettings settings_{*store_};
+    RepoLists repoLists_{*store_};
     ScriptedDialogs dialogs_;
     ManualClock clock_;
     WindowHooks hooks_;

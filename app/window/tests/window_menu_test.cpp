@@ -1,6 +1,7 @@
 #include "editor/markdown_text_view.h"
 #include "model/repo_lists.h"
 #include "window/window_actions.h"
+#include "views/sidebar/favorite_button.h"
 #include "window_fixtures.h"
 
 #include <QApplication>
@@ -160,10 +161,8 @@ TEST(WindowMenu, OpenRecentListsTheReposAndClears)
 {
     WindowFixture fixture;
     TestRepo repo;
-    RepoLists lists(fixture.defaults());
-    lists.noteOpened(repo.root());
+    fixture.repoLists().noteOpened(repo.root());
     QStringList opened;
-    fixture.hooks().repoLists = &lists;
     fixture.hooks().openRecentRepo = [&opened](const QString& path, bool) { opened.append(path); };
     auto& window = *fixture.open(repo.root());
     QMenu* recent = submenu(*menuTitled(*window.menuBar(), "File"), "Open Recent");
@@ -176,6 +175,22 @@ TEST(WindowMenu, OpenRecentListsTheReposAndClears)
     emit recent->aboutToShow();
     EXPECT_EQ(entries(*recent), QStringList{"No Recent Repos"});
     EXPECT_FALSE(recent->actions().first()->isEnabled());
+}
+
+TEST(WindowMenu, TheMenuAndTheSidebarShareTheWindowsFavorites)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    auto& window = *fixture.open(repo.root());
+    auto* star = window.findChild<FavoriteButton*>();
+    ASSERT_TRUE(star);
+    EXPECT_FALSE(star->isFavorite());
+    QAction* toggle = WindowActions::of(&window)->action(QStringLiteral("toggleFavoriteRepo"));
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->trigger();
+    EXPECT_EQ(fixture.repoLists().favorites(), QStringList{RepoLists::normalize(repo.root())});
+    EXPECT_TRUE(star->isFavorite());
+    EXPECT_EQ(toggle->text(), "Remove Repo from Favorites");
 }
 
 TEST(WindowMenu, ListsTheOpenWindowsAsTheyAreWhenItOpens)

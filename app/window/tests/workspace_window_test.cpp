@@ -8,6 +8,7 @@
 #include "views/content/content_area_view.h"
 #include "views/content/empty_state_view.h"
 #include "views/content/status_bar_view.h"
+#include "views/kit/desktop_hooks.h"
 #include "window_fixtures.h"
 
 #include <QAccessible>
@@ -366,8 +367,12 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
     window->selectedDocument()->setText("# Edited spec\n");
     EXPECT_TRUE(window->openDocument("notes/idea.md"));
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# Edited spec\n");
+    int beeps = 0;
+    desktopHooks().beep = [&beeps] { ++beeps; };
     EXPECT_EQ(window->openDocument("missing.md"), nullptr);
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
+    EXPECT_EQ(beeps, 1);
+    resetDesktopHooks();
 }
 
 // A pipe, whose open would wait for a writer, and a link to a device that

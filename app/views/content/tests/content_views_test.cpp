@@ -340,6 +340,12 @@ TEST_F(AttachmentsTabTest, ListsAndLinksWithSpacesAsPercent20)
     EXPECT_FALSE(document->showAttachments());
     tab->insertLink("images/trail-map.png");
     EXPECT_EQ(inserts.last()[0].toString(), "![](images/trail-map.png)");
+
+    document->setShowAttachments(true);
+    tab->insertLink("../../outside.pdf");
+    EXPECT_EQ(inserts.size(), 2) << "a link the core refuses inserts nothing";
+    EXPECT_TRUE(document->showAttachments());
+    EXPECT_FALSE(workspace->lastError().isEmpty()) << "and says why";
 }
 
 TEST_F(AttachmentsTabTest, DescribeAndRename)

@@ -162,8 +162,6 @@ TEST_F(RepoListViewTest, StarAndTexts)
     EXPECT_TRUE(recents->rows().isFavorite(paths_[1]));
     EXPECT_EQ(findEntry(recents->menu(paths_[1]), QStringLiteral("Remove from Favorites")) != nullptr, true);
 
-    EXPECT_EQ(abbreviatedPath(QStringLiteral("/home/u/code/x"), QStringLiteral("/home/u")), QStringLiteral("~/code/x"));
-    EXPECT_EQ(abbreviatedPath(QStringLiteral("/home/user2/x"), QStringLiteral("/home/u")), QStringLiteral("/home/user2/x"));
     EXPECT_EQ(repoRowTooltip(QStringLiteral("/r"), false, true),
               QStringLiteral("/r\nClick to open it in this window; Alt-click for a new window."));
     EXPECT_EQ(repoRowTooltip(QStringLiteral("/r"), false, false),
