@@ -37,6 +37,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -239,8 +241,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return agendo::ui::runBenchmarks(argc, argv);
 }

@@ -72,11 +72,7 @@ protected:
     std::filesystem::path file(const QString& rel) const { return repo_.path() / rel.toStdString(); }
     std::string read(const QString& rel) const { return agendo::test::slurp(file(rel)); }
 
-    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
-    ScopedEnv apiKey_{"OPENROUTER_API_KEY", std::nullopt};
-    TempFolder config_;
-    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
-    ScopedEnv today_{"AGENDO_TODAY", "2026-12-01"};
+    TestEnvironment environment_;
     std::optional<ScopedEnv> mock_;
     TempFolder repo_;
     DefaultsFile defaults_;

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 namespace agendo::ui {
@@ -220,8 +222,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return agendo::ui::runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -252,7 +253,9 @@ TEST(MarkdownTextView, ImageUnderTheRestingPointerShowsAPreview)
     editor.settings.setInlineRendering(true);
     rest(3);
     editor.clock.advance(500ms);
-    QTest::qWait(50);
+    // Any image would be read on the shared pool and shown through the event queue.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(preview->isVisible());
 }
 

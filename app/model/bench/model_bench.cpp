@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -217,9 +219,5 @@ int main(int argc, char** argv)
 {
     qputenv("AGENDO_SCOUTRY_KEYRING", "off");
     agendo::ui::TimedApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return agendo::ui::runBenchmarks(argc, argv);
 }

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -110,9 +112,5 @@ int main(int argc, char** argv)
 {
     qputenv("AGENDO_SCOUTRY_KEYRING", "off");
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return agendo::ui::runBenchmarks(argc, argv);
 }

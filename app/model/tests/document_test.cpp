@@ -87,11 +87,11 @@ TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
     QSignalSpy edits(document.get(), &Document::editApplied);
     ASSERT_TRUE(document->save());
     ASSERT_EQ(edits.count(), 1);
-    EXPECT_EQ(edits[0][1].toString(), "5-03-04");  // only what differs from 2024-01-01
+    EXPECT_EQ(edits[0][1].toString(), "6-12");  // only what differs from 2024-01-01
     EXPECT_EQ(edits[0][2].toString(), "Update Date");
     EXPECT_TRUE(edits[0][3].toBool()) << "part of the edit's undo step";
     const std::string saved = agendo::test::slurp(file("plans/FEAT-0001.md"));
-    EXPECT_NE(saved.find("updated: 2025-03-04\n"), std::string::npos);
+    EXPECT_NE(saved.find("updated: 2026-12-01\n"), std::string::npos);
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
 }
@@ -130,7 +130,7 @@ TEST_F(DocumentTest, ASaveAfterAnUndoWritesTheTextAsShownUntilTheNextEdit)
     document->setText(undone + "Typed.\n");
     ASSERT_TRUE(document->save());
     EXPECT_EQ(edits.count(), 1);
-    EXPECT_NE(agendo::test::slurp(file("plans/FEAT-0001.md")).find("updated: 2025-03-04\n"), std::string::npos);
+    EXPECT_NE(agendo::test::slurp(file("plans/FEAT-0001.md")).find("updated: 2026-12-01\n"), std::string::npos);
 }
 
 TEST_F(DocumentTest, AnExternalChangeAnsweredKeepMineOverwritesIt)

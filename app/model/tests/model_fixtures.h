@@ -21,6 +21,17 @@ namespace agendo::ui::test {
 
 using agendo::test::TempFolder;
 
+// What every workspace under test runs in: no keyring and no API key of the
+// user's, a configuration folder of its own, and a fixed day that dates the saves.
+struct TestEnvironment {
+    static constexpr const char* today = "2026-12-01";
+    agendo::test::ScopedEnv keyring{"AGENDO_SCOUTRY_KEYRING", "off"};
+    agendo::test::ScopedEnv apiKey{"OPENROUTER_API_KEY", std::nullopt};
+    TempFolder config{"config"};
+    agendo::test::ScopedEnv configDir{"AGENDO_SCOUTRY_CONFIG_DIR", config.path().string()};
+    agendo::test::ScopedEnv day{"AGENDO_TODAY", today};
+};
+
 inline QString qPath(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());

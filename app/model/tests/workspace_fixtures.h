@@ -73,10 +73,7 @@ public:
     }
 
 private:
-    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
-    TempFolder config_;
-    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
-    ScopedEnv today_{"AGENDO_TODAY", "2025-03-04"};
+    TestEnvironment environment_;
     TempFolder repo_;
     DefaultsFile defaults_;
     std::unique_ptr<DefaultsStore> store_ = defaults_.open();

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -199,8 +201,5 @@ int main(int argc, char** argv)
 {
     ImageSchemes::registerSchemes();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return agendo::ui::runBenchmarks(argc, argv);
 }

@@ -2,12 +2,13 @@
 #include "preview/inline_render_service.h"
 #include "testing/manual_clock.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace agendo::ui {
 namespace {
@@ -173,7 +174,8 @@ TEST(InlineRenderService, RendersDiagramsAndFormulas)
 
 TEST(InlineRenderService, GivesUpOnARenderingThatNeverSettles)
 {
-    InlineRenderService service(EventLoopClock::instance(), {.timeout = 1500ms});
+    ManualClock clock;
+    InlineRenderService service(clock, {.timeout = 1500ms});
     // The page loads on the first request.
     service.render({InlineRenderer::Kind::Math, QStringLiteral("y"), false}, [](const QImage&) {});
     ASSERT_TRUE(service.page());
@@ -182,12 +184,21 @@ TEST(InlineRenderService, GivesUpOnARenderingThatNeverSettles)
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
     if (!service.queue().isReady()) loop.exec();
     ASSERT_TRUE(service.queue().isReady());
+    clock.advance(1500ms);  // the first rendering, asked before the page could answer
     service.page()->runJavaScript(QStringLiteral("window.Inline.render = () => {};"));
-    QElapsedTimer waited;
-    waited.start();
-    const QImage hung = renderNow(service, {InlineRenderer::Kind::Math, QStringLiteral("x"), false});
-    EXPECT_TRUE(hung.isNull());
-    EXPECT_GE(waited.elapsed(), 1000);
+
+    std::optional<QImage> hung;
+    service.render({InlineRenderer::Kind::Math, QStringLiteral("x"), false}, [&](const QImage& image) { hung = image; });
+    // The page runs scripts in order: once a later one has answered, the rendering has begun.
+    QEventLoop begun;
+    service.page()->runJavaScript(QStringLiteral("0"), [&](const QVariant&) { begun.quit(); });
+    QTimer::singleShot(60'000, &begun, &QEventLoop::quit);
+    begun.exec();
+    clock.advance(1499ms);
+    EXPECT_FALSE(hung);
+    clock.advance(1ms);
+    ASSERT_TRUE(hung);
+    EXPECT_TRUE(hung->isNull());
     EXPECT_FALSE(service.queue().isBusy());
 }
 

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace agendo::ui;
@@ -101,8 +103,5 @@ BENCHMARK(BM_FirstShowOfSettingsWindow)->UseManualTime()->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return agendo::ui::runBenchmarks(argc, argv);
 }

@@ -106,7 +106,8 @@ private:
     quint64 generation_ = 0;
     std::shared_ptr<std::atomic_bool> cancel_;
     std::optional<Request> pending_;
-    QThreadPool workers_;
+    // A child, so that whoever holds the model can wait for its searches to end.
+    QThreadPool workers_{this};
 };
 
 }  // namespace agendo::ui

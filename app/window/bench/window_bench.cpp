@@ -48,6 +48,8 @@
 #include "bench_documents.h"
 #include "event_loop_wait.h"
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace agendo::ui;
@@ -356,9 +358,7 @@ int main(int argc, char** argv)
     ImageSchemes::registerSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int failed = agendo::ui::runBenchmarks(argc, argv);
     validationWindow.reset();
-    return 0;
+    return failed;
 }

@@ -10,6 +10,8 @@ int main(int argc, char** argv)
     qputenv("AGENDO_SCOUTRY_KEYRING", "off");
     agendo::ui::ImageSchemes::registerSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt's own dialog, so the tests can fill it in.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

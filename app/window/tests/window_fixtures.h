@@ -84,10 +84,7 @@ public:
     static void flushDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private:
-    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
-    TempFolder config_{"config"};
-    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
-    ScopedEnv today_{"AGENDO_TODAY", "2025-03-04"};
+    TestEnvironment environment_;
     DefaultsFile file_;
     std::unique_ptr<DefaultsStore> store_ = file_.open();
     AppSettings settings_{*store_};

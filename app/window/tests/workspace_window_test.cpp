@@ -207,7 +207,7 @@ TEST(WorkspaceWindow, UndoAndRedoLastPastTheAutosave)
     TestRepo repo;
     const QString original = "---\nid: FEAT-0001\ntitle: Item\nupdated: 2024-01-01\n---\n\n# Item\n";
     QString edited = original + "More.";
-    edited.replace("2024-01-01", "2025-03-04");
+    edited.replace("2024-01-01", "2026-12-01");
     repo.folder.put("notes/item.md", original.toStdString());
     WorkspaceWindowController* window = fixture.open(repo.root(), "notes/item.md");
     ASSERT_TRUE(window && window->selectedEditor());
@@ -239,7 +239,7 @@ TEST(WorkspaceWindow, UndoAndRedoLastPastTheAutosave)
     window->selectedDocument()->applyEdit(QString(original).replace("title: Item", "title: Renamed"), "Rename");
     window->selectedDocument()->save();
     EXPECT_EQ(editor.undoActionName(), "Rename");
-    EXPECT_TRUE(onDisk().contains("updated: 2025-03-04"));
+    EXPECT_TRUE(onDisk().contains("updated: 2026-12-01"));
     view.undo();
     EXPECT_EQ(view.toPlainText(), original);
 }

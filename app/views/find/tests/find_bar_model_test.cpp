@@ -3,6 +3,7 @@
 #include "editor/find_marks.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -185,8 +186,8 @@ TEST(FindBarModel, ActsOnlyOnMatchesOfTheCurrentText)
     QSignalSpy delivered(f.model.get(), &FindBarModel::matchesDelivered);
     f.model->refreshMatches(false, false);
     f.editor->apply({{0, 2}, QString(), {0, 0}});
-    QCoreApplication::processEvents();
-    QTest::qWait(100);
+    f.model->findChild<QThreadPool*>()->waitForDone();
+    QCoreApplication::sendPostedEvents(f.model.get());
     EXPECT_TRUE(delivered.isEmpty());
     f.model->previous();
     EXPECT_EQ(f.selection(), (Range{6, 1}));

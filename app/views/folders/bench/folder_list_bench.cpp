@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 namespace agendo::ui {
@@ -100,9 +102,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int failed = agendo::ui::runBenchmarks(argc, argv);
     agendo::ui::shared.reset();
-    return 0;
+    return failed;
 }

@@ -73,11 +73,7 @@ public:
         }
     }
 
-    ScopedEnv keyring_{"AGENDO_SCOUTRY_KEYRING", "off"};
-    ScopedEnv apiKey_{"OPENROUTER_API_KEY", std::nullopt};
-    TempFolder config_;
-    ScopedEnv configDir_{"AGENDO_SCOUTRY_CONFIG_DIR", config_.path().string()};
-    ScopedEnv today_{"AGENDO_TODAY", "2026-12-01"};
+    TestEnvironment environment_;
     TempFolder repo_;
     DefaultsFile defaults_;
     std::unique_ptr<DefaultsStore> store_ = defaults_.open();

@@ -254,8 +254,8 @@ struct ChangeJournal::Books {
                 ask(met.front(), root);
                 met.pop_front();
             }
-            // All met were watched or refused already: nothing is left to wait for.
-            if (met.empty() && asking.empty()) placed.notify_all();
+            // All met are sorted, and perhaps all watched or refused already.
+            if (met.empty()) placed.notify_all();
             if (!may_place()) continue;
 
             const std::uint64_t armed = arming;
@@ -574,6 +574,13 @@ void ChangeJournal::finish_arming()
     Books& books = *books_;
     std::unique_lock lock(books.mutex);
     books.placed.wait(lock, [&] { return (books.asking.empty() && books.met.empty()) || !books.inotify; });
+}
+
+void ChangeJournal::settle()
+{
+    Books& books = *books_;
+    std::unique_lock lock(books.mutex);
+    books.placed.wait(lock, [&] { return (books.met.empty() && !books.placing) || !books.inotify; });
 }
 
 bool ChangeJournal::quiet_since(std::string_view folder, std::uint64_t moment, Scope scope) const

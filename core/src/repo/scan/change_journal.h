@@ -88,6 +88,9 @@ public:
     // Waits until every folder asked for so far is watched or refused; the
     // `Call`s that asked must have ended.
     void finish_arming();
+    // Waits until the journal's thread has sorted every folder handed over
+    // and is placing no watch: what it may place now is placed.
+    void settle();
 
     // A call of the repo object under way. The watches it asks for are placed
     // once it has ended, and while no other call is under way only those asked

@@ -30,7 +30,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 using namespace agendo;
 using namespace agendo::scan;
@@ -600,8 +599,8 @@ TEST(ChangeJournal, WatchesAskedDuringACallArePlacedOnceItEnds)
     const ChangeJournal::Call other = tree.journal.begin_call();
     {
         const ChangeJournal::Call call = tree.journal.begin_call();
-        EXPECT_FALSE(tree.journal.watch(tree.root.native()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tree.journal.watch(std::vector<std::string>{tree.root.native()});
+        tree.journal.settle();
         EXPECT_EQ(tree.journal.watched(), 0u) << "placed while the call that asked was under way";
     }
     tree.journal.finish_arming();

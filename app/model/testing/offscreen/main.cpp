@@ -1,4 +1,4 @@
-// The item views are tested offscreen (queued calls, widgets).
+// The main of the test programs whose widgets run offscreen (queued calls, widgets, no display).
 #include <QApplication>
 
 #include <gtest/gtest.h>

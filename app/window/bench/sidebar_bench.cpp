@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 namespace agendo::ui {
@@ -229,9 +231,7 @@ int main(int argc, char** argv)
     agendo::ui::ImageSchemes::registerSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int failed = agendo::ui::runBenchmarks(argc, argv);
     agendo::ui::shared.reset();
-    return 0;
+    return failed;
 }

@@ -23,6 +23,8 @@
 
 #include "bench_documents.h"
 
+#include "testing/bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace agendo::ui;
@@ -105,8 +107,5 @@ int main(int argc, char** argv)
     ImageSchemes::registerSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return agendo::ui::runBenchmarks(argc, argv);
 }
