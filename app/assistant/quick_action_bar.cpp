@@ -3,9 +3,9 @@
 #include "assistant/assistant_model.h"
 #include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/workspace.h"
-#include "views/kit/view_texts.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "assistant/quick_action.h"
-#include "views/kit/fit_switcher.h"
+#include "kit/fit_switcher.h"
 
 #include <QMetaObject>
 

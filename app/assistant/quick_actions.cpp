@@ -1,9 +1,9 @@
 #include "assistant/quick_actions.h"
 
 #include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/document.h"
 #include "model/workspace.h"
-#include "views/kit/desktop_hooks.h"
 
 namespace agendo::ui {
 

@@ -2,7 +2,7 @@
 // and images under a position.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <scrivlet/image_references.h>
 #include <scrivlet/markdown_editing.h>

@@ -2,11 +2,11 @@
 // asking about the editor's selection.
 #include "assistant/assistant_model.h"
 #include "assistant/quick_actions.h"
-#include "icons/symbol_icons.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "icons/symbol_icons.h"
+#include "kit/view_texts.h"
 #include "model/workspace.h"
-#include "views/kit/view_texts.h"
 #include "window/window_actions.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
-#include "window/document_editor.h"
+#include "kit/desktop_hooks.h"
 #include "model/attach_kind.h"
 #include "model/dialogs.h"
 #include "model/document.h"
@@ -11,7 +11,7 @@
 #include "model/path_normalization.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
-#include "views/kit/desktop_hooks.h"
+#include "window/document_editor.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "assistant/assistant_model.h"
 #include "assistant/composer/composer_text_edit.h"
 #include "icons/symbol_icons.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

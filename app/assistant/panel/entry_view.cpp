@@ -5,7 +5,7 @@
 #include "assistant/panel/error_entry_view.h"
 #include "assistant/panel/question_cards.h"
 #include "assistant/panel/reply_view.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 #include "assistant/assistant_model.h"
 #include "assistant/panel/inline_markdown.h"
 #include "assistant/panel/panel_hooks.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "agendo_core_wrappers.h"
 #include "assistant/assistant_model.h"
 #include "assistant/panel/panel_hooks.h"
-#include "assistant/panel/row_widgets.h"
 #include "bridge/main_thread.h"
+#include "kit/row_widgets.h"
 #include "model/blank_trim.h"
 #include "settings/serial_worker.h"
 

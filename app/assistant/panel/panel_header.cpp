@@ -2,8 +2,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "assistant/assistant_model.h"
-#include "assistant/panel/row_widgets.h"
 #include "icons/symbol_icons.h"
+#include "kit/row_widgets.h"
 #include "model/app_settings.h"
 #include "model/workspace.h"
 

@@ -2,7 +2,7 @@
 // web-access switch and New conversation.
 #pragma once
 
-#include "assistant/panel/accessible_value.h"
+#include "kit/accessible_value.h"
 
 #include <QToolButton>
 #include <QWidget>

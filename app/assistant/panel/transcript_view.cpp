@@ -2,7 +2,7 @@
 
 #include "assistant/assistant_model.h"
 #include "assistant/panel/entry_view.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

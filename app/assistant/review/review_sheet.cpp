@@ -1,10 +1,10 @@
 #include "assistant/review/review_sheet.h"
 
 #include "assistant/assistant_model.h"
-#include "assistant/panel/row_widgets.h"
 #include "assistant/review/file_diff_view.h"
 #include "icons/symbol_icons.h"
-#include "views/kit/divider.h"
+#include "kit/divider.h"
+#include "kit/row_widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "views/content/content_area_view.h"
 
+#include "kit/divider.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/content/drop_outline.h"
@@ -8,7 +9,6 @@
 #include "views/content/selected_document_views.h"
 #include "views/content/status_bar_view.h"
 #include "views/find/find_bar_view.h"
-#include "views/kit/divider.h"
 
 #include <QDragEnterEvent>
 #include <QFrame>

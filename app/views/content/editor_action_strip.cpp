@@ -3,11 +3,11 @@
 #include "assistant/assistant_model.h"
 #include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
+#include "kit/divider.h"
+#include "kit/fit_switcher.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/workspace.h"
-#include "views/kit/divider.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/view_texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,6 +2,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "icons/symbol_icons.h"
+#include "kit/fit_switcher.h"
+#include "kit/palette_roles.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/content/elided_label.h"
@@ -10,8 +12,6 @@
 #include "views/item/complete_with_ai_button.h"
 #include "views/item/progress_label.h"
 #include "views/item/status_chip.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/palette_roles.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -2,6 +2,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "icons/symbol_icons.h"
+#include "kit/fit_switcher.h"
+#include "kit/palette_roles.h"
 #include "model/dialogs.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
@@ -12,8 +14,6 @@
 #include "views/item/attachment_chip.h"
 #include "views/item/complete_with_ai_button.h"
 #include "views/item/status_chip.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/palette_roles.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "views/content/selected_document_views.h"
 
+#include "kit/divider.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/content/attachments_tab_view.h"
 #include "views/content/document_tabs_bar.h"
 #include "views/content/editor_action_strip.h"
 #include "views/content/item_header_view.h"
-#include "views/kit/divider.h"
 
 #include <QFrame>
 #include <QLayout>

@@ -1,14 +1,14 @@
 #include "views/folders/folder_list_view.h"
 
 #include "assistant/assistant_model.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "model/item_creation.h"
 #include "model/workspace.h"
 #include "views/folders/folder_list_model.h"
 #include "views/folders/folder_menus.h"
 #include "views/folders/folder_row_delegate.h"
 #include "views/folders/sidebar_drag.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

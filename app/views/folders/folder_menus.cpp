@@ -2,6 +2,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
+#include "kit/view_texts.h"
 #include "model/creation_prompts.h"
 #include "model/item_creation.h"
 #include "model/item_moves.h"
@@ -9,8 +11,6 @@
 #include "model/reported_call.h"
 #include "model/workspace.h"
 #include "views/item/item_menus.h"
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/view_texts.h"
 
 #include <QPointer>
 

@@ -3,10 +3,10 @@
 #include "assistant/assistant_model.h"
 #include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/item/status_chip.h"
-#include "views/kit/view_texts.h"
 
 namespace agendo::ui {
 

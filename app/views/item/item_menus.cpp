@@ -3,12 +3,12 @@
 #include "agendo_core_wrappers.h"
 #include "assistant/assistant_model.h"
 #include "assistant/quick_actions.h"
+#include "kit/desktop_hooks.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/item_field_edits.h"
 #include "model/item_moves.h"
 #include "model/workspace.h"
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/view_texts.h"
 
 #include <QPointer>
 

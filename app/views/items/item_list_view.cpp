@@ -3,6 +3,9 @@
 #include "assistant/assistant_model.h"
 #include "assistant/quick_action_bar.h"
 #include "icons/symbol_icons.h"
+#include "kit/fit_switcher.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/item_creation.h"
 #include "model/workspace.h"
@@ -15,9 +18,6 @@
 #include "views/items/item_rows_view.h"
 #include "views/items/item_selection.h"
 #include "views/items/selection_bar.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

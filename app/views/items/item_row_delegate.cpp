@@ -1,10 +1,10 @@
 #include "views/items/item_row_delegate.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
 #include "views/item/status_chip.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_texts.h"
-#include "views/kit/palette_roles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,12 +5,12 @@
 
 #include "agendo_core_wrappers.h"
 #include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
 #include "model/workspace.h"
 #include "model_fixtures.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
-#include "views/kit/desktop_hooks.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>

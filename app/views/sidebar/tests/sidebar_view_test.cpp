@@ -5,11 +5,11 @@
 
 #include "menu_description.h"
 
+#include "kit/view_texts.h"
 #include "model/repo_lists.h"
 #include "views/folders/folder_list_view.h"
 #include "views/folders/setup_banner.h"
 #include "views/items/item_list_view.h"
-#include "views/kit/view_texts.h"
 #include "views/repos/repo_list_view.h"
 #include "views/sidebar/duplicates_banner.h"
 #include "views/sidebar/favorite_button.h"
