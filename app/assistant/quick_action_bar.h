@@ -5,8 +5,8 @@
 // the selection, the folders and the selected document's front matter change.
 #pragma once
 
-#include "assistant/quick_action.h"
 #include "kit/fit_switcher.h"
+#include "model/assistant/quick_action.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "shell/screenshot.h"
 
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"

@@ -1,11 +1,11 @@
 // The assistant's commands: its quick actions, a new conversation, and
 // asking about the editor's selection.
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "icons/symbol_icons.h"
 #include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/workspace.h"
 #include "window/window_actions.h"
 

@@ -1,6 +1,6 @@
 #include "window/sidebar_pane.h"
 
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 #include "model/repo_lists.h"
 #include "model/workspace.h"
 #include "views/folders/folder_list_view.h"

@@ -1,9 +1,9 @@
 #include "window/window_actions.h"
 
-#include "assistant/assistant_model.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/editor_mode.h"
 #include "model/repo_lists.h"

@@ -7,9 +7,9 @@
 // Main thread only.
 #pragma once
 
-#include "assistant/quick_action.h"
 #include "editor/format_command.h"
 #include "editor/table_op.h"
+#include "model/assistant/quick_action.h"
 #include "window/selection_targets.h"
 
 #include <QAction>

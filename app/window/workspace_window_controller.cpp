@@ -1,17 +1,18 @@
 #include "window/workspace_window_controller.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/panel/assistant_panel_view.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
+#include "export/pdf_exporter.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/defaults_store.h"
 #include "model/dialogs.h"
 #include "model/document.h"
+#include "model/item_attachments.h"
 #include "model/plans_migration.h"
 #include "model/workspace.h"
-#include "export/pdf_exporter.h"
-#include "model/item_attachments.h"
 #include "preview/preview_controller.h"
 #include "views/content/content_area_view.h"
 #include "window/document_editor.h"
@@ -164,7 +165,7 @@ void WorkspaceWindowController::observe()
 
 AssistantModel& WorkspaceWindowController::chat()
 {
-    if (!chat_) chat_ = std::make_unique<AssistantModel>(*workspace_);
+    if (!chat_) chat_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); });
     return *chat_;
 }
 

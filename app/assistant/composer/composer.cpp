@@ -1,9 +1,9 @@
 #include "assistant/composer/composer.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/composer/composer_text_edit.h"
 #include "icons/symbol_icons.h"
 #include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "assistant/panel/assistant_panel_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/composer/composer.h"
 #include "assistant/composer/splitter_handle.h"
 #include "assistant/panel/no_key_view.h"
 #include "assistant/panel/panel_header.h"
 #include "assistant/panel/transcript_view.h"
 #include "assistant/review/review_sheet.h"
+#include "model/assistant/assistant_model.h"
 #include "model/defaults_store.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "assistant/panel/entry_view.h"
 
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 
 #include "assistant/panel/error_entry_view.h"
 #include "assistant/panel/question_cards.h"

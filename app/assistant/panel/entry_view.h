@@ -4,7 +4,7 @@
 // told when its entry changed (a reply grew, questions were answered).
 #pragma once
 
-#include "assistant/assistant_entry.h"
+#include "model/assistant/assistant_entry.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "assistant/panel/error_entry_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/panel/inline_markdown.h"
 #include "assistant/panel/panel_hooks.h"
 #include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

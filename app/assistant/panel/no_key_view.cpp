@@ -1,12 +1,12 @@
 #include "assistant/panel/no_key_view.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
 #include "assistant/panel/panel_hooks.h"
 #include "bridge/main_thread.h"
 #include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 #include "model/blank_trim.h"
-#include "settings/serial_worker.h"
+#include "model/serial_worker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

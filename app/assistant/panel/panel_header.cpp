@@ -1,10 +1,10 @@
 #include "assistant/panel/panel_header.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
 #include "icons/symbol_icons.h"
 #include "kit/row_widgets.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 
 #include <QFontDatabase>

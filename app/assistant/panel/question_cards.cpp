@@ -1,7 +1,7 @@
 #include "assistant/panel/question_cards.h"
 
-#include "assistant/assistant_model.h"
 #include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 #include "model/blank_trim.h"
 
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "assistant/panel/transcript_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/panel/entry_view.h"
 #include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "assistant/review/review_sheet.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/review/file_diff_view.h"
 #include "icons/symbol_icons.h"
 #include "kit/divider.h"
 #include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "views/content/editor_action_strip.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
 #include "kit/divider.h"
 #include "kit/fit_switcher.h"
 #include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/workspace.h"
 

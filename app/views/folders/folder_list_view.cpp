@@ -1,8 +1,8 @@
 #include "views/folders/folder_list_view.h"
 
-#include "assistant/assistant_model.h"
 #include "kit/palette_roles.h"
 #include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
 #include "model/item_creation.h"
 #include "model/workspace.h"
 #include "views/folders/folder_list_model.h"

@@ -1,9 +1,9 @@
 #include "views/folders/folder_menus.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
 #include "kit/desktop_hooks.h"
 #include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
 #include "model/creation_prompts.h"
 #include "model/item_creation.h"
 #include "model/item_moves.h"

@@ -1,9 +1,9 @@
 #include "views/item/complete_with_ai_button.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
 #include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/item/status_chip.h"

@@ -1,10 +1,10 @@
 #include "views/item/item_menus.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "kit/desktop_hooks.h"
 #include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/item_field_edits.h"
 #include "model/item_moves.h"

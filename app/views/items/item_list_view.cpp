@@ -1,11 +1,11 @@
 #include "views/items/item_list_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/quick_action_bar.h"
 #include "icons/symbol_icons.h"
 #include "kit/fit_switcher.h"
 #include "kit/palette_roles.h"
 #include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/item_creation.h"
 #include "model/workspace.h"

@@ -1,7 +1,7 @@
 #include "views/sidebar/sidebar_view.h"
 
-#include "assistant/assistant_model.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "views/items/item_list_view.h"
 #include "views/repos/repo_list_view.h"

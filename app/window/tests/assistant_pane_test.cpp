@@ -2,11 +2,11 @@
 // the assistant pane: a pressed quick action opens the pane, and its
 // request's rows arrive in the panel's transcript. Against the scripted mock
 // service.
-#include "assistant/assistant_model.h"
 #include "assistant/panel/assistant_panel_view.h"
 #include "assistant/panel/entry_view.h"
 #include "assistant/panel/reply_view.h"
 #include "assistant/panel/transcript_view.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "window_fixtures.h"
 

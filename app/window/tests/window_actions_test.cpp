@@ -1,6 +1,6 @@
-#include "assistant/assistant_model.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "window/window_actions.h"

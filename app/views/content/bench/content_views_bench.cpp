@@ -2,8 +2,9 @@
 // links to a 1 MB document (the text work and the edit of the open document,
 // without copying files), the item header rebuilt for an item with 50
 // attachments, and the attachments tab reloading 500.
-#include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/defaults_store.h"
 #include "model/document.h"
 #include "model/strip_attachments.h"
@@ -62,7 +63,7 @@ struct Window {
         // The lists are written once; reloading then finds them in step.
         workspace->repo()->reconcileAttachments(fifty);
         workspace->repo()->reconcileAttachments(fiveHundred);
-        chat = std::make_unique<AssistantModel>(*workspace);
+        chat = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     }
 
     QTemporaryDir config;

@@ -4,8 +4,9 @@
 // built as entries and shown as a QMenu (offscreen), as a right click does.
 #include "generated_repo.h"
 
-#include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
@@ -37,7 +38,7 @@ struct Window {
         waitFor(&Workspace::refreshed);
         workspace->setSelectedFolder(QStringLiteral("work-07"));
         while (workspace->items().size() < 500) waitFor(&Workspace::itemsLoaded);
-        chat = std::make_unique<AssistantModel>(*workspace);
+        chat = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     }
 
     template <typename Signal>

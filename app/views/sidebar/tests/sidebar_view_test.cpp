@@ -3,6 +3,7 @@
 // fix, the git warning, and the tabs over the item list.
 #include "assistant_fixtures.h"
 
+#include "kit/desktop_hooks.h"
 #include "menu_description.h"
 
 #include "kit/view_texts.h"
@@ -82,7 +83,7 @@ TEST_F(SidebarViewTest, BeforeTheFirstScanTheListsSayScanning)
     std::filesystem::remove_all(repo_.path() / ".plans");
     mock_.emplace("AGENDO_SCOUTRY_AI_MOCK", fixtureScript("complete_with_review.json"));
     workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
-    model = std::make_unique<AssistantModel>(*workspace);
+    model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     auto* folders = new FolderListView(*model);
     auto* setup = new SetupBanner(*workspace);
     sidebar = std::make_unique<SidebarView>(*model, settings_, lists_, SidebarParts{folders, {setup}, {}});

@@ -3,7 +3,7 @@
 // sent them, the review is applied, and a failed apply tells what it wrote.
 #include "assistant_fixtures.h"
 
-#include "assistant/quick_actions.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 
 #include <QThread>

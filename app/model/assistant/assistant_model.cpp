@@ -1,10 +1,10 @@
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/apply_summary.h"
 #include "bridge/agendo_error.h"
 #include "bridge/main_thread.h"
 #include "model/app_settings.h"
+#include "model/assistant/apply_summary.h"
 #include "model/blank_trim.h"
 #include "model/disk_file.h"
 #include "model/document.h"
@@ -25,7 +25,8 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-AssistantModel::AssistantModel(Workspace& workspace) : workspace_(workspace)
+AssistantModel::AssistantModel(Workspace& workspace, std::function<void()> beep)
+    : workspace_(workspace), beep_(std::move(beep))
 {
     const AiSettings settings = loadAiSettings();
     unchosenLabel_ = unchosenLabel(settings);

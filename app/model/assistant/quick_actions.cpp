@@ -1,7 +1,6 @@
-#include "assistant/quick_actions.h"
+#include "model/assistant/quick_actions.h"
 
-#include "assistant/assistant_model.h"
-#include "kit/desktop_hooks.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/workspace.h"
 
@@ -27,7 +26,7 @@ bool isAvailable(QuickAction action, const AssistantModel& model)
 void runQuickAction(AssistantModel& model, QuickAction action)
 {
     if (model.isRunning() || !isAvailable(action, model)) {
-        desktopHooks().beep();
+        model.beep();
         return;
     }
     model.workspace().setChatVisible(true);

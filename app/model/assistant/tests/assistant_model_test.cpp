@@ -3,7 +3,7 @@
 // the rules of its requests, run against the scripted mock service.
 #include "assistant_fixtures.h"
 
-#include "assistant/apply_summary.h"
+#include "model/assistant/apply_summary.h"
 
 #include <QThreadPool>
 

@@ -2,7 +2,7 @@
 // which every button, menu item and toolbar item runs one.
 #pragma once
 
-#include "assistant/quick_action.h"
+#include "model/assistant/quick_action.h"
 
 namespace agendo::ui {
 
