@@ -14,16 +14,16 @@
 
 namespace agendo::ui {
 
-QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings)
+QWidget* makeSidebarPane(AssistantModel& assistant, AppSettings& settings)
 {
-    Workspace& workspace = chat.workspace();
+    Workspace& workspace = assistant.workspace();
     SidebarParts parts;
-    parts.folderList = new FolderListView(chat);
+    parts.folderList = new FolderListView(assistant);
     parts.banners = {new SetupBanner(workspace), new PlansMigrationBanner(workspace)};
     parts.dropOnTop = [target = QPointer<Workspace>(&workspace)](const QMimeData& data) {
         return target && SidebarDrag::drop(SidebarDrag::payloads(data), std::nullopt, *target);
     };
-    return new SidebarView(chat, settings, RepoLists::shared(), std::move(parts));
+    return new SidebarView(assistant, settings, RepoLists::shared(), std::move(parts));
 }
 
 }  // namespace agendo::ui

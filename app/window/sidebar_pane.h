@@ -8,6 +8,6 @@ namespace agendo::ui {
 class AppSettings;
 class AssistantModel;
 
-QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings);
+QWidget* makeSidebarPane(AssistantModel& assistant, AppSettings& settings);
 
 }  // namespace agendo::ui

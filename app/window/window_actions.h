@@ -90,7 +90,7 @@ public:
 
     WorkspaceWindowController& controller() const { return controller_; }
     Workspace& workspace() const;
-    AssistantModel& chat() const;
+    AssistantModel& assistant() const;
     const WindowHooks& hooks() const { return hooks_; }
     // Wiring a part built later is one call, e.g. setHook(&WindowHooks::exportPDF, run).
     template <class Hook>

@@ -191,10 +191,12 @@ void WindowToolbar::addActions()
     QAction* attach = actions.add(QStringLiteral("toolbar.attach"), QStringLiteral("Attach"), {}, forward("attachFiles"));
     show(*attach, QStringLiteral("paperclip"), QStringLiteral("Attach Files"), QStringLiteral("Attach"),
          withKeys(actions, QStringLiteral("Attach files to this item"), QStringLiteral("attachFiles")));
-    AssistantModel& chat = actions.chat();
+    AssistantModel& assistant = actions.assistant();
     QAction* complete = actions.add(
         QStringLiteral("toolbar.completeAI"), QStringLiteral("Complete"), {}, forward("runQuickAction.complete"),
-        {[&chat](const ActionState& state) { return !state.assistantRunning && isAvailable(QuickAction::complete, chat); }});
+        {[&assistant](const ActionState& state) {
+            return !state.assistantRunning && isAvailable(QuickAction::complete, assistant);
+        }});
     show(*complete, QStringLiteral("wand.and.stars"), QStringLiteral("Complete with AI"), QStringLiteral("Complete"),
          tooltipWithShortcut(description(QuickAction::complete),
                              actions.action(quickActionName(QuickAction::complete))->shortcut()));

@@ -113,7 +113,7 @@ void WorkspaceWindowController::buildPanes()
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings));
+    sidebarSlot->layout()->addWidget(makeSidebarPane(assistant(), context_.settings));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
@@ -122,7 +122,7 @@ void WorkspaceWindowController::buildPanes()
     buildFindBar();
     panes_->addWidget(surroundContent());
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
-    assistantSlot->layout()->addWidget(new AssistantPanelView(chat(), context_.defaults, context_.clock));
+    assistantSlot->layout()->addWidget(new AssistantPanelView(assistant(), context_.defaults, context_.clock));
     panes_->addWidget(assistantSlot);
     panes_->setCollapsible(sidebarPane, true);
     panes_->setCollapsible(contentPane, false);
@@ -138,8 +138,8 @@ void WorkspaceWindowController::buildPanes()
     sidebarWidth_ = std::clamp(sidebarWidth_, sidebarMinimum, sidebarMaximum);
     chatWidth_ = std::clamp(chatWidth_, chatMinimum, chatMaximum);
     const int sidebar = workspace_->sidebarVisible() ? sidebarWidth_ : 0;
-    const int chat = workspace_->chatVisible() ? chatWidth_ : 0;
-    panes_->setSizes({sidebar, defaultSize.width() - sidebar - chat, chat});
+    const int assistant = workspace_->chatVisible() ? chatWidth_ : 0;
+    panes_->setSizes({sidebar, defaultSize.width() - sidebar - assistant, assistant});
     connect(panes_, &QSplitter::splitterMoved, this, &WorkspaceWindowController::panesMoved);
     setCentralWidget(panes_);
 }
@@ -163,10 +163,10 @@ void WorkspaceWindowController::observe()
     });
 }
 
-AssistantModel& WorkspaceWindowController::chat()
+AssistantModel& WorkspaceWindowController::assistant()
 {
-    if (!chat_) chat_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); });
-    return *chat_;
+    if (!assistant_) assistant_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); });
+    return *assistant_;
 }
 
 Document* WorkspaceWindowController::selectedDocument() const
@@ -450,7 +450,7 @@ void WorkspaceWindowController::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        workspace_->assistant().stop();
+        workspace_->assistantHandle().stop();
         closing_ = true;
         emit windowClosing(this);
     }

@@ -17,7 +17,7 @@ class EntryView : public QWidget {
     Q_OBJECT
 
 public:
-    EntryView(const AssistantEntry& entry, AssistantModel& model, TimerClock& clock, QWidget* parent = nullptr);
+    EntryView(const AssistantEntry& entry, AssistantModel& assistant, TimerClock& clock, QWidget* parent = nullptr);
 
     AssistantEntry::Kind kind() const { return kind_; }
     void showEntry(const AssistantEntry& entry);

@@ -18,7 +18,7 @@
 
 namespace agendo::ui {
 
-NoKeyView::NoKeyView(AssistantModel& model, QWidget* parent) : QWidget(parent), model_(model)
+NoKeyView::NoKeyView(AssistantModel& assistant, QWidget* parent) : QWidget(parent), assistant_(assistant)
 {
     setObjectName(QStringLiteral("noKeyView"));
     auto* column = new QVBoxLayout(this);
@@ -99,7 +99,7 @@ void NoKeyView::saveKey()
             view.refresh();
             emit view.saveFinished();
             // Last: with a key the panel replaces this view.
-            if (outcome.ok()) view.model_.setKeyStatus(*outcome.value);
+            if (outcome.ok()) view.assistant_.setKeyStatus(*outcome.value);
         });
     });
 }

@@ -33,13 +33,13 @@ AssistantModel::AssistantModel(Workspace& workspace, std::function<void()> beep)
     webAccess_ = settings.webAccess;
     refreshKeyStatus();
     try {
-        core_ = &workspace.assistant().assistant();
+        core_ = &workspace.assistantHandle().assistant();
     } catch (const AgendoError& error) {
         setupError_ = error.msg();
     } catch (const std::exception& error) {
         setupError_ = QString::fromUtf8(error.what());
     }
-    connect(&workspace.assistant(), &AssistantHandle::eventArrived, this, &AssistantModel::handle);
+    connect(&workspace.assistantHandle(), &AssistantHandle::eventArrived, this, &AssistantModel::handle);
     connect(&workspace.settings(), &AppSettings::aiSettingsChanged, this, &AssistantModel::settingsChanged);
 }
 
@@ -70,7 +70,9 @@ void AssistantModel::refreshKeyStatus()
 {
     QThreadPool::globalInstance()->start([self = QPointer<AssistantModel>(this)] {
         KeyStatus status = apiKeyStatus();
-        postToMainThread(self, [status = std::move(status)](AssistantModel& model) { model.setKeyStatus(status); });
+        postToMainThread(self, [status = std::move(status)](AssistantModel& assistant) {
+            assistant.setKeyStatus(status);
+        });
     });
 }
 

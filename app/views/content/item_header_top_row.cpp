@@ -110,7 +110,7 @@ const QStringList& fixVocabulary()
     return values;
 }
 
-FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& chat, Document& document,
+FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Document& document,
                          const std::function<void()>& assignID)
 {
     // Compacting steps, applied per density: each gets the density's index.
@@ -186,7 +186,7 @@ FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& chat, Document& d
     }
 
     if (info.itemType) {
-        auto* complete = new CompleteWithAIButton(chat, document, false, row);
+        auto* complete = new CompleteWithAIButton(assistant, document, false, row);
         layout->addWidget(complete);
         densitySteps.append([complete](int density) { complete->setCompact(density >= 1); });
 

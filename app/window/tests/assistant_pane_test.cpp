@@ -38,9 +38,9 @@ TEST(AssistantPane, AQuickActionOpensThePaneWithItsRequestAndTheReply)
     complete->click();
     EXPECT_TRUE(window->chatVisible());
     EXPECT_TRUE(panel->transcript().isVisible());
-    AssistantModel& chat = window->chat();
-    QSignalSpy running(&chat, &AssistantModel::isRunningChanged);
-    while (chat.isRunning()) ASSERT_TRUE(running.wait(10'000));
+    AssistantModel& assistant = window->assistant();
+    QSignalSpy running(&assistant, &AssistantModel::isRunningChanged);
+    while (assistant.isRunning()) ASSERT_TRUE(running.wait(10'000));
     const std::vector<EntryView*>& rows = panel->transcript().rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->findChild<QLabel*>()->text(), QStringLiteral("Complete with AI: The spec"));

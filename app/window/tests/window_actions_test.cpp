@@ -238,7 +238,7 @@ TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
     view.selectAll();
     ASSERT_TRUE(action("askClaudeAboutSelection").isEnabled());
     action("askClaudeAboutSelection").trigger();
-    EXPECT_EQ(window->chat().draft(), "> one\n> \n> three\n> \n\n");
+    EXPECT_EQ(window->assistant().draft(), "> one\n> \n> three\n> \n\n");
     EXPECT_TRUE(window->workspace().chatVisible());
 }
 
@@ -255,7 +255,7 @@ TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
     }
     ASSERT_TRUE(ask);
     ask->trigger();
-    EXPECT_EQ(window->chat().draft(), "> one\n> \n\n");
+    EXPECT_EQ(window->assistant().draft(), "> one\n> \n\n");
     EXPECT_TRUE(window->workspace().chatVisible());
 }
 

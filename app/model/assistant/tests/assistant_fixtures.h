@@ -56,7 +56,7 @@ protected:
     }
 
     // As the core's events reach the model: through the workspace's handle.
-    void feed(const AssistantEvent& event) { emit workspace->assistant().eventArrived(event); }
+    void feed(const AssistantEvent& event) { emit workspace->assistantHandle().eventArrived(event); }
     void feed(decltype(AssistantEvent::value) value) { feed(AssistantEvent{std::move(value)}); }
 
     // Runs the event loop until the model's run has finished.

@@ -63,7 +63,7 @@ struct Window {
         // The lists are written once; reloading then finds them in step.
         workspace->repo()->reconcileAttachments(fifty);
         workspace->repo()->reconcileAttachments(fiveHundred);
-        chat = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
+        assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     }
 
     QTemporaryDir config;
@@ -73,7 +73,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ManualClock clock;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> chat;
+    std::unique_ptr<AssistantModel> assistant;
     QString fifty;
     QString fiveHundred;
 };
@@ -126,7 +126,7 @@ void BM_HeaderRebuildWith50Attachments(benchmark::State& state)
 {
     Window& w = window();
     Document* document = w.workspace->open(w.fifty, true);
-    ItemHeaderView header(*w.workspace, *w.chat, *document);
+    ItemHeaderView header(*w.workspace, *w.assistant, *document);
     header.resize(1000, 80);
     for (auto _ : state) {
         header.rebuild();

@@ -40,8 +40,8 @@ struct Window {
         QEventLoop loop;
         QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
         loop.exec();
-        chat = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
-        view = std::make_unique<FolderListView>(*chat);
+        assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
+        view = std::make_unique<FolderListView>(*assistant);
         view->resize(300, 800);
         view->show();
         QCoreApplication::processEvents();
@@ -53,7 +53,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ManualClock clock;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> chat;
+    std::unique_ptr<AssistantModel> assistant;
     std::unique_ptr<FolderListView> view;
 };
 

@@ -38,7 +38,7 @@ struct Window {
         waitFor(&Workspace::refreshed);
         workspace->setSelectedFolder(QStringLiteral("work-07"));
         while (workspace->items().size() < 500) waitFor(&Workspace::itemsLoaded);
-        chat = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
+        assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     }
 
     template <typename Signal>
@@ -55,7 +55,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ManualClock clock;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> chat;
+    std::unique_ptr<AssistantModel> assistant;
 };
 
 // Made on first use; gone before the application object.
@@ -78,7 +78,7 @@ void BM_ItemMenu(benchmark::State& state)
 {
     Window& w = window();
     const ItemSummary item = w.workspace->items().front();
-    for (auto _ : state) shown(itemMenu(*w.chat, item));
+    for (auto _ : state) shown(itemMenu(*w.assistant, item));
 }
 BENCHMARK(BM_ItemMenu)->Unit(benchmark::kMicrosecond);
 
@@ -86,7 +86,7 @@ void BM_BulkMenuOf500Items(benchmark::State& state)
 {
     Window& w = window();
     const QList<ItemSummary> items = w.workspace->items();
-    for (auto _ : state) shown(bulkMenu(*w.chat, items));
+    for (auto _ : state) shown(bulkMenu(*w.assistant, items));
 }
 BENCHMARK(BM_BulkMenuOf500Items)->Unit(benchmark::kMicrosecond);
 

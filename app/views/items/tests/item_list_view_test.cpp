@@ -31,9 +31,9 @@ class ItemListViewTest : public AssistantFixture {
 protected:
     ItemListView& show(const QString& folder)
     {
-        AssistantModel& chat = open();
+        AssistantModel& assistant = open();
         selectFolder(folder);
-        view = std::make_unique<ItemListView>(chat);
+        view = std::make_unique<ItemListView>(assistant);
         view->resize(320, 600);
         view->show();
         settle();

@@ -31,8 +31,8 @@ class SidebarViewTest : public AssistantFixture {
 protected:
     SidebarView& show()
     {
-        AssistantModel& chat = open();
-        sidebar = std::make_unique<SidebarView>(chat, settings_, lists_, SidebarParts{});
+        AssistantModel& assistant = open();
+        sidebar = std::make_unique<SidebarView>(assistant, settings_, lists_, SidebarParts{});
         sidebar->resize(300, 800);
         sidebar->show();
         return *sidebar;
