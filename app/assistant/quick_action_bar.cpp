@@ -1,20 +1,20 @@
 #include "assistant/quick_action_bar.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/workspace.h"
-#include "views/kit/view_texts.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
 
 namespace agendo::ui {
 
-QuickActionBar::QuickActionBar(AssistantModel& model, QWidget* parent)
+QuickActionBar::QuickActionBar(AssistantModel& assistant, QWidget* parent)
     : FitSwitcher(2, [this](int form) { showForm(form); }, parent),
-      model_(model)
+      assistant_(assistant)
 {
     setObjectName(QStringLiteral("quickActionBar"));
     row_ = new QHBoxLayout(this);
@@ -29,15 +29,15 @@ QuickActionBar::QuickActionBar(AssistantModel& model, QWidget* parent)
         button->setIcon(symbolIcon(symbolName(action)));
         button->setAutoRaise(true);
         button->setFont(caption);
-        connect(button, &QToolButton::clicked, this, [this, action] { runQuickAction(model_, action); });
+        connect(button, &QToolButton::clicked, this, [this, action] { runQuickAction(assistant_, action); });
         row_->addWidget(button);
         buttons_[action] = button;
     }
     row_->addStretch(1);
 
-    Workspace& workspace = model.workspace();
-    connect(&model, &AssistantModel::isRunningChanged, this, &QuickActionBar::updateEnabled);
-    connect(&model, &AssistantModel::keyStatusChanged, this, &QuickActionBar::updateEnabled);
+    Workspace& workspace = assistant.workspace();
+    connect(&assistant, &AssistantModel::isRunningChanged, this, &QuickActionBar::updateEnabled);
+    connect(&assistant, &AssistantModel::keyStatusChanged, this, &QuickActionBar::updateEnabled);
     connect(&workspace, &Workspace::selectedFolderChanged, this, &QuickActionBar::updateEnabled);
     connect(&workspace, &Workspace::foldersChanged, this, &QuickActionBar::updateEnabled);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &QuickActionBar::watchSelectedDocument);
@@ -73,7 +73,7 @@ void QuickActionBar::watchSelectedDocument()
 {
     disconnect(documentInfo_);
     disconnect(documentReview_);
-    if (Document* document = model_.workspace().selected()) {
+    if (Document* document = assistant_.workspace().selected()) {
         documentInfo_ = connect(document, &Document::infoChanged, this, &QuickActionBar::updateEnabled);
         documentReview_ = connect(document, &Document::inReviewChanged, this, &QuickActionBar::updateEnabled);
     }
@@ -83,7 +83,7 @@ void QuickActionBar::watchSelectedDocument()
 void QuickActionBar::updateEnabled()
 {
     for (const auto& [action, button] : buttons_)
-        button->setEnabled(!model_.isRunning() && isAvailable(action, model_));
+        button->setEnabled(!assistant_.isRunning() && isAvailable(action, assistant_));
 }
 
 }  // namespace agendo::ui

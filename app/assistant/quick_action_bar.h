@@ -5,8 +5,8 @@
 // the selection, the folders and the selected document's front matter change.
 #pragma once
 
-#include "assistant/quick_action.h"
-#include "views/kit/fit_switcher.h"
+#include "kit/fit_switcher.h"
+#include "model/assistant/quick_action.h"
 
 #include <QMetaObject>
 
@@ -27,7 +27,7 @@ public:
     static constexpr int labelledSpacing = 10;
     static constexpr int iconOnlySpacing = 14;
 
-    explicit QuickActionBar(AssistantModel& model, QWidget* parent = nullptr);
+    explicit QuickActionBar(AssistantModel& assistant, QWidget* parent = nullptr);
 
     // The button of an action of the bar; its object name is "quick:" and the action's raw value.
     QToolButton* button(QuickAction action) const;
@@ -40,7 +40,7 @@ private:
     void updateEnabled();
     void watchSelectedDocument();
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     QHBoxLayout* row_ = nullptr;
     std::map<QuickAction, QToolButton*> buttons_;
     QMetaObject::Connection documentInfo_;

@@ -12,7 +12,7 @@
 #include "bridge/main_thread.h"
 #include "model/app_settings.h"
 #include "model/text_difference.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

@@ -3,7 +3,7 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "editor/table_assist.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <scrivlet/image_references.h>
 #include <scrivlet/markdown_editing.h>

@@ -12,7 +12,7 @@
 #include "model/workspace.h"
 #include "preview/image_scheme_handler.h"
 #include "preview/preview_controller.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <QDir>
 #include <QFile>

@@ -33,7 +33,7 @@ Workspace::Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context)
       context_(context),
       rootPath_(repo_->root()),
       watcher_(rootPath_, this, [this] { repoChanged(); }),
-      assistant_(rootPath_)
+      assistantHandle_(rootPath_)
 {
     setItemFilter(repoFilter(rootPath_));
     connect(&context_.settings, &AppSettings::showOtherFoldersChanged, this, &Workspace::visibleFoldersChanged);

@@ -71,7 +71,7 @@ public:
     // The message of the last failed repository action the user asked for; empty when dismissed.
     const QString& lastError() const { return lastError_; }
     // The window's assistant; its core object is made on first use.
-    AssistantHandle& assistant() { return assistant_; }
+    AssistantHandle& assistantHandle() { return assistantHandle_; }
 
     const FolderNode* folder(const std::optional<QString>& relPath) const;
     QList<FolderNode> agendoFolders() const;
@@ -307,7 +307,7 @@ private:
     bool savesMayAsk_ = true;
 
     RepoWatcherHandle watcher_;
-    AssistantHandle assistant_;
+    AssistantHandle assistantHandle_;
     bool scanned_ = false;
     // Duplicate reads (direct or part of a refresh) started so far, and the
     // number of the newest one applied: an answer read before that one is

@@ -2,7 +2,7 @@
 
 #include "model/defaults_store.h"
 #include "preview/preview_controller.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <scrivlet/markdown_editing.h>
 

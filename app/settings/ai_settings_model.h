@@ -12,7 +12,7 @@
 
 #include "agendo_core_types.h"
 #include "model/debouncer.h"
-#include "settings/serial_worker.h"
+#include "model/serial_worker.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -1,8 +1,8 @@
 #include "settings/preference_forms.h"
 
+#include "kit/named_combo_boxes.h"
 #include "model/app_settings.h"
 #include "settings/settings_stepper.h"
-#include "views/kit/named_combo_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -267,7 +267,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
     if (controllerShowing(root)) return showRepo(*target, std::move(repo), std::nullopt);
 
     Workspace& old = controller.workspace();
-    if (old.assistant().isRunning()) {
+    if (old.assistantHandle().isRunning()) {
         const Alert alert{
             QStringLiteral("The assistant is still working in %1.").arg(lastComponent(old.rootPath())),
             QStringLiteral("Switching this window to %1 stops it. To keep it running, hold Alt to open the repo "
@@ -278,7 +278,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
         if (dialogs_.runAlert(alert) != 0) return nullptr;
     }
     if (!controller.saveAll()) return nullptr;
-    old.assistant().stop();
+    old.assistantHandle().stop();
     repoStates_.save(controller.sessionState(std::nullopt));
 
     WindowSession session;
@@ -371,7 +371,7 @@ bool AppDelegate::applicationShouldTerminate()
     for (WorkspaceWindowController* controller : controllers_) {
         // Once saves may not ask, what they could not save no longer holds the quit.
         if (!controller->saveAll() && controller->workspace().savesMayAsk()) return false;
-        controller->workspace().assistant().stop();
+        controller->workspace().assistantHandle().stop();
     }
     terminating_ = true;
     return true;

@@ -2,6 +2,7 @@
 
 #include "dialogs/widget_dialogs.h"
 #include "editor/inline_display.h"
+#include "kit/named_combo_boxes.h"
 #include "model/app_paths.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
@@ -14,7 +15,6 @@
 #include "shell/single_instance.h"
 #include "shell/termination_signals.h"
 #include "shell/ui_test_environment.h"
-#include "views/kit/named_combo_boxes.h"
 #include "window/web_surface.h"
 
 #include <QApplication>

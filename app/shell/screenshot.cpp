@@ -1,6 +1,6 @@
 #include "shell/screenshot.h"
 
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
@@ -105,9 +105,9 @@ void run(WorkspaceWindowController& controller, const LaunchFlags& flags)
         if (const std::optional<EditorMode> chosen = modeNamed(*mode)) controller.setMode(*chosen);
     }
     if (const std::optional<QString> question = flags.valueAfter(QStringLiteral("--ask"))) {
-        AssistantModel& chat = controller.chat();
-        chat.setDraft(*question);
-        QTimer::singleShot(askDelayMs, &chat, &AssistantModel::send);
+        AssistantModel& assistant = controller.assistant();
+        assistant.setDraft(*question);
+        QTimer::singleShot(askDelayMs, &assistant, &AssistantModel::send);
     }
     // A day at most: beyond that the milliseconds would overflow a timer's int.
     const double delay = std::clamp(flags.screenshotDelay(), 0.0, 86400.0);

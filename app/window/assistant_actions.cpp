@@ -1,14 +1,14 @@
 // The assistant's commands: its quick actions, a new conversation, and
 // asking about the editor's selection.
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
-#include "icons/symbol_icons.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "icons/symbol_icons.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/workspace.h"
-#include "views/kit/view_texts.h"
 #include "window/window_actions.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 
 namespace agendo::ui {
@@ -37,30 +37,32 @@ QString quickActionName(QuickAction action)
 
 void addAssistantActions(WindowActions& actions)
 {
-    AssistantModel& chat = actions.chat();
+    AssistantModel& assistant = actions.assistant();
     const std::pair<QuickAction, const char*> keyed[] = {
         {QuickAction::complete, "Ctrl+Alt+I"}, {QuickAction::checkProgress, ""}, {QuickAction::checkFolder, ""},
         {QuickAction::expand, "Ctrl+Alt+E"}};
     for (const auto& [quick, keys] : keyed) {
         QAction* action = actions.add(
             quickActionName(quick), title(quick), QKeySequence(QString::fromLatin1(keys)),
-            [&chat, quick] { runQuickAction(chat, quick); },
-            {[&chat, quick](const ActionState& state) { return !state.assistantRunning && isAvailable(quick, chat); }});
+            [&assistant, quick] { runQuickAction(assistant, quick); },
+            {[&assistant, quick](const ActionState& state) {
+                return !state.assistantRunning && isAvailable(quick, assistant);
+            }});
         action->setToolTip(tooltipWithShortcut(description(quick), action->shortcut()));
         if (quick == QuickAction::expand) action->setIcon(symbolIcon(symbolName(quick)));
     }
     actions.add(QStringLiteral("deleteCurrentSession"), QStringLiteral("New Conversation"),
-                QKeySequence(QStringLiteral("Ctrl+Shift+Backspace")), [&chat] { chat.newConversation(); },
+                QKeySequence(QStringLiteral("Ctrl+Shift+Backspace")), [&assistant] { assistant.newConversation(); },
                 {[](const ActionState& state) { return !state.assistantRunning; }});
     actions.add(QStringLiteral("askClaudeAboutSelection"), QStringLiteral("Ask Assistant About Selection"),
                 QKeySequence(QStringLiteral("Ctrl+L")),
-                [&actions, &chat] {
+                [&actions, &assistant] {
                     EditorController* editor = actions.selectedEditor();
                     if (!editor || !editor->textView().textCursor().hasSelection()) {
                         desktopHooks().beep();
                         return;
                     }
-                    chat.setDraft(quotedSelection(selectedText(*editor)));
+                    assistant.setDraft(quotedSelection(selectedText(*editor)));
                     actions.workspace().setChatVisible(true);
                 },
                 {[&actions](const ActionState& state) {

@@ -22,7 +22,7 @@ QWidget* WorkspaceWindowController::surroundContent()
         [this](const QList<QUrl>& urls) { openDropped(urls); },
         std::move(caret),
     };
-    contentArea_ = new ContentAreaView(*workspace_, chat(), *findBar_, std::move(hooks));
+    contentArea_ = new ContentAreaView(*workspace_, assistant(), *findBar_, std::move(hooks));
     contentArea_->setMinimumWidth(contentMinimum);
     return contentArea_;
 }

@@ -6,7 +6,7 @@
 #include "window/window_actions.h"
 #include "window/workspace_commands.h"
 #include "window/workspace_window_controller.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 
 namespace agendo::ui {

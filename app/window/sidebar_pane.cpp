@@ -1,6 +1,6 @@
 #include "window/sidebar_pane.h"
 
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "views/folders/folder_list_view.h"
 #include "views/folders/plans_migration_banner.h"
@@ -13,16 +13,16 @@
 
 namespace agendo::ui {
 
-QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings, RepoLists& repoLists)
+QWidget* makeSidebarPane(AssistantModel& assistant, AppSettings& settings, RepoLists& repoLists)
 {
-    Workspace& workspace = chat.workspace();
+    Workspace& workspace = assistant.workspace();
     SidebarParts parts;
-    parts.folderList = new FolderListView(chat);
+    parts.folderList = new FolderListView(assistant);
     parts.banners = {new SetupBanner(workspace), new PlansMigrationBanner(workspace)};
     parts.dropOnTop = [target = QPointer<Workspace>(&workspace)](const QMimeData& data) {
         return target && SidebarDrag::drop(SidebarDrag::payloads(data), std::nullopt, *target);
     };
-    return new SidebarView(chat, settings, repoLists, std::move(parts));
+    return new SidebarView(assistant, settings, repoLists, std::move(parts));
 }
 
 }  // namespace agendo::ui

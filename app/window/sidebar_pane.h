@@ -9,6 +9,6 @@ class AppSettings;
 class AssistantModel;
 class RepoLists;
 
-QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings, RepoLists& repoLists);
+QWidget* makeSidebarPane(AssistantModel& assistant, AppSettings& settings, RepoLists& repoLists);
 
 }  // namespace agendo::ui

@@ -1,9 +1,9 @@
 #include "window/window_actions.h"
 
-#include "assistant/assistant_model.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/editor_mode.h"
 #include "model/repo_lists.h"
@@ -69,9 +69,9 @@ Workspace& WindowActions::workspace() const
     return controller_.workspace();
 }
 
-AssistantModel& WindowActions::chat() const
+AssistantModel& WindowActions::assistant() const
 {
-    return controller_.chat();
+    return controller_.assistant();
 }
 
 QAction* WindowActions::action(const QString& name) const
@@ -110,7 +110,7 @@ ActionState WindowActions::state() const
     state.canEdit = state.document && !state.document->inReview();
     state.bulk = bulkApproval(workspace);
     state.verification = verificationTarget(workspace);
-    state.assistantRunning = controller_.chat().isRunning();
+    state.assistantRunning = controller_.assistant().isRunning();
     QWidget* focus = QApplication::focusWidget();
     state.otherTextHasFocus = focus && focus->window() == &controller_ && isTextField(focus) &&
                               !qobject_cast<MarkdownTextView*>(focus);
@@ -155,8 +155,8 @@ void WindowActions::observe()
     connect(&settings, &AppSettings::showOtherFoldersChanged, this, &WindowActions::validate);
     connect(&settings, &AppSettings::spellCheckChanged, this, &WindowActions::validate);
     connect(&controller_.repoLists(), &RepoLists::favoritesChanged, this, &WindowActions::validate);
-    connect(&chat(), &AssistantModel::isRunningChanged, this, &WindowActions::validate);
-    connect(&chat(), &AssistantModel::keyStatusChanged, this, &WindowActions::validate);
+    connect(&assistant(), &AssistantModel::isRunningChanged, this, &WindowActions::validate);
+    connect(&assistant(), &AssistantModel::keyStatusChanged, this, &WindowActions::validate);
     // The focus also moves while a widget is being destroyed, when the rules must not look at it yet.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if ((old && old->window() == &controller_) || (now && now->window() == &controller_))

@@ -7,9 +7,9 @@
 // Main thread only.
 #pragma once
 
-#include "assistant/quick_action.h"
 #include "editor/format_command.h"
 #include "editor/table_op.h"
+#include "model/assistant/quick_action.h"
 #include "window/selection_targets.h"
 
 #include <QAction>
@@ -89,7 +89,7 @@ public:
 
     WorkspaceWindowController& controller() const { return controller_; }
     Workspace& workspace() const;
-    AssistantModel& chat() const;
+    AssistantModel& assistant() const;
     const WindowHooks& hooks() const { return hooks_; }
     // Wiring a part built later is one call, e.g. setHook(&WindowHooks::exportPDF, run).
     template <class Hook>

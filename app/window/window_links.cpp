@@ -4,7 +4,7 @@
 #include "editor/editor_controller.h"
 #include "editor/editor_media.h"
 #include "editor/markdown_text_view.h"
-#include "window/document_editor.h"
+#include "kit/desktop_hooks.h"
 #include "model/attach_kind.h"
 #include "model/dialogs.h"
 #include "model/document.h"
@@ -12,7 +12,7 @@
 #include "model/path_normalization.h"
 #include "model/workspace.h"
 #include "preview/preview_controller.h"
-#include "views/kit/desktop_hooks.h"
+#include "window/document_editor.h"
 
 #include <QDesktopServices>
 #include <QDir>

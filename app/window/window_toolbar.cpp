@@ -1,16 +1,16 @@
 #include "window/window_toolbar.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "editor/editor_controller.h"
 #include "editor/format_command.h"
 #include "editor/markdown_text_view.h"
 #include "icons/symbol_icons.h"
+#include "kit/view_texts.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/editor_mode.h"
 #include "model/workspace.h"
-#include "views/kit/view_texts.h"
 #include "window/customize_toolbar_dialog.h"
 #include "window/window_actions.h"
 #include "window/workspace_window_controller.h"
@@ -191,10 +191,12 @@ void WindowToolbar::addActions()
     QAction* attach = actions.add(QStringLiteral("toolbar.attach"), QStringLiteral("Attach"), {}, forward("attachFiles"));
     show(*attach, QStringLiteral("paperclip"), QStringLiteral("Attach Files"), QStringLiteral("Attach"),
          withKeys(actions, QStringLiteral("Attach files to this item"), QStringLiteral("attachFiles")));
-    AssistantModel& chat = actions.chat();
+    AssistantModel& assistant = actions.assistant();
     QAction* complete = actions.add(
         QStringLiteral("toolbar.completeAI"), QStringLiteral("Complete"), {}, forward("runQuickAction.complete"),
-        {[&chat](const ActionState& state) { return !state.assistantRunning && isAvailable(QuickAction::complete, chat); }});
+        {[&assistant](const ActionState& state) {
+            return !state.assistantRunning && isAvailable(QuickAction::complete, assistant);
+        }});
     show(*complete, QStringLiteral("wand.and.stars"), QStringLiteral("Complete with AI"), QStringLiteral("Complete"),
          tooltipWithShortcut(description(QuickAction::complete),
                              actions.action(quickActionName(QuickAction::complete))->shortcut()));

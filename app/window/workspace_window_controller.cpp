@@ -1,18 +1,19 @@
 #include "window/workspace_window_controller.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/panel/assistant_panel_view.h"
 #include "editor/editor_media.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
+#include "export/pdf_exporter.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/defaults_store.h"
 #include "model/dialogs.h"
 #include "model/document.h"
+#include "model/item_attachments.h"
 #include "model/plans_migration.h"
 #include "model/workspace.h"
-#include "export/pdf_exporter.h"
-#include "model/item_attachments.h"
 #include "preview/preview_controller.h"
 #include "views/content/content_area_view.h"
 #include "window/document_editor.h"
@@ -20,7 +21,7 @@
 #include "window/web_surface.h"
 #include "window/window_actions.h"
 #include "window/window_frame.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -103,7 +104,7 @@ void WorkspaceWindowController::buildPanes()
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings, context_.repoLists));
+    sidebarSlot->layout()->addWidget(makeSidebarPane(assistant(), context_.settings, context_.repoLists));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
@@ -112,7 +113,7 @@ void WorkspaceWindowController::buildPanes()
     buildFindBar();
     panes_->addWidget(surroundContent());
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
-    assistantSlot->layout()->addWidget(new AssistantPanelView(chat(), context_.defaults, context_.clock));
+    assistantSlot->layout()->addWidget(new AssistantPanelView(assistant(), context_.defaults, context_.clock));
     panes_->addWidget(assistantSlot);
     panes_->setCollapsible(sidebarPane, true);
     panes_->setCollapsible(contentPane, false);
@@ -128,8 +129,8 @@ void WorkspaceWindowController::buildPanes()
     sidebarWidth_ = std::clamp(sidebarWidth_, sidebarMinimum, sidebarMaximum);
     chatWidth_ = std::clamp(chatWidth_, chatMinimum, chatMaximum);
     const int sidebar = workspace_->sidebarVisible() ? sidebarWidth_ : 0;
-    const int chat = workspace_->chatVisible() ? chatWidth_ : 0;
-    panes_->setSizes({sidebar, defaultSize.width() - sidebar - chat, chat});
+    const int assistant = workspace_->chatVisible() ? chatWidth_ : 0;
+    panes_->setSizes({sidebar, defaultSize.width() - sidebar - assistant, assistant});
     connect(panes_, &QSplitter::splitterMoved, this, &WorkspaceWindowController::panesMoved);
     setCentralWidget(panes_);
 }
@@ -153,10 +154,10 @@ void WorkspaceWindowController::observe()
     });
 }
 
-AssistantModel& WorkspaceWindowController::chat()
+AssistantModel& WorkspaceWindowController::assistant()
 {
-    if (!chat_) chat_ = std::make_unique<AssistantModel>(*workspace_);
-    return *chat_;
+    if (!assistant_) assistant_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); });
+    return *assistant_;
 }
 
 Document* WorkspaceWindowController::selectedDocument() const
@@ -440,7 +441,7 @@ void WorkspaceWindowController::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        workspace_->assistant().stop();
+        workspace_->assistantHandle().stop();
         closing_ = true;
         emit windowClosing(this);
     }

@@ -74,7 +74,7 @@ public:
     Workspace& workspace() const { return *workspace_; }
     RepoLists& repoLists() const { return context_.repoLists; }
     // The window's assistant session, made on first use and kept while the window lives.
-    AssistantModel& chat();
+    AssistantModel& assistant();
     // Nothing until the window was shown or a mode shows the preview.
     PreviewController* preview() const { return preview_.get(); }
     EditorPreviewContainer* container() const { return container_; }
@@ -161,7 +161,7 @@ private:
     WindowContext context_;
     std::unique_ptr<Workspace> workspace_;
     // Goes before the workspace it drives.
-    std::unique_ptr<AssistantModel> chat_;
+    std::unique_ptr<AssistantModel> assistant_;
     // One editor per open document, made when it is first shown.
     std::map<Document*, std::unique_ptr<DocumentEditor>> editors_;
     std::unique_ptr<PreviewController> preview_;

@@ -20,11 +20,11 @@
 // slowest scroll by a page through the first file's hunks, both in the main
 // thread's CPU time.
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
 #include "assistant/panel/assistant_panel_view.h"
 #include "assistant/review/review_sheet.h"
 #include "fixtures.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "model_fixtures.h"
 #include "testing/manual_clock.h"
@@ -96,7 +96,7 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
     bool whole = true;
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
-        AssistantModel model(*workspace);
+        AssistantModel model(*workspace, [] {});
         std::unique_ptr<AssistantPanelView> panel;
         if (state.range(0) == 1) {
             panel = std::make_unique<AssistantPanelView>(model, *setup.store, EventLoopClock::instance());
@@ -149,7 +149,7 @@ void BM_StreamedReplyFrames(benchmark::State& state)
     int slowFrames = 0;
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
-        AssistantModel model(*workspace);
+        AssistantModel model(*workspace, [] {});
         AssistantPanelView panel(model, *setup.store, setup.clock);
         panel.resize(400, 800);
         panel.show();
@@ -204,7 +204,7 @@ void BM_ReviewSheet(benchmark::State& state)
     double slowestPage = 0;
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
-        AssistantModel model(*workspace);
+        AssistantModel model(*workspace, [] {});
         QWidget window;
         window.resize(1000, 700);
         window.show();

@@ -1,9 +1,9 @@
 #include "assistant/composer/composer.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/composer/composer_text_edit.h"
 #include "icons/symbol_icons.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@ QToolButton* roundButton(const char* symbol, const QString& tooltip, const char*
 
 }  // namespace
 
-Composer::Composer(AssistantModel& model, QWidget* parent) : QWidget(parent), model_(model)
+Composer::Composer(AssistantModel& assistant, QWidget* parent) : QWidget(parent), assistant_(assistant)
 {
     setObjectName(QStringLiteral("composerBox"));
     auto* column = new QVBoxLayout(this);
@@ -45,7 +45,7 @@ Composer::Composer(AssistantModel& model, QWidget* parent) : QWidget(parent), mo
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     text_ = new ComposerTextEdit(this);
-    text_->showText(model.draft());
+    text_->showText(assistant.draft());
     row->addWidget(text_, 1, Qt::AlignBottom);
     send_ = roundButton("arrow.up.circle.fill",
                         QStringLiteral("Send (Ctrl+Return). Return also sends; Shift+Return for a new line."),
@@ -55,23 +55,23 @@ Composer::Composer(AssistantModel& model, QWidget* parent) : QWidget(parent), mo
     row->addWidget(stop_, 0, Qt::AlignBottom);
     column->addLayout(row);
 
-    connect(send_, &QToolButton::clicked, &model, &AssistantModel::send);
-    connect(stop_, &QToolButton::clicked, &model, &AssistantModel::stop);
+    connect(send_, &QToolButton::clicked, &assistant, &AssistantModel::send);
+    connect(stop_, &QToolButton::clicked, &assistant, &AssistantModel::stop);
     // Return asks while a run goes on too; only an idle model sends.
     connect(text_, &ComposerTextEdit::sendRequested, this, [this] {
-        if (!model_.isRunning()) model_.send();
+        if (!assistant_.isRunning()) assistant_.send();
     });
     auto* sendKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     sendKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(sendKey, &QShortcut::activated, this, [this] {
-        if (!model_.isRunning() && send_->isEnabled()) send_->click();
+        if (!assistant_.isRunning() && send_->isEnabled()) send_->click();
     });
-    connect(text_, &QPlainTextEdit::textChanged, this, [this] { model_.setDraft(text_->toPlainText()); });
-    connect(&model, &AssistantModel::draftChanged, this, [this](const QString& draft) {
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] { assistant_.setDraft(text_->toPlainText()); });
+    connect(&assistant, &AssistantModel::draftChanged, this, [this](const QString& draft) {
         text_->showText(draft);
         refresh();
     });
-    connect(&model, &AssistantModel::isRunningChanged, this, &Composer::refresh);
+    connect(&assistant, &AssistantModel::isRunningChanged, this, &Composer::refresh);
     refresh();
 }
 
@@ -82,10 +82,10 @@ void Composer::setBoxHeight(double height)
 
 void Composer::refresh()
 {
-    const bool running = model_.isRunning();
+    const bool running = assistant_.isRunning();
     send_->setVisible(!running);
     stop_->setVisible(running);
-    send_->setEnabled(!model_.draft().trimmed().isEmpty());
+    send_->setEnabled(!assistant_.draft().trimmed().isEmpty());
 }
 
 }  // namespace agendo::ui

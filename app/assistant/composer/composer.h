@@ -16,7 +16,7 @@ class Composer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Composer(AssistantModel& model, QWidget* parent = nullptr);
+    explicit Composer(AssistantModel& assistant, QWidget* parent = nullptr);
 
     ComposerTextEdit& textBox() const { return *text_; }
     QToolButton& sendButton() const { return *send_; }
@@ -27,7 +27,7 @@ public:
 private:
     void refresh();
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     ComposerTextEdit* text_ = nullptr;
     QToolButton* send_ = nullptr;
     QToolButton* stop_ = nullptr;

@@ -1,6 +1,6 @@
 #include "assistant/composer/splitter_handle.h"
 
-#include "views/kit/palette_roles.h"
+#include "kit/palette_roles.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

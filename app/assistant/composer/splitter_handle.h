@@ -7,7 +7,7 @@
 #pragma once
 
 #include "assistant/composer/composer_height.h"
-#include "assistant/panel/accessible_value.h"
+#include "kit/accessible_value.h"
 
 #include <QWidget>
 

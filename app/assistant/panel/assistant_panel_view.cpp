@@ -1,12 +1,12 @@
 #include "assistant/panel/assistant_panel_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/composer/composer.h"
 #include "assistant/composer/splitter_handle.h"
 #include "assistant/panel/no_key_view.h"
 #include "assistant/panel/panel_header.h"
 #include "assistant/panel/transcript_view.h"
 #include "assistant/review/review_sheet.h"
+#include "model/assistant/assistant_model.h"
 #include "model/defaults_store.h"
 
 #include <QEvent>
@@ -16,10 +16,10 @@
 
 namespace agendo::ui {
 
-AssistantPanelView::AssistantPanelView(AssistantModel& model, DefaultsStore& defaults, TimerClock& clock,
+AssistantPanelView::AssistantPanelView(AssistantModel& assistant, DefaultsStore& defaults, TimerClock& clock,
                                        QWidget* parent)
     : QWidget(parent),
-      model_(model),
+      assistant_(assistant),
       defaults_(defaults),
       heights_(defaults.doubleValue(QString::fromLatin1(composerHeightKey)).value_or(composerDefaultHeight))
 {
@@ -31,7 +31,7 @@ AssistantPanelView::AssistantPanelView(AssistantModel& model, DefaultsStore& def
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new PanelHeader(model, this);
+    header_ = new PanelHeader(assistant, this);
     column->addWidget(header_);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -44,9 +44,9 @@ AssistantPanelView::AssistantPanelView(AssistantModel& model, DefaultsStore& def
     auto* talk = new QVBoxLayout(conversation_);
     talk->setContentsMargins(0, 0, 0, 0);
     talk->setSpacing(0);
-    transcript_ = new TranscriptView(model, clock, conversation_);
+    transcript_ = new TranscriptView(assistant, clock, conversation_);
     splitter_ = new SplitterHandle(heights_, conversation_);
-    composer_ = new Composer(model, conversation_);
+    composer_ = new Composer(assistant, conversation_);
     talk->addWidget(transcript_, 1);
     talk->addWidget(splitter_);
     talk->addWidget(composer_);
@@ -55,11 +55,11 @@ AssistantPanelView::AssistantPanelView(AssistantModel& model, DefaultsStore& def
     column->addWidget(body, 1);
 
     connect(splitter_, &SplitterHandle::heightChanged, this, &AssistantPanelView::heightChanged);
-    connect(&model, &AssistantModel::keyStatusChanged, this, &AssistantPanelView::showKeyOrConversation);
-    connect(&model, &AssistantModel::showReviewChanged, this, &AssistantPanelView::showReview);
+    connect(&assistant, &AssistantModel::keyStatusChanged, this, &AssistantPanelView::showKeyOrConversation);
+    connect(&assistant, &AssistantModel::showReviewChanged, this, &AssistantPanelView::showReview);
     showKeyOrConversation();
     layOutComposer();
-    if (model.showReview()) showReview(true);
+    if (assistant.showReview()) showReview(true);
 }
 
 ReviewSheet* AssistantPanelView::reviewSheet() const
@@ -69,7 +69,7 @@ ReviewSheet* AssistantPanelView::reviewSheet() const
 
 void AssistantPanelView::showKeyOrConversation()
 {
-    if (model_.hasKey()) {
+    if (assistant_.hasKey()) {
         body_->setCurrentWidget(conversation_);
         if (noKey_) noKey_->deleteLater();
         noKey_ = nullptr;
@@ -77,7 +77,7 @@ void AssistantPanelView::showKeyOrConversation()
     }
     // Shown anew each time: an empty field, no message.
     if (!noKey_) {
-        noKey_ = new NoKeyView(model_, conversation_->parentWidget());
+        noKey_ = new NoKeyView(assistant_, conversation_->parentWidget());
         body_->addWidget(noKey_);
     }
     body_->setCurrentWidget(noKey_);
@@ -107,7 +107,7 @@ void AssistantPanelView::heightChanged(bool stored)
 void AssistantPanelView::showReview(bool shown)
 {
     if (!shown || sheet_) return;
-    sheet_ = new ReviewSheet(model_, window());
+    sheet_ = new ReviewSheet(assistant_, window());
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     sheet_->open();
 }

@@ -32,7 +32,8 @@ public:
     static constexpr const char* composerHeightKey = "assistantComposerHeight";
     static constexpr int minimumPanelWidth = 300;
 
-    AssistantPanelView(AssistantModel& model, DefaultsStore& defaults, TimerClock& clock, QWidget* parent = nullptr);
+    AssistantPanelView(AssistantModel& assistant, DefaultsStore& defaults, TimerClock& clock,
+                       QWidget* parent = nullptr);
 
     PanelHeader& header() const { return *header_; }
     TranscriptView& transcript() const { return *transcript_; }
@@ -53,7 +54,7 @@ private:
     void heightChanged(bool stored);
     void showReview(bool shown);
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     DefaultsStore& defaults_;
     ComposerHeights heights_;
     PanelHeader* header_ = nullptr;

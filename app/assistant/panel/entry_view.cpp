@@ -1,11 +1,11 @@
 #include "assistant/panel/entry_view.h"
 
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 
 #include "assistant/panel/error_entry_view.h"
 #include "assistant/panel/question_cards.h"
 #include "assistant/panel/reply_view.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
 
 #include <QVBoxLayout>
 
@@ -23,7 +23,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-EntryView::EntryView(const AssistantEntry& entry, AssistantModel& model, TimerClock& clock, QWidget* parent)
+EntryView::EntryView(const AssistantEntry& entry, AssistantModel& assistant, TimerClock& clock, QWidget* parent)
     : QWidget(parent),
       kind_(entry.kind)
 {
@@ -42,7 +42,7 @@ EntryView::EntryView(const AssistantEntry& entry, AssistantModel& model, TimerCl
         break;
     }
     case Kind::assistant: {
-        TranscriptModel& transcript = model.transcript();
+        TranscriptModel& transcript = assistant.transcript();
         auto* reply = new ReplyView(
             [&transcript, id = entry.id]() -> const QString& {
                 static const QString gone;
@@ -73,9 +73,9 @@ EntryView::EntryView(const AssistantEntry& entry, AssistantModel& model, TimerCl
         layout->addLayout(symbolRow(QStringLiteral("info.circle"), label, PaletteRole::secondary));
         break;
     }
-    case Kind::error: layout->addWidget(new ErrorEntryView(entry.text, entry.error, model, this)); break;
+    case Kind::error: layout->addWidget(new ErrorEntryView(entry.text, entry.error, assistant, this)); break;
     case Kind::questions: {
-        auto* cards = new QuestionCards(entry.questions, entry.id, model, this);
+        auto* cards = new QuestionCards(entry.questions, entry.id, assistant, this);
         cards->setAnswered(entry.answered);
         body_ = cards;
         layout->addWidget(cards);

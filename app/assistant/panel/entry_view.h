@@ -4,7 +4,7 @@
 // told when its entry changed (a reply grew, questions were answered).
 #pragma once
 
-#include "assistant/assistant_entry.h"
+#include "model/assistant/assistant_entry.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ class EntryView : public QWidget {
     Q_OBJECT
 
 public:
-    EntryView(const AssistantEntry& entry, AssistantModel& model, TimerClock& clock, QWidget* parent = nullptr);
+    EntryView(const AssistantEntry& entry, AssistantModel& assistant, TimerClock& clock, QWidget* parent = nullptr);
 
     AssistantEntry::Kind kind() const { return kind_; }
     void showEntry(const AssistantEntry& entry);

@@ -1,9 +1,9 @@
 #include "assistant/panel/error_entry_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/panel/inline_markdown.h"
 #include "assistant/panel/panel_hooks.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +41,7 @@ QPushButton* smallButton(const QString& title, const char* name, QWidget* parent
 
 }  // namespace
 
-ErrorEntryView::ErrorEntryView(const QString& text, const std::optional<AiErrorInfo>& error, AssistantModel& model,
+ErrorEntryView::ErrorEntryView(const QString& text, const std::optional<AiErrorInfo>& error, AssistantModel& assistant,
                                QWidget* parent)
     : QWidget(parent)
 {
@@ -65,9 +65,10 @@ ErrorEntryView::ErrorEntryView(const QString& text, const std::optional<AiErrorI
     row->setSpacing(8);
     if (controls.retry) {
         QPushButton* retry = smallButton(QStringLiteral("Retry"), "retryRun", box);
-        retry->setEnabled(!model.isRunning());
-        connect(&model, &AssistantModel::isRunningChanged, retry, [retry](bool running) { retry->setEnabled(!running); });
-        connect(retry, &QPushButton::clicked, &model, &AssistantModel::retry);
+        retry->setEnabled(!assistant.isRunning());
+        connect(&assistant, &AssistantModel::isRunningChanged, retry,
+                [retry](bool running) { retry->setEnabled(!running); });
+        connect(retry, &QPushButton::clicked, &assistant, &AssistantModel::retry);
         row->addWidget(retry);
     }
     if (controls.openSettings) {

@@ -32,7 +32,7 @@ class ErrorEntryView : public QWidget {
     Q_OBJECT
 
 public:
-    ErrorEntryView(const QString& text, const std::optional<AiErrorInfo>& error, AssistantModel& model,
+    ErrorEntryView(const QString& text, const std::optional<AiErrorInfo>& error, AssistantModel& assistant,
                    QWidget* parent = nullptr);
 };
 

@@ -1,12 +1,12 @@
 #include "assistant/panel/no_key_view.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
 #include "assistant/panel/panel_hooks.h"
-#include "assistant/panel/row_widgets.h"
 #include "bridge/main_thread.h"
+#include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 #include "model/blank_trim.h"
-#include "settings/serial_worker.h"
+#include "model/serial_worker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@
 
 namespace agendo::ui {
 
-NoKeyView::NoKeyView(AssistantModel& model, QWidget* parent) : QWidget(parent), model_(model)
+NoKeyView::NoKeyView(AssistantModel& assistant, QWidget* parent) : QWidget(parent), assistant_(assistant)
 {
     setObjectName(QStringLiteral("noKeyView"));
     auto* column = new QVBoxLayout(this);
@@ -99,7 +99,7 @@ void NoKeyView::saveKey()
             view.refresh();
             emit view.saveFinished();
             // Last: with a key the panel replaces this view.
-            if (outcome.ok()) view.model_.setKeyStatus(*outcome.value);
+            if (outcome.ok()) view.assistant_.setKeyStatus(*outcome.value);
         });
     });
 }

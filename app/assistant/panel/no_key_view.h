@@ -22,7 +22,7 @@ class NoKeyView : public QWidget {
 public:
     static constexpr const char* keysPage = "https://openrouter.ai/keys";
 
-    explicit NoKeyView(AssistantModel& model, QWidget* parent = nullptr);
+    explicit NoKeyView(AssistantModel& assistant, QWidget* parent = nullptr);
 
     QLineEdit& keyField() const { return *field_; }
     QPushButton& saveButton() const { return *save_; }
@@ -36,7 +36,7 @@ private:
     void saveKey();
     void refresh();
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     QLineEdit* field_ = nullptr;
     QPushButton* save_ = nullptr;
     QLabel* message_ = nullptr;

@@ -1,10 +1,10 @@
 #include "assistant/panel/panel_header.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
-#include "assistant/panel/row_widgets.h"
 #include "icons/symbol_icons.h"
+#include "kit/row_widgets.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 
 #include <QFontDatabase>
@@ -19,19 +19,20 @@ QString costText(double dollars)
     return QString::asprintf("$%.4f", dollars);
 }
 
-WebAccessSwitch::WebAccessSwitch(AssistantModel& model, QWidget* parent) : QToolButton(parent), model_(model)
+WebAccessSwitch::WebAccessSwitch(AssistantModel& assistant, QWidget* parent)
+    : QToolButton(parent), assistant_(assistant)
 {
     installAccessibleValues();
     setObjectName(QStringLiteral("webToggle"));
     setAutoRaise(true);
-    connect(this, &QToolButton::clicked, &model, &AssistantModel::toggleWebAccess);
-    connect(&model, &AssistantModel::webAccessChanged, this, &WebAccessSwitch::refresh);
+    connect(this, &QToolButton::clicked, &assistant, &AssistantModel::toggleWebAccess);
+    connect(&assistant, &AssistantModel::webAccessChanged, this, &WebAccessSwitch::refresh);
     refresh();
 }
 
 QString WebAccessSwitch::accessibleValue() const
 {
-    return model_.webAccess() ? QStringLiteral("on") : QStringLiteral("off");
+    return assistant_.webAccess() ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 QStringList WebAccessSwitch::accessibleActions() const
@@ -46,7 +47,7 @@ void WebAccessSwitch::doAccessibleAction(const QString&)
 
 void WebAccessSwitch::refresh()
 {
-    const bool on = model_.webAccess();
+    const bool on = assistant_.webAccess();
     const QSize size = iconSize();
     const qreal ratio = devicePixelRatioF();
     if (on) {
@@ -67,7 +68,7 @@ void WebAccessSwitch::refresh()
     announceValueChange(this);
 }
 
-PanelHeader::PanelHeader(AssistantModel& model, QWidget* parent) : QWidget(parent), model_(model)
+PanelHeader::PanelHeader(AssistantModel& assistant, QWidget* parent) : QWidget(parent), assistant_(assistant)
 {
     setObjectName(QStringLiteral("assistantHeader"));
     auto* row = new QHBoxLayout(this);
@@ -100,7 +101,7 @@ PanelHeader::PanelHeader(AssistantModel& model, QWidget* parent) : QWidget(paren
     cost_->setAccessibleDescription(cost_->toolTip());
     row->addWidget(cost_);
 
-    web_ = new WebAccessSwitch(model, this);
+    web_ = new WebAccessSwitch(assistant, this);
     row->addWidget(web_);
 
     new_ = new QToolButton(this);
@@ -109,30 +110,30 @@ PanelHeader::PanelHeader(AssistantModel& model, QWidget* parent) : QWidget(paren
     new_->setIcon(symbolIcon(QStringLiteral("square.and.pencil")));
     new_->setToolTip(QStringLiteral("New conversation (picks the model again)"));
     new_->setAccessibleName(new_->toolTip());
-    connect(new_, &QToolButton::clicked, &model, &AssistantModel::newConversation);
+    connect(new_, &QToolButton::clicked, &assistant, &AssistantModel::newConversation);
     row->addWidget(new_);
 
-    connect(&model, &AssistantModel::headerChanged, this, &PanelHeader::refreshModel);
-    connect(&model.workspace().settings(), &AppSettings::aiSettingsChanged, this, &PanelHeader::refreshModel);
-    connect(&model, &AssistantModel::costChanged, this, &PanelHeader::refresh);
-    connect(&model, &AssistantModel::isRunningChanged, this, &PanelHeader::refresh);
+    connect(&assistant, &AssistantModel::headerChanged, this, &PanelHeader::refreshModel);
+    connect(&assistant.workspace().settings(), &AppSettings::aiSettingsChanged, this, &PanelHeader::refreshModel);
+    connect(&assistant, &AssistantModel::costChanged, this, &PanelHeader::refresh);
+    connect(&assistant, &AssistantModel::isRunningChanged, this, &PanelHeader::refresh);
     refreshModel();
     refresh();
 }
 
 void PanelHeader::refreshModel()
 {
-    label_->setText(model_.headerLabel());
-    label_->setAccessibleName(model_.headerLabel());
+    label_->setText(assistant_.headerLabel());
+    label_->setAccessibleName(assistant_.headerLabel());
     // The explanation names the saved weights.
-    label_->setToolTip(model_.header() ? model_.header()->explanation : autoModelExplanation());
+    label_->setToolTip(assistant_.header() ? assistant_.header()->explanation : autoModelExplanation());
 }
 
 void PanelHeader::refresh()
 {
-    cost_->setText(costText(model_.cost()));
+    cost_->setText(costText(assistant_.cost()));
     cost_->setAccessibleName(cost_->text());
-    new_->setEnabled(!model_.isRunning());
+    new_->setEnabled(!assistant_.isRunning());
 }
 
 }  // namespace agendo::ui

@@ -2,7 +2,7 @@
 // web-access switch and New conversation.
 #pragma once
 
-#include "assistant/panel/accessible_value.h"
+#include "kit/accessible_value.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -22,7 +22,7 @@ class WebAccessSwitch : public QToolButton, public AccessibleValue {
     Q_OBJECT
 
 public:
-    explicit WebAccessSwitch(AssistantModel& model, QWidget* parent = nullptr);
+    explicit WebAccessSwitch(AssistantModel& assistant, QWidget* parent = nullptr);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleValue() const override;
@@ -32,14 +32,14 @@ public:
 private:
     void refresh();
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
 };
 
 class PanelHeader : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PanelHeader(AssistantModel& model, QWidget* parent = nullptr);
+    explicit PanelHeader(AssistantModel& assistant, QWidget* parent = nullptr);
 
     QLabel& modelLabel() const { return *label_; }
     QLabel& cost() const { return *cost_; }
@@ -50,7 +50,7 @@ private:
     void refreshModel();
     void refresh();
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     QLabel* label_ = nullptr;
     QLabel* cost_ = nullptr;
     WebAccessSwitch* web_ = nullptr;

@@ -1,7 +1,7 @@
 #include "assistant/panel/question_cards.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 #include "model/blank_trim.h"
 
 #include <QButtonGroup>
@@ -56,12 +56,12 @@ bool QuestionAnswers::isComplete(const QList<QString>& answers)
                         [](const QString& answer) { return trimmedOfBlanks(answer).isEmpty(); });
 }
 
-QuestionCards::QuestionCards(const QList<AskQuestion>& questions, const QUuid& entryID, AssistantModel& model,
+QuestionCards::QuestionCards(const QList<AskQuestion>& questions, const QUuid& entryID, AssistantModel& assistant,
                              QWidget* parent)
     : QWidget(parent),
       questions_(questions),
       entryID_(entryID),
-      model_(model)
+      assistant_(assistant)
 {
     setObjectName(QStringLiteral("questionCards"));
     auto* column = new QVBoxLayout(this);
@@ -126,7 +126,7 @@ QuestionCards::QuestionCards(const QList<AskQuestion>& questions, const QUuid& e
     row->addWidget(answer_);
     column->addLayout(row);
     connect(answer_, &QPushButton::clicked, this,
-            [this] { model_.answer(entryID_, answers_.answers(questions_)); });
+            [this] { assistant_.answer(entryID_, answers_.answers(questions_)); });
     // The default button of the cards: Return anywhere in them answers.
     for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(key, this);

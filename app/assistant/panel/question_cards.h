@@ -46,7 +46,7 @@ class QuestionCards : public QWidget {
     Q_OBJECT
 
 public:
-    QuestionCards(const QList<AskQuestion>& questions, const QUuid& entryID, AssistantModel& model,
+    QuestionCards(const QList<AskQuestion>& questions, const QUuid& entryID, AssistantModel& assistant,
                   QWidget* parent = nullptr);
 
     void setAnswered(bool answered);
@@ -57,7 +57,7 @@ private:
 
     QList<AskQuestion> questions_;
     QUuid entryID_;
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     QuestionAnswers answers_;
     QPushButton* answer_ = nullptr;
     bool answered_ = false;

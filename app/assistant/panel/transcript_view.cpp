@@ -1,8 +1,8 @@
 #include "assistant/panel/transcript_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/panel/entry_view.h"
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,9 +45,9 @@ private:
 
 }  // namespace
 
-TranscriptView::TranscriptView(AssistantModel& model, TimerClock& clock, QWidget* parent)
+TranscriptView::TranscriptView(AssistantModel& assistant, TimerClock& clock, QWidget* parent)
     : QScrollArea(parent),
-      model_(model),
+      assistant_(assistant),
       clock_(clock)
 {
     setObjectName(QStringLiteral("assistantTranscript"));
@@ -80,19 +80,19 @@ TranscriptView::TranscriptView(AssistantModel& model, TimerClock& clock, QWidget
     workingText->setFont(scaledFont(*workingText, captionScale));
     setTextRole(*workingText, PaletteRole::secondary);
     workingRow->addWidget(workingText, 1);
-    working_->setVisible(model.isRunning());
+    working_->setVisible(assistant.isRunning());
     column_->addWidget(working_);
     column_->addStretch(1);
     setWidget(content);
 
-    TranscriptModel& entries = model.transcript();
+    TranscriptModel& entries = assistant.transcript();
     connect(&entries, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { inserted(first, last); });
     connect(&entries, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) { changed(from.row(), to.row()); });
     connect(&entries, &QAbstractItemModel::rowsRemoved, this, &TranscriptView::removed);
     connect(&entries, &QAbstractItemModel::modelReset, this, &TranscriptView::removed);
-    connect(&model, &AssistantModel::isRunningChanged, working_, &QWidget::setVisible);
+    connect(&assistant, &AssistantModel::isRunningChanged, working_, &QWidget::setVisible);
 
     QScrollBar* bar = verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
@@ -110,9 +110,9 @@ TranscriptView::TranscriptView(AssistantModel& model, TimerClock& clock, QWidget
 
 void TranscriptView::inserted(int first, int last)
 {
-    const QList<AssistantEntry>& entries = model_.entries();
+    const QList<AssistantEntry>& entries = assistant_.entries();
     for (int row = first; row <= last; ++row) {
-        auto* view = new EntryView(entries[row], model_, clock_, widget());
+        auto* view = new EntryView(entries[row], assistant_, clock_, widget());
         connect(view, &EntryView::grew, this, &TranscriptView::followNewest);
         // After the hint, before "Working…" and the stretch.
         column_->insertWidget(row + 1, view);
@@ -124,14 +124,14 @@ void TranscriptView::inserted(int first, int last)
 
 void TranscriptView::changed(int first, int last)
 {
-    const QList<AssistantEntry>& entries = model_.entries();
+    const QList<AssistantEntry>& entries = assistant_.entries();
     for (int row = first; row <= last && row < int(rows_.size()); ++row) rows_[std::size_t(row)]->showEntry(entries[row]);
     followNewest();
 }
 
 void TranscriptView::removed()
 {
-    const QList<AssistantEntry>& entries = model_.entries();
+    const QList<AssistantEntry>& entries = assistant_.entries();
     // Rows go by position: the model only ever removes them all, or appends.
     while (rows_.size() > std::size_t(entries.size())) {
         delete rows_.back();

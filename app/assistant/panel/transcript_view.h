@@ -22,7 +22,7 @@ class TranscriptView : public QScrollArea {
     Q_OBJECT
 
 public:
-    TranscriptView(AssistantModel& model, TimerClock& clock, QWidget* parent = nullptr);
+    TranscriptView(AssistantModel& assistant, TimerClock& clock, QWidget* parent = nullptr);
 
     const std::vector<EntryView*>& rows() const { return rows_; }
     QLabel& hint() const { return *hint_; }
@@ -35,7 +35,7 @@ private:
     void followNewest();
     void updateHint();
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     TimerClock& clock_;
     QVBoxLayout* column_ = nullptr;
     QLabel* hint_ = nullptr;

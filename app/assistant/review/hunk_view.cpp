@@ -1,8 +1,8 @@
 #include "assistant/review/hunk_view.h"
 
-#include "assistant/panel/row_widgets.h"
 #include "assistant/review/review_decisions.h"
 #include "icons/symbol_icons.h"
+#include "kit/row_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>

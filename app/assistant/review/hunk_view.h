@@ -6,7 +6,7 @@
 #pragma once
 
 #include "agendo_core_types.h"
-#include "assistant/panel/accessible_value.h"
+#include "kit/accessible_value.h"
 
 #include <QWidget>
 

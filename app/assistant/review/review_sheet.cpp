@@ -1,10 +1,10 @@
 #include "assistant/review/review_sheet.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/panel/row_widgets.h"
 #include "assistant/review/file_diff_view.h"
 #include "icons/symbol_icons.h"
-#include "views/kit/divider.h"
+#include "kit/divider.h"
+#include "kit/row_widgets.h"
+#include "model/assistant/assistant_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -72,7 +72,7 @@ QWidget* fileRow(const FileReview& file)
 
 }  // namespace
 
-ReviewSheet::ReviewSheet(AssistantModel& model, QWidget* parent) : QDialog(parent), model_(model)
+ReviewSheet::ReviewSheet(AssistantModel& assistant, QWidget* parent) : QDialog(parent), assistant_(assistant)
 {
     setObjectName(QStringLiteral("reviewSheet"));
     setWindowTitle(QStringLiteral("Review proposed changes"));
@@ -140,8 +140,8 @@ ReviewSheet::ReviewSheet(AssistantModel& model, QWidget* parent) : QDialog(paren
     });
     connect(pane_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReviewSheet::showVisibleHunks);
     connect(pane_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ReviewSheet::showVisibleHunks);
-    connect(&model, &AssistantModel::reviewChanged, this, &ReviewSheet::takeReview);
-    connect(&model, &AssistantModel::showReviewChanged, this, [this](bool shown) {
+    connect(&assistant, &AssistantModel::reviewChanged, this, &ReviewSheet::takeReview);
+    connect(&assistant, &AssistantModel::showReviewChanged, this, [this](bool shown) {
         if (!shown) QDialog::done(QDialog::Accepted);
     });
     takeReview();
@@ -150,8 +150,8 @@ ReviewSheet::ReviewSheet(AssistantModel& model, QWidget* parent) : QDialog(paren
 void ReviewSheet::takeReview()
 {
     // The review the model holds is the one shown; none shows an empty sheet.
-    if (!model_.review()) return;
-    decisions_.reset(*model_.review());
+    if (!assistant_.review()) return;
+    decisions_.reset(*assistant_.review());
     showFiles();
 }
 
@@ -184,7 +184,7 @@ void ReviewSheet::showCurrent()
         current_->showDecisions(decisions_);
         refreshCount();
     });
-    connect(current_, &FileDiffView::runAgain, &model_, &AssistantModel::runAgain);
+    connect(current_, &FileDiffView::runAgain, &assistant_, &AssistantModel::runAgain);
     pane_->setWidget(current_);
     current_->adjustSize();
     showVisibleHunks();
@@ -212,7 +212,7 @@ void ReviewSheet::refreshCount()
 
 void ReviewSheet::writeAccepted()
 {
-    model_.apply(decisions_.fileDecisions());
+    assistant_.apply(decisions_.fileDecisions());
 }
 
 void ReviewSheet::reject()
@@ -230,7 +230,7 @@ void ReviewSheet::reject()
     cancel->setObjectName(QStringLiteral("cancelDiscard"));
     confirmation_->setDefaultButton(cancel);
     confirmation_->setEscapeButton(cancel);
-    connect(discard, &QPushButton::clicked, &model_, &AssistantModel::discardReview);
+    connect(discard, &QPushButton::clicked, &assistant_, &AssistantModel::discardReview);
     confirmation_->open();
 }
 

@@ -31,7 +31,7 @@ class ReviewSheet : public QDialog {
 public:
     static constexpr QSize minimumSheetSize{820, 560};
 
-    ReviewSheet(AssistantModel& model, QWidget* parent);
+    ReviewSheet(AssistantModel& assistant, QWidget* parent);
 
     const ReviewDecisions& decisions() const { return decisions_; }
     QListWidget& files() const { return *files_; }
@@ -54,7 +54,7 @@ private:
     void setAll(bool accepted);
     void refreshCount();
 
-    AssistantModel& model_;
+    AssistantModel& assistant_;
     ReviewDecisions decisions_;
     QLabel* count_ = nullptr;
     QListWidget* files_ = nullptr;

@@ -8,10 +8,10 @@
 #include "assistant/panel/panel_hooks.h"
 #include "assistant/panel/question_cards.h"
 #include "assistant/panel/reply_view.h"
-#include "assistant/panel/row_widgets.h"
 #include "assistant/panel/transcript_view.h"
 #include "assistant_fixtures.h"
 #include "bridge/agendo_error.h"
+#include "kit/row_widgets.h"
 
 #include <QAccessible>
 #include <QApplication>

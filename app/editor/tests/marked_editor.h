@@ -6,7 +6,7 @@
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "testing/manual_clock.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

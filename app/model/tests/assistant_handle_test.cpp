@@ -29,12 +29,12 @@ TEST_F(AssistantHandleTest, TheWorkspaceMakesItsAssistantOnFirstUseAndKeepsIt)
     auto& listeners = FfiConverterTypeAssistantListener::handleMap();
     const std::size_t before = listeners.size();
     auto workspace = fixture.open();
-    EXPECT_FALSE(workspace->assistant().isCreated());
+    EXPECT_FALSE(workspace->assistantHandle().isCreated());
     EXPECT_EQ(listeners.size(), before) << "no core assistant at open";
 
-    Assistant& first = workspace->assistant().assistant();
-    EXPECT_TRUE(workspace->assistant().isCreated());
-    EXPECT_EQ(&workspace->assistant().assistant(), &first);
+    Assistant& first = workspace->assistantHandle().assistant();
+    EXPECT_TRUE(workspace->assistantHandle().isCreated());
+    EXPECT_EQ(&workspace->assistantHandle().assistant(), &first);
     EXPECT_EQ(listeners.size(), before + 1);
 
     workspace.reset();

@@ -3,7 +3,7 @@
 #include "model/defaults_store.h"
 #include "preview/editor_preview_container.h"
 #include "preview/preview_controller.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include "testing/manual_clock.h"
 

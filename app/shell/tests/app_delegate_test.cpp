@@ -177,13 +177,13 @@ TEST(AppDelegate, ARunningAssistantAsksFirstAndCancelKeepsTheWindowAndTheRun)
     TestRepo first, second;
     AppDelegate& delegate = shell.launch({first.root()});
     WorkspaceWindowController* window = delegate.controllers().first();
-    AssistantHandle& assistant = window->workspace().assistant();
-    assistant.assistant().send("Hi");
-    ASSERT_TRUE(assistant.isRunning());
+    AssistantHandle& handle = window->workspace().assistantHandle();
+    handle.assistant().send("Hi");
+    ASSERT_TRUE(handle.isRunning());
 
     shell.dialogs().answerAlert(1);
     EXPECT_EQ(delegate.switchRepo(*window, second.root()), nullptr);
-    EXPECT_TRUE(assistant.isRunning());
+    EXPECT_TRUE(handle.isRunning());
     EXPECT_EQ(delegate.controllers(), QList{window});
     const Alert& asked = shell.dialogs().shownAlerts().at(0);
     EXPECT_EQ(asked.message, QString("The assistant is still working in %1.").arg(first.folder.path().filename().c_str()));
@@ -195,8 +195,8 @@ TEST(AppDelegate, ARunningAssistantAsksFirstAndCancelKeepsTheWindowAndTheRun)
     // The run ends on the assistant's thread. No event may run meanwhile: the closed window would go, and its
     // assistant with it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (assistant.isRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    EXPECT_FALSE(assistant.isRunning()) << "the run stops before the window moves";
+    while (handle.isRunning() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_FALSE(handle.isRunning()) << "the run stops before the window moves";
     ShellFixture::flushDeletions();
     EXPECT_EQ(delegate.controllers(), QList{switched});
 }

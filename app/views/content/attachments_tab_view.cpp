@@ -2,6 +2,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "icons/symbol_icons.h"
+#include "kit/desktop_hooks.h"
+#include "kit/view_texts.h"
 #include "model/dialogs.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
@@ -12,8 +14,6 @@
 #include "views/content/load_urls.h"
 #include "views/item/quick_look.h"
 #include "views/item/status_chip.h"
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/view_texts.h"
 
 #include <QAction>
 #include <QClipboard>

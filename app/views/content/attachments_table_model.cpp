@@ -1,8 +1,8 @@
 #include "views/content/attachments_table_model.h"
 
 #include "icons/symbol_icons.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 
 #include <QFont>
 #include <QGuiApplication>

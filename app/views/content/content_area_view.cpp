@@ -1,5 +1,6 @@
 #include "views/content/content_area_view.h"
 
+#include "kit/divider.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/content/drop_outline.h"
@@ -8,7 +9,6 @@
 #include "views/content/selected_document_views.h"
 #include "views/content/status_bar_view.h"
 #include "views/find/find_bar_view.h"
-#include "views/kit/divider.h"
 
 #include <QDragEnterEvent>
 #include <QFrame>
@@ -77,7 +77,7 @@ private:
 
 }  // namespace
 
-ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& chat, FindBarModel& findBar,
+ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant, FindBarModel& findBar,
                                  ContentAreaHooks hooks, QWidget* parent)
     : QWidget(parent),
       workspace_(workspace),
@@ -114,7 +114,8 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& chat, Fin
     stack->addWidget(stripSlot_);
     stack->addWidget(statusSlot_);
 
-    documentViews_ = new SelectedDocumentViews(workspace, chat, hooks_.caret, *headerSlot_, *editorStack_, *stripSlot_, this);
+    documentViews_ = new SelectedDocumentViews(workspace, assistant, hooks_.caret, *headerSlot_, *editorStack_,
+                                               *stripSlot_, this);
     connect(documentViews_, &SelectedDocumentViews::attachmentsTabChanged, this, &ContentAreaView::refresh);
     for (auto signal : {&Workspace::tabsChanged, &Workspace::selectedDocumentChanged, &Workspace::modeChanged,
                         &Workspace::showFindBarChanged}) {

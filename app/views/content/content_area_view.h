@@ -43,7 +43,7 @@ class ContentAreaView : public QWidget {
     Q_OBJECT
 
 public:
-    ContentAreaView(Workspace& workspace, AssistantModel& chat, FindBarModel& findBar, ContentAreaHooks hooks,
+    ContentAreaView(Workspace& workspace, AssistantModel& assistant, FindBarModel& findBar, ContentAreaHooks hooks,
                     QWidget* parent = nullptr);
 
     TabBarView& tabBar() const { return *tabBar_; }

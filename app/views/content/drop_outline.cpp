@@ -1,6 +1,6 @@
 #include "views/content/drop_outline.h"
 
-#include "views/kit/palette_roles.h"
+#include "kit/palette_roles.h"
 
 #include <QEvent>
 #include <QPainter>

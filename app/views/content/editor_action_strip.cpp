@@ -1,13 +1,13 @@
 #include "views/content/editor_action_strip.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
+#include "kit/divider.h"
+#include "kit/fit_switcher.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/workspace.h"
-#include "views/kit/divider.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/view_texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 namespace agendo::ui {
-EditorActionStrip::EditorActionStrip(Workspace& workspace, Document& document, AssistantModel& chat, CaretProbe caret,
-                                     QWidget* parent)
-    : QWidget(parent), workspace_(workspace), document_(&document), chat_(chat), caret_(std::move(caret))
+EditorActionStrip::EditorActionStrip(Workspace& workspace, Document& document, AssistantModel& assistant,
+                                     CaretProbe caret, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), document_(&document), assistant_(assistant), caret_(std::move(caret))
 {
     setObjectName(QStringLiteral("editorActionStrip"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -72,7 +72,7 @@ EditorActionStrip::EditorActionStrip(Workspace& workspace, Document& document, A
     expand_->setDefault(false);
     expand_->setFont(small);
     expand_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(expand_, &QPushButton::clicked, this, [this] { runQuickAction(chat_, QuickAction::expand); });
+    connect(expand_, &QPushButton::clicked, this, [this] { runQuickAction(assistant_, QuickAction::expand); });
     row->addWidget(expand_);
 
     for (auto signal : {&Document::infoChanged, &Document::pathChanged, &Document::titleChanged,
@@ -81,8 +81,8 @@ EditorActionStrip::EditorActionStrip(Workspace& workspace, Document& document, A
     }
     connect(&workspace, &Workspace::specsChanged, this, &EditorActionStrip::refresh);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &EditorActionStrip::refreshExpand);
-    connect(&chat, &AssistantModel::isRunningChanged, this, &EditorActionStrip::refreshExpand);
-    connect(&chat, &AssistantModel::keyStatusChanged, this, &EditorActionStrip::refreshExpand);
+    connect(&assistant, &AssistantModel::isRunningChanged, this, &EditorActionStrip::refreshExpand);
+    connect(&assistant, &AssistantModel::keyStatusChanged, this, &EditorActionStrip::refreshExpand);
     refresh();
     buttons_->remeasure();
 }
@@ -107,8 +107,8 @@ void EditorActionStrip::refresh()
 
 void EditorActionStrip::refreshExpand()
 {
-    expand_->setEnabled(!chat_.isRunning() && isAvailable(QuickAction::expand, chat_));
-    expand_->setToolTip(chat_.hasKey() ? tooltipWithShortcut(description(QuickAction::expand),
+    expand_->setEnabled(!assistant_.isRunning() && isAvailable(QuickAction::expand, assistant_));
+    expand_->setToolTip(assistant_.hasKey() ? tooltipWithShortcut(description(QuickAction::expand),
                                                              windowShortcut(window(), title(QuickAction::expand)))
                                        : QStringLiteral("Add an OpenRouter key in Settings \u203A AI"));
 }

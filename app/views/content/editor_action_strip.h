@@ -24,7 +24,7 @@ class EditorActionStrip : public QWidget {
 
 public:
     // `caret` tells where the document's editor has its caret.
-    EditorActionStrip(Workspace& workspace, Document& document, AssistantModel& chat, CaretProbe caret,
+    EditorActionStrip(Workspace& workspace, Document& document, AssistantModel& assistant, CaretProbe caret,
                       QWidget* parent = nullptr);
 
     QToolButton& attachButton(AttachKind kind) const { return *attachButtons_[static_cast<int>(kind)]; }
@@ -38,7 +38,7 @@ private:
 
     Workspace& workspace_;
     QPointer<Document> document_;
-    AssistantModel& chat_;
+    AssistantModel& assistant_;
     CaretProbe caret_;
     FitSwitcher* buttons_;
     QList<QToolButton*> attachButtons_;

@@ -1,9 +1,9 @@
 #include "views/content/empty_state_view.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
 #include "model/item_creation.h"
 #include "model/workspace.h"
-#include "views/kit/palette_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

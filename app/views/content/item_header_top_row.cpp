@@ -11,8 +11,8 @@
 #include "views/item/item_type_look.h"
 #include "views/item/progress_label.h"
 #include "views/item/status_chip.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/palette_roles.h"
+#include "kit/fit_switcher.h"
+#include "kit/palette_roles.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -171,9 +171,9 @@ void addChecklistProgress(const TopRow& top)
     top.add(count);
 }
 
-void addCompleteWithAI(const TopRow& top, AssistantModel& chat)
+void addCompleteWithAI(const TopRow& top, AssistantModel& assistant)
 {
-    auto* complete = new CompleteWithAIButton(chat, top.document, false, top.row);
+    auto* complete = new CompleteWithAIButton(assistant, top.document, false, top.row);
     top.add(complete);
     top.onDensity([complete](int density) { complete->setCompact(density >= 1); });
 }
@@ -280,7 +280,7 @@ void addPriorityMenu(const TopRow& top)
 
 }  // namespace
 
-FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& chat, Document& document,
+FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Document& document,
                          const std::function<void()>& assignID)
 {
     auto steps = std::make_shared<QList<std::function<void(int)>>>();
@@ -302,7 +302,7 @@ FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& chat, Document& d
     addChecklistProgress(top);
     if (!top.info.itemType) return row;
     const ItemTypeLook& look = itemTypeLook(*top.info.itemType);
-    addCompleteWithAI(top, chat);
+    addCompleteWithAI(top, assistant);
     addApproval(top);
     addStatusMenu(top);
     if (look.menu) addProgressMenu(top, *look.menu);

@@ -28,7 +28,7 @@ const QStringList& priorityVocabulary();
 QLabel* symbolLabel(const QString& symbol, const QColor& color, int side, QWidget* parent);
 
 // `assignID` runs when Assign ID is pressed.
-FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& chat, Document& document,
+FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Document& document,
                          const std::function<void()>& assignID);
 
 }  // namespace agendo::ui

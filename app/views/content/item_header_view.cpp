@@ -2,6 +2,8 @@
 
 #include "agendo_core_wrappers.h"
 #include "icons/symbol_icons.h"
+#include "kit/fit_switcher.h"
+#include "kit/palette_roles.h"
 #include "model/dialogs.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
@@ -12,8 +14,6 @@
 #include "views/item/attachment_chip.h"
 #include "views/item/complete_with_ai_button.h"
 #include "views/item/status_chip.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/palette_roles.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -31,8 +31,12 @@ ItemHeaderView::Density ItemHeaderView::densityFor(const QList<int>& naturalWidt
     return static_cast<Density>(FitSwitcher::firstFitting(naturalWidths, available));
 }
 
-ItemHeaderView::ItemHeaderView(Workspace& workspace, AssistantModel& chat, Document& document, QWidget* parent)
-    : QWidget(parent), workspace_(workspace), chat_(chat), document_(&document), layout_(new QVBoxLayout(this))
+ItemHeaderView::ItemHeaderView(Workspace& workspace, AssistantModel& assistant, Document& document, QWidget* parent)
+    : QWidget(parent),
+      workspace_(workspace),
+      assistant_(assistant),
+      document_(&document),
+      layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("itemHeader"));
     setAutoFillBackground(true);
@@ -118,7 +122,7 @@ void ItemHeaderView::buildSpecHeader()
     auto* title = new ElidedLabel(document_->title(), 30, 60, content_);
     title->setObjectName(QStringLiteral("itemTitle"));
     row->addWidget(title, 1);
-    row->addWidget(new CompleteWithAIButton(chat_, *document_, false, content_));
+    row->addWidget(new CompleteWithAIButton(assistant_, *document_, false, content_));
     if (!spec.hasAgendoFolder) {
         const QString dir = spec.dir;
         auto* create = new QPushButton(dir.isEmpty() ? QStringLiteral("Create Plans Folder")
@@ -151,7 +155,7 @@ void ItemHeaderView::rebuildTopRow()
     if (!document_ || specForm_ || !content_) return;
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
     retire(topRow_);
-    topRow_ = buildTopRow(workspace_, chat_, *document_, [this] { assignID(); });
+    topRow_ = buildTopRow(workspace_, assistant_, *document_, [this] { assignID(); });
     topRow_->setParent(content_);
     column->insertWidget(0, topRow_);
     topRow_->remeasure();

@@ -30,7 +30,7 @@ public:
     // The first density whose natural width (in Density order) is at most `available`, else the last.
     static Density densityFor(const QList<int>& naturalWidths, int available);
 
-    ItemHeaderView(Workspace& workspace, AssistantModel& chat, Document& document, QWidget* parent = nullptr);
+    ItemHeaderView(Workspace& workspace, AssistantModel& assistant, Document& document, QWidget* parent = nullptr);
 
     bool isSpecHeader() const { return specForm_; }
     Density density() const;
@@ -55,7 +55,7 @@ private:
     void clear();
 
     Workspace& workspace_;
-    AssistantModel& chat_;
+    AssistantModel& assistant_;
     QPointer<Document> document_;
     bool specForm_ = false;
     bool dropTargeted_ = false;

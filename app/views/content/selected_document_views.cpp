@@ -1,12 +1,12 @@
 #include "views/content/selected_document_views.h"
 
+#include "kit/divider.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/content/attachments_tab_view.h"
 #include "views/content/document_tabs_bar.h"
 #include "views/content/editor_action_strip.h"
 #include "views/content/item_header_view.h"
-#include "views/kit/divider.h"
 
 #include <QFrame>
 #include <QLayout>
@@ -16,12 +16,12 @@
 
 namespace agendo::ui {
 
-SelectedDocumentViews::SelectedDocumentViews(Workspace& workspace, AssistantModel& chat, CaretProbe caret,
+SelectedDocumentViews::SelectedDocumentViews(Workspace& workspace, AssistantModel& assistant, CaretProbe caret,
                                              QWidget& above, QStackedLayout& editorArea, QWidget& below,
                                              QObject* parent)
     : QObject(parent),
       workspace_(workspace),
-      chat_(chat),
+      assistant_(assistant),
       caret_(std::move(caret)),
       above_(above),
       editorArea_(editorArea),
@@ -54,14 +54,14 @@ void SelectedDocumentViews::rebuild()
     auto* column = new QVBoxLayout(top_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new ItemHeaderView(workspace_, chat_, *document, top_);
+    header_ = new ItemHeaderView(workspace_, assistant_, *document, top_);
     column->addWidget(header_);
     column->addWidget(new DocumentTabsBar(workspace_, *document, top_));
     column->addWidget(divider(QFrame::HLine, top_));
     above_.layout()->addWidget(top_);
     top_->show();
 
-    strip_ = new EditorActionStrip(workspace_, *document, chat_, caret_, &below_);
+    strip_ = new EditorActionStrip(workspace_, *document, assistant_, caret_, &below_);
     below_.layout()->addWidget(strip_);
     if (!document->inReview()) strip_->show();
 

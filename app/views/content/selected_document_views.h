@@ -27,7 +27,7 @@ class SelectedDocumentViews : public QObject {
 
 public:
     // `above` and `below` hold vertical layouts; the attachments tab joins `editorArea`.
-    SelectedDocumentViews(Workspace& workspace, AssistantModel& chat, CaretProbe caret, QWidget& above,
+    SelectedDocumentViews(Workspace& workspace, AssistantModel& assistant, CaretProbe caret, QWidget& above,
                           QStackedLayout& editorArea, QWidget& below, QObject* parent = nullptr);
 
     ItemHeaderView* header() const { return header_; }
@@ -44,7 +44,7 @@ private:
     void removeAttachmentsTab();
 
     Workspace& workspace_;
-    AssistantModel& chat_;
+    AssistantModel& assistant_;
     CaretProbe caret_;
     QWidget& above_;
     QStackedLayout& editorArea_;

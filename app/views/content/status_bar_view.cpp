@@ -1,9 +1,9 @@
 #include "views/content/status_bar_view.h"
 
 #include "editor/editor_status.h"
+#include "kit/eliding_label.h"
+#include "kit/palette_roles.h"
 #include "model/workspace.h"
-#include "views/kit/eliding_label.h"
-#include "views/kit/palette_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "views/content/tab_bar_view.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/desktop_hooks.h"
+#include "kit/divider.h"
+#include "kit/eliding_label.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/item/item_menus.h"
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/divider.h"
-#include "views/kit/eliding_label.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>

@@ -3,9 +3,9 @@
 #include "editor/editor_controller.h"
 #include "editor/find_marks.h"
 #include "editor/markdown_text_view.h"
+#include "kit/desktop_hooks.h"
 #include "model/text_difference.h"
 #include "model/workspace.h"
-#include "views/kit/desktop_hooks.h"
 
 #include <QTimer>
 

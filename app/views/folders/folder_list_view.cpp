@@ -1,14 +1,14 @@
 #include "views/folders/folder_list_view.h"
 
-#include "assistant/assistant_model.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
 #include "model/item_creation.h"
 #include "model/workspace.h"
 #include "views/folders/folder_list_model.h"
 #include "views/folders/folder_menus.h"
 #include "views/folders/folder_row_delegate.h"
 #include "views/folders/sidebar_drag.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -31,9 +31,9 @@ bool isFolderRow(const FolderListModel& model, const QModelIndex& index)
 
 }  // namespace
 
-FolderRows::FolderRows(AssistantModel& chat, FolderListModel& model, QWidget* parent)
+FolderRows::FolderRows(AssistantModel& assistant, FolderListModel& model, QWidget* parent)
     : QListView(parent),
-      chat_(chat),
+      assistant_(assistant),
       model_(model),
       delegate_(new FolderRowDelegate(this))
 {
@@ -78,7 +78,7 @@ void FolderRows::contextMenuEvent(QContextMenuEvent* event)
     QList<MenuEntry> entries;
     switch (model_.rowKind(index.row())) {
     case FolderListModel::RowKind::section: return;
-    case FolderListModel::RowKind::spec: entries = specMenu(chat_, model_.specAt(index.row())); break;
+    case FolderListModel::RowKind::spec: entries = specMenu(assistant_, model_.specAt(index.row())); break;
     case FolderListModel::RowKind::folder: entries = folderMenu(model_.workspace(), model_.folderAt(index.row())); break;
     }
     QMenu menu(this);
@@ -148,11 +148,11 @@ void FolderRows::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
-FolderListView::FolderListView(AssistantModel& chat, QWidget* parent)
+FolderListView::FolderListView(AssistantModel& assistant, QWidget* parent)
     : QWidget(parent),
-      workspace_(chat.workspace()),
-      model_(new FolderListModel(chat.workspace(), this)),
-      rows_(new FolderRows(chat, *model_, this)),
+      workspace_(assistant.workspace()),
+      model_(new FolderListModel(assistant.workspace(), this)),
+      rows_(new FolderRows(assistant, *model_, this)),
       overlay_(new QWidget(this)),
       scanning_(new QLabel(scanningText, this))
 {

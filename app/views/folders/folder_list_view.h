@@ -24,7 +24,7 @@ class FolderRows : public QListView {
     Q_OBJECT
 
 public:
-    FolderRows(AssistantModel& chat, FolderListModel& model, QWidget* parent = nullptr);
+    FolderRows(AssistantModel& assistant, FolderListModel& model, QWidget* parent = nullptr);
 
     FolderRowDelegate& rowDelegate() const { return *delegate_; }
 
@@ -43,7 +43,7 @@ private:
     QModelIndex folderRowAt(const QPoint& pos) const;
     void setDropTarget(const QModelIndex& index);
 
-    AssistantModel& chat_;
+    AssistantModel& assistant_;
     FolderListModel& model_;
     FolderRowDelegate* delegate_;
 };
@@ -52,7 +52,7 @@ class FolderListView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FolderListView(AssistantModel& chat, QWidget* parent = nullptr);
+    explicit FolderListView(AssistantModel& assistant, QWidget* parent = nullptr);
 
     FolderListModel& model() const { return *model_; }
     FolderRows& rows() const { return *rows_; }

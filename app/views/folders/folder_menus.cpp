@@ -1,7 +1,9 @@
 #include "views/folders/folder_menus.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
 #include "model/creation_prompts.h"
 #include "model/item_creation.h"
 #include "model/item_moves.h"
@@ -9,8 +11,6 @@
 #include "model/reported_call.h"
 #include "model/workspace.h"
 #include "views/item/item_menus.h"
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/view_texts.h"
 
 #include <QPointer>
 
@@ -115,13 +115,14 @@ QList<MenuEntry> folderMenu(Workspace& workspace, const FolderNode& folder)
     return folder.isAgendo ? agendoFolderMenu(workspace, folder) : otherFolderMenu(workspace, folder);
 }
 
-QList<MenuEntry> specMenu(AssistantModel& chat, const SpecFile& spec)
+QList<MenuEntry> specMenu(AssistantModel& assistant, const SpecFile& spec)
 {
-    Workspace& workspace = chat.workspace();
+    Workspace& workspace = assistant.workspace();
     const QString path = spec.mdPath;
     QList<MenuEntry> menu;
     menu.append(entry(QStringLiteral("Open"), onWorkspace(workspace, [path](Workspace& w) { w.open(path, true); })));
-    menu.append(entry(QStringLiteral("Complete with AI"), completeWithAIAction(chat, path), !chat.isRunning()));
+    menu.append(
+        entry(QStringLiteral("Complete with AI"), completeWithAIAction(assistant, path), !assistant.isRunning()));
     if (!spec.hasAgendoFolder) {
         const std::optional<QString> dir = spec.dir.isEmpty() ? std::nullopt : std::optional(spec.dir);
         menu.append(entry(dir ? QStringLiteral("Create Plans Folder in “%1”").arg(*dir)

@@ -4,7 +4,7 @@
 // it shows.
 #pragma once
 
-#include "views/kit/palette_roles.h"
+#include "kit/palette_roles.h"
 
 #include <QWidget>
 

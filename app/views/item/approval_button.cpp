@@ -1,10 +1,10 @@
 #include "views/item/approval_button.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "views/item/capsule_style.h"
 #include "views/item/status_chip.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 
 namespace agendo::ui {

@@ -2,14 +2,14 @@
 
 #include "agendo_core_wrappers.h"
 #include "icons/symbol_icons.h"
+#include "kit/desktop_hooks.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
 #include "model/workspace.h"
 #include "views/item/quick_look.h"
 #include "views/item/status_chip.h"
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>

@@ -1,17 +1,17 @@
 #include "views/item/complete_with_ai_button.h"
 
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
 #include "icons/symbol_icons.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/item/status_chip.h"
-#include "views/kit/view_texts.h"
 
 namespace agendo::ui {
 
-CompleteWithAIButton::CompleteWithAIButton(AssistantModel& chat, Document& document, bool compact, QWidget* parent)
-    : QToolButton(parent), chat_(chat), document_(&document), compact_(compact)
+CompleteWithAIButton::CompleteWithAIButton(AssistantModel& assistant, Document& document, bool compact, QWidget* parent)
+    : QToolButton(parent), assistant_(assistant), document_(&document), compact_(compact)
 {
     setObjectName(QStringLiteral("completeWithAI"));
     setAutoRaise(true);
@@ -24,7 +24,7 @@ CompleteWithAIButton::CompleteWithAIButton(AssistantModel& chat, Document& docum
     setIconSize(QSize(side, side));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QToolButton::clicked, this, &CompleteWithAIButton::run);
-    connect(&chat, &AssistantModel::isRunningChanged, this, &CompleteWithAIButton::refresh);
+    connect(&assistant, &AssistantModel::isRunningChanged, this, &CompleteWithAIButton::refresh);
     connect(&document, &Document::inReviewChanged, this, &CompleteWithAIButton::refresh);
     refresh();
 }
@@ -46,8 +46,8 @@ void CompleteWithAIButton::refresh()
 {
     setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     const bool editable = document_ && !document_->inReview() && !document_->isPendingNewFile();
-    setEnabled(!chat_.isRunning() && editable);
-    setToolTip(chat_.isRunning() ? QStringLiteral("The assistant is busy with another request.")
+    setEnabled(!assistant_.isRunning() && editable);
+    setToolTip(assistant_.isRunning() ? QStringLiteral("The assistant is busy with another request.")
                                  : tooltipWithShortcut(description(QuickAction::complete),
                                                        windowShortcut(window(), title(QuickAction::complete))));
 }
@@ -55,10 +55,10 @@ void CompleteWithAIButton::refresh()
 void CompleteWithAIButton::run()
 {
     if (!document_) return;
-    Workspace& workspace = chat_.workspace();
+    Workspace& workspace = assistant_.workspace();
     const QString path = document_->path();
     if (!workspace.selected() || workspace.selected()->path() != path) workspace.open(path, true);
-    runQuickAction(chat_, QuickAction::complete);
+    runQuickAction(assistant_, QuickAction::complete);
 }
 
 }  // namespace agendo::ui

@@ -15,7 +15,7 @@ class CompleteWithAIButton : public QToolButton {
     Q_OBJECT
 
 public:
-    CompleteWithAIButton(AssistantModel& chat, Document& document, bool compact, QWidget* parent = nullptr);
+    CompleteWithAIButton(AssistantModel& assistant, Document& document, bool compact, QWidget* parent = nullptr);
 
     void setCompact(bool compact);
 
@@ -26,7 +26,7 @@ private:
     void refresh();
     void run();
 
-    AssistantModel& chat_;
+    AssistantModel& assistant_;
     QPointer<Document> document_;
     bool compact_;
 };

@@ -1,14 +1,14 @@
 #include "views/item/item_menus.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
-#include "assistant/quick_actions.h"
+#include "kit/desktop_hooks.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 #include "model/item_field_edits.h"
 #include "model/item_moves.h"
 #include "model/workspace.h"
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/view_texts.h"
 
 #include <QPointer>
 
@@ -70,9 +70,9 @@ QString countedNoun(qsizetype count, const QString& noun)
     return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
 }
 
-std::function<void()> completeWithAIAction(AssistantModel& chat, const QString& mdPath)
+std::function<void()> completeWithAIAction(AssistantModel& assistant, const QString& mdPath)
 {
-    return [model = QPointer<AssistantModel>(&chat), mdPath] {
+    return [model = QPointer<AssistantModel>(&assistant), mdPath] {
         if (!model) return;
         Workspace& workspace = model->workspace();
         if (!workspace.selected() || workspace.selected()->path() != mdPath) workspace.open(mdPath, true);
@@ -80,15 +80,15 @@ std::function<void()> completeWithAIAction(AssistantModel& chat, const QString& 
     };
 }
 
-QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item)
+QList<MenuEntry> itemMenu(AssistantModel& assistant, const ItemSummary& item)
 {
-    Workspace& workspace = chat.workspace();
+    Workspace& workspace = assistant.workspace();
     const QString path = item.mdPath;
     QList<MenuEntry> menu;
     menu.append({MenuEntry::Kind::action, QStringLiteral("Open"), true, {},
                  onWorkspace(workspace, [path](Workspace& w) { w.open(path, true); }), {}});
-    menu.append({MenuEntry::Kind::action, QStringLiteral("Complete with AI"), !chat.isRunning(), {},
-                 completeWithAIAction(chat, path), {}});
+    menu.append({MenuEntry::Kind::action, QStringLiteral("Complete with AI"), !assistant.isRunning(), {},
+                 completeWithAIAction(assistant, path), {}});
     if (item.itemType) {
         const bool approved = itemIsApproved(item);
         menu.append({MenuEntry::Kind::action,
@@ -140,9 +140,9 @@ QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item)
     return menu;
 }
 
-QList<MenuEntry> bulkMenu(AssistantModel& chat, const QList<ItemSummary>& items)
+QList<MenuEntry> bulkMenu(AssistantModel& assistant, const QList<ItemSummary>& items)
 {
-    Workspace& workspace = chat.workspace();
+    Workspace& workspace = assistant.workspace();
     QStringList typedPaths;
     QStringList bugPaths;
     QList<const ItemSummary*> typed;

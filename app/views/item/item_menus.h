@@ -20,14 +20,14 @@ class Workspace;
 bool folderTakes(FolderKind kind, const std::optional<ItemType>& type);
 
 // Complete with AI on the document at `mdPath`, which is opened as the selected tab first.
-std::function<void()> completeWithAIAction(AssistantModel& chat, const QString& mdPath);
+std::function<void()> completeWithAIAction(AssistantModel& assistant, const QString& mdPath);
 
 // "Export as PDF…" of the document at `mdPath`, asked of the workspace's window.
 MenuEntry exportPdfEntry(Workspace& workspace, const QString& mdPath);
 
-QList<MenuEntry> itemMenu(AssistantModel& chat, const ItemSummary& item);
+QList<MenuEntry> itemMenu(AssistantModel& assistant, const ItemSummary& item);
 // `items` in list order, two or more.
-QList<MenuEntry> bulkMenu(AssistantModel& chat, const QList<ItemSummary>& items);
+QList<MenuEntry> bulkMenu(AssistantModel& assistant, const QList<ItemSummary>& items);
 
 // "%1 Item" or "%1 Items", and so on.
 QString countedNoun(qsizetype count, const QString& noun);

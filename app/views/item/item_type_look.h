@@ -4,7 +4,7 @@
 #pragma once
 
 #include "agendo_core_types.h"
-#include "views/kit/palette_roles.h"
+#include "kit/palette_roles.h"
 
 #include <QString>
 #include <QStringList>

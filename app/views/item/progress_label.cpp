@@ -1,8 +1,8 @@
 #include "views/item/progress_label.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
 #include "views/item/status_chip.h"
-#include "views/kit/palette_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

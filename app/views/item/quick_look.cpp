@@ -1,8 +1,8 @@
 #include "views/item/quick_look.h"
 
 #include "agendo_core_wrappers.h"
+#include "kit/desktop_hooks.h"
 #include "model/disk_file.h"
-#include "views/kit/desktop_hooks.h"
 
 #include <QFile>
 #include <QFileInfo>

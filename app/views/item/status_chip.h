@@ -1,7 +1,7 @@
 // The coloured chip of a status word, shown by the item header and the item list.
 #pragma once
 
-#include "views/kit/palette_roles.h"
+#include "kit/palette_roles.h"
 
 #include <QString>
 #include <QWidget>

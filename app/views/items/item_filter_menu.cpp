@@ -1,12 +1,12 @@
 #include "views/items/item_filter_menu.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "model/item_filters.h"
 #include "model/workspace.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_texts.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QEvent>
 #include <QMenu>

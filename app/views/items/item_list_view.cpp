@@ -1,8 +1,11 @@
 #include "views/items/item_list_view.h"
 
-#include "assistant/assistant_model.h"
 #include "assistant/quick_action_bar.h"
 #include "icons/symbol_icons.h"
+#include "kit/fit_switcher.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/item_creation.h"
 #include "model/workspace.h"
@@ -15,9 +18,6 @@
 #include "views/items/item_rows_view.h"
 #include "views/items/item_selection.h"
 #include "views/items/selection_bar.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -61,8 +61,8 @@ enum Page { placeholderPage = 0, listPage = 1 };
 
 }  // namespace
 
-ItemListView::ItemListView(AssistantModel& chat, QWidget* parent)
-    : QWidget(parent), chat_(chat), workspace_(chat.workspace())
+ItemListView::ItemListView(AssistantModel& assistant, QWidget* parent)
+    : QWidget(parent), assistant_(assistant), workspace_(assistant.workspace())
 {
     setObjectName(QStringLiteral("itemListView"));
     rows_ = new ItemListModel(workspace_, this);
@@ -70,7 +70,7 @@ ItemListView::ItemListView(AssistantModel& chat, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new QuickActionBar(chat));
+    column->addWidget(new QuickActionBar(assistant));
     column->addWidget(divider());
     column->addWidget(buildFilterRow());
     column->addWidget(divider());
@@ -342,7 +342,7 @@ void ItemListView::showContextMenu(const QPoint& position)
         if (targets.contains(item.mdPath)) items.append(item);
     if (items.isEmpty()) return;
     QMenu menu(this);
-    addEntries(menu, items.size() == 1 ? itemMenu(chat_, items.front()) : bulkMenu(chat_, items));
+    addEntries(menu, items.size() == 1 ? itemMenu(assistant_, items.front()) : bulkMenu(assistant_, items));
     menu.exec(list_->viewport()->mapToGlobal(position));
 }
 

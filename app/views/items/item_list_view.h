@@ -29,7 +29,7 @@ class ItemListView : public QWidget {
 
 public:
     // Shows the workspace's quick-action bar, so the window's assistant exists from now on.
-    explicit ItemListView(AssistantModel& chat, QWidget* parent = nullptr);
+    explicit ItemListView(AssistantModel& assistant, QWidget* parent = nullptr);
     ~ItemListView() override;
 
     ItemListModel& rows() const { return *rows_; }
@@ -68,7 +68,7 @@ private:
     void openSingleSelection();
     void showContextMenu(const QPoint& position);
 
-    AssistantModel& chat_;
+    AssistantModel& assistant_;
     Workspace& workspace_;
     ItemListModel* rows_ = nullptr;
     ItemRowsView* list_ = nullptr;

@@ -1,11 +1,11 @@
 #include "views/items/item_row_delegate.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
 #include "views/item/item_type_look.h"
 #include "views/item/status_chip.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_texts.h"
-#include "views/kit/palette_roles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "views/items/selection_bar.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "views/item/status_chip.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_texts.h"
 #include "views/items/item_selection.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // buttons go to a second row. Main thread only.
 #pragma once
 
-#include "views/kit/fit_switcher.h"
+#include "kit/fit_switcher.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -1,6 +1,6 @@
 #include "views/repos/repo_list_texts.h"
 
-#include "views/kit/view_texts.h"
+#include "kit/view_texts.h"
 
 namespace agendo::ui {
 

@@ -1,10 +1,10 @@
 #include "views/repos/repo_list_view.h"
 
 #include "bridge/main_thread.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
 #include "model/repo_lists.h"
 #include "views/item/menu_entries.h"
-#include "views/kit/desktop_hooks.h"
 #include "views/repos/repo_list_texts.h"
 #include "views/repos/repo_opener.h"
 #include "views/repos/repo_row_delegate.h"

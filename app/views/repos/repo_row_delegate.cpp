@@ -1,10 +1,10 @@
 #include "views/repos/repo_row_delegate.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
 #include "model/app_settings.h"
 #include "model/path_normalization.h"
 #include "views/item/status_chip.h"
-#include "views/kit/palette_roles.h"
 #include "views/repos/repo_list_model.h"
 #include "views/repos/repo_list_texts.h"
 

@@ -1,10 +1,10 @@
 #include "views/sidebar/duplicates_banner.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
 #include "model/item_moves.h"
 #include "model/workspace.h"
 #include "views/item/status_chip.h"
-#include "views/kit/palette_roles.h"
 #include "views/sidebar/sidebar_texts.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "views/sidebar/favorite_button.h"
 
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 #include "model/repo_lists.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
 
 namespace agendo::ui {
 

@@ -3,10 +3,10 @@
 #include "agendo_core_wrappers.h"
 #include "bridge/main_thread.h"
 #include "icons/symbol_icons.h"
+#include "kit/palette_roles.h"
 #include "model/app_settings.h"
 #include "model/workspace.h"
 #include "views/item/menu_entries.h"
-#include "views/kit/palette_roles.h"
 #include "views/sidebar/favorite_button.h"
 #include "views/sidebar/sidebar_texts.h"
 

@@ -1,7 +1,7 @@
 #include "views/sidebar/sidebar_view.h"
 
-#include "assistant/assistant_model.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "views/items/item_list_view.h"
 #include "views/repos/repo_list_view.h"
@@ -14,9 +14,9 @@
 
 namespace agendo::ui {
 
-SidebarView::SidebarView(AssistantModel& chat, AppSettings& settings, RepoLists& lists, SidebarParts parts,
+SidebarView::SidebarView(AssistantModel& assistant, AppSettings& settings, RepoLists& lists, SidebarParts parts,
                          QWidget* parent)
-    : QWidget(parent), workspace_(chat.workspace()), settings_(settings)
+    : QWidget(parent), workspace_(assistant.workspace()), settings_(settings)
 {
     setObjectName(QStringLiteral("sidebarView"));
     auto* column = new QVBoxLayout(this);
@@ -43,7 +43,7 @@ SidebarView::SidebarView(AssistantModel& chat, AppSettings& settings, RepoLists&
     upper_->addWidget(recents_);
     upperColumn->addWidget(upper_, 1);
 
-    items_ = new ItemListView(chat);
+    items_ = new ItemListView(assistant);
     items_->setMinimumHeight(lowerMinimum);
     split_ = new QSplitter(Qt::Vertical);
     split_->setObjectName(QStringLiteral("sidebarSplit"));

@@ -39,7 +39,7 @@ public:
     static constexpr int upperIdeal = 220;
     static constexpr int lowerMinimum = 160;
 
-    SidebarView(AssistantModel& chat, AppSettings& settings, RepoLists& lists, SidebarParts parts,
+    SidebarView(AssistantModel& assistant, AppSettings& settings, RepoLists& lists, SidebarParts parts,
                 QWidget* parent = nullptr);
 
     SidebarHeader& header() const { return *header_; }

@@ -2,11 +2,11 @@
 // the assistant pane: a pressed quick action opens the pane, and its
 // request's rows arrive in the panel's transcript. Against the scripted mock
 // service.
-#include "assistant/assistant_model.h"
 #include "assistant/panel/assistant_panel_view.h"
 #include "assistant/panel/entry_view.h"
 #include "assistant/panel/reply_view.h"
 #include "assistant/panel/transcript_view.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "window_fixtures.h"
 
@@ -38,9 +38,9 @@ TEST(AssistantPane, AQuickActionOpensThePaneWithItsRequestAndTheReply)
     complete->click();
     EXPECT_TRUE(window->chatVisible());
     EXPECT_TRUE(panel->transcript().isVisible());
-    AssistantModel& chat = window->chat();
-    QSignalSpy running(&chat, &AssistantModel::isRunningChanged);
-    while (chat.isRunning()) ASSERT_TRUE(running.wait(10'000));
+    AssistantModel& assistant = window->assistant();
+    QSignalSpy running(&assistant, &AssistantModel::isRunningChanged);
+    while (assistant.isRunning()) ASSERT_TRUE(running.wait(10'000));
     const std::vector<EntryView*>& rows = panel->transcript().rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->findChild<QLabel*>()->text(), QStringLiteral("Complete with AI: The spec"));

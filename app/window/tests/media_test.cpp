@@ -5,9 +5,9 @@
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "image_fixtures.h"
+#include "kit/desktop_hooks.h"
 #include "model/document.h"
 #include "model/workspace.h"
-#include "views/kit/desktop_hooks.h"
 #include "window_fixtures.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "image_fixtures.h"
 #include "model/document.h"
 #include "preview/preview_page.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 #include "window_fixtures.h"
 
 #include <QFileDialog>

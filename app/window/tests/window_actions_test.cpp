@@ -1,7 +1,7 @@
-#include "assistant/assistant_model.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/workspace.h"
 #include "window/window_actions.h"
@@ -284,7 +284,7 @@ TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
     view.selectAll();
     ASSERT_TRUE(action("askClaudeAboutSelection").isEnabled());
     action("askClaudeAboutSelection").trigger();
-    EXPECT_EQ(window->chat().draft(), "> one\n> \n> three\n> \n\n");
+    EXPECT_EQ(window->assistant().draft(), "> one\n> \n> three\n> \n\n");
     EXPECT_TRUE(window->workspace().chatVisible());
 }
 
@@ -301,7 +301,7 @@ TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
     }
     ASSERT_TRUE(ask);
     ask->trigger();
-    EXPECT_EQ(window->chat().draft(), "> one\n> \n\n");
+    EXPECT_EQ(window->assistant().draft(), "> one\n> \n\n");
     EXPECT_TRUE(window->workspace().chatVisible());
 }
 

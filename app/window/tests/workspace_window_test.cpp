@@ -8,7 +8,7 @@
 #include "views/content/content_area_view.h"
 #include "views/content/empty_state_view.h"
 #include "views/content/status_bar_view.h"
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 #include "window_fixtures.h"
 
 #include <QAccessible>

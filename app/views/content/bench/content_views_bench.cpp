@@ -2,8 +2,9 @@
 // links to a 1 MB document (the text work and the edit of the open document,
 // without copying files), the item header rebuilt for an item with 50
 // attachments, and the attachments tab reloading 500.
-#include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/defaults_store.h"
 #include "model/document.h"
 #include "model/strip_attachments.h"
@@ -64,7 +65,7 @@ struct Window {
         // The lists are written once; reloading then finds them in step.
         workspace->repo()->reconcileAttachments(fifty);
         workspace->repo()->reconcileAttachments(fiveHundred);
-        chat = std::make_unique<AssistantModel>(*workspace);
+        assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     }
 
     QTemporaryDir config;
@@ -74,7 +75,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ManualClock clock;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> chat;
+    std::unique_ptr<AssistantModel> assistant;
     QString fifty;
     QString fiveHundred;
 };
@@ -127,7 +128,7 @@ void BM_HeaderRebuildWith50Attachments(benchmark::State& state)
 {
     Window& w = window();
     Document* document = w.workspace->open(w.fifty, true);
-    ItemHeaderView header(*w.workspace, *w.chat, *document);
+    ItemHeaderView header(*w.workspace, *w.assistant, *document);
     header.resize(1000, 80);
     for (auto _ : state) {
         header.rebuild();

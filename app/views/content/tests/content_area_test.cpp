@@ -4,6 +4,7 @@
 #include "assistant_fixtures.h"
 
 #include "editor/editor_status.h"
+#include "kit/desktop_hooks.h"
 #include "model/document.h"
 #include "views/content/content_area_view.h"
 #include "views/content/empty_state_view.h"
@@ -31,6 +32,8 @@ const QString folderItem = QStringLiteral(".plans/features/FEAT-sunny-heron-4KQ2
 
 class ContentAreaTest : public AssistantFixture {
 protected:
+    ~ContentAreaTest() override { resetDesktopHooks(); }
+
     // Builds the area over the repo as the fixture left it.
     ContentAreaView& build()
     {

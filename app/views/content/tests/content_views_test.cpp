@@ -2,13 +2,14 @@
 // attachments tab and the action strip, over a copy of the demo repo.
 #include "assistant_fixtures.h"
 
+#include "kit/desktop_hooks.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
 #include "views/content/attachments_tab_view.h"
 #include "views/content/attachments_table_model.h"
 #include "views/content/document_tabs_bar.h"
-#include "views/content/elided_label.h"
 #include "views/content/editor_action_strip.h"
+#include "views/content/elided_label.h"
 #include "views/content/item_header_view.h"
 #include "views/content/load_urls.h"
 #include "views/content/menu_label_button.h"
@@ -138,7 +139,7 @@ TEST_F(ContentViewsTest, NoAssignIDBeforeTheFirstScanAnswers)
     put(".plans/notes.md", "# Notes\n");
     model.reset();
     workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
-    model = std::make_unique<AssistantModel>(*workspace);
+    model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     ItemHeaderView spec(*workspace, *model, openDocument("spec.md"));
     ItemHeaderView notes(*workspace, *model, openDocument(".plans/notes.md"));
     EXPECT_EQ(named<QPushButton>(spec, "assignID"), nullptr);

@@ -4,8 +4,8 @@
 
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
+#include "kit/desktop_hooks.h"
 #include "views/find/find_bar_model.h"
-#include "views/kit/desktop_hooks.h"
 #include "workspace_fixtures.h"
 
 namespace agendo::ui::test {

@@ -5,8 +5,9 @@
 // page down (the page drawn).
 #include "generated_repo.h"
 
-#include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
@@ -41,8 +42,8 @@ struct Window {
         QEventLoop loop;
         QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
         loop.exec();
-        chat = std::make_unique<AssistantModel>(*workspace);
-        view = std::make_unique<FolderListView>(*chat);
+        assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
+        view = std::make_unique<FolderListView>(*assistant);
         view->resize(300, 800);
         view->show();
         QCoreApplication::processEvents();
@@ -54,7 +55,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ManualClock clock;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> chat;
+    std::unique_ptr<AssistantModel> assistant;
     std::unique_ptr<FolderListView> view;
 };
 

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "model_fixtures.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
-#include "views/kit/desktop_hooks.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -57,7 +57,7 @@ public:
     {
         workspace = Workspace::open(root(), context());
         settled();
-        model = std::make_unique<AssistantModel>(*workspace);
+        model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
         return *workspace;
     }
 

@@ -4,8 +4,9 @@
 // built as entries and shown as a QMenu (offscreen), as a right click does.
 #include "generated_repo.h"
 
-#include "assistant/assistant_model.h"
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
@@ -39,7 +40,7 @@ struct Window {
         waitFor(&Workspace::refreshed);
         workspace->setSelectedFolder(QStringLiteral("work-07"));
         while (workspace->items().size() < 500) waitFor(&Workspace::itemsLoaded);
-        chat = std::make_unique<AssistantModel>(*workspace);
+        assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     }
 
     template <typename Signal>
@@ -56,7 +57,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ManualClock clock;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> chat;
+    std::unique_ptr<AssistantModel> assistant;
 };
 
 // Made on first use; gone before the application object.
@@ -79,7 +80,7 @@ void BM_ItemMenu(benchmark::State& state)
 {
     Window& w = window();
     const ItemSummary item = w.workspace->items().front();
-    for (auto _ : state) shown(itemMenu(*w.chat, item));
+    for (auto _ : state) shown(itemMenu(*w.assistant, item));
 }
 BENCHMARK(BM_ItemMenu)->Unit(benchmark::kMicrosecond);
 
@@ -87,7 +88,7 @@ void BM_BulkMenuOf500Items(benchmark::State& state)
 {
     Window& w = window();
     const QList<ItemSummary> items = w.workspace->items();
-    for (auto _ : state) shown(bulkMenu(*w.chat, items));
+    for (auto _ : state) shown(bulkMenu(*w.assistant, items));
 }
 BENCHMARK(BM_BulkMenuOf500Items)->Unit(benchmark::kMicrosecond);
 

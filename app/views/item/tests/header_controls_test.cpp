@@ -4,6 +4,7 @@
 #include "assistant_fixtures.h"
 #include "menu_description.h"
 
+#include "kit/desktop_hooks.h"
 #include "model/document.h"
 #include "views/item/approval_button.h"
 #include "views/item/attachment_chip.h"
@@ -150,6 +151,8 @@ TEST_F(CompleteButtonTest, SelectsItsDocumentFirst)
 
 class AttachmentChipTest : public AssistantFixture {
 protected:
+    ~AttachmentChipTest() override { resetDesktopHooks(); }
+
     Document& openFeature()
     {
         open();

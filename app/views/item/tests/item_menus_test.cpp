@@ -3,6 +3,7 @@
 #include "assistant_fixtures.h"
 #include "menu_description.h"
 
+#include "kit/desktop_hooks.h"
 #include "model/document.h"
 #include "views/item/item_menus.h"
 
@@ -12,7 +13,10 @@
 namespace agendo::ui::test {
 namespace {
 
-using ItemMenusTest = AssistantFixture;
+class ItemMenusTest : public AssistantFixture {
+protected:
+    ~ItemMenusTest() override { resetDesktopHooks(); }
+};
 
 struct ItemSpec {
     QString mdPath{};

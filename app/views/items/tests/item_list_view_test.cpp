@@ -4,13 +4,13 @@
 // its kind takes, and a shared id shows in orange.
 #include "assistant_fixtures.h"
 
+#include "kit/palette_roles.h"
 #include "model/document.h"
 #include "views/items/item_filter_menu.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_view.h"
 #include "views/items/item_rows_view.h"
 #include "views/items/selection_bar.h"
-#include "views/kit/palette_roles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,9 +31,9 @@ class ItemListViewTest : public AssistantFixture {
 protected:
     ItemListView& show(const QString& folder)
     {
-        AssistantModel& chat = open();
+        AssistantModel& assistant = open();
         selectFolder(folder);
-        view = std::make_unique<ItemListView>(chat);
+        view = std::make_unique<ItemListView>(assistant);
         view->resize(320, 600);
         view->show();
         settle();

@@ -3,9 +3,9 @@
 // hand to the application's opener.
 #include "model_fixtures.h"
 
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
 #include "model/repo_lists.h"
-#include "views/kit/desktop_hooks.h"
 #include "views/repos/repo_list_texts.h"
 #include "views/repos/repo_list_view.h"
 #include "views/repos/repo_opener.h"

@@ -3,13 +3,14 @@
 // fix, the git warning, and the tabs over the item list.
 #include "assistant_fixtures.h"
 
+#include "kit/desktop_hooks.h"
 #include "menu_description.h"
 
+#include "kit/view_texts.h"
 #include "model/repo_lists.h"
 #include "views/folders/folder_list_view.h"
 #include "views/folders/setup_banner.h"
 #include "views/items/item_list_view.h"
-#include "views/kit/view_texts.h"
 #include "views/repos/repo_list_view.h"
 #include "views/sidebar/duplicates_banner.h"
 #include "views/sidebar/favorite_button.h"
@@ -30,8 +31,8 @@ class SidebarViewTest : public AssistantFixture {
 protected:
     SidebarView& show()
     {
-        AssistantModel& chat = open();
-        sidebar = std::make_unique<SidebarView>(chat, settings_, lists_, SidebarParts{});
+        AssistantModel& assistant = open();
+        sidebar = std::make_unique<SidebarView>(assistant, settings_, lists_, SidebarParts{});
         sidebar->resize(300, 800);
         sidebar->show();
         return *sidebar;
@@ -82,7 +83,7 @@ TEST_F(SidebarViewTest, BeforeTheFirstScanTheListsSayScanning)
     std::filesystem::remove_all(repo_.path() / ".plans");
     mock_.emplace("AGENDO_SCOUTRY_AI_MOCK", fixtureScript("complete_with_review.json"));
     workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
-    model = std::make_unique<AssistantModel>(*workspace);
+    model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     auto* folders = new FolderListView(*model);
     auto* setup = new SetupBanner(*workspace);
     sidebar = std::make_unique<SidebarView>(*model, settings_, lists_, SidebarParts{folders, {setup}, {}});

@@ -3,7 +3,7 @@
 // sent them, the review is applied, and a failed apply tells what it wrote.
 #include "assistant_fixtures.h"
 
-#include "assistant/quick_actions.h"
+#include "model/assistant/quick_actions.h"
 #include "model/document.h"
 
 #include <QThread>
@@ -21,10 +21,11 @@ protected:
     {
         AssistantModel& model = open();
         ASSERT_TRUE(workspace->open(featurePath, true));
-        QObject::connect(&workspace->assistant(), &AssistantHandle::eventArrived, [this](const AssistantEvent& event) {
-            onMainThread &= QThread::currentThread() == qApp->thread();
-            arrived.push_back(event.value.index());
-        });
+        QObject::connect(&workspace->assistantHandle(), &AssistantHandle::eventArrived,
+                         [this](const AssistantEvent& event) {
+                             onMainThread &= QThread::currentThread() == qApp->thread();
+                             arrived.push_back(event.value.index());
+                         });
         runQuickAction(model, QuickAction::complete);
         EXPECT_TRUE(workspace->chatVisible());
         waitUntilIdle();

@@ -3,7 +3,7 @@
 // middle of a long text.
 #pragma once
 
-#include "views/kit/palette_roles.h"
+#include "kit/palette_roles.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "assistant/panel/row_widgets.h"
+#include "kit/row_widgets.h"
 
 #include "icons/symbol_icons.h"
 

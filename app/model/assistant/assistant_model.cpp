@@ -1,10 +1,10 @@
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/apply_summary.h"
 #include "bridge/agendo_error.h"
 #include "bridge/main_thread.h"
 #include "model/app_settings.h"
+#include "model/assistant/apply_summary.h"
 #include "model/blank_trim.h"
 #include "model/disk_file.h"
 #include "model/document.h"
@@ -25,20 +25,21 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-AssistantModel::AssistantModel(Workspace& workspace) : workspace_(workspace)
+AssistantModel::AssistantModel(Workspace& workspace, std::function<void()> beep)
+    : workspace_(workspace), beep_(std::move(beep))
 {
     const AiSettings settings = loadAiSettings();
     unchosenLabel_ = unchosenLabel(settings);
     webAccess_ = settings.webAccess;
     refreshKeyStatus();
     try {
-        core_ = &workspace.assistant().assistant();
+        core_ = &workspace.assistantHandle().assistant();
     } catch (const AgendoError& error) {
         setupError_ = error.msg();
     } catch (const std::exception& error) {
         setupError_ = QString::fromUtf8(error.what());
     }
-    connect(&workspace.assistant(), &AssistantHandle::eventArrived, this, &AssistantModel::handle);
+    connect(&workspace.assistantHandle(), &AssistantHandle::eventArrived, this, &AssistantModel::handle);
     connect(&workspace.settings(), &AppSettings::aiSettingsChanged, this, &AssistantModel::settingsChanged);
 }
 
@@ -69,7 +70,9 @@ void AssistantModel::refreshKeyStatus()
 {
     QThreadPool::globalInstance()->start([self = QPointer<AssistantModel>(this)] {
         KeyStatus status = apiKeyStatus();
-        postToMainThread(self, [status = std::move(status)](AssistantModel& model) { model.setKeyStatus(status); });
+        postToMainThread(self, [status = std::move(status)](AssistantModel& assistant) {
+            assistant.setKeyStatus(status);
+        });
     });
 }
 

@@ -1,4 +1,4 @@
-#include "views/kit/palette_roles.h"
+#include "kit/palette_roles.h"
 
 namespace agendo::ui {
 namespace {

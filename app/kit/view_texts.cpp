@@ -1,4 +1,4 @@
-#include "views/kit/view_texts.h"
+#include "kit/view_texts.h"
 
 #include <QAction>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "views/kit/eliding_label.h"
+#include "kit/eliding_label.h"
 
 #include <QPainter>
 

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "agendo_core_wrappers.h"
-#include "assistant/assistant_model.h"
 #include "model/app_settings.h"
+#include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "model_fixtures.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
-#include "views/kit/desktop_hooks.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -38,11 +37,9 @@ protected:
         std::filesystem::copy(std::filesystem::path(AGENDO_DEMO_REPO), repo_.path(),
                               std::filesystem::copy_options::recursive);
         settings_.setAutoAssignIDs(false);
-        desktopHooks().beep = [this] { ++beeps; };
     }
     ~AssistantFixture() override
     {
-        resetDesktopHooks();
         // The key is read on a worker, which reads the environment the scopes below restore.
         QThreadPool::globalInstance()->waitForDone();
     }
@@ -54,12 +51,12 @@ protected:
         workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
         QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
         EXPECT_TRUE(refreshed.wait(10'000));
-        model = std::make_unique<AssistantModel>(*workspace);
+        model = std::make_unique<AssistantModel>(*workspace, [this] { ++beeps; });
         return *model;
     }
 
     // As the core's events reach the model: through the workspace's handle.
-    void feed(const AssistantEvent& event) { emit workspace->assistant().eventArrived(event); }
+    void feed(const AssistantEvent& event) { emit workspace->assistantHandle().eventArrived(event); }
     void feed(decltype(AssistantEvent::value) value) { feed(AssistantEvent{std::move(value)}); }
 
     // Runs the event loop until the model's run has finished.

@@ -1,15 +1,14 @@
-#include "assistant/quick_actions.h"
+#include "model/assistant/quick_actions.h"
 
-#include "assistant/assistant_model.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "model/workspace.h"
-#include "views/kit/desktop_hooks.h"
 
 namespace agendo::ui {
 
-bool isAvailable(QuickAction action, const AssistantModel& model)
+bool isAvailable(QuickAction action, const AssistantModel& assistant)
 {
-    const Workspace& workspace = model.workspace();
+    const Workspace& workspace = assistant.workspace();
     const Document* document = workspace.selected();
     const bool written = document && !document->isPendingNewFile();
     switch (action) {
@@ -19,19 +18,19 @@ bool isAvailable(QuickAction action, const AssistantModel& model)
         const FolderNode* folder = workspace.folder(workspace.selectedFolder());
         return folder && folder->isAgendo;
     }
-    case QuickAction::expand: return written && !document->inReview() && model.hasKey();
+    case QuickAction::expand: return written && !document->inReview() && assistant.hasKey();
     }
     return false;
 }
 
-void runQuickAction(AssistantModel& model, QuickAction action)
+void runQuickAction(AssistantModel& assistant, QuickAction action)
 {
-    if (model.isRunning() || !isAvailable(action, model)) {
-        desktopHooks().beep();
+    if (assistant.isRunning() || !isAvailable(action, assistant)) {
+        assistant.beep();
         return;
     }
-    model.workspace().setChatVisible(true);
-    model.run(action);
+    assistant.workspace().setChatVisible(true);
+    assistant.run(action);
 }
 
 }  // namespace agendo::ui

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "agendo_core_types.h"
-#include "assistant/assistant_entry.h"
-#include "assistant/quick_action.h"
-#include "assistant/transcript_model.h"
+#include "model/assistant/assistant_entry.h"
+#include "model/assistant/quick_action.h"
+#include "model/assistant/transcript_model.h"
 
 #include <QList>
 #include <QObject>
@@ -44,8 +44,9 @@ class AssistantModel : public QObject {
 
 public:
     // Makes the workspace's core assistant; when that fails the model works
-    // without it and every request shows the failure as an error row.
-    explicit AssistantModel(Workspace& workspace);
+    // without it and every request shows the failure as an error row. `beep`
+    // is the desktop's alert sound, for a request refused.
+    AssistantModel(Workspace& workspace, std::function<void()> beep);
     ~AssistantModel() override;
 
     // The header text before a model is chosen: the settings' model id, or
@@ -53,6 +54,7 @@ public:
     static QString unchosenLabel(const AiSettings& settings);
 
     Workspace& workspace() const { return workspace_; }
+    void beep() const { beep_(); }
     TranscriptModel& transcript() { return transcript_; }
     const QList<AssistantEntry>& entries() const { return transcript_.entries(); }
     bool isRunning() const { return isRunning_; }
@@ -116,6 +118,7 @@ private:
     void applyFailed(const AgendoError& error, const std::optional<Review>& reviewed);
 
     Workspace& workspace_;
+    std::function<void()> beep_;
     TranscriptModel transcript_;
     bool isRunning_ = false;
     std::optional<ModelHeader> header_;

@@ -1,4 +1,4 @@
-#include "views/kit/divider.h"
+#include "kit/divider.h"
 
 namespace agendo::ui {
 

@@ -1,4 +1,4 @@
-#include "assistant/transcript_model.h"
+#include "model/assistant/transcript_model.h"
 
 namespace agendo::ui {
 

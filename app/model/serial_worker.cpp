@@ -1,4 +1,4 @@
-#include "settings/serial_worker.h"
+#include "model/serial_worker.h"
 
 #include "bridge/agendo_error.h"
 

@@ -4,7 +4,7 @@
 // Main thread only.
 #pragma once
 
-#include "assistant/assistant_entry.h"
+#include "model/assistant/assistant_entry.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -2,10 +2,10 @@
 // file sizes against a plain reference, tooltips naming the window's keys,
 // the guard before handing a file to its default application, and the
 // palette roles in light and dark palettes.
-#include "views/kit/desktop_hooks.h"
-#include "views/kit/fit_switcher.h"
-#include "views/kit/palette_roles.h"
-#include "views/kit/view_texts.h"
+#include "kit/desktop_hooks.h"
+#include "kit/fit_switcher.h"
+#include "kit/palette_roles.h"
+#include "kit/view_texts.h"
 
 #include "support/temp_folder.h"
 

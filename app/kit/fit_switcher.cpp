@@ -1,4 +1,4 @@
-#include "views/kit/fit_switcher.h"
+#include "kit/fit_switcher.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,4 +1,4 @@
-#include "assistant/apply_summary.h"
+#include "model/assistant/apply_summary.h"
 
 namespace agendo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/kit/named_combo_boxes.h"
+#include "kit/named_combo_boxes.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

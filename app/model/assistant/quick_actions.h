@@ -2,7 +2,7 @@
 // which every button, menu item and toolbar item runs one.
 #pragma once
 
-#include "assistant/quick_action.h"
+#include "model/assistant/quick_action.h"
 
 namespace agendo::ui {
 
@@ -14,10 +14,10 @@ class AssistantModel;
 //   checkProgress  the same, whose front matter names an item type
 //   checkFolder    a selected folder that is an agendo folder
 //   expand         a selected document neither pending nor in review, and a key
-bool isAvailable(QuickAction action, const AssistantModel& model);
+bool isAvailable(QuickAction action, const AssistantModel& assistant);
 
 // Beeps and does nothing else while a request runs or when the action is not
 // available; otherwise opens the assistant panel and runs the action.
-void runQuickAction(AssistantModel& model, QuickAction action);
+void runQuickAction(AssistantModel& assistant, QuickAction action);
 
 }  // namespace agendo::ui

@@ -1,4 +1,4 @@
-#include "assistant/quick_action.h"
+#include "model/assistant/quick_action.h"
 
 namespace agendo::ui {
 

@@ -1,4 +1,4 @@
-#include "assistant/panel/accessible_value.h"
+#include "kit/accessible_value.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>

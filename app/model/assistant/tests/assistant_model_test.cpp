@@ -3,7 +3,7 @@
 // the rules of its requests, run against the scripted mock service.
 #include "assistant_fixtures.h"
 
-#include "assistant/apply_summary.h"
+#include "model/assistant/apply_summary.h"
 
 #include <QThreadPool>
 
@@ -153,7 +153,7 @@ TEST_F(AssistantModelTest, SendTakesTheTrimmedDraftOnlyWhenIdleAndNotBlank)
     model.send();
     EXPECT_EQ(model.draft(), QStringLiteral("Hello")) << "nothing is sent while a run goes on";
     EXPECT_TRUE(model.entries().isEmpty());
-    EXPECT_TRUE(workspace->assistant().assistant().recordedRequests().isEmpty());
+    EXPECT_TRUE(workspace->assistantHandle().assistant().recordedRequests().isEmpty());
 }
 
 TEST_F(AssistantModelTest, WithoutACoreEveryRequestShowsWhyAndNothingRuns)
@@ -187,7 +187,7 @@ TEST_F(AssistantModelTest, AnswersPairWithTheQuestionsAndAllGoToTheCore)
     EXPECT_TRUE(model.entries()[model.transcript().rowOf(questions.id)].answered);
     EXPECT_EQ(rows(model).back(), (Row{Kind::user, QStringLiteral("Which map? \u2192 Offline")}));
     waitUntilIdle();
-    const QList<QString> requests = workspace->assistant().assistant().recordedRequests();
+    const QList<QString> requests = workspace->assistantHandle().assistant().recordedRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests[1].contains(QStringLiteral("Offline"))) << requests[1].toStdString();
 
@@ -219,7 +219,7 @@ TEST_F(AssistantModelTest, RunAgainRepeatsTheLastRequestWithoutANewRow)
     EXPECT_EQ(std::count_if(model.entries().begin(), model.entries().end(),
                             [](const AssistantEntry& entry) { return entry.kind == Kind::user; }),
               userRows);
-    const QList<QString> requests = workspace->assistant().assistant().recordedRequests();
+    const QList<QString> requests = workspace->assistantHandle().assistant().recordedRequests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_TRUE(requests.back().contains(QStringLiteral("Tighten the item")));
 }
@@ -247,7 +247,7 @@ TEST_F(AssistantModelTest, SettingsAndWebAccess)
     ASSERT_TRUE(model.webAccess()) << "on by default";
     model.toggleWebAccess();
     EXPECT_FALSE(model.webAccess());
-    EXPECT_FALSE(workspace->assistant().assistant().webAccess());
+    EXPECT_FALSE(workspace->assistantHandle().assistant().webAccess());
 
     AiSettings settings = loadAiSettings();
     settings.webAccess = true;

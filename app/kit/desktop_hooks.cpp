@@ -1,4 +1,4 @@
-#include "views/kit/desktop_hooks.h"
+#include "kit/desktop_hooks.h"
 
 #include <QApplication>
 #include <QClipboard>
