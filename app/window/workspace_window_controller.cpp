@@ -121,7 +121,11 @@ void WorkspaceWindowController::buildPanes()
     buildFindBar();
     panes_->addWidget(surroundContent());
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
-    assistantSlot->layout()->addWidget(new AssistantPanelView(chat(), context_.defaults, context_.clock));
+    assistantSlot->layout()->addWidget(new AssistantPanelView(chat(), context_.defaults, context_.clock, [this] {
+        // The hooks arrive with the menus, after the panes are built.
+        WindowActions* actions = WindowActions::of(this);
+        if (actions && actions->hooks().showAiSettings) actions->hooks().showAiSettings();
+    }));
     panes_->addWidget(assistantSlot);
     panes_->setCollapsible(sidebarPane, true);
     panes_->setCollapsible(contentPane, false);

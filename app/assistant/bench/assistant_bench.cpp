@@ -97,7 +97,7 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
         AssistantModel model(*workspace);
         std::unique_ptr<AssistantPanelView> panel;
         if (state.range(0) == 1) {
-            panel = std::make_unique<AssistantPanelView>(model, *setup.store, EventLoopClock::instance());
+            panel = std::make_unique<AssistantPanelView>(model, *setup.store, EventLoopClock::instance(), [] {});
             panel->resize(400, 800);
             panel->show();
         }

@@ -23,7 +23,8 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-EntryView::EntryView(const AssistantEntry& entry, AssistantModel& model, TimerClock& clock, QWidget* parent)
+EntryView::EntryView(const AssistantEntry& entry, AssistantModel& model, TimerClock& clock,
+                     const std::function<void()>& showSettings, QWidget* parent)
     : QWidget(parent),
       kind_(entry.kind)
 {
@@ -73,7 +74,7 @@ EntryView::EntryView(const AssistantEntry& entry, AssistantModel& model, TimerCl
         layout->addLayout(symbolRow(QStringLiteral("info.circle"), label, PaletteRole::secondary));
         break;
     }
-    case Kind::error: layout->addWidget(new ErrorEntryView(entry.text, entry.error, model, this)); break;
+    case Kind::error: layout->addWidget(new ErrorEntryView(entry.text, entry.error, model, showSettings, this)); break;
     case Kind::questions: {
         auto* cards = new QuestionCards(entry.questions, entry.id, model, this);
         cards->setAnswered(entry.answered);

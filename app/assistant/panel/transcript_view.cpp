@@ -45,10 +45,12 @@ private:
 
 }  // namespace
 
-TranscriptView::TranscriptView(AssistantModel& model, TimerClock& clock, QWidget* parent)
+TranscriptView::TranscriptView(AssistantModel& model, TimerClock& clock, std::function<void()> showSettings,
+                               QWidget* parent)
     : QScrollArea(parent),
       model_(model),
-      clock_(clock)
+      clock_(clock),
+      showSettings_(std::move(showSettings))
 {
     setObjectName(QStringLiteral("assistantTranscript"));
     setAccessibleName(QStringLiteral("Transcript"));
@@ -112,7 +114,7 @@ void TranscriptView::inserted(int first, int last)
 {
     const QList<AssistantEntry>& entries = model_.entries();
     for (int row = first; row <= last; ++row) {
-        auto* view = new EntryView(entries[row], model_, clock_, widget());
+        auto* view = new EntryView(entries[row], model_, clock_, showSettings_, widget());
         connect(view, &EntryView::grew, this, &TranscriptView::followNewest);
         // After the hint, before "Working…" and the stretch.
         column_->insertWidget(row + 1, view);
