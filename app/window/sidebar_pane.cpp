@@ -13,15 +13,16 @@
 
 namespace agendo::ui {
 
-QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings, RepoLists& repoLists)
+QWidget* makeSidebarPane(AssistantModel& chat, AppSettings& settings, RepoLists& repoLists, const ExportPdf& exportPdf)
 {
     Workspace& workspace = chat.workspace();
     SidebarParts parts;
-    parts.folderList = new FolderListView(chat);
+    parts.folderList = new FolderListView(chat, exportPdf);
     parts.banners = {new SetupBanner(workspace), new PlansMigrationBanner(workspace)};
     parts.dropOnTop = [target = QPointer<Workspace>(&workspace)](const QMimeData& data) {
         return target && SidebarDrag::drop(SidebarDrag::payloads(data), std::nullopt, *target);
     };
+    parts.exportPdf = exportPdf;
     return new SidebarView(chat, settings, repoLists, std::move(parts));
 }
 

@@ -112,7 +112,8 @@ void WorkspaceWindowController::buildPanes()
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings, context_.repoLists));
+    sidebarSlot->layout()->addWidget(makeSidebarPane(chat(), context_.settings, context_.repoLists,
+                                                      [this](const QString& mdPath) { exporter().exportPdf(mdPath); }));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
@@ -159,8 +160,6 @@ void WorkspaceWindowController::observe()
             [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
     connect(&workspace, &Workspace::beep, this, [] { desktopHooks().beep(); });
-    connect(&workspace, &Workspace::pdfExportRequested, this,
-            [this](const QString& mdPath) { exporter().exportPdf(mdPath); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
         if (!workspace_->lastError().isEmpty()) flash(workspace_->lastError(), true);
     });

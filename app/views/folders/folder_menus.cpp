@@ -115,7 +115,7 @@ QList<MenuEntry> folderMenu(Workspace& workspace, const FolderNode& folder)
     return folder.isAgendo ? agendoFolderMenu(workspace, folder) : otherFolderMenu(workspace, folder);
 }
 
-QList<MenuEntry> specMenu(AssistantModel& chat, const SpecFile& spec)
+QList<MenuEntry> specMenu(AssistantModel& chat, const SpecFile& spec, const ExportPdf& exportPdf)
 {
     Workspace& workspace = chat.workspace();
     const QString path = spec.mdPath;
@@ -129,7 +129,7 @@ QList<MenuEntry> specMenu(AssistantModel& chat, const SpecFile& spec)
                           onWorkspace(workspace, [dir](Workspace& w) { w.initialize(dir); })));
     }
     menu.append(MenuEntry::divider());
-    menu.append(exportPdfEntry(workspace, path));
+    menu.append(exportPdfEntry(exportPdf, path));
     menu.append(revealEntry(workspace, path));
     menu.append(entry(QStringLiteral("Copy Path"), [path] { desktopHooks().copyText(path); }));
     return menu;

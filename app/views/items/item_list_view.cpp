@@ -61,8 +61,8 @@ enum Page { placeholderPage = 0, listPage = 1 };
 
 }  // namespace
 
-ItemListView::ItemListView(AssistantModel& chat, QWidget* parent)
-    : QWidget(parent), chat_(chat), workspace_(chat.workspace())
+ItemListView::ItemListView(AssistantModel& chat, ExportPdf exportPdf, QWidget* parent)
+    : QWidget(parent), chat_(chat), exportPdf_(std::move(exportPdf)), workspace_(chat.workspace())
 {
     setObjectName(QStringLiteral("itemListView"));
     rows_ = new ItemListModel(workspace_, this);
@@ -342,7 +342,7 @@ void ItemListView::showContextMenu(const QPoint& position)
         if (targets.contains(item.mdPath)) items.append(item);
     if (items.isEmpty()) return;
     QMenu menu(this);
-    addEntries(menu, items.size() == 1 ? itemMenu(chat_, items.front()) : bulkMenu(chat_, items));
+    addEntries(menu, items.size() == 1 ? itemMenu(chat_, items.front(), exportPdf_) : bulkMenu(chat_, items));
     menu.exec(list_->viewport()->mapToGlobal(position));
 }
 

@@ -43,7 +43,7 @@ SidebarView::SidebarView(AssistantModel& chat, AppSettings& settings, RepoLists&
     upper_->addWidget(recents_);
     upperColumn->addWidget(upper_, 1);
 
-    items_ = new ItemListView(chat);
+    items_ = new ItemListView(chat, std::move(parts.exportPdf));
     items_->setMinimumHeight(lowerMinimum);
     split_ = new QSplitter(Qt::Vertical);
     split_->setObjectName(QStringLiteral("sidebarSplit"));

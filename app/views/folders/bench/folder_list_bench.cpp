@@ -40,7 +40,7 @@ struct Window {
         QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
         loop.exec();
         chat = std::make_unique<AssistantModel>(*workspace);
-        view = std::make_unique<FolderListView>(*chat);
+        view = std::make_unique<FolderListView>(*chat, ExportPdf{});
         view->resize(300, 800);
         view->show();
         QCoreApplication::processEvents();

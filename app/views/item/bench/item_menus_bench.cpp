@@ -77,7 +77,7 @@ void BM_ItemMenu(benchmark::State& state)
 {
     Window& w = window();
     const ItemSummary item = w.workspace->items().front();
-    for (auto _ : state) shown(itemMenu(*w.chat, item));
+    for (auto _ : state) shown(itemMenu(*w.chat, item, {}));
 }
 BENCHMARK(BM_ItemMenu)->Unit(benchmark::kMicrosecond);
 

@@ -33,7 +33,7 @@ protected:
     {
         AssistantModel& chat = open();
         selectFolder(folder);
-        view = std::make_unique<ItemListView>(chat);
+        view = std::make_unique<ItemListView>(chat, ExportPdf{});
         view->resize(320, 600);
         view->show();
         settle();
