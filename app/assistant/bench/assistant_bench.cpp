@@ -148,7 +148,7 @@ void BM_StreamedReplyFrames(benchmark::State& state)
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
         AssistantModel model(*workspace);
-        AssistantPanelView panel(model, *setup.store, setup.clock);
+        AssistantPanelView panel(model, *setup.store, setup.clock, [] {});
         panel.resize(400, 800);
         panel.show();
         QApplication::processEvents();

@@ -7,7 +7,6 @@
 #include "views/item/item_menus.h"
 
 #include <QMenu>
-#include <QSignalSpy>
 
 namespace agendo::ui::test {
 namespace {
