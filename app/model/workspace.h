@@ -255,9 +255,6 @@ signals:
     void chatVisibleChanged();
     // The legacy plans folder's banner was dismissed for this repo.
     void plansMigrationBannerChanged();
-    // A view asked for the PDF export of the document at a repo-relative
-    // path; the window's exporter answers, and without a window nothing happens.
-    void pdfExportRequested(const QString& mdPath);
 
 private:
     Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context);

@@ -1,7 +1,6 @@
 #include "shell/app_delegate.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/panel/panel_hooks.h"
 #include "bridge/agendo_error.h"
 #include "model/app_settings.h"
 #include "model/dialogs.h"
@@ -62,7 +61,6 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
     repoOpener() = [this](const QString& path, std::optional<bool> newWindow, bool altHeld) {
         openRepoFromUser(path, newWindow, altHeld);
     };
-    panelHooks().showAiSettings = [this] { showSettings(SettingsNavigator::Tab::ai); };
 }
 
 AppDelegate::~AppDelegate()
@@ -72,7 +70,6 @@ AppDelegate::~AppDelegate()
     if (hooksOwner == this) {
         hooksOwner = nullptr;
         repoOpener() = nullptr;
-        panelHooks().showAiSettings = nullptr;
     }
 }
 
@@ -129,6 +126,9 @@ WindowHooks AppDelegate::windowHooks()
     };
     hooks.showSettings = [app] {
         if (app) app->showSettings();
+    };
+    hooks.showAiSettings = [app] {
+        if (app) app->showSettings(SettingsNavigator::Tab::ai);
     };
     hooks.showAbout = [app] {
         if (app) app->showAbout();

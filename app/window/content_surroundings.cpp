@@ -21,6 +21,7 @@ QWidget* WorkspaceWindowController::surroundContent()
         [this](Document& document) -> EditorStatus& { return editorFor(document).editor().status(); },
         [this](const QList<QUrl>& urls) { openDropped(urls); },
         std::move(caret),
+        [this](const QString& mdPath) { exporter().exportPdf(mdPath); },
     };
     contentArea_ = new ContentAreaView(*workspace_, assistant(), *findBar_, std::move(hooks));
     contentArea_->setMinimumWidth(contentMinimum);

@@ -13,15 +13,16 @@
 
 namespace agendo::ui {
 
-QWidget* makeSidebarPane(AssistantModel& assistant, AppSettings& settings, RepoLists& repoLists)
+QWidget* makeSidebarPane(AssistantModel& assistant, AppSettings& settings, RepoLists& repoLists, const ExportPdf& exportPdf)
 {
     Workspace& workspace = assistant.workspace();
     SidebarParts parts;
-    parts.folderList = new FolderListView(assistant);
+    parts.folderList = new FolderListView(assistant, exportPdf);
     parts.banners = {new SetupBanner(workspace), new PlansMigrationBanner(workspace)};
     parts.dropOnTop = [target = QPointer<Workspace>(&workspace)](const QMimeData& data) {
         return target && SidebarDrag::drop(SidebarDrag::payloads(data), std::nullopt, *target);
     };
+    parts.exportPdf = exportPdf;
     return new SidebarView(assistant, settings, repoLists, std::move(parts));
 }
 

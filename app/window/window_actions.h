@@ -65,6 +65,8 @@ struct WindowHooks {
     std::function<void(bool newWindow)> openRepoPanel;
     std::function<void()> quit;
     std::function<void()> showSettings;
+    // The settings on the AI tab, for the assistant panel's Open Settings.
+    std::function<void()> showAiSettings;
     std::function<void()> showAbout;
     std::function<void()> showAcknowledgements;
     // A recent or favourite repo chosen from a menu; `altHeld` inverts the same-window preference.

@@ -104,7 +104,8 @@ void WorkspaceWindowController::buildPanes()
     panes_ = new QSplitter(Qt::Horizontal, this);
     panes_->setObjectName(QStringLiteral("panes"));
     QWidget* sidebarSlot = paneSlot("sidebar", sidebarMinimum, sidebarMaximum);
-    sidebarSlot->layout()->addWidget(makeSidebarPane(assistant(), context_.settings, context_.repoLists));
+    sidebarSlot->layout()->addWidget(makeSidebarPane(assistant(), context_.settings, context_.repoLists,
+                                                      [this](const QString& mdPath) { exporter().exportPdf(mdPath); }));
     panes_->addWidget(sidebarSlot);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("content"));
@@ -113,7 +114,11 @@ void WorkspaceWindowController::buildPanes()
     buildFindBar();
     panes_->addWidget(surroundContent());
     QWidget* assistantSlot = paneSlot("assistant", chatMinimum, chatMaximum);
-    assistantSlot->layout()->addWidget(new AssistantPanelView(assistant(), context_.defaults, context_.clock));
+    assistantSlot->layout()->addWidget(new AssistantPanelView(assistant(), context_.defaults, context_.clock, [this] {
+        // The hooks arrive with the menus, after the panes are built.
+        WindowActions* actions = WindowActions::of(this);
+        if (actions && actions->hooks().showAiSettings) actions->hooks().showAiSettings();
+    }));
     panes_->addWidget(assistantSlot);
     panes_->setCollapsible(sidebarPane, true);
     panes_->setCollapsible(contentPane, false);
@@ -147,8 +152,6 @@ void WorkspaceWindowController::observe()
             [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
     connect(&workspace, &Workspace::beep, this, [] { desktopHooks().beep(); });
-    connect(&workspace, &Workspace::pdfExportRequested, this,
-            [this](const QString& mdPath) { exporter().exportPdf(mdPath); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
         if (!workspace_->lastError().isEmpty()) flash(workspace_->lastError(), true);
     });

@@ -99,7 +99,7 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
         AssistantModel model(*workspace, [] {});
         std::unique_ptr<AssistantPanelView> panel;
         if (state.range(0) == 1) {
-            panel = std::make_unique<AssistantPanelView>(model, *setup.store, EventLoopClock::instance());
+            panel = std::make_unique<AssistantPanelView>(model, *setup.store, EventLoopClock::instance(), [] {});
             panel->resize(400, 800);
             panel->show();
         }
@@ -150,7 +150,7 @@ void BM_StreamedReplyFrames(benchmark::State& state)
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
         AssistantModel model(*workspace, [] {});
-        AssistantPanelView panel(model, *setup.store, setup.clock);
+        AssistantPanelView panel(model, *setup.store, setup.clock, [] {});
         panel.resize(400, 800);
         panel.show();
         QApplication::processEvents();

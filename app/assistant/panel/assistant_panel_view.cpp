@@ -17,7 +17,7 @@
 namespace agendo::ui {
 
 AssistantPanelView::AssistantPanelView(AssistantModel& assistant, DefaultsStore& defaults, TimerClock& clock,
-                                       QWidget* parent)
+                                       std::function<void()> showAiSettings, QWidget* parent)
     : QWidget(parent),
       assistant_(assistant),
       defaults_(defaults),
@@ -44,7 +44,7 @@ AssistantPanelView::AssistantPanelView(AssistantModel& assistant, DefaultsStore&
     auto* talk = new QVBoxLayout(conversation_);
     talk->setContentsMargins(0, 0, 0, 0);
     talk->setSpacing(0);
-    transcript_ = new TranscriptView(assistant, clock, conversation_);
+    transcript_ = new TranscriptView(assistant, clock, std::move(showAiSettings), conversation_);
     splitter_ = new SplitterHandle(heights_, conversation_);
     composer_ = new Composer(assistant, conversation_);
     talk->addWidget(transcript_, 1);

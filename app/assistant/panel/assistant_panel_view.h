@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QStackedLayout;
 
 namespace agendo::ui {
@@ -32,8 +34,9 @@ public:
     static constexpr const char* composerHeightKey = "assistantComposerHeight";
     static constexpr int minimumPanelWidth = 300;
 
+    // `showAiSettings` opens the settings on the AI tab (an error row's Open Settings).
     AssistantPanelView(AssistantModel& assistant, DefaultsStore& defaults, TimerClock& clock,
-                       QWidget* parent = nullptr);
+                       std::function<void()> showAiSettings, QWidget* parent = nullptr);
 
     PanelHeader& header() const { return *header_; }
     TranscriptView& transcript() const { return *transcript_; }

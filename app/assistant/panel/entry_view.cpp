@@ -23,7 +23,8 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-EntryView::EntryView(const AssistantEntry& entry, AssistantModel& assistant, TimerClock& clock, QWidget* parent)
+EntryView::EntryView(const AssistantEntry& entry, AssistantModel& assistant, TimerClock& clock,
+                     const std::function<void()>& showSettings, QWidget* parent)
     : QWidget(parent),
       kind_(entry.kind)
 {
@@ -73,7 +74,7 @@ EntryView::EntryView(const AssistantEntry& entry, AssistantModel& assistant, Tim
         layout->addLayout(symbolRow(QStringLiteral("info.circle"), label, PaletteRole::secondary));
         break;
     }
-    case Kind::error: layout->addWidget(new ErrorEntryView(entry.text, entry.error, assistant, this)); break;
+    case Kind::error: layout->addWidget(new ErrorEntryView(entry.text, entry.error, assistant, showSettings, this)); break;
     case Kind::questions: {
         auto* cards = new QuestionCards(entry.questions, entry.id, assistant, this);
         cards->setAnswered(entry.answered);

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace agendo::ui {
 
 class AssistantModel;
@@ -17,7 +19,9 @@ class EntryView : public QWidget {
     Q_OBJECT
 
 public:
-    EntryView(const AssistantEntry& entry, AssistantModel& assistant, TimerClock& clock, QWidget* parent = nullptr);
+    // `showSettings` opens the AI settings from an error's Open Settings.
+    EntryView(const AssistantEntry& entry, AssistantModel& assistant, TimerClock& clock,
+              const std::function<void()>& showSettings, QWidget* parent = nullptr);
 
     AssistantEntry::Kind kind() const { return kind_; }
     void showEntry(const AssistantEntry& entry);

@@ -42,7 +42,7 @@ QPushButton* smallButton(const QString& title, const char* name, QWidget* parent
 }  // namespace
 
 ErrorEntryView::ErrorEntryView(const QString& text, const std::optional<AiErrorInfo>& error, AssistantModel& assistant,
-                               QWidget* parent)
+                               std::function<void()> showSettings, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("errorRow"));
@@ -73,9 +73,7 @@ ErrorEntryView::ErrorEntryView(const QString& text, const std::optional<AiErrorI
     }
     if (controls.openSettings) {
         QPushButton* settings = smallButton(QStringLiteral("Open Settings"), "openSettings", box);
-        connect(settings, &QPushButton::clicked, this, [] {
-            if (panelHooks().showAiSettings) panelHooks().showAiSettings();
-        });
+        connect(settings, &QPushButton::clicked, this, std::move(showSettings));
         row->addWidget(settings);
     }
     if (!controls.linkTitle.isEmpty()) {

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 namespace agendo::ui {
@@ -32,8 +34,9 @@ class ErrorEntryView : public QWidget {
     Q_OBJECT
 
 public:
+    // `showSettings` opens the AI settings (Open Settings).
     ErrorEntryView(const QString& text, const std::optional<AiErrorInfo>& error, AssistantModel& assistant,
-                   QWidget* parent = nullptr);
+                   std::function<void()> showSettings, QWidget* parent = nullptr);
 };
 
 }  // namespace agendo::ui

@@ -9,7 +9,7 @@ namespace {
 
 PanelHooks defaults()
 {
-    return {[](const QUrl& url) { QDesktopServices::openUrl(url); }, {}};
+    return {[](const QUrl& url) { QDesktopServices::openUrl(url); }};
 }
 
 }  // namespace

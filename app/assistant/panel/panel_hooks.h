@@ -1,7 +1,6 @@
-// What the assistant panel asks of the rest of the application: opening a
-// web address in the default browser and showing the AI settings. One
-// process-wide set; the application delegate fills in the settings while it
-// exists, and tests replace members to see the calls. Main thread only.
+// What the assistant panel asks of the desktop: opening a web address in the
+// default browser. One process-wide set; tests replace members to see the
+// calls. Main thread only.
 #pragma once
 
 #include <QUrl>
@@ -13,8 +12,6 @@ namespace agendo::ui {
 struct PanelHooks {
     // Handed only http and https addresses (see openWebLink).
     std::function<void(const QUrl& url)> openInBrowser;
-    // Empty while no application delegate exists: Open Settings then does nothing.
-    std::function<void()> showAiSettings;
 };
 
 PanelHooks& panelHooks();

@@ -45,10 +45,12 @@ private:
 
 }  // namespace
 
-TranscriptView::TranscriptView(AssistantModel& assistant, TimerClock& clock, QWidget* parent)
+TranscriptView::TranscriptView(AssistantModel& assistant, TimerClock& clock, std::function<void()> showSettings,
+                               QWidget* parent)
     : QScrollArea(parent),
       assistant_(assistant),
-      clock_(clock)
+      clock_(clock),
+      showSettings_(std::move(showSettings))
 {
     setObjectName(QStringLiteral("assistantTranscript"));
     setAccessibleName(QStringLiteral("Transcript"));
@@ -112,7 +114,7 @@ void TranscriptView::inserted(int first, int last)
 {
     const QList<AssistantEntry>& entries = assistant_.entries();
     for (int row = first; row <= last; ++row) {
-        auto* view = new EntryView(entries[row], assistant_, clock_, widget());
+        auto* view = new EntryView(entries[row], assistant_, clock_, showSettings_, widget());
         connect(view, &EntryView::grew, this, &TranscriptView::followNewest);
         // After the hint, before "Working…" and the stretch.
         column_->insertWidget(row + 1, view);

@@ -7,6 +7,7 @@
 
 #include <QScrollArea>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -22,7 +23,9 @@ class TranscriptView : public QScrollArea {
     Q_OBJECT
 
 public:
-    TranscriptView(AssistantModel& assistant, TimerClock& clock, QWidget* parent = nullptr);
+    // `showSettings` opens the AI settings from an error row.
+    TranscriptView(AssistantModel& assistant, TimerClock& clock, std::function<void()> showSettings,
+                   QWidget* parent = nullptr);
 
     const std::vector<EntryView*>& rows() const { return rows_; }
     QLabel& hint() const { return *hint_; }
@@ -37,6 +40,7 @@ private:
 
     AssistantModel& assistant_;
     TimerClock& clock_;
+    std::function<void()> showSettings_;
     QVBoxLayout* column_ = nullptr;
     QLabel* hint_ = nullptr;
     QWidget* working_ = nullptr;

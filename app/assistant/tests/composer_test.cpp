@@ -107,7 +107,7 @@ protected:
     void SetUp() override
     {
         open();
-        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_);
+        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_, [] {});
         panel->resize(360, 600);
         panel->show();
         QApplication::processEvents();
@@ -183,7 +183,7 @@ TEST_F(SplitterTest, StepsDoubleClickAndTheAccessibleValue)
 TEST_F(SplitterTest, ASmallPanelShortensTheBoxWithoutChangingTheStoredHeight)
 {
     store_->setDouble(QStringLiteral("assistantComposerHeight"), 300);
-    AssistantPanelView small(*model, *store_, clock_);
+    AssistantPanelView small(*model, *store_, clock_, [] {});
     small.resize(360, 200);
     small.show();
     QApplication::processEvents();

@@ -95,9 +95,11 @@ protected:
         resetPanelHooks();
     }
 
+    int settingsShown = 0;
+
     AssistantPanelView& showPanel()
     {
-        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_);
+        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_, [this] { ++settingsShown; });
         panel->resize(360, 700);
         panel->show();
         panel->activateWindow();
@@ -211,9 +213,7 @@ TEST_F(PanelTest, ErrorRowsShowTheirControlsAndOpenOnlyWebLinks)
 {
     open();
     showPanel();
-    int settingsShown = 0;
     QList<QUrl> opened;
-    panelHooks().showAiSettings = [&] { ++settingsShown; };
     panelHooks().openInBrowser = [&](const QUrl& url) { opened.append(url); };
     feed(AssistantEvent::Error{{AiErrorKind::keyRejected, QStringLiteral("The key was rejected."), true,
                                 QStringLiteral("https://openrouter.ai/keys")}});

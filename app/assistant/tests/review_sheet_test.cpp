@@ -44,7 +44,7 @@ protected:
     void showPanel()
     {
         if (panel) return;
-        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_);
+        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_, [] {});
         panel->resize(360, 700);
         panel->show();
     }

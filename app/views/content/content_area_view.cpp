@@ -83,7 +83,7 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
       workspace_(workspace),
       hooks_(std::move(hooks)),
       tabBarSlot_(column(this)),
-      tabBar_(new TabBarView(workspace, tabBarSlot_)),
+      tabBar_(new TabBarView(workspace, hooks_.exportPdf, tabBarSlot_)),
       headerSlot_(column(this)),
       findBarSlot_(column(this)),
       findBar_(new FindBarView(findBar, findBarSlot_)),

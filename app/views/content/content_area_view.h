@@ -37,6 +37,8 @@ struct ContentAreaHooks {
     std::function<EditorStatus&(Document&)> statusOf;
     std::function<void(const QList<QUrl>&)> openDropped;
     CaretProbe caret;
+    // The tab menu's Export as PDF.
+    ExportPdf exportPdf;
 };
 
 class ContentAreaView : public QWidget {

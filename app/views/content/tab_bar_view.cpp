@@ -49,7 +49,7 @@ protected:
 
 }  // namespace
 
-QList<MenuEntry> tabMenu(Workspace& workspace, Document& document)
+QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportPdf& exportPdf)
 {
     QPointer<Document> self(&document);
     QList<MenuEntry> menu{
@@ -69,16 +69,18 @@ QList<MenuEntry> tabMenu(Workspace& workspace, Document& document)
     const QString path = document.path();
     const QString file = document.filePath();
     menu.append(MenuEntry::divider());
-    menu.append(exportPdfEntry(workspace, path));
+    menu.append(exportPdfEntry(exportPdf, path));
     menu.append({MenuEntry::Kind::action, revealInFileManagerTitle, true, {}, [file] { desktopHooks().reveal({file}); }, {}});
     menu.append({MenuEntry::Kind::action, QStringLiteral("Copy Path"), true, {}, [path] { desktopHooks().copyText(path); }, {}});
     return menu;
 }
 
-TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected, QWidget* parent)
+TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected, ExportPdf exportPdf,
+                         QWidget* parent)
     : QWidget(parent),
       workspace_(workspace),
       document_(&document),
+      exportPdf_(std::move(exportPdf)),
       selected_(selected),
       unsavedMark_(new UnsavedMark(this)),
       close_(new QToolButton(this)),
@@ -163,7 +165,7 @@ void TabItemView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!document_) return;
     QMenu menu;
-    addEntries(menu, tabMenu(workspace_, *document_));
+    addEntries(menu, tabMenu(workspace_, *document_, exportPdf_));
     menu.exec(event->globalPos());
 }
 
@@ -173,9 +175,10 @@ void TabItemView::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), paletteColor(PaletteRole::textBackground, palette()));
 }
 
-TabBarView::TabBarView(Workspace& workspace, QWidget* parent)
+TabBarView::TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* parent)
     : QScrollArea(parent),
       workspace_(workspace),
+      exportPdf_(std::move(exportPdf)),
       strip_(new QWidget)
 {
     setObjectName(QStringLiteral("tabBar"));
@@ -210,7 +213,7 @@ void TabBarView::rebuild()
     const std::optional<QUuid> selectedID = workspace_.selectedID();
     TabItemView* selected = nullptr;
     for (Document* document : workspace_.tabs()) {
-        auto* item = new TabItemView(workspace_, *document, document->id() == selectedID, strip_);
+        auto* item = new TabItemView(workspace_, *document, document->id() == selectedID, exportPdf_, strip_);
         row->insertWidget(row->count() - 1, item);
         QFrame* line = divider(QFrame::VLine, strip_);
         line->setFixedHeight(18);

@@ -23,7 +23,7 @@ class Document;
 class Workspace;
 
 // The tab's context menu, read when it is opened.
-QList<MenuEntry> tabMenu(Workspace& workspace, Document& document);
+QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportPdf& exportPdf);
 
 class TabItemView : public QWidget {
     Q_OBJECT
@@ -31,7 +31,8 @@ class TabItemView : public QWidget {
 public:
     enum class Slot { empty, unsavedMark, closeButton };
 
-    TabItemView(Workspace& workspace, Document& document, bool selected, QWidget* parent = nullptr);
+    TabItemView(Workspace& workspace, Document& document, bool selected, ExportPdf exportPdf,
+                QWidget* parent = nullptr);
 
     Slot slot() const;
     QToolButton& closeButton() const { return *close_; }
@@ -49,6 +50,7 @@ private:
 
     Workspace& workspace_;
     QPointer<Document> document_;
+    ExportPdf exportPdf_;
     const bool selected_;
     bool hovering_ = false;
     QWidget* unsavedMark_;
@@ -60,7 +62,7 @@ class TabBarView : public QScrollArea {
     Q_OBJECT
 
 public:
-    TabBarView(Workspace& workspace, QWidget* parent = nullptr);
+    TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* parent = nullptr);
 
     QList<TabItemView*> items() const { return items_; }
 
@@ -71,6 +73,7 @@ private:
     void rebuild();
 
     Workspace& workspace_;
+    ExportPdf exportPdf_;
     QWidget* strip_;
     QList<TabItemView*> items_;
 };

@@ -31,10 +31,11 @@ bool isFolderRow(const FolderListModel& model, const QModelIndex& index)
 
 }  // namespace
 
-FolderRows::FolderRows(AssistantModel& assistant, FolderListModel& model, QWidget* parent)
+FolderRows::FolderRows(AssistantModel& assistant, FolderListModel& model, ExportPdf exportPdf, QWidget* parent)
     : QListView(parent),
       assistant_(assistant),
       model_(model),
+      exportPdf_(std::move(exportPdf)),
       delegate_(new FolderRowDelegate(this))
 {
     setObjectName(QStringLiteral("folderList"));
@@ -78,7 +79,7 @@ void FolderRows::contextMenuEvent(QContextMenuEvent* event)
     QList<MenuEntry> entries;
     switch (model_.rowKind(index.row())) {
     case FolderListModel::RowKind::section: return;
-    case FolderListModel::RowKind::spec: entries = specMenu(assistant_, model_.specAt(index.row())); break;
+    case FolderListModel::RowKind::spec: entries = specMenu(assistant_, model_.specAt(index.row()), exportPdf_); break;
     case FolderListModel::RowKind::folder: entries = folderMenu(model_.workspace(), model_.folderAt(index.row())); break;
     }
     QMenu menu(this);
@@ -148,11 +149,11 @@ void FolderRows::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
-FolderListView::FolderListView(AssistantModel& assistant, QWidget* parent)
+FolderListView::FolderListView(AssistantModel& assistant, ExportPdf exportPdf, QWidget* parent)
     : QWidget(parent),
       workspace_(assistant.workspace()),
       model_(new FolderListModel(assistant.workspace(), this)),
-      rows_(new FolderRows(assistant, *model_, this)),
+      rows_(new FolderRows(assistant, *model_, std::move(exportPdf), this)),
       overlay_(new QWidget(this)),
       scanning_(new QLabel(scanningText, this))
 {

@@ -9,6 +9,8 @@
 // the list. Main thread only.
 #pragma once
 
+#include "views/item/menu_entries.h"
+
 #include <QListView>
 #include <QWidget>
 
@@ -24,7 +26,7 @@ class FolderRows : public QListView {
     Q_OBJECT
 
 public:
-    FolderRows(AssistantModel& assistant, FolderListModel& model, QWidget* parent = nullptr);
+    FolderRows(AssistantModel& assistant, FolderListModel& model, ExportPdf exportPdf, QWidget* parent = nullptr);
 
     FolderRowDelegate& rowDelegate() const { return *delegate_; }
 
@@ -45,6 +47,7 @@ private:
 
     AssistantModel& assistant_;
     FolderListModel& model_;
+    ExportPdf exportPdf_;
     FolderRowDelegate* delegate_;
 };
 
@@ -52,7 +55,7 @@ class FolderListView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FolderListView(AssistantModel& assistant, QWidget* parent = nullptr);
+    FolderListView(AssistantModel& assistant, ExportPdf exportPdf, QWidget* parent = nullptr);
 
     FolderListModel& model() const { return *model_; }
     FolderRows& rows() const { return *rows_; }

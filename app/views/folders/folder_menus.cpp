@@ -115,7 +115,7 @@ QList<MenuEntry> folderMenu(Workspace& workspace, const FolderNode& folder)
     return folder.isAgendo ? agendoFolderMenu(workspace, folder) : otherFolderMenu(workspace, folder);
 }
 
-QList<MenuEntry> specMenu(AssistantModel& assistant, const SpecFile& spec)
+QList<MenuEntry> specMenu(AssistantModel& assistant, const SpecFile& spec, const ExportPdf& exportPdf)
 {
     Workspace& workspace = assistant.workspace();
     const QString path = spec.mdPath;
@@ -130,7 +130,7 @@ QList<MenuEntry> specMenu(AssistantModel& assistant, const SpecFile& spec)
                           onWorkspace(workspace, [dir](Workspace& w) { w.initialize(dir); })));
     }
     menu.append(MenuEntry::divider());
-    menu.append(exportPdfEntry(workspace, path));
+    menu.append(exportPdfEntry(exportPdf, path));
     menu.append(revealEntry(workspace, path));
     menu.append(entry(QStringLiteral("Copy Path"), [path] { desktopHooks().copyText(path); }));
     return menu;

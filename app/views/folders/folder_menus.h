@@ -15,7 +15,7 @@ class AssistantModel;
 class Workspace;
 
 QList<MenuEntry> folderMenu(Workspace& workspace, const FolderNode& folder);
-QList<MenuEntry> specMenu(AssistantModel& assistant, const SpecFile& spec);
+QList<MenuEntry> specMenu(AssistantModel& assistant, const SpecFile& spec, const ExportPdf& exportPdf);
 
 // The four kinds a user can give a folder, in menu order ("Other" is only ever found).
 const QList<FolderKind>& choosableFolderKinds();

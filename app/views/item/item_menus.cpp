@@ -48,10 +48,10 @@ bool isDuplicate(const Workspace& workspace, const QString& mdPath)
 
 }  // namespace
 
-MenuEntry exportPdfEntry(Workspace& workspace, const QString& mdPath)
+MenuEntry exportPdfEntry(const ExportPdf& exportPdf, const QString& mdPath)
 {
     return {MenuEntry::Kind::action, QStringLiteral("Export as PDF…"), true, {},
-            onWorkspace(workspace, [mdPath](Workspace& w) { emit w.pdfExportRequested(mdPath); }), {}};
+            [exportPdf, mdPath] { exportPdf(mdPath); }, {}};
 }
 
 bool folderTakes(FolderKind kind, const std::optional<ItemType>& type)
@@ -80,7 +80,7 @@ std::function<void()> completeWithAIAction(AssistantModel& assistant, const QStr
     };
 }
 
-QList<MenuEntry> itemMenu(AssistantModel& assistant, const ItemSummary& item)
+QList<MenuEntry> itemMenu(AssistantModel& assistant, const ItemSummary& item, const ExportPdf& exportPdf)
 {
     Workspace& workspace = assistant.workspace();
     const QString path = item.mdPath;
@@ -134,7 +134,7 @@ QList<MenuEntry> itemMenu(AssistantModel& assistant, const ItemSummary& item)
                      onWorkspace(workspace, [path](Workspace& w) { renumber(w, path); }), {}});
     }
     menu.append(MenuEntry::divider());
-    menu.append(exportPdfEntry(workspace, path));
+    menu.append(exportPdfEntry(exportPdf, path));
     menu.append({MenuEntry::Kind::action, revealInFileManagerTitle, true, {},
                  [file = absolute(workspace, path)] { desktopHooks().reveal({file}); }, {}});
     return menu;

@@ -22,10 +22,10 @@ bool folderTakes(FolderKind kind, const std::optional<ItemType>& type);
 // Complete with AI on the document at `mdPath`, which is opened as the selected tab first.
 std::function<void()> completeWithAIAction(AssistantModel& assistant, const QString& mdPath);
 
-// "Export as PDF…" of the document at `mdPath`, asked of the workspace's window.
-MenuEntry exportPdfEntry(Workspace& workspace, const QString& mdPath);
+// "Export as PDF…" of the document at `mdPath`.
+MenuEntry exportPdfEntry(const ExportPdf& exportPdf, const QString& mdPath);
 
-QList<MenuEntry> itemMenu(AssistantModel& assistant, const ItemSummary& item);
+QList<MenuEntry> itemMenu(AssistantModel& assistant, const ItemSummary& item, const ExportPdf& exportPdf);
 // `items` in list order, two or more.
 QList<MenuEntry> bulkMenu(AssistantModel& assistant, const QList<ItemSummary>& items);
 

@@ -32,6 +32,9 @@ struct MenuEntry {
     }
 };
 
+// Exports the document at `mdPath` as PDF; the window that owns the exporter hands it to its views.
+using ExportPdf = std::function<void(const QString& mdPath)>;
+
 // The entry titled `title` at the top level of `entries`, or none.
 const MenuEntry* findEntry(const QList<MenuEntry>& entries, const QString& title);
 

@@ -61,8 +61,8 @@ enum Page { placeholderPage = 0, listPage = 1 };
 
 }  // namespace
 
-ItemListView::ItemListView(AssistantModel& assistant, QWidget* parent)
-    : QWidget(parent), assistant_(assistant), workspace_(assistant.workspace())
+ItemListView::ItemListView(AssistantModel& assistant, ExportPdf exportPdf, QWidget* parent)
+    : QWidget(parent), assistant_(assistant), exportPdf_(std::move(exportPdf)), workspace_(assistant.workspace())
 {
     setObjectName(QStringLiteral("itemListView"));
     rows_ = new ItemListModel(workspace_, this);
@@ -342,7 +342,7 @@ void ItemListView::showContextMenu(const QPoint& position)
         if (targets.contains(item.mdPath)) items.append(item);
     if (items.isEmpty()) return;
     QMenu menu(this);
-    addEntries(menu, items.size() == 1 ? itemMenu(assistant_, items.front()) : bulkMenu(assistant_, items));
+    addEntries(menu, items.size() == 1 ? itemMenu(assistant_, items.front(), exportPdf_) : bulkMenu(assistant_, items));
     menu.exec(list_->viewport()->mapToGlobal(position));
 }
 

@@ -6,6 +6,8 @@
 // and choosing a document elsewhere selects its row. Main thread only.
 #pragma once
 
+#include "views/item/menu_entries.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -29,7 +31,7 @@ class ItemListView : public QWidget {
 
 public:
     // Shows the workspace's quick-action bar, so the window's assistant exists from now on.
-    explicit ItemListView(AssistantModel& assistant, QWidget* parent = nullptr);
+    ItemListView(AssistantModel& assistant, ExportPdf exportPdf, QWidget* parent = nullptr);
     ~ItemListView() override;
 
     ItemListModel& rows() const { return *rows_; }
@@ -69,6 +71,7 @@ private:
     void showContextMenu(const QPoint& position);
 
     AssistantModel& assistant_;
+    ExportPdf exportPdf_;
     Workspace& workspace_;
     ItemListModel* rows_ = nullptr;
     ItemRowsView* list_ = nullptr;

@@ -43,7 +43,7 @@ SidebarView::SidebarView(AssistantModel& assistant, AppSettings& settings, RepoL
     upper_->addWidget(recents_);
     upperColumn->addWidget(upper_, 1);
 
-    items_ = new ItemListView(assistant);
+    items_ = new ItemListView(assistant, std::move(parts.exportPdf));
     items_->setMinimumHeight(lowerMinimum);
     split_ = new QSplitter(Qt::Vertical);
     split_->setObjectName(QStringLiteral("sidebarSplit"));

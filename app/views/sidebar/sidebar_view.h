@@ -6,6 +6,7 @@
 // thread only.
 #pragma once
 
+#include "views/item/menu_entries.h"
 #include "views/sidebar/sidebar_header.h"
 
 #include <QWidget>
@@ -29,6 +30,8 @@ struct SidebarParts {
     // Between the header and the duplicates banner, in order; each shows and hides itself.
     QList<QWidget*> banners;
     SidebarHeader::DropHandler dropOnTop;
+    // The item list's Export as PDF.
+    ExportPdf exportPdf;
 };
 
 class SidebarView : public QWidget {

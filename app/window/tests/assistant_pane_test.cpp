@@ -11,6 +11,7 @@
 #include "window_fixtures.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -48,6 +49,24 @@ TEST(AssistantPane, AQuickActionOpensThePaneWithItsRequestAndTheReply)
     ASSERT_TRUE(reply);
     fixture.clock().advance(ReplyView::renderInterval);
     EXPECT_EQ(reply->toPlainText(), QStringLiteral("Filled in."));
+}
+
+TEST(AssistantPane, OpenSettingsOnAKeyErrorAsksTheApplicationForTheAISettings)
+{
+    WindowFixture fixture;
+    int shown = 0;
+    fixture.hooks().showAiSettings = [&shown] { ++shown; };
+    TestRepo repo;
+    WorkspaceWindowController* window = fixture.open(repo.root());
+    AssistantEntry rejected;
+    rejected.kind = AssistantEntry::Kind::error;
+    rejected.text = QStringLiteral("The key was rejected.");
+    rejected.error = AiErrorInfo{AiErrorKind::keyRejected, rejected.text, false, {}};
+    window->chat().transcript().append(rejected);
+    auto* settings = window->findChild<QPushButton*>(QStringLiteral("openSettings"));
+    ASSERT_TRUE(settings);
+    settings->click();
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

@@ -12,14 +12,18 @@
 #include "window_fixtures.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -316,12 +320,29 @@ TEST(WorkspaceWindow, FlashGoesToTheEditorStatusOrAnAlertForErrorsWithoutADocume
     EXPECT_FALSE(status.hasMessage());
 }
 
-TEST(WorkspaceWindow, AViewsExportRequestOffersThatDocumentNotTheSelectedOne)
+TEST(WorkspaceWindow, ATabMenusExportOffersThatTabsDocumentNotTheSelectedOne)
 {
     WindowFixture fixture;
     TestRepo repo;
-    WorkspaceWindowController* window = fixture.open(repo.root(), "notes/idea.md");
-    emit window->workspace().pdfExportRequested(QStringLiteral("spec.md"));
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
+    window->openDocument(QStringLiteral("notes/idea.md"));
+    auto* tabBar = window->findChild<TabBarView*>();
+    ASSERT_TRUE(tabBar);
+    ASSERT_EQ(tabBar->items().size(), 2);
+    // The menu runs its own loop; its export is chosen once it is up.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        chooser.stop();
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Export as PDF\u2026")) action->trigger();
+        menu->close();
+    });
+    chooser.start(0);
+    TabItemView* specTab = tabBar->items().at(0);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), specTab->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(specTab, &click);
     auto* dialog = window->findChild<QFileDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());

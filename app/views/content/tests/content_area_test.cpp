@@ -48,6 +48,7 @@ protected:
             },
             [this](const QList<QUrl>& urls) { dropped.append(urls); },
             {},
+            {},
         };
         hooks.editorHost->setObjectName("editorHost");
         area = std::make_unique<ContentAreaView>(*workspace, *model, *findBar, std::move(hooks));
@@ -146,7 +147,7 @@ TEST_F(ContentAreaTest, TabSlotShowsTheUnsavedMarkUnlessHoveredElseTheCloseButto
         document.setText(c.dirty ? clean + "\nmore\n" : clean);
         if (!c.dirty) document.save();
         ASSERT_EQ(document.isDirty(), c.dirty);
-        TabItemView tab(*workspace, document, c.selected, {});
+        TabItemView tab(*workspace, document, c.selected, {}, {});
         if (c.hovering) {
             QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
             QCoreApplication::sendEvent(&tab, &enter);
@@ -191,7 +192,7 @@ TEST_F(ContentAreaTest, CloseOtherTabsLeavesAnUnsavableTabOpenAndSelected)
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
 
-    const QList<MenuEntry> menu = tabMenu(*workspace, kept);
+    const QList<MenuEntry> menu = tabMenu(*workspace, kept, {});
     const MenuEntry* closeOthers = findEntry(menu, "Close Other Tabs");
     ASSERT_NE(closeOthers, nullptr);
     dialogs.answerAlert(0);
@@ -211,15 +212,14 @@ TEST_F(ContentAreaTest, TabMenuExportsRevealsAndCopiesTheRepoRelativePath)
     QString copied;
     desktopHooks().reveal = [&](const QStringList& paths) { revealed = paths; };
     desktopHooks().copyText = [&](const QString& text) { copied = text; };
-    QSignalSpy exported(workspace.get(), &Workspace::pdfExportRequested);
-    const QList<MenuEntry> menu = tabMenu(*workspace, item);
+    QStringList exported;
+    const QList<MenuEntry> menu = tabMenu(*workspace, item, [&](const QString& path) { exported.append(path); });
     QStringList shown;
     for (const MenuEntry& entry : menu) shown.append(entry.kind == MenuEntry::Kind::divider ? "-" : entry.title);
     EXPECT_EQ(shown, (QStringList{"Close Tab", "Close Other Tabs", "-", "Export as PDF\u2026", "Reveal in File Manager",
                                   "Copy Path"}));
     for (const MenuEntry& entry : menu.mid(3)) entry.action();
-    ASSERT_EQ(exported.size(), 1);
-    EXPECT_EQ(exported.at(0).at(0).toString(), folderItem);
+    EXPECT_EQ(exported, QStringList{folderItem});
     EXPECT_EQ(revealed, QStringList{qPath(file(folderItem))});
     EXPECT_EQ(copied, folderItem);
 }

@@ -43,7 +43,7 @@ struct Window {
         QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
         loop.exec();
         assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
-        view = std::make_unique<FolderListView>(*assistant);
+        view = std::make_unique<FolderListView>(*assistant, ExportPdf{});
         view->resize(300, 800);
         view->show();
         QCoreApplication::processEvents();

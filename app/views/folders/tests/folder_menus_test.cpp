@@ -153,7 +153,7 @@ TEST_F(FolderMenusTest, SpecMenuPerSpec)
          QStringList{"Open", "Complete with AI", "Create Plans Folder in “docs”"} + tail},
         {"a component spec with", {"app/spec.md", "app", "App", true}, QStringList{"Open", "Complete with AI"} + tail},
     };
-    for (const Case& c : cases) EXPECT_EQ(describe(specMenu(*w.model, c.spec)), c.expected) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(describe(specMenu(*w.model, c.spec, {})), c.expected) << c.why;
 }
 
 TEST_F(FolderMenusTest, SpecMenuActions)
@@ -161,14 +161,14 @@ TEST_F(FolderMenusTest, SpecMenuActions)
     const SpecFile* docs = w.workspace->spec(QStringLiteral("docs/spec.md"));
     ASSERT_TRUE(docs);
     EXPECT_FALSE(docs->hasAgendoFolder);
-    const QList<MenuEntry> menu = specMenu(*w.model, *docs);
+    QStringList exported;
+    const QList<MenuEntry> menu = specMenu(*w.model, *docs, [&](const QString& path) { exported.append(path); });
     findEntry(menu, QStringLiteral("Copy Path"))->action();
     EXPECT_EQ(w.copied, QStringLiteral("docs/spec.md"));
     findEntry(menu, QStringLiteral("Reveal in File Manager"))->action();
     EXPECT_EQ(w.revealed, QStringList{w.root() + QStringLiteral("/docs/spec.md")});
-    QSignalSpy exports(w.workspace.get(), &Workspace::pdfExportRequested);
     findEntry(menu, QStringLiteral("Export as PDF…"))->action();
-    EXPECT_EQ(exports, QList<QVariantList>{{QStringLiteral("docs/spec.md")}});
+    EXPECT_EQ(exported, QStringList{"docs/spec.md"});
     findEntry(menu, QStringLiteral("Open"))->action();
     ASSERT_TRUE(w.workspace->selected());
     EXPECT_EQ(w.workspace->selected()->path(), QStringLiteral("docs/spec.md"));

@@ -80,7 +80,7 @@ void BM_ItemMenu(benchmark::State& state)
 {
     Window& w = window();
     const ItemSummary item = w.workspace->items().front();
-    for (auto _ : state) shown(itemMenu(*w.assistant, item));
+    for (auto _ : state) shown(itemMenu(*w.assistant, item, {}));
 }
 BENCHMARK(BM_ItemMenu)->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,6 @@
 #include "views/item/item_menus.h"
 
 #include <QMenu>
-#include <QSignalSpy>
 
 namespace agendo::ui::test {
 namespace {
@@ -112,7 +111,7 @@ TEST_F(ItemMenusTest, ItemMenuPerItemState)
           "Priority > " + marked(priorityWords, "critical"), "Move To > .plans/tasks", "-", "-", tail1, tail2}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describe(itemMenu(*model, summary(c.item))), c.expected) << c.name;
+        EXPECT_EQ(describe(itemMenu(*model, summary(c.item), {})), c.expected) << c.name;
 }
 
 TEST_F(ItemMenusTest, NoMoveToWhenNoOtherFolderTakesTheItem)
@@ -120,7 +119,7 @@ TEST_F(ItemMenusTest, NoMoveToWhenNoOtherFolderTakesTheItem)
     repo_.put(".plans/.agendo.toml", "kind = \"tasks\"\nformat = 6\n");
     open();
     const QList<MenuEntry> menu =
-        itemMenu(*model, summary({features + "/FEAT-quiet-lynx-8RT3.md", features, ItemType::feature, "planned"}));
+        itemMenu(*model, summary({features + "/FEAT-quiet-lynx-8RT3.md", features, ItemType::feature, "planned"}), {});
     EXPECT_FALSE(findEntry(menu, QStringLiteral("Move To"))) << describe(menu).join('\n').toStdString();
 }
 
@@ -144,9 +143,9 @@ TEST_F(ItemMenusTest, CompleteWithAIIsOffWhileTheAssistantRuns)
     open();
     const ItemSummary item = summary({features + "/FEAT-quiet-lynx-8RT3.md", features, ItemType::feature});
     feed(AssistantEvent::Started{"chat"});
-    EXPECT_FALSE(findEntry(itemMenu(*model, item), QStringLiteral("Complete with AI"))->enabled);
+    EXPECT_FALSE(findEntry(itemMenu(*model, item, {}), QStringLiteral("Complete with AI"))->enabled);
     feed(AssistantEvent::Finished{false});
-    EXPECT_TRUE(findEntry(itemMenu(*model, item), QStringLiteral("Complete with AI"))->enabled);
+    EXPECT_TRUE(findEntry(itemMenu(*model, item, {}), QStringLiteral("Complete with AI"))->enabled);
 }
 
 TEST_F(ItemMenusTest, CompleteWithAIOpensTheItemOnlyWhenItIsNotSelected)
@@ -155,14 +154,14 @@ TEST_F(ItemMenusTest, CompleteWithAIOpensTheItemOnlyWhenItIsNotSelected)
     Document* selected = workspace->open(featurePath, true);
     ASSERT_TRUE(selected);
     const ItemSummary feature = summary({featurePath, features, ItemType::feature});
-    findEntry(itemMenu(*model, feature), QStringLiteral("Complete with AI"))->action();
+    findEntry(itemMenu(*model, feature, {}), QStringLiteral("Complete with AI"))->action();
     EXPECT_EQ(workspace->tabs().size(), 1);
     EXPECT_EQ(workspace->selected(), selected);
     EXPECT_TRUE(model->isRunning());
     waitUntilIdle();
 
     const QString bug = QStringLiteral(".plans/bugs/BUG-brave-otter-7K2M.md");
-    findEntry(itemMenu(*model, summary({bug, bugs, ItemType::bug})), QStringLiteral("Complete with AI"))->action();
+    findEntry(itemMenu(*model, summary({bug, bugs, ItemType::bug}), {}), QStringLiteral("Complete with AI"))->action();
     ASSERT_TRUE(workspace->selected());
     EXPECT_EQ(workspace->selected()->path(), bug);
     EXPECT_EQ(workspace->tabs().size(), 2);
@@ -179,12 +178,12 @@ TEST_F(ItemMenusTest, ItemMenuActionsReachTheWorkspace)
     QList<QStringList> revealed;
     desktopHooks().copyText = [&](const QString& text) { copied.append(text); };
     desktopHooks().reveal = [&](const QStringList& paths) { revealed.append(paths); };
-    const QList<MenuEntry> menu = itemMenu(*model, item);
+    QStringList exported;
+    const QList<MenuEntry> menu = itemMenu(*model, item, [&](const QString& path) { exported.append(path); });
     findEntry(menu, QStringLiteral("Copy ID"))->action();
     findEntry(menu, QStringLiteral("Reveal in File Manager"))->action();
-    QSignalSpy exports(workspace.get(), &Workspace::pdfExportRequested);
     findEntry(menu, QStringLiteral("Export as PDF…"))->action();
-    EXPECT_EQ(exports, QList<QVariantList>{{bug}}) << "the item's file, not the selected document";
+    EXPECT_EQ(exported, QStringList{bug}) << "the item's file, not the selected document";
     findEntry(menu, QStringLiteral("Approve for Implementation"))->action();
     findEntry(findEntry(menu, QStringLiteral("Status"))->children, QStringLiteral("confirmed"))->action();
     findEntry(findEntry(menu, QStringLiteral("Move To"))->children, QStringLiteral(".plans"))->action();
@@ -256,7 +255,7 @@ TEST_F(ItemMenusTest, RenderedMenuMirrorsTheEntries)
 {
     open();
     const QList<MenuEntry> entries =
-        itemMenu(*model, summary({featurePath, features, ItemType::feature, "planned", {}, "FEAT-quiet-lynx-8RT3"}));
+        itemMenu(*model, summary({featurePath, features, ItemType::feature, "planned", {}, "FEAT-quiet-lynx-8RT3"}), {});
     QMenu menu;
     addEntries(menu, entries);
     const QList<QAction*> actions = menu.actions();

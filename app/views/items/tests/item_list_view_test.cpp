@@ -33,7 +33,7 @@ protected:
     {
         AssistantModel& assistant = open();
         selectFolder(folder);
-        view = std::make_unique<ItemListView>(assistant);
+        view = std::make_unique<ItemListView>(assistant, ExportPdf{});
         view->resize(320, 600);
         view->show();
         settle();

@@ -84,9 +84,9 @@ TEST_F(SidebarViewTest, BeforeTheFirstScanTheListsSayScanning)
     mock_.emplace("AGENDO_SCOUTRY_AI_MOCK", fixtureScript("complete_with_review.json"));
     workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
     model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
-    auto* folders = new FolderListView(*model);
+    auto* folders = new FolderListView(*model, {});
     auto* setup = new SetupBanner(*workspace);
-    sidebar = std::make_unique<SidebarView>(*model, settings_, lists_, SidebarParts{folders, {setup}, {}});
+    sidebar = std::make_unique<SidebarView>(*model, settings_, lists_, SidebarParts{folders, {setup}, {}, {}});
     sidebar->resize(300, 800);
     sidebar->show();
     const ItemListView& items = sidebar->itemList();
