@@ -62,7 +62,7 @@ TEST(AssistantPane, OpenSettingsOnAKeyErrorAsksTheApplicationForTheAISettings)
     rejected.kind = AssistantEntry::Kind::error;
     rejected.text = QStringLiteral("The key was rejected.");
     rejected.error = AiErrorInfo{AiErrorKind::keyRejected, rejected.text, false, {}};
-    window->chat().transcript().append(rejected);
+    window->assistant().transcript().append(rejected);
     auto* settings = window->findChild<QPushButton*>(QStringLiteral("openSettings"));
     ASSERT_TRUE(settings);
     settings->click();
