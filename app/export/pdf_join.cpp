@@ -1,7 +1,8 @@
 #include "export/pdf_join.h"
 
+#include "regular_file.h"
+
 #include <qpdf/QPDFWriter.hh>
-#include <qpdf/QUtil.hh>
 
 #include <stdexcept>
 
@@ -20,9 +21,9 @@ void PdfJoin::add(int place, const std::filesystem::path& file)
     QPDF& source = *read.pdf;
     std::vector<QPDFObjectHandle> pages;
     try {
-        std::size_t size = 0;
-        QUtil::read_file_into_memory(file.c_str(), read.bytes, size);
-        source.processMemoryFile(file.c_str(), read.bytes.get(), size);
+        if (const std::error_code error = scrivlet::files::readRegularFile(file, *read.bytes))
+            throw std::runtime_error(error.message());
+        source.processMemoryFile(file.c_str(), read.bytes->data(), read.bytes->size());
         // A page copied on its own leaves behind what it inherits from its page tree.
         source.pushInheritedAttributesToPage();
         pages = source.getAllPages();

@@ -38,8 +38,9 @@ private:
 
     // Read whole into memory: from a file, qpdf reads each object with a seek
     // and a read of its own, which doubled the join (260 against 130 ms per 100 pages).
+    // The bytes stay where qpdf was told they are, however the source moves.
     struct Source {
-        std::shared_ptr<char> bytes;
+        std::unique_ptr<std::string> bytes = std::make_unique<std::string>();
         std::unique_ptr<QPDF> pdf = std::make_unique<QPDF>();
     };
 
