@@ -51,7 +51,7 @@ protected:
             {},
         };
         hooks.editorHost->setObjectName("editorHost");
-        area = std::make_unique<ContentAreaView>(*workspace, *model, *findBar, std::move(hooks));
+        area = std::make_unique<ContentAreaView>(*workspace, *assistant, *findBar, std::move(hooks));
         return *area;
     }
 
@@ -94,7 +94,7 @@ TEST_F(ContentAreaTest, EmptyStateOffersWhatTheRepoLacks)
         // Each case opens the repo anew, as it now is.
         area.reset();
         findBar.reset();
-        model.reset();
+        assistant.reset();
         workspace.reset();
         ContentAreaView& view = build();
         EmptyStateView& empty = view.emptyState();
