@@ -264,14 +264,14 @@ TEST_F(ContentAreaTest, FindBarLeavesWithThePreviewAndComesBack)
 {
     ContentAreaView& view = build();
     openDocument(bugPath);
-    workspace->setShowFindBar(true);
+    findBar->setShown(true);
     EXPECT_TRUE(shows(view.findBar()));
     workspace->setMode(EditorMode::preview);
     EXPECT_FALSE(shows(view.findBar()));
-    EXPECT_TRUE(workspace->showFindBar());
+    EXPECT_TRUE(findBar->isShown());
     workspace->setMode(EditorMode::split);
     EXPECT_TRUE(shows(view.findBar()));
-    workspace->setShowFindBar(false);
+    findBar->setShown(false);
     EXPECT_FALSE(shows(view.findBar()));
 }
 
