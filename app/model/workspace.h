@@ -208,12 +208,6 @@ public:
     bool chatVisible() const { return chatVisible_; }
     void setChatVisible(bool visible);
 
-    // The find bar under the editor, and its replace row.
-    bool showFindBar() const { return showFindBar_; }
-    void setShowFindBar(bool shown);
-    bool findShowsReplace() const { return findShowsReplace_; }
-    void setFindShowsReplace(bool shows);
-
 signals:
     void foldersChanged();
     void specsChanged();
@@ -227,8 +221,6 @@ signals:
     void attachmentsVersionChanged();
     void lastErrorChanged();
     void setupBannerChanged();
-    void showFindBarChanged();
-    void findShowsReplaceChanged();
     // A refresh's result has been applied.
     void refreshed();
     // The first scan's result has been applied (after the change signals it brought).
@@ -292,8 +284,6 @@ private:
     ItemFilter itemFilter_ = ItemFilter::all;
     int attachmentsVersion_ = 0;
     QString lastError_;
-    bool showFindBar_ = false;
-    bool findShowsReplace_ = false;
     std::vector<std::unique_ptr<Document>> tabs_;
     std::optional<QUuid> selectedID_;
     EditorMode mode_ = EditorMode::source;

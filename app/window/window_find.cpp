@@ -19,8 +19,8 @@ void WorkspaceWindowController::buildFindBar()
 void WorkspaceWindowController::closeFindBarOnEscape(EditorController& editor)
 {
     editor.closeFindBar = [this] {
-        if (!workspace_->showFindBar()) return false;
-        workspace_->setShowFindBar(false);
+        if (!findBar_->isShown()) return false;
+        findBar_->setShown(false);
         return true;
     };
 }

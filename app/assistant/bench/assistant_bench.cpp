@@ -96,26 +96,26 @@ void BM_TwentyThousandDeltasOnTheMainThread(benchmark::State& state)
     bool whole = true;
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
-        AssistantModel model(*workspace, [] {});
+        AssistantModel assistant(*workspace, [] {});
         std::unique_ptr<AssistantPanelView> panel;
         if (state.range(0) == 1) {
-            panel = std::make_unique<AssistantPanelView>(model, *setup.store, EventLoopClock::instance(), [] {});
+            panel = std::make_unique<AssistantPanelView>(assistant, *setup.store, EventLoopClock::instance(), [] {});
             panel->resize(400, 800);
             panel->show();
         }
         QEventLoop loop;
-        QObject::connect(&model, &AssistantModel::isRunningChanged, &loop, [&](bool running) {
+        QObject::connect(&assistant, &AssistantModel::isRunningChanged, &loop, [&](bool running) {
             if (!running) loop.quit();
         });
-        model.setDraft(QStringLiteral("Count"));
+        assistant.setDraft(QStringLiteral("Count"));
         QElapsedTimer wall;
         wall.start();
         const double start = threadSeconds();
-        model.send();
+        assistant.send();
         loop.exec();
         state.SetIterationTime(threadSeconds() - start);
         wallMs += double(wall.nsecsElapsed()) / 1e6;
-        const QList<AssistantEntry>& entries = model.entries();
+        const QList<AssistantEntry>& entries = assistant.entries();
         whole &= entries.size() == 2 && entries.back().text == setup.expected;
     }
     state.counters["wall_ms"] = benchmark::Counter(wallMs / double(state.iterations()));
@@ -149,8 +149,8 @@ void BM_StreamedReplyFrames(benchmark::State& state)
     int slowFrames = 0;
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
-        AssistantModel model(*workspace, [] {});
-        AssistantPanelView panel(model, *setup.store, setup.clock, [] {});
+        AssistantModel assistant(*workspace, [] {});
+        AssistantPanelView panel(assistant, *setup.store, setup.clock, [] {});
         panel.resize(400, 800);
         panel.show();
         QApplication::processEvents();
@@ -159,7 +159,7 @@ void BM_StreamedReplyFrames(benchmark::State& state)
         for (int first = 0; first < pieces; first += perFrame) {
             const double start = threadSeconds();
             for (int i = first; i < std::min(first + perFrame, pieces); ++i)
-                model.handle(AssistantEvent{AssistantEvent::TextDelta{texts[i]}});
+                assistant.handle(AssistantEvent{AssistantEvent::TextDelta{texts[i]}});
             setup.clock.advance(std::chrono::milliseconds(33));
             QApplication::processEvents();
             panel.repaint();
@@ -204,13 +204,13 @@ void BM_ReviewSheet(benchmark::State& state)
     double slowestPage = 0;
     for (auto _ : state) {
         auto workspace = setup.openWorkspace();
-        AssistantModel model(*workspace, [] {});
+        AssistantModel assistant(*workspace, [] {});
         QWidget window;
         window.resize(1000, 700);
         window.show();
         const double open = threadSeconds();
-        model.handle(AssistantEvent{AssistantEvent::ReviewReady{review}});
-        ReviewSheet sheet(model, &window);
+        assistant.handle(AssistantEvent{AssistantEvent::ReviewReady{review}});
+        ReviewSheet sheet(assistant, &window);
         sheet.open();
         QApplication::processEvents();
         sheet.repaint();

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(ComposerTest, ReturnSendsShiftOrAltReturnBreaksTheLineNothingWhileRunning)
 {
-    Composer composer(*model);
+    Composer composer(*assistant);
     composer.show();
     ComposerTextEdit& box = composer.textBox();
     struct Case {
@@ -63,10 +63,10 @@ TEST_F(ComposerTest, ReturnSendsShiftOrAltReturnBreaksTheLineNothingWhileRunning
     for (const Case& c : cases) {
         if (c.running) feed(AssistantEvent::Started{QStringLiteral("chat")});
         box.showText(QStringLiteral("Hi"));
-        const qsizetype rows = model->entries().size();
+        const qsizetype rows = assistant->entries().size();
         QTest::keyClick(&box, Qt::Key_Return, c.modifiers);
-        EXPECT_EQ(model->draft(), c.draftAfter) << c.name;
-        EXPECT_EQ(model->entries().size() > rows, c.sent) << c.name;
+        EXPECT_EQ(assistant->draft(), c.draftAfter) << c.name;
+        EXPECT_EQ(assistant->entries().size() > rows, c.sent) << c.name;
         if (c.running) feed(AssistantEvent::Finished{false});
     }
     EXPECT_EQ(box.toPlainText(), QString()) << "the box empties with the draft";
@@ -76,13 +76,13 @@ TEST_F(ComposerTest, ReturnSendsShiftOrAltReturnBreaksTheLineNothingWhileRunning
 
 TEST_F(ComposerTest, SendIsEnabledOnlyForADraftWithTextAndOutsideTextTakesTheCaretToItsEnd)
 {
-    Composer composer(*model);
+    Composer composer(*assistant);
     composer.show();
-    model->setDraft(QStringLiteral(" \n\t"));
+    assistant->setDraft(QStringLiteral(" \n\t"));
     EXPECT_FALSE(composer.sendButton().isEnabled());
-    model->setDraft(QStringLiteral("Quote: > a line"));
+    assistant->setDraft(QStringLiteral("Quote: > a line"));
     EXPECT_TRUE(composer.sendButton().isEnabled());
-    EXPECT_EQ(composer.textBox().textCursor().position(), model->draft().size());
+    EXPECT_EQ(composer.textBox().textCursor().position(), assistant->draft().size());
     EXPECT_EQ(composer.sendButton().accessibleName(),
               QStringLiteral("Send (Ctrl+Return). Return also sends; Shift+Return for a new line."));
     // Typing in the middle keeps the caret there.
@@ -90,7 +90,7 @@ TEST_F(ComposerTest, SendIsEnabledOnlyForADraftWithTextAndOutsideTextTakesTheCar
     cursor.setPosition(5);
     composer.textBox().setTextCursor(cursor);
     QTest::keyClicks(&composer.textBox(), QStringLiteral("!"));
-    EXPECT_EQ(model->draft(), QStringLiteral("Quote!: > a line"));
+    EXPECT_EQ(assistant->draft(), QStringLiteral("Quote!: > a line"));
     EXPECT_EQ(composer.textBox().textCursor().position(), 6);
 }
 
@@ -107,7 +107,7 @@ protected:
     void SetUp() override
     {
         open();
-        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_, [] {});
+        panel = std::make_unique<AssistantPanelView>(*assistant, *store_, clock_, [] {});
         panel->resize(360, 600);
         panel->show();
         QApplication::processEvents();
@@ -183,7 +183,7 @@ TEST_F(SplitterTest, StepsDoubleClickAndTheAccessibleValue)
 TEST_F(SplitterTest, ASmallPanelShortensTheBoxWithoutChangingTheStoredHeight)
 {
     store_->setDouble(QStringLiteral("assistantComposerHeight"), 300);
-    AssistantPanelView small(*model, *store_, clock_, [] {});
+    AssistantPanelView small(*assistant, *store_, clock_, [] {});
     small.resize(360, 200);
     small.show();
     QApplication::processEvents();

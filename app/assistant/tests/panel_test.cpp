@@ -99,7 +99,7 @@ protected:
 
     AssistantPanelView& showPanel()
     {
-        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_, [this] { ++settingsShown; });
+        panel = std::make_unique<AssistantPanelView>(*assistant, *store_, clock_, [this] { ++settingsShown; });
         panel->resize(360, 700);
         panel->show();
         panel->activateWindow();
@@ -120,7 +120,7 @@ TEST_F(PanelTest, RowsByKindTheHintAndWorking)
     EXPECT_TRUE(transcript.workingRow().isVisible());
     feed(AssistantEvent::Finished{false});
     const QString marked = QStringLiteral("Use **bold** and `code`");
-    model->transcript().append(entry(Kind::user, marked));
+    assistant->transcript().append(entry(Kind::user, marked));
     feed(AssistantEvent::TextDelta{marked});
     feed(AssistantEvent::ToolActivity{QStringLiteral("Read ") + QString(300, u'x') + QStringLiteral("/end.md")});
     feed(AssistantEvent::Notice{QStringLiteral("Switched model.")});
@@ -139,7 +139,7 @@ TEST_F(PanelTest, RowsByKindTheHintAndWorking)
     EXPECT_TRUE(tool->text().startsWith(QStringLiteral("Read ")));
     EXPECT_EQ(row(3).objectName(), QStringLiteral("notice"));
 
-    model->newConversation();
+    assistant->newConversation();
     EXPECT_TRUE(transcript.rows().empty());
     EXPECT_TRUE(transcript.hint().isVisible());
 }
@@ -200,8 +200,8 @@ TEST_F(PanelTest, QuestionCardsAnswerOnceEveryQuestionHasAnAnswer)
 
     radio("How long?", "Long")->setFocus();
     QTest::keyClick(radio("How long?", "Long"), Qt::Key_Return);
-    ASSERT_EQ(model->entries().size(), 2);
-    EXPECT_EQ(model->entries().back().text, QStringLiteral("Which map? \u2192 Online\nHow long? \u2192 Long"));
+    ASSERT_EQ(assistant->entries().size(), 2);
+    EXPECT_EQ(assistant->entries().back().text, QStringLiteral("Which map? \u2192 Online\nHow long? \u2192 Long"));
     EXPECT_FALSE(answer.isEnabled());
     EXPECT_FALSE(cards->isEnabled());
     auto* faded = qobject_cast<QGraphicsOpacityEffect*>(cards->graphicsEffect());
@@ -217,7 +217,7 @@ TEST_F(PanelTest, ErrorRowsShowTheirControlsAndOpenOnlyWebLinks)
     panelHooks().openInBrowser = [&](const QUrl& url) { opened.append(url); };
     feed(AssistantEvent::Error{{AiErrorKind::keyRejected, QStringLiteral("The key was rejected."), true,
                                 QStringLiteral("https://openrouter.ai/keys")}});
-    model->transcript().append(entry(Kind::error, QStringLiteral("The assistant couldn't start.")));
+    assistant->transcript().append(entry(Kind::error, QStringLiteral("The assistant couldn't start.")));
     EntryView& rejected = row(0);
     auto* settings = rejected.findChild<QPushButton*>(QStringLiteral("openSettings"));
     ASSERT_TRUE(settings && rejected.findChild<QPushButton*>(QStringLiteral("retryRun")));
@@ -242,7 +242,7 @@ TEST_F(PanelTest, HeaderShowsCostModelAndWebAccess)
     EXPECT_EQ(header.cost().text(), QStringLiteral("$0.0123"));
     EXPECT_EQ(header.modelLabel().text(), QStringLiteral("Auto \u00B7 chosen when you send"));
     QAccessibleInterface* web = QAccessible::queryAccessibleInterface(&header.webSwitch());
-    const bool on = model->webAccess();
+    const bool on = assistant->webAccess();
     EXPECT_EQ(web->text(QAccessible::Value), on ? QStringLiteral("on") : QStringLiteral("off"));
     header.webSwitch().click();
     EXPECT_EQ(web->text(QAccessible::Value), on ? QStringLiteral("off") : QStringLiteral("on"));

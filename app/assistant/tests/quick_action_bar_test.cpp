@@ -15,10 +15,10 @@ using QuickActionBarTest = AssistantFixture;
 
 TEST_F(QuickActionBarTest, TheBarDropsItsLabelsWhenNarrowAndFollowsTheRun)
 {
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     workspace->open(featurePath, true);
     workspace->setSelectedFolder(std::nullopt);
-    QuickActionBar bar(model);
+    QuickActionBar bar(assistant);
     bar.show();
     for (QuickAction action : quickActionBarCases) {
         QToolButton* button = bar.findChild<QToolButton*>(QStringLiteral("quick:") + rawValue(action));
@@ -52,7 +52,7 @@ TEST_F(QuickActionBarTest, TheBarDropsItsLabelsWhenNarrowAndFollowsTheRun)
     feed(AssistantEvent::Finished{false});
     EXPECT_TRUE(complete->isEnabled());
     complete->click();
-    EXPECT_TRUE(model.isRunning());
+    EXPECT_TRUE(assistant.isRunning());
     waitUntilIdle();
 }
 

@@ -29,14 +29,14 @@ class ReviewSheetTest : public AssistantFixture {
 protected:
     void TearDown() override
     {
-        if (model) waitUntilIdle();
+        if (assistant) waitUntilIdle();
         panel.reset();
     }
 
     // The panel, shown, presents the sheet when the model shows a review.
     ReviewSheet& present(const Review& review)
     {
-        if (!model) open();
+        if (!assistant) open();
         showPanel();
         feed(AssistantEvent::ReviewReady{review});
         return sheet();
@@ -44,7 +44,7 @@ protected:
     void showPanel()
     {
         if (panel) return;
-        panel = std::make_unique<AssistantPanelView>(*model, *store_, clock_, [] {});
+        panel = std::make_unique<AssistantPanelView>(*assistant, *store_, clock_, [] {});
         panel->resize(360, 700);
         panel->show();
     }
@@ -61,7 +61,7 @@ protected:
         open();
         showPanel();
         EXPECT_TRUE(workspace->open(featurePath, true));
-        model->run(QuickAction::complete);
+        assistant->run(QuickAction::complete);
         waitUntilIdle();
         return sheet();
     }
@@ -173,19 +173,19 @@ TEST_F(ReviewSheetTest, EscapeAsksBeforeDiscardingAndCancelKeepsTheReview)
     ASSERT_TRUE(asking);
     EXPECT_EQ(asking->text(), QStringLiteral("Discard all proposed changes?"));
     EXPECT_EQ(asking->informativeText(), QStringLiteral("Nothing will be written."));
-    EXPECT_TRUE(model->showReview());
+    EXPECT_TRUE(assistant->showReview());
     asking->findChild<QPushButton*>(QStringLiteral("cancelDiscard"))->click();
     QApplication::processEvents();
     EXPECT_TRUE(shown.isVisible());
-    EXPECT_TRUE(model->review());
+    EXPECT_TRUE(assistant->review());
 
     shown.close();
     asking = shown.discardConfirmation();
     ASSERT_TRUE(asking) << "the close button asks too";
     QPointer<ReviewSheet> watched(&shown);
     asking->findChild<QPushButton*>(QStringLiteral("confirmDiscard"))->click();
-    EXPECT_FALSE(model->review());
-    EXPECT_FALSE(model->showReview());
+    EXPECT_FALSE(assistant->review());
+    EXPECT_FALSE(assistant->showReview());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(watched) << "the sheet is gone";
 }
@@ -201,7 +201,7 @@ TEST_F(ReviewSheetTest, ReturnWritesOnlyTheAcceptedHunks)
     shown.currentFile()->hunks()[0]->rejectButton().click();
     press(shown.files(), Qt::Key_Return);
 
-    EXPECT_FALSE(model->showReview());
+    EXPECT_FALSE(assistant->showReview());
     EXPECT_NE(read(featurePath).find("a short note (up to 500 characters)"), std::string::npos);
     EXPECT_EQ(read(QStringLiteral("spec.md")).find("Notes stay on the phone."), std::string::npos);
 }
@@ -212,8 +212,8 @@ TEST_F(ReviewSheetTest, AnAnsweredQuestionLeadsToTheSheetAndReturnWritesTheAccep
     open("ask_then_review.json");
     showPanel();
     ASSERT_TRUE(workspace->open(featurePath, true));
-    model->run(QuickAction::complete);
-    QSignalSpy rows(&model->transcript(), &QAbstractItemModel::rowsInserted);
+    assistant->run(QuickAction::complete);
+    QSignalSpy rows(&assistant->transcript(), &QAbstractItemModel::rowsInserted);
     while (!panel->findChild<QuestionCards*>()) ASSERT_TRUE(rows.wait(10'000)) << "no question came";
     QApplication::processEvents();
     auto* cards = panel->findChild<QuestionCards*>();

@@ -8,6 +8,7 @@
 #include "views/content/load_urls.h"
 #include "views/content/selected_document_views.h"
 #include "views/content/status_bar_view.h"
+#include "views/find/find_bar_model.h"
 #include "views/find/find_bar_view.h"
 
 #include <QDragEnterEvent>
@@ -86,6 +87,7 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
       tabBar_(new TabBarView(workspace, hooks_.exportPdf, tabBarSlot_)),
       headerSlot_(column(this)),
       findBarSlot_(column(this)),
+      findModel_(findBar),
       findBar_(new FindBarView(findBar, findBarSlot_)),
       editorArea_(new EditorArea(hooks_.openDropped, this)),
       editorStack_(new QStackedLayout(editorArea_)),
@@ -117,10 +119,9 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
     documentViews_ = new SelectedDocumentViews(workspace, assistant, hooks_.caret, *headerSlot_, *editorStack_,
                                                *stripSlot_, this);
     connect(documentViews_, &SelectedDocumentViews::attachmentsTabChanged, this, &ContentAreaView::refresh);
-    for (auto signal : {&Workspace::tabsChanged, &Workspace::selectedDocumentChanged, &Workspace::modeChanged,
-                        &Workspace::showFindBarChanged}) {
+    for (auto signal : {&Workspace::tabsChanged, &Workspace::selectedDocumentChanged, &Workspace::modeChanged})
         connect(&workspace, signal, this, &ContentAreaView::refresh);
-    }
+    connect(&findBar, &FindBarModel::shownChanged, this, &ContentAreaView::refresh);
     refresh();
 }
 
@@ -140,7 +141,7 @@ void ContentAreaView::refresh()
 
 bool ContentAreaView::showsFindBar() const
 {
-    return workspace_.showFindBar() && workspace_.mode() != EditorMode::preview;
+    return findModel_.isShown() && workspace_.mode() != EditorMode::preview;
 }
 
 QWidget* ContentAreaView::shownInEditorArea() const

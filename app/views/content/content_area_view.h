@@ -71,6 +71,7 @@ private:
     TabBarView* tabBar_;
     QWidget* headerSlot_;
     QWidget* findBarSlot_;
+    FindBarModel& findModel_;
     FindBarView* findBar_;
     QWidget* editorArea_;
     QStackedLayout* editorStack_;

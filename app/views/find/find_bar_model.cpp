@@ -38,7 +38,7 @@ FindBarModel::FindBarModel(Workspace& workspace, std::function<EditorController*
     connect(&workspace, &Workspace::selectedDocumentChanged, this, [this] { refreshMatches(false, false); });
     connect(&workspace, &Workspace::selectedTextChanged, this, [this] {
         textChanged();
-        if (workspace_.showFindBar()) refreshMatches(true, false);
+        if (shown_) refreshMatches(true, false);
     });
 }
 
@@ -84,9 +84,23 @@ void FindBarModel::setUseRegex(bool on)
     refreshMatches(false, false);
 }
 
+void FindBarModel::setShown(bool shown)
+{
+    if (shown_ == shown) return;
+    shown_ = shown;
+    emit shownChanged();
+}
+
+void FindBarModel::setShowsReplace(bool shows)
+{
+    if (showsReplace_ == shows) return;
+    showsReplace_ = shows;
+    emit showsReplaceChanged();
+}
+
 bool FindBarModel::usesSearch() const
 {
-    if (workspace_.showFindBar() && !query_.isEmpty()) return false;
+    if (shown_ && !query_.isEmpty()) return false;
     return searchTextPattern(searchText_).has_value();
 }
 
@@ -107,7 +121,7 @@ std::optional<QRegularExpression> FindBarModel::searchPattern(bool includeHidden
 {
     if (usesSearch()) return searchTextPattern(searchText_);
     std::optional<QRegularExpression> pattern = regex();
-    if (!pattern || !(includeHiddenFind || workspace_.showFindBar())) return std::nullopt;
+    if (!pattern || !(includeHiddenFind || shown_)) return std::nullopt;
     return pattern;
 }
 
@@ -217,8 +231,8 @@ void FindBarModel::textChanged()
 
 void FindBarModel::showFind(bool withReplace)
 {
-    workspace_.setFindShowsReplace(withReplace);
-    workspace_.setShowFindBar(true);
+    setShowsReplace(withReplace);
+    setShown(true);
     useSelectionIfAny();
     ++focusRequested_;
     emit focusRequestedChanged();

@@ -48,6 +48,11 @@ public:
     bool usesSearch() const;
     EditorController* editor() const { return editor_(); }
     Workspace& workspace() const { return workspace_; }
+    // The bar under the editor is open, and with it its replace row.
+    bool isShown() const { return shown_; }
+    void setShown(bool shown);
+    bool showsReplace() const { return showsReplace_; }
+    void setShowsReplace(bool shows);
 
     // The commands of the window: Find and Find and Replace open the bar with or without the
     // replace row and take the selection; Find Next and Find Previous.
@@ -71,6 +76,8 @@ public:
 
 signals:
     void changed();
+    void shownChanged();
+    void showsReplaceChanged();
     void focusRequestedChanged();
     // A worker's result has reached the editor (also when it found nothing).
     void matchesDelivered();
@@ -93,6 +100,8 @@ private:
 
     Workspace& workspace_;
     std::function<EditorController*()> editor_;
+    bool shown_ = false;
+    bool showsReplace_ = false;
     QString query_;
     QString replacement_;
     FindOptions options_;

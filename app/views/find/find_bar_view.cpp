@@ -3,7 +3,6 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "icons/symbol_icons.h"
-#include "model/workspace.h"
 #include "views/find/find_bar_model.h"
 
 #include <QHBoxLayout>
@@ -113,7 +112,6 @@ FindBarView::FindBarView(FindBarModel& model, QWidget* parent) : QWidget(parent)
     bar->addWidget(replaceRow_);
     setShortcuts({});
 
-    Workspace& workspace = model_.workspace();
     connect(findField_, &QLineEdit::textEdited, &model_, &FindBarModel::setQuery);
     connect(findField_, &QLineEdit::returnPressed, &model_, &FindBarModel::next);
     connect(replaceField_, &QLineEdit::textEdited, &model_, &FindBarModel::setReplacement);
@@ -123,20 +121,19 @@ FindBarView::FindBarView(FindBarModel& model, QWidget* parent) : QWidget(parent)
     connect(regex_, &QToolButton::clicked, &model_, &FindBarModel::setUseRegex);
     connect(previous_, &QToolButton::clicked, &model_, &FindBarModel::previous);
     connect(next_, &QToolButton::clicked, &model_, &FindBarModel::next);
-    connect(replaceToggle_, &QToolButton::clicked, &workspace,
-            [&workspace] { workspace.setFindShowsReplace(!workspace.findShowsReplace()); });
+    connect(replaceToggle_, &QToolButton::clicked, &model_, [this] { model_.setShowsReplace(!model_.showsReplace()); });
     connect(replace_, &QPushButton::clicked, &model_, &FindBarModel::replaceCurrent);
     connect(replaceAll_, &QPushButton::clicked, &model_, &FindBarModel::replaceAll);
-    connect(done, &QPushButton::clicked, &workspace, [&workspace] { workspace.setShowFindBar(false); });
+    connect(done, &QPushButton::clicked, &model_, [this] { model_.setShown(false); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, &workspace, [&workspace] { workspace.setShowFindBar(false); });
+    connect(escape, &QShortcut::activated, &model_, [this] { model_.setShown(false); });
 
     connect(&model_, &FindBarModel::changed, this, &FindBarView::showModel);
     connect(&model_, &FindBarModel::focusRequestedChanged, this, &FindBarView::focusFindField);
-    connect(&workspace, &Workspace::showFindBarChanged, this, &FindBarView::followWorkspace);
-    connect(&workspace, &Workspace::findShowsReplaceChanged, this, &FindBarView::showModel);
-    setVisible(workspace.showFindBar());
+    connect(&model_, &FindBarModel::shownChanged, this, &FindBarView::followShown);
+    connect(&model_, &FindBarModel::showsReplaceChanged, this, &FindBarView::showModel);
+    setVisible(model_.isShown());
     showModel();
 }
 
@@ -179,12 +176,12 @@ void FindBarView::showModel()
     }
     replace_->setEnabled(anyMatch);
     replaceAll_->setEnabled(anyMatch);
-    replaceRow_->setVisible(model_.workspace().findShowsReplace());
+    replaceRow_->setVisible(model_.showsReplace());
 }
 
-void FindBarView::followWorkspace()
+void FindBarView::followShown()
 {
-    const bool shown = model_.workspace().showFindBar();
+    const bool shown = model_.isShown();
     if (shown == !isHidden()) return;
     setVisible(shown);
     if (shown) {

@@ -1,6 +1,6 @@
 // The find bar under the editor: the find row (field, the three toggles, the counter,
-// Previous, Next, the replace toggle, Done) and, while the workspace asks for it, the replace
-// row. It shows itself while the workspace's find bar is on; hiding it, for whatever reason,
+// Previous, Next, the replace toggle, Done) and, while the model asks for it, the replace
+// row. It shows itself while the model's bar is open; hiding it, for whatever reason,
 // closes the model's search.
 #pragma once
 
@@ -37,7 +37,7 @@ public:
 
 private:
     void showModel();
-    void followWorkspace();
+    void followShown();
     void focusFindField();
 
     FindBarModel& model_;

@@ -51,8 +51,8 @@ protected:
         workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
         QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
         EXPECT_TRUE(refreshed.wait(10'000));
-        model = std::make_unique<AssistantModel>(*workspace, [this] { ++beeps; });
-        return *model;
+        assistant = std::make_unique<AssistantModel>(*workspace, [this] { ++beeps; });
+        return *assistant;
     }
 
     // As the core's events reach the model: through the workspace's handle.
@@ -62,8 +62,8 @@ protected:
     // Runs the event loop until the model's run has finished.
     void waitUntilIdle()
     {
-        QSignalSpy running(model.get(), &AssistantModel::isRunningChanged);
-        while (model->isRunning()) ASSERT_TRUE(running.wait(10'000)) << "the run never finished";
+        QSignalSpy running(assistant.get(), &AssistantModel::isRunningChanged);
+        while (assistant->isRunning()) ASSERT_TRUE(running.wait(10'000)) << "the run never finished";
     }
 
     std::filesystem::path file(const QString& rel) const { return repo_.path() / rel.toStdString(); }
@@ -79,7 +79,7 @@ protected:
     ManualClock clock_;
     int beeps = 0;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> model;
+    std::unique_ptr<AssistantModel> assistant;
 };
 
 }  // namespace agendo::ui::test

@@ -24,10 +24,10 @@ void PrintTo(const Row& row, std::ostream* out)
     *out << static_cast<int>(row.kind) << ':' << row.text.toStdString();
 }
 
-std::vector<Row> rows(const AssistantModel& model)
+std::vector<Row> rows(const AssistantModel& assistant)
 {
     std::vector<Row> out;
-    for (const AssistantEntry& entry : model.entries()) out.push_back({entry.kind, entry.text});
+    for (const AssistantEntry& entry : assistant.entries()) out.push_back({entry.kind, entry.text});
     return out;
 }
 
@@ -69,51 +69,51 @@ TEST_F(AssistantModelTest, EventsBecomeTranscriptRows)
          {AssistantEvent::Started{"chat"}, AssistantEvent::Cost{0.5}, AssistantEvent::Finished{false}},
          {}},
     };
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     for (const Case& c : cases) {
-        model.newConversation();
+        assistant.newConversation();
         for (const Event& event : c.events) feed(event);
-        EXPECT_EQ(rows(model), c.expected) << c.name;
+        EXPECT_EQ(rows(assistant), c.expected) << c.name;
     }
 }
 
 TEST_F(AssistantModelTest, ADeltaGrowsItsRowWithOneChangeAndNoReset)
 {
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     feed(AssistantEvent::TextDelta{"a"});
-    QSignalSpy changed(&model.transcript(), &TranscriptModel::dataChanged);
-    QSignalSpy inserted(&model.transcript(), &TranscriptModel::rowsInserted);
-    QSignalSpy reset(&model.transcript(), &TranscriptModel::modelReset);
+    QSignalSpy changed(&assistant.transcript(), &TranscriptModel::dataChanged);
+    QSignalSpy inserted(&assistant.transcript(), &TranscriptModel::rowsInserted);
+    QSignalSpy reset(&assistant.transcript(), &TranscriptModel::modelReset);
     for (int i = 0; i < 5; ++i) feed(AssistantEvent::TextDelta{"b"});
     EXPECT_EQ(changed.count(), 5);
     EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 0);
     EXPECT_EQ(inserted.count(), 0);
     EXPECT_EQ(reset.count(), 0);
-    EXPECT_EQ(model.transcript().index(0).data().toString(), QStringLiteral("abbbbb"));
+    EXPECT_EQ(assistant.transcript().index(0).data().toString(), QStringLiteral("abbbbb"));
 }
 
 TEST_F(AssistantModelTest, EventsSetThePublishedValues)
 {
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     ModelHeader header;
     header.label = QStringLiteral("Auto \u00B7 anthropic/claude-sonnet-5.5");
     const Review review{{{QStringLiteral("spec.md"), false, false, {}, QStringLiteral("# New\n")}}};
 
     feed(AssistantEvent::Started{"chat"});
-    EXPECT_TRUE(model.isRunning());
+    EXPECT_TRUE(assistant.isRunning());
     feed(AssistantEvent::ModelSelected{header});
-    EXPECT_EQ(model.headerLabel(), header.label);
+    EXPECT_EQ(assistant.headerLabel(), header.label);
     feed(AssistantEvent::Cost{0.1});
     feed(AssistantEvent::Cost{0.3});
-    EXPECT_DOUBLE_EQ(model.cost(), 0.3) << "the core reports the running total";
+    EXPECT_DOUBLE_EQ(assistant.cost(), 0.3) << "the core reports the running total";
     feed(AssistantEvent::ReviewReady{review});
-    EXPECT_EQ(model.review(), review);
-    EXPECT_TRUE(model.showReview());
+    EXPECT_EQ(assistant.review(), review);
+    EXPECT_TRUE(assistant.showReview());
     feed(AssistantEvent::ModelCleared{true, QStringLiteral("openai/gpt-6")});
-    EXPECT_FALSE(model.header());
-    EXPECT_EQ(model.headerLabel(), QStringLiteral("openai/gpt-6"));
+    EXPECT_FALSE(assistant.header());
+    EXPECT_EQ(assistant.headerLabel(), QStringLiteral("openai/gpt-6"));
     feed(AssistantEvent::Finished{true});
-    EXPECT_FALSE(model.isRunning());
+    EXPECT_FALSE(assistant.isRunning());
 }
 
 TEST_F(AssistantModelTest, OnlyKeyErrorsReadTheKeyAgain)
@@ -125,98 +125,98 @@ TEST_F(AssistantModelTest, OnlyKeyErrorsReadTheKeyAgain)
     };
     for (const auto& [kind, reads] : cases) {
         ScopedEnv noKey{"OPENROUTER_API_KEY", std::nullopt};
-        AssistantModel& model = open();
+        AssistantModel& assistant = open();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        ASSERT_FALSE(model.keyStatus().present);
+        ASSERT_FALSE(assistant.keyStatus().present);
         ScopedEnv key{"OPENROUTER_API_KEY", "sk-or-test-1234"};
         feed(AssistantEvent::Error{errorOf(kind)});
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        EXPECT_EQ(model.keyStatus().present, reads) << static_cast<int>(kind);
-        EXPECT_EQ(model.entries().back().error, errorOf(kind));
-        this->model.reset();
+        EXPECT_EQ(assistant.keyStatus().present, reads) << static_cast<int>(kind);
+        EXPECT_EQ(assistant.entries().back().error, errorOf(kind));
+        this->assistant.reset();
         workspace.reset();
     }
 }
 
 TEST_F(AssistantModelTest, SendTakesTheTrimmedDraftOnlyWhenIdleAndNotBlank)
 {
-    AssistantModel& model = open();
-    model.setDraft(QStringLiteral(" \n\t "));
-    model.send();
-    EXPECT_EQ(model.draft(), QStringLiteral(" \n\t ")) << "a blank draft stays";
-    EXPECT_TRUE(model.entries().isEmpty());
+    AssistantModel& assistant = open();
+    assistant.setDraft(QStringLiteral(" \n\t "));
+    assistant.send();
+    EXPECT_EQ(assistant.draft(), QStringLiteral(" \n\t ")) << "a blank draft stays";
+    EXPECT_TRUE(assistant.entries().isEmpty());
 
     feed(AssistantEvent::Started{"chat"});
-    model.setDraft(QStringLiteral("Hello"));
-    model.send();
-    EXPECT_EQ(model.draft(), QStringLiteral("Hello")) << "nothing is sent while a run goes on";
-    EXPECT_TRUE(model.entries().isEmpty());
+    assistant.setDraft(QStringLiteral("Hello"));
+    assistant.send();
+    EXPECT_EQ(assistant.draft(), QStringLiteral("Hello")) << "nothing is sent while a run goes on";
+    EXPECT_TRUE(assistant.entries().isEmpty());
     EXPECT_TRUE(workspace->assistantHandle().assistant().recordedRequests().isEmpty());
 }
 
 TEST_F(AssistantModelTest, WithoutACoreEveryRequestShowsWhyAndNothingRuns)
 {
-    AssistantModel& model = open("broken.json");
-    ASSERT_FALSE(model.hasCore());
-    ASSERT_TRUE(model.setupError());
-    model.setDraft(QStringLiteral("  Hello\n"));
-    model.send();
-    EXPECT_EQ(rows(model), (std::vector<Row>{{Kind::user, "Hello"}, {Kind::error, *model.setupError()}}));
-    EXPECT_FALSE(model.isRunning());
-    EXPECT_TRUE(model.draft().isEmpty());
+    AssistantModel& assistant = open("broken.json");
+    ASSERT_FALSE(assistant.hasCore());
+    ASSERT_TRUE(assistant.setupError());
+    assistant.setDraft(QStringLiteral("  Hello\n"));
+    assistant.send();
+    EXPECT_EQ(rows(assistant), (std::vector<Row>{{Kind::user, "Hello"}, {Kind::error, *assistant.setupError()}}));
+    EXPECT_FALSE(assistant.isRunning());
+    EXPECT_TRUE(assistant.draft().isEmpty());
 
-    model.retry();
-    model.runAgain();
-    model.apply({});
-    EXPECT_FALSE(model.isRunning());
-    EXPECT_EQ(model.entries().size(), 2);
+    assistant.retry();
+    assistant.runAgain();
+    assistant.apply({});
+    EXPECT_FALSE(assistant.isRunning());
+    EXPECT_EQ(assistant.entries().size(), 2);
 }
 
 TEST_F(AssistantModelTest, AnswersPairWithTheQuestionsAndAllGoToTheCore)
 {
-    AssistantModel& model = open("ask_then_answer.json");
-    model.setDraft(QStringLiteral("Plan the notes"));
-    model.send();
-    QSignalSpy inserted(&model.transcript(), &TranscriptModel::rowsInserted);
-    while (model.entries().back().kind != Kind::questions) ASSERT_TRUE(inserted.wait(10'000));
+    AssistantModel& assistant = open("ask_then_answer.json");
+    assistant.setDraft(QStringLiteral("Plan the notes"));
+    assistant.send();
+    QSignalSpy inserted(&assistant.transcript(), &TranscriptModel::rowsInserted);
+    while (assistant.entries().back().kind != Kind::questions) ASSERT_TRUE(inserted.wait(10'000));
 
-    const AssistantEntry questions = model.entries().back();
-    model.answer(questions.id, {QStringLiteral("Offline")});
-    EXPECT_TRUE(model.entries()[model.transcript().rowOf(questions.id)].answered);
-    EXPECT_EQ(rows(model).back(), (Row{Kind::user, QStringLiteral("Which map? \u2192 Offline")}));
+    const AssistantEntry questions = assistant.entries().back();
+    assistant.answer(questions.id, {QStringLiteral("Offline")});
+    EXPECT_TRUE(assistant.entries()[assistant.transcript().rowOf(questions.id)].answered);
+    EXPECT_EQ(rows(assistant).back(), (Row{Kind::user, QStringLiteral("Which map? \u2192 Offline")}));
     waitUntilIdle();
     const QList<QString> requests = workspace->assistantHandle().assistant().recordedRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests[1].contains(QStringLiteral("Offline"))) << requests[1].toStdString();
 
     // An answer for a row no longer there reaches nobody.
-    model.newConversation();
-    model.answer(questions.id, {QStringLiteral("Online")});
-    EXPECT_TRUE(model.entries().isEmpty());
+    assistant.newConversation();
+    assistant.answer(questions.id, {QStringLiteral("Online")});
+    EXPECT_TRUE(assistant.entries().isEmpty());
 }
 
 TEST_F(AssistantModelTest, RunAgainRepeatsTheLastRequestWithoutANewRow)
 {
-    AssistantModel& model = open();
-    model.runAgain();
-    EXPECT_FALSE(model.isRunning()) << "nothing to repeat yet";
-    EXPECT_FALSE(model.review());
+    AssistantModel& assistant = open();
+    assistant.runAgain();
+    EXPECT_FALSE(assistant.isRunning()) << "nothing to repeat yet";
+    EXPECT_FALSE(assistant.review());
 
-    model.setDraft(QStringLiteral("Tighten the item"));
-    model.send();
+    assistant.setDraft(QStringLiteral("Tighten the item"));
+    assistant.send();
     waitUntilIdle();
-    ASSERT_TRUE(model.showReview());
-    const qsizetype userRows = std::count_if(model.entries().begin(), model.entries().end(),
+    ASSERT_TRUE(assistant.showReview());
+    const qsizetype userRows = std::count_if(assistant.entries().begin(), assistant.entries().end(),
                                              [](const AssistantEntry& entry) { return entry.kind == Kind::user; });
 
-    model.runAgain();
-    EXPECT_FALSE(model.review()) << "the pending review is dropped first";
-    EXPECT_FALSE(model.showReview());
-    EXPECT_TRUE(model.isRunning());
+    assistant.runAgain();
+    EXPECT_FALSE(assistant.review()) << "the pending review is dropped first";
+    EXPECT_FALSE(assistant.showReview());
+    EXPECT_TRUE(assistant.isRunning());
     waitUntilIdle();
-    EXPECT_EQ(std::count_if(model.entries().begin(), model.entries().end(),
+    EXPECT_EQ(std::count_if(assistant.entries().begin(), assistant.entries().end(),
                             [](const AssistantEntry& entry) { return entry.kind == Kind::user; }),
               userRows);
     const QList<QString> requests = workspace->assistantHandle().assistant().recordedRequests();
@@ -226,27 +226,27 @@ TEST_F(AssistantModelTest, RunAgainRepeatsTheLastRequestWithoutANewRow)
 
 TEST_F(AssistantModelTest, ANewConversationMidRunClearsAtOnceAndTheRunStillFinishes)
 {
-    AssistantModel& model = open();
-    model.setDraft(QStringLiteral("Tighten the item"));
-    model.send();
-    QSignalSpy inserted(&model.transcript(), &TranscriptModel::rowsInserted);
-    while (model.entries().size() < 2) ASSERT_TRUE(inserted.wait(10'000));
+    AssistantModel& assistant = open();
+    assistant.setDraft(QStringLiteral("Tighten the item"));
+    assistant.send();
+    QSignalSpy inserted(&assistant.transcript(), &TranscriptModel::rowsInserted);
+    while (assistant.entries().size() < 2) ASSERT_TRUE(inserted.wait(10'000));
 
-    model.newConversation();
-    EXPECT_TRUE(model.entries().isEmpty());
-    EXPECT_DOUBLE_EQ(model.cost(), 0);
-    EXPECT_FALSE(model.header());
-    EXPECT_TRUE(model.isRunning()) << "only the stopped run's Finished ends it";
+    assistant.newConversation();
+    EXPECT_TRUE(assistant.entries().isEmpty());
+    EXPECT_DOUBLE_EQ(assistant.cost(), 0);
+    EXPECT_FALSE(assistant.header());
+    EXPECT_TRUE(assistant.isRunning()) << "only the stopped run's Finished ends it";
     waitUntilIdle();
-    EXPECT_FALSE(model.isRunning());
+    EXPECT_FALSE(assistant.isRunning());
 }
 
 TEST_F(AssistantModelTest, SettingsAndWebAccess)
 {
-    AssistantModel& model = open();
-    ASSERT_TRUE(model.webAccess()) << "on by default";
-    model.toggleWebAccess();
-    EXPECT_FALSE(model.webAccess());
+    AssistantModel& assistant = open();
+    ASSERT_TRUE(assistant.webAccess()) << "on by default";
+    assistant.toggleWebAccess();
+    EXPECT_FALSE(assistant.webAccess());
     EXPECT_FALSE(workspace->assistantHandle().assistant().webAccess());
 
     AiSettings settings = loadAiSettings();
@@ -254,8 +254,8 @@ TEST_F(AssistantModelTest, SettingsAndWebAccess)
     settings.model = QStringLiteral(" openai/gpt-6 ");
     saveAiSettings(settings);
     emit settings_.aiSettingsChanged();
-    EXPECT_TRUE(model.webAccess());
-    EXPECT_EQ(model.headerLabel(), QStringLiteral("openai/gpt-6"));
+    EXPECT_TRUE(assistant.webAccess());
+    EXPECT_EQ(assistant.headerLabel(), QStringLiteral("openai/gpt-6"));
 }
 
 TEST(AssistantModelLabels, UnchosenLabel)
@@ -279,14 +279,14 @@ TEST(AssistantModelLabels, UnchosenLabel)
 
 TEST_F(AssistantModelTest, TheMockServiceCountsAsAKeyEvenWhenItsVariableIsEmpty)
 {
-    AssistantModel& model = open();
-    EXPECT_TRUE(model.hasKey());
+    AssistantModel& assistant = open();
+    EXPECT_TRUE(assistant.hasKey());
     {
         ScopedEnv empty{"AGENDO_SCOUTRY_AI_MOCK", ""};
-        EXPECT_TRUE(model.hasKey());
+        EXPECT_TRUE(assistant.hasKey());
     }
     ScopedEnv unset{"AGENDO_SCOUTRY_AI_MOCK", std::nullopt};
-    EXPECT_FALSE(model.hasKey());
+    EXPECT_FALSE(assistant.hasKey());
 }
 
 TEST(ApplySummary, SummaryAndNotices)

@@ -19,14 +19,14 @@ protected:
     // run's end, recording the event kinds in their order of arrival.
     void completeTheFeature()
     {
-        AssistantModel& model = open();
+        AssistantModel& assistant = open();
         ASSERT_TRUE(workspace->open(featurePath, true));
         QObject::connect(&workspace->assistantHandle(), &AssistantHandle::eventArrived,
                          [this](const AssistantEvent& event) {
                              onMainThread &= QThread::currentThread() == qApp->thread();
                              arrived.push_back(event.value.index());
                          });
-        runQuickAction(model, QuickAction::complete);
+        runQuickAction(assistant, QuickAction::complete);
         EXPECT_TRUE(workspace->chatVisible());
         waitUntilIdle();
     }
@@ -35,7 +35,7 @@ protected:
     QList<FileDecision> everyHunk() const
     {
         QList<FileDecision> all;
-        for (const FileReview& file : model->review()->files) {
+        for (const FileReview& file : assistant->review()->files) {
             FileDecision decision{file.path, {}};
             for (const Hunk& hunk : file.hunks) decision.acceptedHunks.append(hunk.index);
             all.append(decision);
@@ -56,7 +56,7 @@ constexpr std::size_t eventIndex()
 TEST_F(MockRunTest, CompleteWithAiStreamsAReviewAndWritesTheAcceptedHunk)
 {
     completeTheFeature();
-    AssistantModel& model = *this->model;
+    AssistantModel& assistant = *this->assistant;
     EXPECT_TRUE(onMainThread);
     ASSERT_FALSE(arrived.empty());
     EXPECT_EQ(arrived.front(), eventIndex<AssistantEvent::Started>());
@@ -65,26 +65,26 @@ TEST_F(MockRunTest, CompleteWithAiStreamsAReviewAndWritesTheAcceptedHunk)
     ASSERT_NE(review, arrived.end());
     EXPECT_EQ(review + 1, arrived.end() - 1) << "the review comes last before Finished";
 
-    EXPECT_EQ(model.entries().front().kind, Kind::user);
-    EXPECT_EQ(model.entries().front().text, QStringLiteral("Complete with AI: FEAT-quiet-lynx-8RT3 Notes at a point"));
+    EXPECT_EQ(assistant.entries().front().kind, Kind::user);
+    EXPECT_EQ(assistant.entries().front().text, QStringLiteral("Complete with AI: FEAT-quiet-lynx-8RT3 Notes at a point"));
     QString reply;
-    for (const AssistantEntry& entry : model.entries())
+    for (const AssistantEntry& entry : assistant.entries())
         if (entry.kind == Kind::assistant) reply += entry.text;
     EXPECT_TRUE(reply.startsWith(QStringLiteral("I read the item and propose three changes.")));
     EXPECT_TRUE(reply.endsWith(QStringLiteral("Review the changes before they are written.")));
-    EXPECT_NEAR(model.cost(), 0.0165, 1e-9);
+    EXPECT_NEAR(assistant.cost(), 0.0165, 1e-9);
 
-    ASSERT_TRUE(model.review());
-    ASSERT_TRUE(model.showReview());
-    ASSERT_EQ(model.review()->files.size(), 3);
-    const FileReview& feature = model.review()->files.front();
+    ASSERT_TRUE(assistant.review());
+    ASSERT_TRUE(assistant.showReview());
+    ASSERT_EQ(assistant.review()->files.size(), 3);
+    const FileReview& feature = assistant.review()->files.front();
     ASSERT_EQ(feature.path, featurePath);
     ASSERT_EQ(feature.hunks.size(), 1);
 
     QSignalSpy flashed(workspace.get(), &Workspace::flash);
-    model.apply({{featurePath, {feature.hunks.front().index}}});
-    EXPECT_FALSE(model.review());
-    EXPECT_FALSE(model.showReview());
+    assistant.apply({{featurePath, {feature.hunks.front().index}}});
+    EXPECT_FALSE(assistant.review());
+    EXPECT_FALSE(assistant.showReview());
     EXPECT_NE(read(featurePath).find("a short note (up to 500 characters)"), std::string::npos);
     EXPECT_EQ(read(QStringLiteral("spec.md")).find("Notes stay on the phone."), std::string::npos);
 
@@ -101,21 +101,21 @@ TEST_F(MockRunTest, AFailedApplyNamesWhatItWroteAndKeepsTheRestForReview)
     std::filesystem::remove_all(file(QStringLiteral(".plans/tasks")));
     repo_.put(".plans/tasks", "in the way\n");
     completeTheFeature();
-    AssistantModel& model = *this->model;
-    ASSERT_TRUE(model.review());
+    AssistantModel& assistant = *this->assistant;
+    ASSERT_TRUE(assistant.review());
 
-    model.apply(everyHunk());
+    assistant.apply(everyHunk());
 
     EXPECT_TRUE(workspace->lastError().endsWith(
         QStringLiteral("Written before the failure: .plans/features/FEAT-quiet-lynx-8RT3.md.")))
         << workspace->lastError().toStdString();
-    ASSERT_TRUE(model.review()) << "what was not written is pending";
+    ASSERT_TRUE(assistant.review()) << "what was not written is pending";
     QStringList pending;
-    for (const FileReview& file : model.review()->files) pending.append(file.path);
+    for (const FileReview& file : assistant.review()->files) pending.append(file.path);
     ASSERT_EQ(pending.size(), 2);
     EXPECT_TRUE(pending[0].startsWith(QStringLiteral(".plans/tasks/TASK-"))) << pending[0].toStdString();
     EXPECT_EQ(pending[1], QStringLiteral("spec.md"));
-    EXPECT_TRUE(model.showReview());
+    EXPECT_TRUE(assistant.showReview());
     EXPECT_NE(read(featurePath).find("a short note (up to 500 characters)"), std::string::npos);
 
     QCoreApplication::processEvents();
@@ -128,13 +128,13 @@ TEST_F(MockRunTest, AFailedApplyNamesWhatItWroteAndKeepsTheRestForReview)
 TEST_F(MockRunTest, TheSummaryComesOnceTheCreatedItemIsSelected)
 {
     completeTheFeature();
-    AssistantModel& model = *this->model;
-    ASSERT_TRUE(model.review());
+    AssistantModel& assistant = *this->assistant;
+    ASSERT_TRUE(assistant.review());
     QStringList selectedAtSummary;
     QObject::connect(workspace.get(), &Workspace::flash, [&](const QString& summary) {
         selectedAtSummary.append(summary + u' ' + (workspace->selected() ? workspace->selected()->path() : QString()));
     });
-    model.apply(everyHunk());
+    assistant.apply(everyHunk());
     QCoreApplication::processEvents();
     ASSERT_EQ(selectedAtSummary.size(), 1);
     EXPECT_TRUE(selectedAtSummary[0].startsWith(QStringLiteral("Wrote 3 files, created 1 item. .plans/tasks/TASK-")))

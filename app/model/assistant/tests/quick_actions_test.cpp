@@ -45,7 +45,7 @@ TEST_F(QuickActionsTest, Availability)
         {"an ordinary folder and an item", featurePath, docs, false, false, true, {true, true, false, true}},
     };
     repo_.put("docs/notes.md", "# Notes\n");
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     for (const Case& c : cases) {
         for (Document* tab : workspace->tabs()) workspace->removeTab(*tab);
         if (c.document) {
@@ -58,36 +58,36 @@ TEST_F(QuickActionsTest, Availability)
         std::optional<ScopedEnv> noMock;
         if (!c.mock) noMock.emplace("AGENDO_SCOUTRY_AI_MOCK", std::nullopt);
         for (std::size_t i = 0; i < allQuickActions.size(); ++i)
-            EXPECT_EQ(isAvailable(allQuickActions[i], model), c.available[i])
+            EXPECT_EQ(isAvailable(allQuickActions[i], assistant), c.available[i])
                 << c.name << ": " << rawValue(allQuickActions[i]).toStdString();
     }
 }
 
 TEST_F(QuickActionsTest, WhileARequestRunsEveryActionOnlyBeeps)
 {
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     workspace->open(featurePath, true);
     workspace->setSelectedFolder(QStringLiteral(".plans/features"));
     feed(AssistantEvent::Started{"chat"});
-    for (QuickAction action : allQuickActions) runQuickAction(model, action);
+    for (QuickAction action : allQuickActions) runQuickAction(assistant, action);
     EXPECT_EQ(beeps, 4);
-    EXPECT_TRUE(model.entries().isEmpty());
+    EXPECT_TRUE(assistant.entries().isEmpty());
     EXPECT_FALSE(workspace->chatVisible());
 }
 
 TEST_F(QuickActionsTest, AnUnavailableActionBeepsAndCheckFolderWithoutAFolderStartsNothing)
 {
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     workspace->setSelectedFolder(std::nullopt);
-    runQuickAction(model, QuickAction::complete);
+    runQuickAction(assistant, QuickAction::complete);
     EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(model.entries().isEmpty());
+    EXPECT_TRUE(assistant.entries().isEmpty());
 
     // Asked directly, the model keeps the user's row and makes no request.
-    model.run(QuickAction::checkFolder);
-    EXPECT_EQ(model.entries().size(), 1);
-    EXPECT_EQ(model.entries().front().text, QStringLiteral("Check Folder"));
-    EXPECT_FALSE(model.isRunning());
+    assistant.run(QuickAction::checkFolder);
+    EXPECT_EQ(assistant.entries().size(), 1);
+    EXPECT_EQ(assistant.entries().front().text, QStringLiteral("Check Folder"));
+    EXPECT_FALSE(assistant.isRunning());
     EXPECT_TRUE(workspace->chatVisible());
 }
 
@@ -96,12 +96,12 @@ TEST_F(QuickActionsTest, ExpandWithABlankInstructionSendsTheDefaultOne)
     AiSettings settings = loadAiSettings();
     settings.expandInstruction = QStringLiteral(" \n ");
     saveAiSettings(settings);
-    AssistantModel& model = open();
+    AssistantModel& assistant = open();
     workspace->open(featurePath, true);
-    runQuickAction(model, QuickAction::expand);
-    ASSERT_FALSE(model.entries().isEmpty());
-    EXPECT_EQ(model.entries().front().text, defaultExpandInstruction());
-    EXPECT_TRUE(model.isRunning());
+    runQuickAction(assistant, QuickAction::expand);
+    ASSERT_FALSE(assistant.entries().isEmpty());
+    EXPECT_EQ(assistant.entries().front().text, defaultExpandInstruction());
+    EXPECT_TRUE(assistant.isRunning());
     waitUntilIdle();
 }
 

@@ -51,7 +51,7 @@ protected:
             {},
         };
         hooks.editorHost->setObjectName("editorHost");
-        area = std::make_unique<ContentAreaView>(*workspace, *model, *findBar, std::move(hooks));
+        area = std::make_unique<ContentAreaView>(*workspace, *assistant, *findBar, std::move(hooks));
         return *area;
     }
 
@@ -94,7 +94,7 @@ TEST_F(ContentAreaTest, EmptyStateOffersWhatTheRepoLacks)
         // Each case opens the repo anew, as it now is.
         area.reset();
         findBar.reset();
-        model.reset();
+        assistant.reset();
         workspace.reset();
         ContentAreaView& view = build();
         EmptyStateView& empty = view.emptyState();
@@ -264,14 +264,14 @@ TEST_F(ContentAreaTest, FindBarLeavesWithThePreviewAndComesBack)
 {
     ContentAreaView& view = build();
     openDocument(bugPath);
-    workspace->setShowFindBar(true);
+    findBar->setShown(true);
     EXPECT_TRUE(shows(view.findBar()));
     workspace->setMode(EditorMode::preview);
     EXPECT_FALSE(shows(view.findBar()));
-    EXPECT_TRUE(workspace->showFindBar());
+    EXPECT_TRUE(findBar->isShown());
     workspace->setMode(EditorMode::split);
     EXPECT_TRUE(shows(view.findBar()));
-    workspace->setShowFindBar(false);
+    findBar->setShown(false);
     EXPECT_FALSE(shows(view.findBar()));
 }
 

@@ -112,7 +112,7 @@ TEST_F(ContentViewsTest, HeaderWithoutFrontMatterOffersAssignIDAndProgressOnly)
 {
     put(".plans/notes.md", "# Notes\n\n- [x] one\n- [ ] two\n- [ ] three\n");
     Document& document = openDocument(".plans/notes.md");
-    ItemHeaderView header(*workspace, *model, document);
+    ItemHeaderView header(*workspace, *assistant, document);
     EXPECT_NE(named<QPushButton>(header, "assignID"), nullptr);
     QLabel* count = named<QLabel>(header, "checklistCount");
     ASSERT_NE(count, nullptr);
@@ -137,11 +137,11 @@ TEST_F(ContentViewsTest, HeaderWithoutFrontMatterOffersAssignIDAndProgressOnly)
 TEST_F(ContentViewsTest, NoAssignIDBeforeTheFirstScanAnswers)
 {
     put(".plans/notes.md", "# Notes\n");
-    model.reset();
+    assistant.reset();
     workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
-    model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
-    ItemHeaderView spec(*workspace, *model, openDocument("spec.md"));
-    ItemHeaderView notes(*workspace, *model, openDocument(".plans/notes.md"));
+    assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
+    ItemHeaderView spec(*workspace, *assistant, openDocument("spec.md"));
+    ItemHeaderView notes(*workspace, *assistant, openDocument(".plans/notes.md"));
     EXPECT_EQ(named<QPushButton>(spec, "assignID"), nullptr);
     EXPECT_EQ(named<QPushButton>(notes, "assignID"), nullptr);
 
@@ -157,7 +157,7 @@ TEST_F(ContentViewsTest, AssignIDCompletesTheEditedTextAsOneStepAndSaves)
     Document& document = openDocument(".plans/features/idea.md");
     document.setText("# Offline maps\n\nUnsaved line.\n");
     QSignalSpy edits(&document, &Document::editApplied);
-    ItemHeaderView header(*workspace, *model, document);
+    ItemHeaderView header(*workspace, *assistant, document);
     header.assignID();
     ASSERT_EQ(edits.size(), 1);
     EXPECT_EQ(edits.first()[2].toString(), "Assign ID");
@@ -171,7 +171,7 @@ TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)
 {
     put(".plans/features/FEAT-bare-owl-1AB2.md", "---\nid: FEAT-bare-owl-1AB2\ntype: feature\ntitle: Bare\n---\n# Bare\n");
     Document& document = openDocument(".plans/features/FEAT-bare-owl-1AB2.md");
-    ItemHeaderView header(*workspace, *model, document);
+    ItemHeaderView header(*workspace, *assistant, document);
     auto* status = named<MenuLabelButton>(header, "statusMenu");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(static_cast<StatusChip*>(status->face())->status(), "no status");
@@ -199,7 +199,7 @@ TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)
 TEST_F(ContentViewsTest, VerifiedToggleWritesYesAsOneUndoStep)
 {
     Document& document = openDocument(bugPath);
-    ItemHeaderView header(*workspace, *model, document);
+    ItemHeaderView header(*workspace, *assistant, document);
     auto* verified = named<QCheckBox>(header, "verifiedToggle");
     ASSERT_NE(verified, nullptr);
     EXPECT_FALSE(verified->isChecked());
@@ -216,7 +216,7 @@ TEST_F(ContentViewsTest, VerifiedToggleWritesYesAsOneUndoStep)
 TEST_F(ContentViewsTest, InReviewEveryEditingControlIsDisabled)
 {
     Document& document = openDocument(bugPath);
-    ItemHeaderView header(*workspace, *model, document);
+    ItemHeaderView header(*workspace, *assistant, document);
     document.setInReview(true);
     for (const char* name : {"statusMenu", "priorityMenu", "fixMenu", "verifiedToggle", "approvalButton", "attachFiles"}) {
         QWidget* control = named<QWidget>(header, name);
@@ -228,7 +228,7 @@ TEST_F(ContentViewsTest, InReviewEveryEditingControlIsDisabled)
 TEST_F(ContentViewsTest, HeaderChipsFollowAttachments)
 {
     Document& document = openDocument(bugPath);
-    ItemHeaderView header(*workspace, *model, document);
+    ItemHeaderView header(*workspace, *assistant, document);
     EXPECT_NE(named<QWidget>(header, "noAttachments"), nullptr);
     dialogs.answerAlert(0);  // the single-file bug becomes an item folder
     TempFolder sources;
@@ -242,7 +242,7 @@ TEST_F(ContentViewsTest, HeaderFollowsReloadsTitlesAndNewPlansFolders)
     // Chips re-read after a reload from disk.
     const QString mapPath = QStringLiteral(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/README.md");
     Document& map = openDocument(mapPath);
-    ItemHeaderView mapHeader(*workspace, *model, map);
+    ItemHeaderView mapHeader(*workspace, *assistant, map);
     ASSERT_EQ(named<QWidget>(mapHeader, "noAttachments"), nullptr) << "the sketch is listed";
     std::string text = read(mapPath);
     const std::size_t from = text.find("attachments:");
@@ -257,7 +257,7 @@ TEST_F(ContentViewsTest, HeaderFollowsReloadsTitlesAndNewPlansFolders)
     workspace->refresh();
     ASSERT_TRUE(refreshed.wait(10'000));
     Document& spec = openDocument("component/spec.md");
-    ItemHeaderView specHeader(*workspace, *model, spec);
+    ItemHeaderView specHeader(*workspace, *assistant, spec);
     ASSERT_NE(named<ElidedLabel>(specHeader, "itemTitle"), nullptr);
     EXPECT_EQ(named<ElidedLabel>(specHeader, "itemTitle")->text(), "Engine");
     spec.setText("# Engine room\n\nParts.\n");
@@ -395,12 +395,12 @@ TEST_F(AttachmentsTabTest, RemovingALinkedFileSaysSo)
 TEST_F(ContentViewsTest, StripNamesItsTargetsAndNarrowsToSymbols)
 {
     Document& spec = openDocument("spec.md");
-    EditorActionStrip specStrip(*workspace, spec, *model, {});
+    EditorActionStrip specStrip(*workspace, spec, *assistant, {});
     EXPECT_EQ(specStrip.attachButton(AttachKind::image).toolTip(),
               "Attach Image: images (PNG, JPEG, GIF, WebP, HEIC, SVG, \u2026). Copied to spec-assets/images/ so the "
               "assistant and coding agents can read them.");
     Document& item = openDocument(folderItem);
-    EditorActionStrip strip(*workspace, item, *model, {});
+    EditorActionStrip strip(*workspace, item, *assistant, {});
     EXPECT_EQ(strip.attachButton(AttachKind::pdf).objectName(), "attachPDF");
     EXPECT_EQ(strip.attachButton(AttachKind::pdf).accessibleName(), "Attach PDF");
     EXPECT_EQ(strip.attachButton(AttachKind::pdf).toolTip(),

@@ -49,7 +49,7 @@ struct Window {
         editor->textView().resize(800, 600);
         editor->textView().show();
         model = std::make_unique<FindBarModel>(*workspace, [this] { return editor.get(); });
-        workspace->setShowFindBar(true);
+        model->setShown(true);
     }
 
     // Runs the event loop until the model delivers; the longest single turn of the loop and the

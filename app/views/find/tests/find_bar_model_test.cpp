@@ -134,9 +134,9 @@ TEST(FindBarModel, SelectionBecomesTheQueryOnlyWhenShortAndOnOneLine)
         f.model->showFind(false);
         EXPECT_EQ(f.model->query(), c.query) << c.selection.location << "+" << c.selection.length;
     }
-    EXPECT_FALSE(f.workspace->findShowsReplace());
+    EXPECT_FALSE(f.model->showsReplace());
     f.model->showFind(true);
-    EXPECT_TRUE(f.workspace->findShowsReplace());
+    EXPECT_TRUE(f.model->showsReplace());
     EXPECT_EQ(f.model->focusRequested(), 6);
 }
 

@@ -20,7 +20,7 @@ QPushButton* button(QWidget& bar, const QString& name)
     return nullptr;
 }
 
-TEST(FindBarView, FollowsTheWorkspaceAndShowsTheCounter)
+TEST(FindBarView, FollowsItsModelAndShowsTheCounter)
 {
     FindFixture f(QStringLiteral("one two one"));
     FindBarView bar(*f.model);
@@ -41,7 +41,7 @@ TEST(FindBarView, FollowsTheWorkspaceAndShowsTheCounter)
         if (toggle->isCheckable()) toggles << toggle->accessibleName() + u'=' + toggle->text();
     EXPECT_EQ(toggles, (QStringList{QStringLiteral("Match case=Aa"), QStringLiteral("Whole word=W"), QStringLiteral("Regular expression=.*")}));
 
-    f.workspace->setFindShowsReplace(true);
+    f.model->setShowsReplace(true);
     EXPECT_TRUE(bar.replaceField().isVisibleTo(&bar));
     EXPECT_TRUE(button(bar, QStringLiteral("Replace All"))->isEnabled());
     QTest::keyClicks(&bar.findField(), QStringLiteral("x"));
@@ -51,7 +51,7 @@ TEST(FindBarView, FollowsTheWorkspaceAndShowsTheCounter)
     EXPECT_FALSE(button(bar, QStringLiteral("Replace All"))->isEnabled());
 
     button(bar, QStringLiteral("Done"))->click();
-    EXPECT_FALSE(f.workspace->showFindBar());
+    EXPECT_FALSE(f.model->isShown());
     EXPECT_TRUE(bar.isHidden());
 }
 

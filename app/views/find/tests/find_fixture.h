@@ -35,7 +35,7 @@ public:
     // The bar open on `query`, its matches in place.
     void search(const QString& query)
     {
-        workspace->setShowFindBar(true);
+        model->setShown(true);
         model->setQuery(query);
         model->finishSearch();
     }

@@ -40,7 +40,7 @@ public:
     }
     ~FolderWindow()
     {
-        model.reset();
+        assistant.reset();
         workspace.reset();
         resetDesktopHooks();
         QThreadPool::globalInstance()->waitForDone();
@@ -57,7 +57,7 @@ public:
     {
         workspace = Workspace::open(root(), context());
         settled();
-        model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
+        assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
         return *workspace;
     }
 
@@ -84,7 +84,7 @@ public:
     QStringList revealed;
     QString copied;
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<AssistantModel> model;
+    std::unique_ptr<AssistantModel> assistant;
 };
 
 }  // namespace agendo::ui::test

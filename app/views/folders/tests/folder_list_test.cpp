@@ -92,7 +92,7 @@ protected:
     {
         w.put("docs/spec.md", "# Docs\n");
         w.open();
-        view = std::make_unique<FolderListView>(*w.model, ExportPdf{});
+        view = std::make_unique<FolderListView>(*w.assistant, ExportPdf{});
         view->resize(300, 500);
         view->show();
     }
@@ -189,7 +189,7 @@ TEST(FolderListOverlay, ShowsWithoutFoldersAndMakesOne)
     w.put("notes/a.txt", "a");
     w.settings().setShowOtherFolders(false);
     w.open();
-    FolderListView view(*w.model, {});
+    FolderListView view(*w.assistant, {});
     view.resize(300, 400);
     view.show();
     EXPECT_TRUE(view.emptyOverlay().isVisible()) << "spec rows don't hide the overlay";

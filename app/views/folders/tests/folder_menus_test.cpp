@@ -153,7 +153,7 @@ TEST_F(FolderMenusTest, SpecMenuPerSpec)
          QStringList{"Open", "Complete with AI", "Create Plans Folder in “docs”"} + tail},
         {"a component spec with", {"app/spec.md", "app", "App", true}, QStringList{"Open", "Complete with AI"} + tail},
     };
-    for (const Case& c : cases) EXPECT_EQ(describe(specMenu(*w.model, c.spec, {})), c.expected) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(describe(specMenu(*w.assistant, c.spec, {})), c.expected) << c.why;
 }
 
 TEST_F(FolderMenusTest, SpecMenuActions)
@@ -162,7 +162,7 @@ TEST_F(FolderMenusTest, SpecMenuActions)
     ASSERT_TRUE(docs);
     EXPECT_FALSE(docs->hasAgendoFolder);
     QStringList exported;
-    const QList<MenuEntry> menu = specMenu(*w.model, *docs, [&](const QString& path) { exported.append(path); });
+    const QList<MenuEntry> menu = specMenu(*w.assistant, *docs, [&](const QString& path) { exported.append(path); });
     findEntry(menu, QStringLiteral("Copy Path"))->action();
     EXPECT_EQ(w.copied, QStringLiteral("docs/spec.md"));
     findEntry(menu, QStringLiteral("Reveal in File Manager"))->action();

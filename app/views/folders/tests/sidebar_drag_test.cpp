@@ -99,7 +99,7 @@ protected:
     ListDropTest()
     {
         w.open();
-        view = std::make_unique<FolderListView>(*w.model, ExportPdf{});
+        view = std::make_unique<FolderListView>(*w.assistant, ExportPdf{});
         view->resize(300, 500);
         view->show();
     }

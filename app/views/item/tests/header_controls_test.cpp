@@ -119,7 +119,7 @@ TEST_F(CompleteButtonTest, DisabledWhileBusyOrNotEditable)
     open();
     Document* document = workspace->open(featurePath, true);
     ASSERT_TRUE(document);
-    CompleteWithAIButton button(*model, *document, false);
+    CompleteWithAIButton button(*assistant, *document, false);
     EXPECT_EQ(button.objectName(), QStringLiteral("completeWithAI"));
     EXPECT_EQ(button.accessibleName(), QStringLiteral("Complete with AI"));
     EXPECT_TRUE(button.isEnabled());
@@ -142,10 +142,10 @@ TEST_F(CompleteButtonTest, SelectsItsDocumentFirst)
     Document* other = workspace->open(QStringLiteral(".plans/bugs/BUG-brave-otter-7K2M.md"), true);
     ASSERT_TRUE(own && other);
     ASSERT_EQ(workspace->selected(), other);
-    CompleteWithAIButton button(*model, *own, true);
+    CompleteWithAIButton button(*assistant, *own, true);
     button.click();
     EXPECT_EQ(workspace->selected(), own);
-    EXPECT_TRUE(model->isRunning());
+    EXPECT_TRUE(assistant->isRunning());
     waitUntilIdle();
 }
 

@@ -111,7 +111,7 @@ TEST_F(ItemMenusTest, ItemMenuPerItemState)
           "Priority > " + marked(priorityWords, "critical"), "Move To > .plans/tasks", "-", "-", tail1, tail2}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describe(itemMenu(*model, summary(c.item), {})), c.expected) << c.name;
+        EXPECT_EQ(describe(itemMenu(*assistant, summary(c.item), {})), c.expected) << c.name;
 }
 
 TEST_F(ItemMenusTest, NoMoveToWhenNoOtherFolderTakesTheItem)
@@ -119,7 +119,7 @@ TEST_F(ItemMenusTest, NoMoveToWhenNoOtherFolderTakesTheItem)
     repo_.put(".plans/.agendo.toml", "kind = \"tasks\"\nformat = 6\n");
     open();
     const QList<MenuEntry> menu =
-        itemMenu(*model, summary({features + "/FEAT-quiet-lynx-8RT3.md", features, ItemType::feature, "planned"}), {});
+        itemMenu(*assistant, summary({features + "/FEAT-quiet-lynx-8RT3.md", features, ItemType::feature, "planned"}), {});
     EXPECT_FALSE(findEntry(menu, QStringLiteral("Move To"))) << describe(menu).join('\n').toStdString();
 }
 
@@ -143,9 +143,9 @@ TEST_F(ItemMenusTest, CompleteWithAIIsOffWhileTheAssistantRuns)
     open();
     const ItemSummary item = summary({features + "/FEAT-quiet-lynx-8RT3.md", features, ItemType::feature});
     feed(AssistantEvent::Started{"chat"});
-    EXPECT_FALSE(findEntry(itemMenu(*model, item, {}), QStringLiteral("Complete with AI"))->enabled);
+    EXPECT_FALSE(findEntry(itemMenu(*assistant, item, {}), QStringLiteral("Complete with AI"))->enabled);
     feed(AssistantEvent::Finished{false});
-    EXPECT_TRUE(findEntry(itemMenu(*model, item, {}), QStringLiteral("Complete with AI"))->enabled);
+    EXPECT_TRUE(findEntry(itemMenu(*assistant, item, {}), QStringLiteral("Complete with AI"))->enabled);
 }
 
 TEST_F(ItemMenusTest, CompleteWithAIOpensTheItemOnlyWhenItIsNotSelected)
@@ -154,14 +154,14 @@ TEST_F(ItemMenusTest, CompleteWithAIOpensTheItemOnlyWhenItIsNotSelected)
     Document* selected = workspace->open(featurePath, true);
     ASSERT_TRUE(selected);
     const ItemSummary feature = summary({featurePath, features, ItemType::feature});
-    findEntry(itemMenu(*model, feature, {}), QStringLiteral("Complete with AI"))->action();
+    findEntry(itemMenu(*assistant, feature, {}), QStringLiteral("Complete with AI"))->action();
     EXPECT_EQ(workspace->tabs().size(), 1);
     EXPECT_EQ(workspace->selected(), selected);
-    EXPECT_TRUE(model->isRunning());
+    EXPECT_TRUE(assistant->isRunning());
     waitUntilIdle();
 
     const QString bug = QStringLiteral(".plans/bugs/BUG-brave-otter-7K2M.md");
-    findEntry(itemMenu(*model, summary({bug, bugs, ItemType::bug}), {}), QStringLiteral("Complete with AI"))->action();
+    findEntry(itemMenu(*assistant, summary({bug, bugs, ItemType::bug}), {}), QStringLiteral("Complete with AI"))->action();
     ASSERT_TRUE(workspace->selected());
     EXPECT_EQ(workspace->selected()->path(), bug);
     EXPECT_EQ(workspace->tabs().size(), 2);
@@ -179,7 +179,7 @@ TEST_F(ItemMenusTest, ItemMenuActionsReachTheWorkspace)
     desktopHooks().copyText = [&](const QString& text) { copied.append(text); };
     desktopHooks().reveal = [&](const QStringList& paths) { revealed.append(paths); };
     QStringList exported;
-    const QList<MenuEntry> menu = itemMenu(*model, item, [&](const QString& path) { exported.append(path); });
+    const QList<MenuEntry> menu = itemMenu(*assistant, item, [&](const QString& path) { exported.append(path); });
     findEntry(menu, QStringLiteral("Copy ID"))->action();
     findEntry(menu, QStringLiteral("Reveal in File Manager"))->action();
     findEntry(menu, QStringLiteral("Export as PDF…"))->action();
@@ -229,7 +229,7 @@ TEST_F(ItemMenusTest, BulkMenuPerSelection)
     for (const Case& c : cases) {
         QList<ItemSummary> items;
         for (const ItemSpec& spec : c.items) items.append(summary(spec));
-        EXPECT_EQ(describe(bulkMenu(*model, items)), c.expected) << c.name;
+        EXPECT_EQ(describe(bulkMenu(*assistant, items)), c.expected) << c.name;
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(ItemMenusTest, BulkCopyAndRevealKeepListOrder)
     const QList<ItemSummary> items{summary({tasks + "/b.md", tasks, ItemType::task, {}, {}, "TASK-b"}),
                                    summary({tasks + "/none.md", tasks}),
                                    summary({tasks + "/a.md", tasks, {}, {}, {}, "TASK-a"})};
-    const QList<MenuEntry> menu = bulkMenu(*model, items);
+    const QList<MenuEntry> menu = bulkMenu(*assistant, items);
     findEntry(menu, QStringLiteral("Copy IDs"))->action();
     findEntry(menu, QStringLiteral("Reveal in File Manager"))->action();
     EXPECT_EQ(copied, QStringList{"TASK-b\nTASK-a"});
@@ -255,7 +255,7 @@ TEST_F(ItemMenusTest, RenderedMenuMirrorsTheEntries)
 {
     open();
     const QList<MenuEntry> entries =
-        itemMenu(*model, summary({featurePath, features, ItemType::feature, "planned", {}, "FEAT-quiet-lynx-8RT3"}), {});
+        itemMenu(*assistant, summary({featurePath, features, ItemType::feature, "planned", {}, "FEAT-quiet-lynx-8RT3"}), {});
     QMenu menu;
     addEntries(menu, entries);
     const QList<QAction*> actions = menu.actions();

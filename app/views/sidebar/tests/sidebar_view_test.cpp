@@ -41,7 +41,7 @@ protected:
     void reopen()
     {
         sidebar.reset();
-        model.reset();
+        assistant.reset();
         workspace.reset();
     }
 
@@ -83,10 +83,10 @@ TEST_F(SidebarViewTest, BeforeTheFirstScanTheListsSayScanning)
     std::filesystem::remove_all(repo_.path() / ".plans");
     mock_.emplace("AGENDO_SCOUTRY_AI_MOCK", fixtureScript("complete_with_review.json"));
     workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
-    model = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
-    auto* folders = new FolderListView(*model, {});
+    assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
+    auto* folders = new FolderListView(*assistant, {});
     auto* setup = new SetupBanner(*workspace);
-    sidebar = std::make_unique<SidebarView>(*model, settings_, lists_, SidebarParts{folders, {setup}, {}, {}});
+    sidebar = std::make_unique<SidebarView>(*assistant, settings_, lists_, SidebarParts{folders, {setup}, {}, {}});
     sidebar->resize(300, 800);
     sidebar->show();
     const ItemListView& items = sidebar->itemList();
