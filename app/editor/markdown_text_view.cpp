@@ -70,13 +70,11 @@ MarkdownTextView::MarkdownTextView(EditorController& controller, QTextDocument* 
     // measured at width 0 the text stays unwrapped until the first real size, as with the view's
     // own layout (which also keeps the layout's widest-line bookkeeping from rescanning every line
     // later). The viewport keeps its size, or the scroll bars are placed for an empty one.
+    // A shared document holds its text already: the layout is set up whole before it takes it in.
     QTextDocument* shown = shared ? shared : document();
     QSize viewportSize = viewport()->size();
     viewport()->resize(0, 0);
     layout_ = new MarkdownDocumentLayout(shown);
-    shown->setDocumentLayout(layout_);
-    setDocument(shown);
-    viewport()->resize(viewportSize);
     layout_->setPaintDevice(viewport());
     layout_->setWrapViewport(viewport());
     layout_->setRowsNeeded([this](const QTextBlock& block) -> std::optional<MarkdownDocumentLayout::RowsNeeded> {
@@ -90,6 +88,9 @@ MarkdownTextView::MarkdownTextView(EditorController& controller, QTextDocument* 
             if (block.contains(at)) needed.positions.push_back(at - block.position());
         return needed;
     });
+    shown->setDocumentLayout(layout_);
+    setDocument(shown);
+    viewport()->resize(viewportSize);
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     viewport()->setMouseTracking(true);

@@ -1,6 +1,7 @@
 // A 1 MB document open in source mode: reloading it from the disk with its
 // editor shown, and the heap the open document holds (text, editor, saved
-// state) after one keystroke, measured as the allocator's bytes in use before
+// state) after one keystroke and the pause in which the status counts it,
+// measured as the allocator's bytes in use, mapped blocks included, before
 // opening and after.
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
@@ -50,7 +51,8 @@ struct OpenRepo {
 
 std::size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void BM_ReloadOneMegabyteWithEditor(benchmark::State& state)
@@ -78,9 +80,7 @@ void BM_OneMegabyteOpenHeap(benchmark::State& state)
         std::unique_ptr<Document> document = Document::open(*repo.workspace, QStringLiteral("large.md"));
         auto editor = std::make_unique<DocumentEditor>(*document, repo.settings, EventLoopClock::instance());
         QTest::keyClick(&editor->editor().textView(), Qt::Key_X);
-        QCoreApplication::processEvents();
-        // What the window asks of an open document: its text for the preview, find and status.
-        benchmark::DoNotOptimize(document->text().size());
+        QTest::qWait(600);
         state.counters["heap_mb"] = double(heapInUse() - before) / (1024.0 * 1024.0);
         editor.reset();
         document.reset();
