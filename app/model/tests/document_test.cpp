@@ -121,7 +121,10 @@ TEST_F(DocumentTest, ASaveAfterAnUndoWritesTheTextAsShownUntilTheNextEdit)
 {
     auto document = open("plans/FEAT-0001.md");
     const QString undone = document->text() + "Kept.\n";
-    document->setText(undone, true);
+    document->setText(undone);
+    document->setText(undone + "Undone.\n");
+    document->textDocument().undo();
+    ASSERT_EQ(document->text(), undone);
     QSignalSpy edits(document.get(), &Document::editApplied);
     ASSERT_TRUE(document->save());
     EXPECT_TRUE(edits.isEmpty());
