@@ -151,9 +151,12 @@ TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItD
     TestRepo repo;
     WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
     repo.folder.put("spec.md", "# Rewritten elsewhere\n");
+    // Not dirty even for a moment: the reload is not taken back as the user's edit.
+    QSignalSpy dirtyChanges(window->selectedDocument(), &Document::dirtyChanged);
     ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
     EXPECT_EQ(window->selectedEditor()->textView().toPlainText(), "# Rewritten elsewhere\n");
     EXPECT_FALSE(window->selectedDocument()->isDirty());
+    EXPECT_EQ(dirtyChanges.count(), 0);
 }
 
 TEST(WorkspaceWindow, ADocumentTooLargeForTheEditorShowsANoticeAndKeepsItsBytesUntilItFits)
