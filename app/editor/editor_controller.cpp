@@ -11,6 +11,7 @@
 #include "editor/table_assist.h"
 #include "bridge/main_thread.h"
 #include "model/app_settings.h"
+#include "model/document_text.h"
 #include "model/text_difference.h"
 #include "kit/desktop_hooks.h"
 
@@ -94,17 +95,30 @@ private:
 
 EditorController::EditorController(const QString& text, TimerClock& clock,
                                    std::unique_ptr<SyntaxHighlighter> highlighter, QObject* parent)
+    : EditorController(nullptr, text, clock, std::move(highlighter), parent)
+{
+}
+
+EditorController::EditorController(QTextDocument& document, TimerClock& clock)
+    : EditorController(&document, QString(), clock, nullptr, nullptr)
+{
+}
+
+EditorController::EditorController(QTextDocument* shared, const QString& text, TimerClock& clock,
+                                   std::unique_ptr<SyntaxHighlighter> highlighter, QObject* parent)
     : QObject(parent),
       highlighter_(highlighter ? std::move(highlighter) : std::make_unique<SyntaxHighlighter>()),
       status_(std::make_unique<EditorStatus>(clock)),
-      textView_(new MarkdownTextView(*this)),
+      textView_(new MarkdownTextView(*this, shared)),
       scrollHighlightTimer_(clock.createTimer([this] { highlightVisible(); })),
       statusTimer_(clock.createTimer([this] { updateStatus(); })),
       clock_(clock)
 {
     // Before the first highlighting, which asks it whether images exist.
     media_ = std::make_unique<EditorMedia>(*this);
-    textView_->setPlainText(text);
+    if (!shared) textView_->setPlainText(text);
+    // The history starts here: what the owner did before is not this editor's to undo.
+    textView_->document()->clearUndoRedoStacks();
     textView_->moveCursor(QTextCursor::Start);
     highlighter_->setPalette(HighlightPalette::forPalette(textView_->palette()));
     if (!highlighter_->imageExists) highlighter_->imageExists = [this](const QString& path) { return media_->imageExists(path); };
@@ -115,7 +129,6 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
 
     QTextDocument* document = textView_->document();
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        textCache_.reset();
         if (!quiet_) didProcessEditing({position, added}, added - removed);
     });
     connect(textView_, &QPlainTextEdit::textChanged, this, [this] {
@@ -158,6 +171,8 @@ EditorController::EditorController(const QString& text, TimerClock& clock,
 
 EditorController::~EditorController()
 {
+    // A shared document outlives the controller and changes once more as the view lets go of it.
+    if (textView_) textView_->document()->disconnect(this);
     completion_.reset();
     inlineDisplay_.reset();
     // The view may have been put into a window that deletes it first.
@@ -304,11 +319,7 @@ Range EditorController::selectionRange() const
 
 QString EditorController::text() const
 {
-    // Not toPlainText(), which turns no-break spaces into spaces and line separators into line
-    // feeds: the file would be saved changed. Lines are blocks, whose separators become line feeds.
-    // Built once per change and shared: the document, the scan, the status and find all ask.
-    if (!textCache_) textCache_ = textView_->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
-    return *textCache_;
+    return savedFormOf(*textView_->document());
 }
 
 void EditorController::insertCompletion(CompletionKind kind, const CompletionItem& item, scrivlet::Range typed)

@@ -62,6 +62,8 @@ public:
     // `highlighter` defaults to a SyntaxHighlighter; `clock` drives the scroll and status timers.
     EditorController(const QString& text, TimerClock& clock,
                      std::unique_ptr<SyntaxHighlighter> highlighter = nullptr, QObject* parent = nullptr);
+    // Edits `document`, which stays its owner's (an open Document) and must outlive the controller.
+    EditorController(QTextDocument& document, TimerClock& clock);
     ~EditorController() override;
 
     MarkdownTextView& textView() const { return *textView_; }
@@ -291,6 +293,9 @@ private:
     void insertFrontMatter();
     void replaceSelection(const QString& text);
 
+    EditorController(QTextDocument* shared, const QString& text, TimerClock& clock,
+                     std::unique_ptr<SyntaxHighlighter> highlighter, QObject* parent);
+
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
     QPointer<MarkdownTextView> textView_;
@@ -316,8 +321,6 @@ private:
     std::unique_ptr<Debouncer> settingsChanges_;
     QPointer<const AppSettings> settings_;
     quint64 textRevision_ = 0;
-    // text() of the document as it is now; dropped on every change of its characters.
-    mutable std::optional<QString> textCache_;
     // The revision the last whole-text replacement left.
     quint64 replacedRevision_ = 0;
     QPointer<LinkDialog> linkDialog_;

@@ -64,20 +64,19 @@ Qt::Key unshifted(int key)
 
 }  // namespace
 
-MarkdownTextView::MarkdownTextView(EditorController& controller)
-    : controller_(controller), hover_(new ImageHoverPreview(viewport()))
+MarkdownTextView::MarkdownTextView(EditorController& controller, QTextDocument* shared)
+    : controller_(controller), hover_(new ImageHoverPreview(viewport())), shared_(shared)
 {
-    // The view's own document takes our layout; setting the document again points the view at it.
+    // The document takes our layout; setting the document (again) points the view at it.
     // That measures the text at the viewport's width, which is made up while the view is unshown:
     // measured at width 0 the text stays unwrapped until the first real size, as with the view's
     // own layout (which also keeps the layout's widest-line bookkeeping from rescanning every line
     // later). The viewport keeps its size, or the scroll bars are placed for an empty one.
-    layout_ = new MarkdownDocumentLayout(document());
-    document()->setDocumentLayout(layout_);
+    // A shared document holds its text already: the layout is set up whole before it takes it in.
+    QTextDocument* shown = shared ? shared : document();
     QSize viewportSize = viewport()->size();
     viewport()->resize(0, 0);
-    setDocument(document());
-    viewport()->resize(viewportSize);
+    layout_ = new MarkdownDocumentLayout(shown);
     layout_->setPaintDevice(viewport());
     layout_->setWrapViewport(viewport());
     layout_->setRowsNeeded([this](const QTextBlock& block) -> std::optional<MarkdownDocumentLayout::RowsNeeded> {
@@ -91,13 +90,24 @@ MarkdownTextView::MarkdownTextView(EditorController& controller)
             if (block.contains(at)) needed.positions.push_back(at - block.position());
         return needed;
     });
+    shown->setDocumentLayout(layout_);
+    setDocument(shown);
+    viewport()->resize(viewportSize);
     setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     viewport()->setMouseTracking(true);
     connect(this, &QPlainTextEdit::textChanged, this, &MarkdownTextView::closeImageHover);
 }
 
-MarkdownTextView::~MarkdownTextView() = default;
+MarkdownTextView::~MarkdownTextView()
+{
+    QTextDocument* shown = shared_;
+    if (!shown) return;
+    // A shared document stays with its owner: the view lets go of it and takes our layout back,
+    // which paints for this view only. The next layout is made when someone shows it again.
+    setDocument(nullptr);
+    shown->setDocumentLayout(nullptr);
+}
 
 std::optional<FormatCommand> MarkdownTextView::formatCommandFor(const QKeyEvent& event)
 {

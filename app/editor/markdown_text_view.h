@@ -39,7 +39,8 @@ public:
     static constexpr auto hoverDelay = std::chrono::milliseconds(500);
     static constexpr auto hoverDuration = std::chrono::milliseconds(3000);
 
-    explicit MarkdownTextView(EditorController& controller);
+    // Shows `shared` when given, which stays its owner's and outlives the view; else a document of its own.
+    explicit MarkdownTextView(EditorController& controller, QTextDocument* shared = nullptr);
     ~MarkdownTextView() override;
 
     // Offered every key before anything else; true when it took the key. The completion popup.
@@ -120,6 +121,7 @@ private:
     quint64 hoverGeneration_ = 0;
     // Set while the standard drop inserts text: a drop is no paste.
     bool droppingText_ = false;
+    QPointer<QTextDocument> shared_;
 };
 
 }  // namespace agendo::ui

@@ -1,26 +1,29 @@
 #include "model/disk_file.h"
+#include "model/disk_bytes.h"
 
 #include "regular_file.h"
 
+#include <QAnyStringView>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include <string>
 
 namespace agendo::ui {
 
-std::optional<FileStamp> readFileStamp(const std::filesystem::path& file)
-{
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error) return std::nullopt;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error) return std::nullopt;
-    return FileStamp{modified, size};
-}
-
 namespace {
 
 namespace files = scrivlet::files;
+
+FileStamp stampOf(const struct stat& info)
+{
+    using namespace std::chrono;
+    const auto modified = seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec);
+    return {file_clock::from_sys(sys_time<nanoseconds>(modified)), std::uintmax_t(info.st_size)};
+}
 
 void describe(const std::filesystem::path& file, std::error_code error, QString* failure)
 {
@@ -29,15 +32,46 @@ void describe(const std::filesystem::path& file, std::error_code error, QString*
 
 }  // namespace
 
-std::optional<DiskText> readDiskText(const std::filesystem::path& file, QString* refusal)
+std::optional<FileStamp> readFileStamp(const std::filesystem::path& file)
 {
-    // The stamp is taken before the bytes: a write in between then shows as a newer stamp later.
-    std::optional<FileStamp> stamp = readFileStamp(file);
-    std::string bytes;
-    if (const std::error_code error = files::readRegularFile(file, bytes)) {
+    struct stat info;
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return stampOf(info);
+}
+
+std::optional<DiskBytes> readDiskBytes(const std::filesystem::path& file, QString* refusal)
+{
+    struct stat info;
+    std::error_code error;
+    const files::FileDescriptor opened = files::openRegularFile(file, info, error);
+    DiskBytes result;
+    if (!error) {
+        // The stamp of the file opened, taken before its bytes: a write in between then shows as
+        // a newer stamp later, and a file put in its place after the open is not taken for it.
+        result.stamp = stampOf(info);
+        // One byte past the bound tells a file that grew from one that fits.
+        error = files::readUpTo(opened, info, files::maxFileBytes + 1, result.bytes);
+    }
+    if (!error && result.bytes.size() > files::maxFileBytes) error = files::ReadRefusal::tooLarge;
+    if (error) {
         if (error.category() == files::readRefusalCategory()) describe(file, error, refusal);
         return std::nullopt;
     }
+    return result;
+}
+
+bool holdsText(const DiskBytes& disk, const QString& text)
+{
+    // Compared as they stand: decoding a megabyte first cost 2-3 ms.
+    return QAnyStringView(QUtf8StringView(disk.bytes)) == QAnyStringView(text);
+}
+
+std::optional<DiskText> readDiskText(const std::filesystem::path& file, QString* refusal)
+{
+    std::optional<DiskBytes> read = readDiskBytes(file, refusal);
+    if (!read) return std::nullopt;
+    const std::string& bytes = read->bytes;
+    const std::optional<FileStamp> stamp = read->stamp;
     // A byte-order mark stays in the text, so that saving writes it back.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     DiskText result;

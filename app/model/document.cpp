@@ -5,6 +5,9 @@
 #include "model/app_settings.h"
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
+#include "model/disk_bytes.h"
+#include "model/document_text.h"
+#include "model/editor_limits.h"
 #include "model/front_matter_part.h"
 #include "model/path_normalization.h"
 #include "model/item_moves.h"
@@ -16,7 +19,10 @@
 #include <QByteArray>
 #include <QScopedValueRollback>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace agendo::ui {
 namespace {
@@ -45,12 +51,19 @@ std::optional<QString> percentDecoded(const QString& text)
     return decoded;
 }
 
+// QTextDocument keeps every other character as given: its saved form is the text itself.
+bool keptAsGiven(const QString& text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    });
+}
+
 }  // namespace
 
 Document::Document(Workspace& workspace, QString path, DiskText loaded)
     : workspace_(&workspace),
       path_(std::move(path)),
-      text_(loaded.text),
       savedText_(std::move(loaded.text)),
       lossyDecode_(loaded.lossy),
       info_(parseDocumentFrontMatter(savedText_)),
@@ -60,7 +73,28 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
       infoRefresh_(workspace.clock(), infoDelay, [this] { refreshInfo(); })
 {
+    // The empty document's saved form, known first: it is then dropped before anyone else hears of a change.
+    knowSavedForm(textDocument_, QString());
+    writeAll(savedText_);
+    connect(&textDocument_, &QTextDocument::contentsChanged, this, [this] {
+        if (!writing_ && !editing_ && !oversizedText_) markEdited();
+    });
     updateProgress();
+}
+
+QString Document::text() const
+{
+    return oversizedText_ ? *oversizedText_ : savedFormOf(textDocument_);
+}
+
+void Document::setEditing(DocumentEditing* editing)
+{
+    editing_ = editing;
+}
+
+void Document::editorChangedText()
+{
+    if (!writing_ && !oversizedText_) markEdited();
 }
 
 std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& path)
@@ -105,20 +139,15 @@ std::filesystem::path Document::fileOnDisk() const
     return workspace_ ? workspace_->absolutePath(path_) : std::filesystem::path(path_.toStdString());
 }
 
-void Document::setText(const QString& text, bool canRedo)
+void Document::setText(const QString& text)
 {
-    text_ = text;
-    canRedo_ = canRedo;
-    markEdited();
-}
-
-bool Document::spliceText(scrivlet::Range replaced, const QString& insert, qsizetype oldLength, bool canRedo)
-{
-    if (text_.size() != oldLength || replaced.location < 0 || replaced.length < 0 || replaced.end() > oldLength) return false;
-    text_.replace(replaced.location, replaced.length, insert);
-    canRedo_ = canRedo;
-    markEdited();
-    return true;
+    if (oversizedText_) {
+        *oversizedText_ = text;
+        return markEdited();
+    }
+    QTextCursor cursor(&textDocument_);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
 }
 
 void Document::applyEdit(const QString& newText, const QString& actionName)
@@ -128,13 +157,43 @@ void Document::applyEdit(const QString& newText, const QString& actionName)
 
 void Document::replaceText(const QString& newText, const QString& actionName, bool joinsLastStep)
 {
-    if (newText == text_) return;
-    const TextDifference difference = textDifference(text_, newText);
-    text_ = newText;
-    // The editor's new undo step drops the steps it could redo.
-    canRedo_ = false;
-    emit editApplied(difference.range, difference.replacement, actionName, joinsLastStep);
+    if (newText == text()) return;
+    const TextDifference difference = textDifference(text(), newText);
+    replaceRange(difference.range, difference.replacement, actionName, joinsLastStep);
+}
+
+void Document::replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName,
+                            bool joinsLastStep)
+{
+    if (oversizedText_) {
+        oversizedText_->replace(range.location, range.length, replacement);
+    } else {
+        const QScopedValueRollback<bool> writing(writing_, true);
+        if (editing_) {
+            editing_->applyEdit(range, replacement, actionName, joinsLastStep);
+        } else {
+            QTextCursor cursor(&textDocument_);
+            cursor.setPosition(int(range.location));
+            cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+            cursor.insertText(replacement);
+        }
+    }
+    emit editApplied(range, replacement, actionName, joinsLastStep);
     markEdited();
+}
+
+void Document::writeAll(const QString& text)
+{
+    const std::optional<QString> notice = tooLargeToEditNotice(text);
+    if (notice) oversizedText_ = text;
+    else oversizedText_.reset();
+    const QString& shown = notice ? *notice : text;
+    {
+        const QScopedValueRollback<bool> writing(writing_, true);
+        if (editing_) editing_->replaceAll(shown);
+        else textDocument_.setPlainText(shown);
+    }
+    if (!notice && keptAsGiven(text)) knowSavedForm(textDocument_, text);
 }
 
 void Document::markEdited()
@@ -155,17 +214,17 @@ void Document::setDirty(bool dirty)
 
 void Document::checkDirty()
 {
-    if (text_.size() < dirtyCheckLimit && text_ == savedText_) setDirty(false);
+    if (!oversizedText_ && textDocument_.characterCount() <= dirtyCheckLimit && text() == savedText_) setDirty(false);
 }
 
 void Document::refreshInfo()
 {
-    FrontMatterInfo info = parseDocumentFrontMatter(text_);
+    FrontMatterInfo info = parseDocumentFrontMatter(text());
     if (info != info_) {
         info_ = std::move(info);
         emit infoChanged();
     }
-    QString newTitle = title(text_, path_);
+    QString newTitle = title(text(), path_);
     if (newTitle != title_) {
         title_ = std::move(newTitle);
         emit titleChanged();
@@ -180,8 +239,9 @@ void Document::updateProgress()
         const QList<std::uint32_t> counts = checklistProgress(text);
         return ChecklistProgress{int(counts.value(0)), int(counts.value(1))};
     };
-    if (text_.size() <= progressOnWorkerLength) return setProgress(progressOf(text_));
-    QThreadPool::globalInstance()->start([self = QPointer<Document>(this), text = text_, generation, progressOf] {
+    const QString current = text();
+    if (current.size() <= progressOnWorkerLength) return setProgress(progressOf(current));
+    QThreadPool::globalInstance()->start([self = QPointer<Document>(this), text = current, generation, progressOf] {
         postToMainThread(self, [generation, progress = progressOf(text)](Document& document) {
             if (generation == document.progressGeneration_) document.setProgress(progress);
         });
@@ -206,7 +266,7 @@ bool Document::save()
 {
     autosave_.cancel();
     if (isSaving_ || inReview_ || isPendingNewFile_) return false;
-    if (text_ == savedText_) {
+    if (text() == savedText_) {
         setDirty(false);
         return true;
     }
@@ -219,7 +279,7 @@ bool Document::write()
     if (lossyDecode_ && !confirmLossySave()) return false;
     // After an undo or redo the text is written as shown: a date added now
     // would be a new undo step, and the steps to redo would be lost.
-    if (!canRedo_) applyUpdatedDate();
+    if (!textDocument_.isRedoAvailable()) applyUpdatedDate();
     // The date is written below; its change must not start another save,
     // which could only ask again.
     autosave_.cancel();
@@ -234,12 +294,12 @@ bool Document::write()
     const std::filesystem::path file = fileOnDisk();
     try {
         std::filesystem::create_directories(file.parent_path());
-        scrivlet::writeFileAtomically(file, text_.toUtf8());
+        scrivlet::writeFileAtomically(file, text().toUtf8());
     } catch (const std::filesystem::filesystem_error& error) {
         showSaveError(QString::fromStdString(error.code().message()));
         return false;
     }
-    savedText_ = text_;
+    savedText_ = text();
     lossyDecode_ = false;
     diskStamp_ = readFileStamp(file);
     dirtyCheck_.cancel();
@@ -273,9 +333,9 @@ bool Document::confirmLossySave()
 void Document::applyUpdatedDate()
 {
     if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
-    const std::optional<FrontMatterEdit> edit = updatedDateEdit(text_);
+    const std::optional<FrontMatterEdit> edit = updatedDateEdit(text());
     if (!edit) return;
-    replaceText(QString(text_).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
+    replaceText(QString(text()).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
                 QStringLiteral("Update Date"), true);
 }
 
@@ -287,8 +347,8 @@ void Document::applyUpdatedDate()
 Document::DiskCheck Document::checkDisk()
 {
     if (!workspace_) return DiskCheck::write;
-    const std::optional<DiskText> disk = readDiskText(fileOnDisk());
-    if (!disk || disk->text == savedText_) return DiskCheck::write;
+    const std::optional<DiskBytes> disk = readDiskBytes(fileOnDisk());
+    if (!disk || holdsText(*disk, savedText_)) return DiskCheck::write;
     if (!mayAsk()) return DiskCheck::leaveDisk;
 
     Alert alert;
@@ -300,7 +360,9 @@ Document::DiskCheck Document::checkDisk()
     if (!mayAsk()) return DiskCheck::leaveDisk;
     if (answer != 1) return DiskCheck::write;
     // The file may have changed again while the question was open.
-    reload(readDiskText(fileOnDisk()).value_or(*disk));
+    const std::optional<DiskText> current = readDiskText(fileOnDisk());
+    if (!current) return DiskCheck::leaveDisk;
+    reload(*current);
     return DiskCheck::loadedFromDisk;
 }
 
@@ -316,10 +378,9 @@ void Document::showSaveError(const QString& reason)
 void Document::reload(const DiskText& text)
 {
     savedText_ = text.text;
-    text_ = text.text;
     lossyDecode_ = text.lossy;
     // The editor starts a new history.
-    canRedo_ = false;
+    writeAll(savedText_);
     setDirty(false);
     diskStamp_ = text.stamp;
     refreshInfo();

@@ -1,4 +1,5 @@
-// One Markdown file of the repo open in a tab: its text, the last saved text,
+// One Markdown file of the repo open in a tab: its text (the QTextDocument its
+// editor shows, owned here), the last saved text,
 // the dirty state with its timers (dirty re-check, autosave, info refresh),
 // saving with the disk-change check, reloading, following a move, resolving
 // relative links and naming where its images go. Main thread only; the file is
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTextDocument>
 #include <QUuid>
 
 #include <filesystem>
@@ -24,6 +26,19 @@ namespace agendo::ui {
 
 class AgendoRepo;
 class Workspace;
+
+// The editor showing a document, while one does: the document's own changes
+// go through it, so they become its undo steps and keep its caret.
+class DocumentEditing {
+public:
+    virtual ~DocumentEditing() = default;
+    // Replaces `range` with `replacement` as one undo step named `actionName`
+    // or, when `joinsLastStep`, as part of the last one.
+    virtual void applyEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
+                           bool joinsLastStep) = 0;
+    // Replaces the whole text, keeping the caret, with no undo history left.
+    virtual void replaceAll(const QString& text) = 0;
+};
 
 struct ChecklistProgress {
     int done = 0;
@@ -65,7 +80,18 @@ public:
     const QString& title() const { return title_; }
     const FrontMatterInfo& info() const { return info_; }
     ChecklistProgress progress() const { return progress_; }
-    const QString& text() const { return text_; }
+    // The text as it is saved, built from the QTextDocument when first asked
+    // after a change and shared until the next.
+    QString text() const;
+    // What the editor shows and edits. Every change to it is the user's edit
+    // (dirty state, autosave) unless the document makes it itself. A text too
+    // large for the editor is not in it: it holds a read-only notice instead.
+    QTextDocument& textDocument() { return textDocument_; }
+    bool tooLargeToEdit() const { return oversizedText_.has_value(); }
+    // While an editor shows the document, its changes count once the editor
+    // has taken them in (its scan, its revision), told by editorChangedText().
+    void setEditing(DocumentEditing* editing);
+    void editorChangedText();
     const QString& savedText() const { return savedText_; }
     bool isDirty() const { return isDirty_; }
     // While set, save and reload refuse and the workspace leaves the document alone.
@@ -79,21 +105,13 @@ public:
     // Absolute path of the file; `path` alone once the workspace is gone.
     QString filePath() const;
 
-    // The editor's change: stores the text, marks the document dirty and
-    // re-arms the dirty re-check, the autosave and the info refresh.
-    // `canRedo`: the editor holds undone steps after this change. A new undo
-    // step would drop them, so until the next edit a save writes the text as
-    // shown, without dating it.
-    void setText(const QString& text, bool canRedo = false);
-    // The same for a change the editor reports as the one range it replaced,
-    // done in place: a keystroke costs no copy of a long text. False, and
-    // nothing done, when the text is not `oldLength` long or the range lies
-    // outside it.
-    bool spliceText(scrivlet::Range replaced, const QString& insert, qsizetype oldLength, bool canRedo = false);
+    // The whole text replaced as the user's edit, as typing it would.
+    void setText(const QString& text);
     // A change the program makes to the text for the user (a field edit):
     // only the part between the common beginning and end is replaced,
-    // announced by editApplied() so the editor records it as one undo step
-    // named `actionName`. Nothing happens when the texts are equal.
+    // made by the editor when one shows the document, as one undo step named
+    // `actionName`, then announced by editApplied(). Nothing happens when the
+    // texts are equal.
     void applyEdit(const QString& newText, const QString& actionName);
 
     // True when saved, already clean, or replaced by the disk version at the
@@ -144,10 +162,9 @@ signals:
     void dirtyChanged(bool dirty);
     // The document replaced its whole text itself (a reload): not undoable.
     void textReplaced();
-    // The document replaced `range` of the old text with `replacement`; the
-    // editor applies the same, keeping its caret, as one undo step named
-    // `actionName`, or, when `joinsLastStep` (the date a save adds to the
-    // user's last edit), as part of its last undo step.
+    // The document replaced `range` of the old text with `replacement`, as one
+    // undo step named `actionName`, or, when `joinsLastStep` (the date a save
+    // adds to the user's last edit), as part of the last undo step.
     void editApplied(scrivlet::Range range, const QString& replacement, const QString& actionName,
                      bool joinsLastStep);
     void inReviewChanged();
@@ -163,6 +180,11 @@ private:
     void setDirty(bool dirty);
     // Dirty, timers re-armed, textChanged().
     void markEdited();
+    // Writes into the QTextDocument, through the editor when one shows it, as
+    // the program's edit: announced, and the document dirty.
+    void replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName, bool joinsLastStep);
+    // The whole text replaced, its undo history gone; not an edit.
+    void writeAll(const QString& text);
     void refreshInfo();
     void updateProgress();
     void setProgress(ChecklistProgress progress);
@@ -182,15 +204,18 @@ private:
     QPointer<Workspace> workspace_;
     QUuid id_ = QUuid::createUuid();
     QString path_;
-    QString text_;
+    QTextDocument textDocument_;
+    // The whole text when too large for a QTextDocument, which would take seconds to build it.
+    std::optional<QString> oversizedText_;
+    DocumentEditing* editing_ = nullptr;
+    // Set while the document writes into its QTextDocument itself.
+    bool writing_ = false;
     QString savedText_;
     bool isDirty_ = false;
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
     bool isSaving_ = false;
     bool showAttachments_ = false;
-    // The editor holds undone steps: see setText().
-    bool canRedo_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
     bool lossyDecode_ = false;
     FrontMatterInfo info_;

@@ -13,7 +13,7 @@ void Document::imagesChanged()
     workspace_->bumpAttachmentsVersion();
     if (!workspace_->isFolderItem(path_) || !(info_.present || info_.id)) return;
     try {
-        const AttachmentSync sync = workspace_->repo()->syncAttachmentsInText(path_, text_);
+        const AttachmentSync sync = workspace_->repo()->syncAttachmentsInText(path_, text());
         if (sync.changed) applyEdit(sync.text, QStringLiteral("Update Attachments"));
     } catch (const AgendoError&) {
         // The list stays as it is; the images are in place and referenced all the same.

@@ -1,9 +1,12 @@
 #include "model/document.h"
+#include "model/editor_limits.h"
 #include "workspace_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThreadPool>
 
 #include <functional>
@@ -121,7 +124,10 @@ TEST_F(DocumentTest, ASaveAfterAnUndoWritesTheTextAsShownUntilTheNextEdit)
 {
     auto document = open("plans/FEAT-0001.md");
     const QString undone = document->text() + "Kept.\n";
-    document->setText(undone, true);
+    document->setText(undone);
+    document->setText(undone + "Undone.\n");
+    document->textDocument().undo();
+    ASSERT_EQ(document->text(), undone);
     QSignalSpy edits(document.get(), &Document::editApplied);
     ASSERT_TRUE(document->save());
     EXPECT_TRUE(edits.isEmpty());
@@ -285,6 +291,26 @@ TEST_F(DocumentTest, ReloadIfChangedOnDisk)
     fixture.repoFolder().put("docs/notes.md", "# Newer\n");
     EXPECT_TRUE(clean->reloadIfChangedOnDisk());
     EXPECT_EQ(clean->text(), "# Newer\n");
+}
+
+TEST_F(DocumentTest, ATextTooLargeForTheEditorIsKeptAsReadAndNeverBuiltIntoItsTextDocument)
+{
+    const std::string bytes = "# Big\r\n" + std::string(longestEditedLine + 1, 'a') + "\r\n";
+    fixture.repoFolder().put("docs/big.md", bytes.c_str());
+    auto document = open("docs/big.md");
+    EXPECT_TRUE(document->tooLargeToEdit());
+    EXPECT_EQ(document->text().toStdString(), bytes);
+    EXPECT_TRUE(document->textDocument().toPlainText().startsWith("This document is too large to edit here: "));
+
+    // Typing into the notice is not an edit of the text.
+    QTextCursor(&document->textDocument()).insertText("typed");
+    EXPECT_FALSE(document->isDirty());
+
+    fixture.repoFolder().put("docs/big.md", "# Small\r\n");
+    ASSERT_TRUE(document->reloadIfChangedOnDisk());
+    EXPECT_FALSE(document->tooLargeToEdit());
+    EXPECT_EQ(document->textDocument().toPlainText(), "# Small\n");
+    EXPECT_EQ(document->text(), "# Small\n");
 }
 
 TEST_F(DocumentTest, ResolvesLinksInsideTheRepoOnly)

@@ -1,5 +1,5 @@
 #include "editor/editor_controller.h"
-#include "editor/editor_limits.h"
+#include "model/editor_limits.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
 #include "model/document.h"
@@ -97,8 +97,8 @@ TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The\u00A0spec\u2028end\nMore.");
 }
 
-// Typing hands the document only the span it changed: after every kind of
-// edit the document's text is still the editor's, character for character.
+// The editor edits the document's own text: after every kind of edit the
+// document's text is the editor's, one copy shared by both.
 TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
 {
     WindowFixture fixture;
@@ -140,6 +140,7 @@ TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
     for (const auto& [name, edit] : edits) {
         edit();
         EXPECT_EQ(document.text(), editor.text()) << name;
+        EXPECT_EQ(document.text().constData(), editor.text().constData()) << name << ": one copy of the text";
     }
     EXPECT_TRUE(document.isDirty());
 }
@@ -150,9 +151,12 @@ TEST(WorkspaceWindow, ADocumentReloadedFromDiskReachesTheEditorWithoutMarkingItD
     TestRepo repo;
     WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
     repo.folder.put("spec.md", "# Rewritten elsewhere\n");
+    // Not dirty even for a moment: the reload is not taken back as the user's edit.
+    QSignalSpy dirtyChanges(window->selectedDocument(), &Document::dirtyChanged);
     ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
     EXPECT_EQ(window->selectedEditor()->textView().toPlainText(), "# Rewritten elsewhere\n");
     EXPECT_FALSE(window->selectedDocument()->isDirty());
+    EXPECT_EQ(dirtyChanges.count(), 0);
 }
 
 TEST(WorkspaceWindow, ADocumentTooLargeForTheEditorShowsANoticeAndKeepsItsBytesUntilItFits)

@@ -1,4 +1,4 @@
-#include "editor/editor_limits.h"
+#include "model/editor_limits.h"
 
 #include <QLocale>
 
