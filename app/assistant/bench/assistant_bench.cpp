@@ -37,8 +37,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "testing/bench_main.h"
-
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -234,12 +232,3 @@ BENCHMARK(BM_ReviewSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 }  // namespace
 }  // namespace agendo::ui
-
-// The application lives in main, not in a static: destroyed after the other
-// statics at exit, it crashed on a real display.
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return agendo::ui::runBenchmarks(argc, argv);
-}

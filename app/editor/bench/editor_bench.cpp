@@ -11,8 +11,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-#include "testing/bench_main.h"
-
 #include <benchmark/benchmark.h>
 
 namespace agendo::ui {
@@ -217,10 +215,3 @@ BENCHMARK(BM_ScrollOnePage)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace agendo::ui
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return agendo::ui::runBenchmarks(argc, argv);
-}

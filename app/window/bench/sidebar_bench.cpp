@@ -7,26 +7,20 @@
 // spends it: from the workspace's change to the list laid out and painted.
 #include "generated_repo.h"
 
+#include "bench_window.h"
 #include "event_loop_wait.h"
 
-#include "model/app_settings.h"
-#include "model/defaults_store.h"
-#include "model/repo_lists.h"
 #include "model/document.h"
-#include "model/timer_clock.h"
-#include "model/workspace.h"
 #include "preview/image_schemes.h"
-#include "testing/scripted_dialogs.h"
+#include "testing/shared_fixture.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_view.h"
 #include "views/items/item_rows_view.h"
-#include "window/workspace_window_controller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "testing/bench_main.h"
@@ -47,20 +41,10 @@ const agendo::bench::GeneratedRepo& generated()
 struct Window {
     Window()
     {
-        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().toUtf8());
-        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
-        settings.setAutoAssignIDs(false);
-        auto opened = Workspace::open(QString::fromStdString(generated().root().string()), {settings, dialogs, clock});
-        workspace = opened.get();
-        workspace->stopWatching();
-        // Marks the moment the list's input changes, ahead of the views' own connections.
-        QObject::connect(workspace, &Workspace::filteredItemsChanged, [this] { changed.start(); });
-        controller = std::make_unique<WorkspaceWindowController>(std::move(opened),
-                                                                 WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
-        controller->resize(1320, 900);
-        controller->show();
+        controller.resize(1320, 900);
+        controller.show();
         spinUntil([this] { return !workspace->isRefreshing(); }, 60'000);
-        view = controller->findChild<ItemListView*>();
+        view = controller.findChild<ItemListView*>();
     }
 
     ItemRowsView& list() const { return view->list(); }
@@ -93,25 +77,16 @@ struct Window {
         workspace->setSelectedFolder(QStringLiteral("work-00"));
     }
 
-    QTemporaryDir folder;
-    DefaultsStore defaults{folder.filePath(QStringLiteral("defaults.json"))};
-    AppSettings settings{defaults};
-    RepoLists repoLists{defaults};
-    ScriptedDialogs dialogs;
-    EventLoopClock& clock = EventLoopClock::instance();
-    Workspace* workspace = nullptr;
-    std::unique_ptr<WorkspaceWindowController> controller;
-    ItemListView* view = nullptr;
+    // Made before the window, whose making may already mark it.
     QElapsedTimer changed;
+    BenchWindow bench{QString::fromStdString(generated().root().string()), [this](Workspace& opened) {
+                          // Marks the moment the list's input changes, ahead of the views' own connections.
+                          QObject::connect(&opened, &Workspace::filteredItemsChanged, [this] { changed.start(); });
+                      }};
+    Workspace* workspace = bench.workspace;
+    WorkspaceWindowController& controller = *bench.controller;
+    ItemListView* view = nullptr;
 };
-
-std::unique_ptr<Window> shared;
-
-Window& window()
-{
-    if (!shared) shared = std::make_unique<Window>();
-    return *shared;
-}
 
 double secondsSince(const QElapsedTimer& timer)
 {
@@ -121,7 +96,7 @@ double secondsSince(const QElapsedTimer& timer)
 // From the folder's 10,000 items published to the first page painted.
 void BM_ListShown(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     for (auto _ : state) {
         w.chooseFolder();
         if (!spinUntil([&] { return w.listsAll(); }, 60'000)) {
@@ -145,7 +120,7 @@ void typeQuery(Window& w, const QString& query)
 // `range(0)` 0: a query the titles answer; 1: one that every file's body answers.
 void BM_FilterKeystroke(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     w.listEverything();
     const QString query = state.range(0) == 0 ? QStringLiteral("item 12") : QStringLiteral("third");
     for (auto _ : state) {
@@ -165,7 +140,7 @@ BENCHMARK(BM_FilterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->It
 // The worker's answer applied: rows replaced, laid out and painted.
 void BM_FilterResultApplied(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     const QString query = state.range(0) == 0 ? QStringLiteral("item 12") : QStringLiteral("third");
     for (auto _ : state) {
         w.listEverything();
@@ -182,7 +157,7 @@ BENCHMARK(BM_FilterResultApplied)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchma
 // A page down through the 10,000 rows, painted.
 void BM_PageScroll(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     w.listEverything();
     // Every batch laid out: the scroll bar spans the whole list.
     spinUntil([&] { return w.list().verticalScrollBar()->maximum() > w.list().model()->rowCount() * 20; }, 60'000);
@@ -198,7 +173,7 @@ BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond);
 // A row clicked until its item is open in the editor and the window painted.
 void BM_ClickToOpen(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     w.listEverything();
     int row = 0;
     for (auto _ : state) {
@@ -212,7 +187,7 @@ void BM_ClickToOpen(benchmark::State& state)
         state.ResumeTiming();
         // The selection a plain click makes (the offscreen window takes no synthetic clicks).
         w.list().selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-        w.controller->repaint();
+        w.controller.repaint();
         if (!w.workspace->selected() || w.workspace->selected()->path() != path) {
             state.SkipWithError("the click opened nothing");
             break;
@@ -232,6 +207,6 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const int failed = agendo::ui::runBenchmarks(argc, argv);
-    agendo::ui::shared.reset();
+    agendo::ui::dropSharedFixtures();
     return failed;
 }

@@ -30,6 +30,7 @@
 #include "preview/preview_controller.h"
 #include "preview/image_schemes.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/shared_fixture.h"
 #include "window/window_menu.h"
 #include "window/workspace_window_controller.h"
 
@@ -46,6 +47,7 @@
 #include <QWebEngineView>
 
 #include "bench_documents.h"
+#include "bench_window.h"
 #include "event_loop_wait.h"
 
 #include "testing/bench_main.h"
@@ -288,18 +290,16 @@ void BM_Keystroke(benchmark::State& state)
 }
 BENCHMARK(BM_Keystroke)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-struct ValidationWindow {
+const agendo::bench::GeneratedRepo& validationRepo()
+{
+    static const agendo::bench::GeneratedRepo repo("validation-bench", 10000, 10000);
+    return repo;
+}
+
+struct ValidationWindow : BenchWindow {
     ValidationWindow()
-        : repo("validation-bench", 10000, 10000)
+        : BenchWindow(QString::fromStdString(validationRepo().root().string()))
     {
-        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().toUtf8());
-        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
-        settings.setAutoAssignIDs(false);
-        auto opened = Workspace::open(QString::fromStdString(repo.root().string()), {settings, dialogs, clock});
-        workspace = opened.get();
-        workspace->stopWatching();
-        controller = std::make_unique<WorkspaceWindowController>(std::move(opened),
-                                                                 WindowContext{settings, defaults, repoLists, dialogs, clock, std::nullopt});
         actions = &installWindowMenu(*controller, {});
         // The first refresh, then the folder's own read: each runs on a worker and is applied here.
         bench::spinUntil([this] { return !workspace->isRefreshing(); }, 120'000);
@@ -308,29 +308,12 @@ struct ValidationWindow {
         if (!workspace->items().isEmpty()) workspace->open(workspace->items().first().mdPath, true);
     }
 
-    agendo::bench::GeneratedRepo repo;
-    QTemporaryDir folder;
-    DefaultsStore defaults{folder.filePath(QStringLiteral("defaults.json"))};
-    AppSettings settings{defaults};
-    RepoLists repoLists{defaults};
-    ScriptedDialogs dialogs;
-    EventLoopClock& clock = EventLoopClock::instance();
-    Workspace* workspace = nullptr;
-    std::unique_ptr<WorkspaceWindowController> controller;
     WindowActions* actions = nullptr;
 };
 
-std::unique_ptr<ValidationWindow> validationWindow;
-
-ValidationWindow& validation()
-{
-    if (!validationWindow) validationWindow = std::make_unique<ValidationWindow>();
-    return *validationWindow;
-}
-
 void BM_ValidateEveryAction(benchmark::State& state)
 {
-    ValidationWindow& w = validation();
+    ValidationWindow& w = sharedFixture<ValidationWindow>();
     const qsizetype listed = w.workspace->items().size();
     if (listed < 5000 || !w.workspace->selected()) {
         state.SkipWithError("the folder's items were never listed");
@@ -359,6 +342,6 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const int failed = agendo::ui::runBenchmarks(argc, argv);
-    validationWindow.reset();
+    dropSharedFixtures();
     return failed;
 }

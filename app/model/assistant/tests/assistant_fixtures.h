@@ -4,12 +4,9 @@
 #pragma once
 
 #include "agendo_core_wrappers.h"
-#include "model/app_settings.h"
 #include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
-#include "model_fixtures.h"
-#include "testing/manual_clock.h"
-#include "testing/scripted_dialogs.h"
+#include "scripted_repo.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -30,7 +27,7 @@ inline std::string fixtureScript(const char* name)
     return std::string(ASSISTANT_FIXTURES) + "/" + name;
 }
 
-class AssistantFixture : public testing::Test {
+class AssistantFixture : public testing::Test, protected ScriptedRepo {
 protected:
     AssistantFixture()
     {
@@ -69,14 +66,7 @@ protected:
     std::filesystem::path file(const QString& rel) const { return repo_.path() / rel.toStdString(); }
     std::string read(const QString& rel) const { return agendo::test::slurp(file(rel)); }
 
-    TestEnvironment environment_;
     std::optional<ScopedEnv> mock_;
-    TempFolder repo_;
-    DefaultsFile defaults_;
-    std::unique_ptr<DefaultsStore> store_ = defaults_.open();
-    AppSettings settings_{*store_};
-    ScriptedDialogs dialogs;
-    ManualClock clock_;
     int beeps = 0;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<AssistantModel> assistant;

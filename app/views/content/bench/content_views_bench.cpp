@@ -3,26 +3,19 @@
 // without copying files), the item header rebuilt for an item with 50
 // attachments, and the attachments tab reloading 500.
 #include "kit/desktop_hooks.h"
-#include "model/app_settings.h"
 #include "model/assistant/assistant_model.h"
-#include "model/defaults_store.h"
 #include "model/document.h"
 #include "model/strip_attachments.h"
-#include "model/workspace.h"
-#include "testing/manual_clock.h"
-#include "testing/scripted_dialogs.h"
+#include "testing/bench_workspace.h"
+#include "testing/shared_fixture.h"
 #include "views/content/attachments_tab_view.h"
 #include "views/content/item_header_view.h"
 
 #include "agendo_core_wrappers.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
-
-#include "testing/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,45 +42,25 @@ QString itemWithAttachments(const QString& root, const QString& name, int count)
     return folder + "/README.md";
 }
 
-struct Window {
+struct Window : BenchWorkspace {
     Window()
     {
-        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", config.path().toUtf8());
-        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
-        write(repo.path() + "/.plans/features/.agendo.toml", "kind = \"features\"\nformat = 1\n");
-        fifty = itemWithAttachments(repo.path(), "FEAT-fifty", 50);
-        fiveHundred = itemWithAttachments(repo.path(), "FEAT-five-hundred", 500);
-        workspace = Workspace::open(repo.path(), {settings, dialogs, clock});
-        workspace->stopWatching();
-        QEventLoop loop;
-        QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
-        loop.exec();
+        // Below the configuration, whose files are then no part of the repo.
+        const QString repo = folder.filePath(QStringLiteral("repo"));
+        write(repo + "/.plans/features/.agendo.toml", "kind = \"features\"\nformat = 1\n");
+        fifty = itemWithAttachments(repo, "FEAT-fifty", 50);
+        fiveHundred = itemWithAttachments(repo, "FEAT-five-hundred", 500);
+        open(repo);
         // The lists are written once; reloading then finds them in step.
         workspace->repo()->reconcileAttachments(fifty);
         workspace->repo()->reconcileAttachments(fiveHundred);
         assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
     }
 
-    QTemporaryDir config;
-    QTemporaryDir repo;
-    std::unique_ptr<DefaultsStore> store = std::make_unique<DefaultsStore>(config.filePath("defaults.json"));
-    AppSettings settings{*store};
-    ScriptedDialogs dialogs;
-    ManualClock clock;
-    std::unique_ptr<Workspace> workspace;
     std::unique_ptr<AssistantModel> assistant;
     QString fifty;
     QString fiveHundred;
 };
-
-// Made on first use; gone before the application object.
-std::unique_ptr<Window> shared;
-
-Window& window()
-{
-    if (!shared) shared = std::make_unique<Window>();
-    return *shared;
-}
 
 // About 1 MB of prose with an attachments section in the middle.
 QString megabyteText()
@@ -112,7 +85,7 @@ BENCHMARK(BM_AppendTwoLinksTo1MB)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTwoLinksInto1MBDocument(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     const QString text = megabyteText();
     Document document(*w.workspace, QStringLiteral(".plans/features/big.md"), DiskText{text, false});
     for (auto _ : state) {
@@ -126,7 +99,7 @@ BENCHMARK(BM_WriteTwoLinksInto1MBDocument)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderRebuildWith50Attachments(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     Document* document = w.workspace->open(w.fifty, true);
     ItemHeaderView header(*w.workspace, *w.assistant, *document);
     header.resize(1000, 80);
@@ -141,7 +114,7 @@ BENCHMARK(BM_HeaderRebuildWith50Attachments)->Unit(benchmark::kMillisecond);
 
 void BM_AttachmentsTabReload500(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     Document* document = w.workspace->open(w.fiveHundred, true);
     AttachmentsTabView tab(*w.workspace, *document);
     for (auto _ : state) tab.reload();
@@ -150,12 +123,3 @@ BENCHMARK(BM_AttachmentsTabReload500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace agendo::ui
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int failed = agendo::ui::runBenchmarks(argc, argv);
-    agendo::ui::shared.reset();
-    return failed;
-}

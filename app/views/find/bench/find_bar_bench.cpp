@@ -4,19 +4,13 @@
 // the time until the matches of the next keystroke arrive.
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
-#include "model/app_settings.h"
-#include "model/workspace.h"
-#include "testing/manual_clock.h"
-#include "testing/scripted_dialogs.h"
+#include "testing/bench_workspace.h"
 #include "views/find/find_bar_model.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
-
-#include "testing/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,18 +27,12 @@ QString largeText()
     return text;
 }
 
-struct Window {
+struct Window : BenchWorkspace {
     explicit Window(const QString& text)
     {
-        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().toUtf8());
-        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
         QFile readme(folder.filePath(QStringLiteral("README.md")));
         readme.open(QIODevice::WriteOnly);
-        workspace = Workspace::open(folder.path(), {settings, dialogs, clock});
-        workspace->stopWatching();
-        QEventLoop loop;
-        QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
-        loop.exec();
+        open(folder.path());
         editor = std::make_unique<EditorController>(text, clock);
         editor->textView().resize(800, 600);
         editor->textView().show();
@@ -90,12 +78,6 @@ struct Window {
         return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<DefaultsStore> store = std::make_unique<DefaultsStore>(folder.filePath("defaults.json"));
-    AppSettings settings{*store};
-    ScriptedDialogs dialogs;
-    ManualClock clock;
-    std::unique_ptr<Workspace> workspace;
     std::unique_ptr<EditorController> editor;
     std::unique_ptr<FindBarModel> model;
 };
@@ -197,10 +179,3 @@ BENCHMARK(BM_SlowPatternThenKeystroke)->UseManualTime()->Unit(benchmark::kMillis
 
 }  // namespace
 }  // namespace agendo::ui
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return agendo::ui::runBenchmarks(argc, argv);
-}

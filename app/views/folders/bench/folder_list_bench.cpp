@@ -6,20 +6,14 @@
 #include "generated_repo.h"
 
 #include "kit/desktop_hooks.h"
-#include "model/app_settings.h"
 #include "model/assistant/assistant_model.h"
-#include "model/workspace.h"
-#include "testing/manual_clock.h"
-#include "testing/scripted_dialogs.h"
+#include "testing/bench_workspace.h"
+#include "testing/shared_fixture.h"
 #include "views/folders/folder_list_model.h"
 #include "views/folders/folder_list_view.h"
 
-#include <QApplication>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QScrollBar>
-#include <QTemporaryDir>
-
-#include "testing/bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,16 +26,10 @@ const bench::GeneratedRepo& generated()
     return repo;
 }
 
-struct Window {
+struct Window : BenchWorkspace {
     Window()
     {
-        qputenv("AGENDO_SCOUTRY_CONFIG_DIR", folder.path().toUtf8());
-        qputenv("AGENDO_SCOUTRY_KEYRING", "off");
-        workspace = Workspace::open(QString::fromStdString(generated().root().string()), {settings, dialogs, clock});
-        workspace->stopWatching();
-        QEventLoop loop;
-        QObject::connect(workspace.get(), &Workspace::refreshed, &loop, &QEventLoop::quit);
-        loop.exec();
+        open(QString::fromStdString(generated().root().string()));
         assistant = std::make_unique<AssistantModel>(*workspace, [] { desktopHooks().beep(); });
         view = std::make_unique<FolderListView>(*assistant, ExportPdf{});
         view->resize(300, 800);
@@ -49,28 +37,13 @@ struct Window {
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<DefaultsStore> store = std::make_unique<DefaultsStore>(folder.filePath("defaults.json"));
-    AppSettings settings{*store};
-    ScriptedDialogs dialogs;
-    ManualClock clock;
-    std::unique_ptr<Workspace> workspace;
     std::unique_ptr<AssistantModel> assistant;
     std::unique_ptr<FolderListView> view;
 };
 
-// Made on first use; gone before the application object.
-std::unique_ptr<Window> shared;
-
-Window& window()
-{
-    if (!shared) shared = std::make_unique<Window>();
-    return *shared;
-}
-
 void BM_ListAllFolders(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     QListView& rows = w.view->rows();
     for (auto _ : state) {
         w.view->model().reload();
@@ -83,7 +56,7 @@ BENCHMARK(BM_ListAllFolders)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollOnePage(benchmark::State& state)
 {
-    Window& w = window();
+    Window& w = sharedFixture<Window>();
     QListView& rows = w.view->rows();
     rows.doItemsLayout();
     QScrollBar& bar = *rows.verticalScrollBar();
@@ -98,12 +71,3 @@ BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace agendo::ui
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int failed = agendo::ui::runBenchmarks(argc, argv);
-    agendo::ui::shared.reset();
-    return failed;
-}

@@ -5,12 +5,9 @@
 
 #include "agendo_core_wrappers.h"
 #include "kit/desktop_hooks.h"
-#include "model/app_settings.h"
 #include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
-#include "model_fixtures.h"
-#include "testing/manual_clock.h"
-#include "testing/scripted_dialogs.h"
+#include "scripted_repo.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -24,7 +21,7 @@ namespace agendo::ui::test {
 
 using agendo::test::ScopedEnv;
 
-class FolderWindow {
+class FolderWindow : public ScriptedRepo {
 public:
     enum class Start { demo, empty };
 
@@ -73,13 +70,6 @@ public:
         }
     }
 
-    TestEnvironment environment_;
-    TempFolder repo_;
-    DefaultsFile defaults_;
-    std::unique_ptr<DefaultsStore> store_ = defaults_.open();
-    AppSettings settings_{*store_};
-    ScriptedDialogs dialogs;
-    ManualClock clock_;
     int beeps = 0;
     QStringList revealed;
     QString copied;

@@ -1,4 +1,4 @@
-// The window tests build real windows with a web preview: run under xvfb-run.
+// The main of the test programs that drive a real web engine: run under xvfb-run.
 #include "preview/image_schemes.h"
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 int main(int argc, char** argv)
 {
     qputenv("AGENDO_SCOUTRY_KEYRING", "off");
+    // The web engine takes schemes only before the application object exists.
     agendo::ui::ImageSchemes::registerSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Qt's own dialog, so the tests can fill it in.
