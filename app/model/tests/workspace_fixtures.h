@@ -3,11 +3,8 @@
 #pragma once
 
 #include "agendo_core_wrappers.h"
-#include "model/app_settings.h"
 #include "model/workspace.h"
-#include "model_fixtures.h"
-#include "testing/manual_clock.h"
-#include "testing/scripted_dialogs.h"
+#include "scripted_repo.h"
 
 #include <QSignalSpy>
 
@@ -40,7 +37,7 @@ bool waitFor(Object& object, Signal signal)
 // The repo: agendo folders `plans` (two features: one open, one done; the done
 // one says "zebra" only in its body) and `work/bugs` (one bug), an ordinary
 // folder `docs` with notes, and a spec.md at the top.
-class WorkspaceFixture {
+class WorkspaceFixture : private ScriptedRepo {
 public:
     WorkspaceFixture()
     {
@@ -59,9 +56,9 @@ public:
     const TempFolder& repoFolder() const { return repo_; }
     QString root() const { return qPath(repo_.path()); }
     AppSettings& settings() { return settings_; }
-    ScriptedDialogs& dialogs() { return dialogs_; }
+    ScriptedDialogs& dialogs() { return ScriptedRepo::dialogs; }
     ManualClock& clock() { return clock_; }
-    WorkspaceContext context() { return {settings_, dialogs_, clock_}; }
+    WorkspaceContext context() { return {settings_, ScriptedRepo::dialogs, clock_}; }
 
     // The workspace over the repo, with its first refresh applied.
     std::unique_ptr<Workspace> open()
@@ -71,15 +68,6 @@ public:
         EXPECT_TRUE(refreshed.wait(10'000));
         return workspace;
     }
-
-private:
-    TestEnvironment environment_;
-    TempFolder repo_;
-    DefaultsFile defaults_;
-    std::unique_ptr<DefaultsStore> store_ = defaults_.open();
-    AppSettings settings_{*store_};
-    ScriptedDialogs dialogs_;
-    ManualClock clock_;
 };
 
 }  // namespace agendo::ui::test
