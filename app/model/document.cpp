@@ -64,10 +64,10 @@ bool keptAsGiven(const QString& text)
 Document::Document(Workspace& workspace, QString path, DiskText loaded)
     : workspace_(&workspace),
       path_(std::move(path)),
-      savedText_(std::move(loaded.text)),
+      savedUtf8_(loaded.text.toUtf8()),
       lossyDecode_(loaded.lossy),
-      info_(parseDocumentFrontMatter(savedText_)),
-      title_(title(savedText_, path_)),
+      info_(parseDocumentFrontMatter(loaded.text)),
+      title_(title(loaded.text, path_)),
       diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
@@ -75,7 +75,7 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
 {
     // The empty document's saved form, known first: it is then dropped before anyone else hears of a change.
     knowSavedForm(textDocument_, QString());
-    writeAll(savedText_);
+    writeAll(loaded.text);
     connect(&textDocument_, &QTextDocument::contentsChanged, this, [this] {
         if (!writing_ && !editing_ && !oversizedText_) markEdited();
     });
@@ -85,6 +85,11 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
 QString Document::text() const
 {
     return oversizedText_ ? *oversizedText_ : savedFormOf(textDocument_);
+}
+
+bool Document::holdsSavedText(QStringView text) const
+{
+    return QAnyStringView(text) == QAnyStringView(QUtf8StringView(savedUtf8_));
 }
 
 void Document::setEditing(DocumentEditing* editing)
@@ -214,7 +219,7 @@ void Document::setDirty(bool dirty)
 
 void Document::checkDirty()
 {
-    if (!oversizedText_ && textDocument_.characterCount() <= dirtyCheckLimit && text() == savedText_) setDirty(false);
+    if (!oversizedText_ && textDocument_.characterCount() <= dirtyCheckLimit && holdsSavedText(text())) setDirty(false);
 }
 
 void Document::refreshInfo()
@@ -266,7 +271,7 @@ bool Document::save()
 {
     autosave_.cancel();
     if (isSaving_ || inReview_ || isPendingNewFile_) return false;
-    if (text() == savedText_) {
+    if (holdsSavedText(text())) {
         setDirty(false);
         return true;
     }
@@ -294,12 +299,13 @@ bool Document::write()
     const std::filesystem::path file = fileOnDisk();
     try {
         std::filesystem::create_directories(file.parent_path());
-        scrivlet::writeFileAtomically(file, text().toUtf8());
+        const QByteArray written = text().toUtf8();
+        scrivlet::writeFileAtomically(file, written);
+        savedUtf8_ = written;
     } catch (const std::filesystem::filesystem_error& error) {
         showSaveError(QString::fromStdString(error.code().message()));
         return false;
     }
-    savedText_ = text();
     lossyDecode_ = false;
     diskStamp_ = readFileStamp(file);
     dirtyCheck_.cancel();
@@ -348,7 +354,10 @@ Document::DiskCheck Document::checkDisk()
 {
     if (!workspace_) return DiskCheck::write;
     const std::optional<DiskBytes> disk = readDiskBytes(fileOnDisk());
-    if (!disk || holdsText(*disk, savedText_)) return DiskCheck::write;
+    // Equal bytes are the fast answer; a file that isn't valid UTF-8 is compared as it was read.
+    if (!disk || QByteArrayView(disk->bytes) == savedUtf8_ || holdsText(*disk, QString::fromUtf8(savedUtf8_))) {
+        return DiskCheck::write;
+    }
     if (!mayAsk()) return DiskCheck::leaveDisk;
 
     Alert alert;
@@ -377,10 +386,10 @@ void Document::showSaveError(const QString& reason)
 
 void Document::reload(const DiskText& text)
 {
-    savedText_ = text.text;
+    savedUtf8_ = text.text.toUtf8();
     lossyDecode_ = text.lossy;
     // The editor starts a new history.
-    writeAll(savedText_);
+    writeAll(text.text);
     setDirty(false);
     diskStamp_ = text.stamp;
     refreshInfo();
@@ -395,7 +404,7 @@ bool Document::reloadIfChangedOnDisk()
     if (!stamp || stamp == diskStamp_) return false;
     const std::optional<DiskText> disk = readDiskText(fileOnDisk());
     if (!disk) return false;
-    if (disk->text == savedText_) {
+    if (holdsSavedText(disk->text)) {
         diskStamp_ = disk->stamp;
         return false;
     }
@@ -415,7 +424,7 @@ void Document::relocateToFoundFile(const QString& newPath)
 {
     path_ = newPath;
     const std::optional<DiskText> found = readDiskText(fileOnDisk());
-    if (found && found->text != savedText_ && !isDirty_) reload(*found);
+    if (found && !holdsSavedText(found->text) && !isDirty_) reload(*found);
     else keepStampIfSaved(found);
     emit pathChanged();
 }
@@ -425,7 +434,7 @@ void Document::relocateToFoundFile(const QString& newPath)
 // document then takes its text and a dirty one's save asks.
 void Document::keepStampIfSaved(const std::optional<DiskText>& disk)
 {
-    diskStamp_ = disk && disk->text == savedText_ ? disk->stamp : std::nullopt;
+    diskStamp_ = disk && holdsSavedText(disk->text) ? disk->stamp : std::nullopt;
 }
 
 std::optional<QString> Document::resolve(const QString& link) const

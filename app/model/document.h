@@ -92,7 +92,8 @@ public:
     // has taken them in (its scan, its revision), told by editorChangedText().
     void setEditing(DocumentEditing* editing);
     void editorChangedText();
-    const QString& savedText() const { return savedText_; }
+    // `text` is the text last read from or written to the file.
+    bool holdsSavedText(QStringView text) const;
     bool isDirty() const { return isDirty_; }
     // While set, save and reload refuse and the workspace leaves the document alone.
     bool inReview() const { return inReview_; }
@@ -210,7 +211,9 @@ private:
     DocumentEditing* editing_ = nullptr;
     // Set while the document writes into its QTextDocument itself.
     bool writing_ = false;
-    QString savedText_;
+    // The text last read or written, as UTF-8: for most text half the size of
+    // a QString, and an open document holds it for as long as it is open.
+    QByteArray savedUtf8_;
     bool isDirty_ = false;
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
@@ -223,7 +226,7 @@ private:
     ChecklistProgress progress_;
     // Bumped on every count, so that only the latest one counted on a worker lands.
     quint64 progressGeneration_ = 0;
-    // The file's stamp when its text was `savedText_`; nothing when unknown.
+    // The file's stamp when its text was `savedUtf8_`; nothing when unknown.
     // It only spares reading unchanged files: a save compares the text itself.
     std::optional<FileStamp> diskStamp_;
     std::optional<qsizetype> pendingSelection_;

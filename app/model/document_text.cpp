@@ -19,7 +19,26 @@ public:
         connect(&document, &QTextDocument::contentsChanged, this, [this] { text.reset(); });
     }
 
+    // Kept until the document changes or this turn of the event loop ends: all
+    // who answer one change share one copy, and an idle document holds only
+    // its QTextDocument.
+    const QString& keep(QString saved)
+    {
+        text = std::move(saved);
+        if (!dropQueued_) {
+            dropQueued_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                dropQueued_ = false;
+                text.reset();
+            }, Qt::QueuedConnection);
+        }
+        return *text;
+    }
+
     std::optional<QString> text;
+
+private:
+    bool dropQueued_ = false;
 };
 
 SavedForm& savedFormHolder(const QTextDocument& document)
@@ -33,14 +52,14 @@ SavedForm& savedFormHolder(const QTextDocument& document)
 
 const QString& savedFormOf(const QTextDocument& document)
 {
-    std::optional<QString>& text = savedFormHolder(document).text;
-    if (!text) text = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
-    return *text;
+    SavedForm& holder = savedFormHolder(document);
+    if (holder.text) return *holder.text;
+    return holder.keep(document.toRawText().replace(QChar::ParagraphSeparator, u'\n'));
 }
 
 void knowSavedForm(const QTextDocument& document, const QString& text)
 {
-    savedFormHolder(document).text = text;
+    savedFormHolder(document).keep(text);
 }
 
 }  // namespace agendo::ui

@@ -1,7 +1,7 @@
 // The text of a QTextDocument as it is saved: built on first request after a
 // change and shared by everyone who asks (the document, its editor, find, the
-// status counts) until the next change, so an open document holds at most one
-// copy beside the QTextDocument.
+// status counts) until the next change or the end of this turn of the event
+// loop, so an idle open document holds no copy beside the QTextDocument.
 #pragma once
 
 #include <QString>
@@ -13,7 +13,8 @@ namespace agendo::ui {
 // Not toPlainText(), which turns no-break spaces into spaces and line
 // separators into line feeds: a file would be saved changed. Only block
 // breaks, which the document made of the line feeds it was given, become line
-// feeds again. The reference lives until the document's next change.
+// feeds again. The reference lives until the document's next change or the
+// event loop's next turn.
 const QString& savedFormOf(const QTextDocument& document);
 // `text` is the saved form of `document` as it stands (known to whoever just
 // set it): kept, sharing its buffer, instead of building another.

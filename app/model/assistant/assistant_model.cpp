@@ -307,7 +307,7 @@ void AssistantModel::applyFailed(const AgendoError& error, const std::optional<R
                 const Document* document = workspace_.documentFor(path);
                 if (!document) continue;
                 const std::optional<DiskText> disk = readDiskText(workspace_.absolutePath(path));
-                if (disk && disk->text != document->savedText()) workspace_.reloadOpenDocument(path, true);
+                if (disk && !document->holdsSavedText(disk->text)) workspace_.reloadOpenDocument(path, true);
             }
         },
         Qt::QueuedConnection);

@@ -1,8 +1,8 @@
 // A 1 MB document open in source mode: reloading it from the disk with its
 // editor shown, and the heap the open document holds (text, editor, saved
 // state) after one keystroke and the pause in which the status counts it,
-// measured as the allocator's bytes in use, mapped blocks included, before
-// opening and after.
+// measured as the allocator's bytes in use over every arena, mapped blocks
+// included, before opening and after.
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/document.h"
@@ -21,6 +21,11 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
 
 using namespace agendo::ui;
 
@@ -49,10 +54,26 @@ struct OpenRepo {
     std::unique_ptr<Workspace> workspace;
 };
 
+// malloc_info's closing totals: mallinfo2() counts the main arena only, and
+// a count on a worker allocates in another.
 std::size_t heapInUse()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    FILE* stream = open_memstream(&buffer, &length);
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const std::string xml(buffer, length);
+    std::free(buffer);
+    const std::size_t tail = xml.rfind("</heap>");
+    const std::string totals = xml.substr(tail);
+    auto value = [&](const char* pattern) {
+        std::smatch m;
+        std::regex_search(totals, m, std::regex(pattern));
+        return std::stoull(m[1]);
+    };
+    return value(R"re(<system type="current" size="(\d+)")re") - value(R"re(<total type="fast" count="\d+" size="(\d+)")re")
+        - value(R"re(<total type="rest" count="\d+" size="(\d+)")re") + value(R"re(<total type="mmap" count="\d+" size="(\d+)")re");
 }
 
 void BM_ReloadOneMegabyteWithEditor(benchmark::State& state)
@@ -79,7 +100,11 @@ void BM_OneMegabyteOpenHeap(benchmark::State& state)
         const std::size_t before = heapInUse();
         std::unique_ptr<Document> document = Document::open(*repo.workspace, QStringLiteral("large.md"));
         auto editor = std::make_unique<DocumentEditor>(*document, repo.settings, EventLoopClock::instance());
-        QTest::keyClick(&editor->editor().textView(), Qt::Key_X);
+        // Shown at a window's size, so its layout is what the app keeps.
+        QWidget& view = editor->editor().textView();
+        view.resize(1000, 800);
+        view.show();
+        QTest::keyClick(&view, Qt::Key_X);
         QTest::qWait(600);
         state.counters["heap_mb"] = double(heapInUse() - before) / (1024.0 * 1024.0);
         editor.reset();
