@@ -67,7 +67,7 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       savedText_(std::move(loaded.text)),
       lossyDecode_(loaded.lossy),
       info_(parseDocumentFrontMatter(savedText_)),
-      title_(title(savedText_, path_)),
+      title_(title(info_, savedText_, path_)),
       diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
@@ -111,7 +111,11 @@ std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& pa
 
 QString Document::title(const QString& text, const QString& path)
 {
-    const FrontMatterInfo info = parseDocumentFrontMatter(text);
+    return title(parseDocumentFrontMatter(text), text, path);
+}
+
+QString Document::title(const FrontMatterInfo& info, const QString& text, const QString& path)
+{
     if (info.title && !info.title->isEmpty()) return *info.title;
     const qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
     if (std::optional<QString> heading = firstLevelOneHeading(QStringView(text).mid(bodyStart))) return *heading;
@@ -219,12 +223,13 @@ void Document::checkDirty()
 
 void Document::refreshInfo()
 {
-    FrontMatterInfo info = parseDocumentFrontMatter(text());
+    const QString current = text();
+    FrontMatterInfo info = parseDocumentFrontMatter(current);
+    QString newTitle = title(info, current, path_);
     if (info != info_) {
         info_ = std::move(info);
         emit infoChanged();
     }
-    QString newTitle = title(text(), path_);
     if (newTitle != title_) {
         title_ = std::move(newTitle);
         emit titleChanged();

@@ -74,6 +74,8 @@ public:
     // The title rule: the front matter's title, else the body's first "# "
     // heading, else the file name ("README.md" takes its folder's name).
     static QString title(const QString& text, const QString& path);
+    // The same, given the front matter read from `text`.
+    static QString title(const FrontMatterInfo& info, const QString& text, const QString& path);
 
     const QUuid& id() const { return id_; }
     const QString& path() const { return path_; }
