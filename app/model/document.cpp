@@ -94,7 +94,7 @@ void Document::setEditing(DocumentEditing* editing)
 
 void Document::editorChangedText()
 {
-    if (!writing_ && !oversizedText_) markEdited();
+    if (!oversizedText_) markEdited();
 }
 
 std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& path)
@@ -169,21 +169,21 @@ void Document::replaceText(const QString& newText, const QString& actionName, bo
 void Document::replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName,
                             bool joinsLastStep)
 {
+    // The editor tells of the edit as of any other (editorChangedText).
+    const bool editorTells = editing_ && !oversizedText_;
     if (oversizedText_) {
         oversizedText_->replace(range.location, range.length, replacement);
+    } else if (editing_) {
+        editing_->applyEdit(range, replacement, actionName, joinsLastStep);
     } else {
         const QScopedValueRollback<bool> writing(writing_, true);
-        if (editing_) {
-            editing_->applyEdit(range, replacement, actionName, joinsLastStep);
-        } else {
-            QTextCursor cursor(&textDocument_);
-            cursor.setPosition(int(range.location));
-            cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
-            cursor.insertText(replacement);
-        }
+        QTextCursor cursor(&textDocument_);
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(replacement);
     }
     emit editApplied(range, replacement, actionName, joinsLastStep);
-    markEdited();
+    if (!editorTells) markEdited();
 }
 
 void Document::writeAll(const QString& text)
@@ -192,10 +192,11 @@ void Document::writeAll(const QString& text)
     if (notice) oversizedText_ = text;
     else oversizedText_.reset();
     const QString& shown = notice ? *notice : text;
-    {
+    if (editing_) {
+        editing_->replaceAll(shown);
+    } else {
         const QScopedValueRollback<bool> writing(writing_, true);
-        if (editing_) editing_->replaceAll(shown);
-        else textDocument_.setPlainText(shown);
+        textDocument_.setPlainText(shown);
     }
     if (!notice && keptAsGiven(text)) knowSavedForm(textDocument_, text);
 }

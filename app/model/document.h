@@ -33,10 +33,12 @@ class DocumentEditing {
 public:
     virtual ~DocumentEditing() = default;
     // Replaces `range` with `replacement` as one undo step named `actionName`
-    // or, when `joinsLastStep`, as part of the last one.
+    // or, when `joinsLastStep`, as part of the last one; told back through
+    // Document::editorChangedText() as any edit is.
     virtual void applyEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
                            bool joinsLastStep) = 0;
     // Replaces the whole text, keeping the caret, with no undo history left.
+    // Not an edit: Document::editorChangedText() is not called.
     virtual void replaceAll(const QString& text) = 0;
 };
 
@@ -210,7 +212,7 @@ private:
     // The whole text when too large for a QTextDocument, which would take seconds to build it.
     std::optional<QString> oversizedText_;
     DocumentEditing* editing_ = nullptr;
-    // Set while the document writes into its QTextDocument itself.
+    // Set while the document writes into its QTextDocument itself, no editor showing it.
     bool writing_ = false;
     QString savedText_;
     bool isDirty_ = false;
