@@ -156,14 +156,9 @@ void Document::setText(const QString& text)
 
 void Document::applyEdit(const QString& newText, const QString& actionName)
 {
-    replaceText(newText, actionName, false);
-}
-
-void Document::replaceText(const QString& newText, const QString& actionName, bool joinsLastStep)
-{
     if (newText == text()) return;
     const TextDifference difference = textDifference(text(), newText);
-    replaceRange(difference.range, difference.replacement, actionName, joinsLastStep);
+    replaceRange(difference.range, difference.replacement, actionName, false);
 }
 
 void Document::replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName,
@@ -339,10 +334,13 @@ bool Document::confirmLossySave()
 void Document::applyUpdatedDate()
 {
     if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
-    const std::optional<FrontMatterEdit> edit = updatedDateEdit(text());
+    const std::optional<FrontMatterEdit> edit = documentUpdatedDateEdit(text());
     if (!edit) return;
-    replaceText(QString(text()).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
-                QStringLiteral("Update Date"), true);
+    // Only the dated line is compared, not the whole text: undo and the caret see what differs in it.
+    TextDifference difference = textDifference(text().mid(edit->utf16Start, edit->utf16Length), edit->replacement);
+    if (difference.range.length == 0 && difference.replacement.isEmpty()) return;
+    difference.range.location += edit->utf16Start;
+    replaceRange(difference.range, difference.replacement, QStringLiteral("Update Date"), true);
 }
 
 // The file's text itself is compared with the text last read or written

@@ -193,7 +193,6 @@ private:
     void updateProgress();
     void setProgress(ChecklistProgress progress);
     void checkDirty();
-    void replaceText(const QString& newText, const QString& actionName, bool joinsLastStep);
     // save() once it has begun: the steps that may ask the user.
     bool write();
     void applyUpdatedDate();
