@@ -67,7 +67,7 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       savedUtf8_(loaded.text.toUtf8()),
       lossyDecode_(loaded.lossy),
       info_(parseDocumentFrontMatter(loaded.text)),
-      title_(title(loaded.text, path_)),
+      title_(title(info_, loaded.text, path_)),
       diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
@@ -99,7 +99,7 @@ void Document::setEditing(DocumentEditing* editing)
 
 void Document::editorChangedText()
 {
-    if (!writing_ && !oversizedText_) markEdited();
+    if (!oversizedText_) markEdited();
 }
 
 std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& path)
@@ -116,7 +116,11 @@ std::unique_ptr<Document> Document::open(Workspace& workspace, const QString& pa
 
 QString Document::title(const QString& text, const QString& path)
 {
-    const FrontMatterInfo info = parseDocumentFrontMatter(text);
+    return title(parseDocumentFrontMatter(text), text, path);
+}
+
+QString Document::title(const FrontMatterInfo& info, const QString& text, const QString& path)
+{
     if (info.title && !info.title->isEmpty()) return *info.title;
     const qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
     if (std::optional<QString> heading = firstLevelOneHeading(QStringView(text).mid(bodyStart))) return *heading;
@@ -157,34 +161,29 @@ void Document::setText(const QString& text)
 
 void Document::applyEdit(const QString& newText, const QString& actionName)
 {
-    replaceText(newText, actionName, false);
-}
-
-void Document::replaceText(const QString& newText, const QString& actionName, bool joinsLastStep)
-{
     if (newText == text()) return;
     const TextDifference difference = textDifference(text(), newText);
-    replaceRange(difference.range, difference.replacement, actionName, joinsLastStep);
+    replaceRange(difference.range, difference.replacement, actionName, false);
 }
 
 void Document::replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName,
                             bool joinsLastStep)
 {
+    // The editor tells of the edit as of any other (editorChangedText).
+    const bool editorTells = editing_ && !oversizedText_;
     if (oversizedText_) {
         oversizedText_->replace(range.location, range.length, replacement);
+    } else if (editing_) {
+        editing_->applyEdit(range, replacement, actionName, joinsLastStep);
     } else {
         const QScopedValueRollback<bool> writing(writing_, true);
-        if (editing_) {
-            editing_->applyEdit(range, replacement, actionName, joinsLastStep);
-        } else {
-            QTextCursor cursor(&textDocument_);
-            cursor.setPosition(int(range.location));
-            cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
-            cursor.insertText(replacement);
-        }
+        QTextCursor cursor(&textDocument_);
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(replacement);
     }
     emit editApplied(range, replacement, actionName, joinsLastStep);
-    markEdited();
+    if (!editorTells) markEdited();
 }
 
 void Document::writeAll(const QString& text)
@@ -193,10 +192,11 @@ void Document::writeAll(const QString& text)
     if (notice) oversizedText_ = text;
     else oversizedText_.reset();
     const QString& shown = notice ? *notice : text;
-    {
+    if (editing_) {
+        editing_->replaceAll(shown);
+    } else {
         const QScopedValueRollback<bool> writing(writing_, true);
-        if (editing_) editing_->replaceAll(shown);
-        else textDocument_.setPlainText(shown);
+        textDocument_.setPlainText(shown);
     }
     if (!notice && keptAsGiven(text)) knowSavedForm(textDocument_, text);
 }
@@ -224,12 +224,13 @@ void Document::checkDirty()
 
 void Document::refreshInfo()
 {
-    FrontMatterInfo info = parseDocumentFrontMatter(text());
+    const QString current = text();
+    FrontMatterInfo info = parseDocumentFrontMatter(current);
+    QString newTitle = title(info, current, path_);
     if (info != info_) {
         info_ = std::move(info);
         emit infoChanged();
     }
-    QString newTitle = title(text(), path_);
     if (newTitle != title_) {
         title_ = std::move(newTitle);
         emit titleChanged();
@@ -339,10 +340,13 @@ bool Document::confirmLossySave()
 void Document::applyUpdatedDate()
 {
     if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
-    const std::optional<FrontMatterEdit> edit = updatedDateEdit(text());
+    const std::optional<FrontMatterEdit> edit = documentUpdatedDateEdit(text());
     if (!edit) return;
-    replaceText(QString(text()).replace(edit->utf16Start, edit->utf16Length, edit->replacement),
-                QStringLiteral("Update Date"), true);
+    // Only the dated line is compared, not the whole text: undo and the caret see what differs in it.
+    TextDifference difference = textDifference(text().mid(edit->utf16Start, edit->utf16Length), edit->replacement);
+    if (difference.range.length == 0 && difference.replacement.isEmpty()) return;
+    difference.range.location += edit->utf16Start;
+    replaceRange(difference.range, difference.replacement, QStringLiteral("Update Date"), true);
 }
 
 // The file's text itself is compared with the text last read or written

@@ -33,10 +33,12 @@ class DocumentEditing {
 public:
     virtual ~DocumentEditing() = default;
     // Replaces `range` with `replacement` as one undo step named `actionName`
-    // or, when `joinsLastStep`, as part of the last one.
+    // or, when `joinsLastStep`, as part of the last one; told back through
+    // Document::editorChangedText() as any edit is.
     virtual void applyEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
                            bool joinsLastStep) = 0;
     // Replaces the whole text, keeping the caret, with no undo history left.
+    // Not an edit: Document::editorChangedText() is not called.
     virtual void replaceAll(const QString& text) = 0;
 };
 
@@ -74,6 +76,8 @@ public:
     // The title rule: the front matter's title, else the body's first "# "
     // heading, else the file name ("README.md" takes its folder's name).
     static QString title(const QString& text, const QString& path);
+    // The same, given the front matter read from `text`.
+    static QString title(const FrontMatterInfo& info, const QString& text, const QString& path);
 
     const QUuid& id() const { return id_; }
     const QString& path() const { return path_; }
@@ -190,7 +194,6 @@ private:
     void updateProgress();
     void setProgress(ChecklistProgress progress);
     void checkDirty();
-    void replaceText(const QString& newText, const QString& actionName, bool joinsLastStep);
     // save() once it has begun: the steps that may ask the user.
     bool write();
     void applyUpdatedDate();
@@ -209,7 +212,7 @@ private:
     // The whole text when too large for a QTextDocument, which would take seconds to build it.
     std::optional<QString> oversizedText_;
     DocumentEditing* editing_ = nullptr;
-    // Set while the document writes into its QTextDocument itself.
+    // Set while the document writes into its QTextDocument itself, no editor showing it.
     bool writing_ = false;
     // The text last read or written, as UTF-8: for most text half the size of
     // a QString, and an open document holds it for as long as it is open.

@@ -41,4 +41,9 @@ FrontMatterInfo parseDocumentFrontMatter(const QString& text)
     return parseFrontMatter(frontMatterPart(text));
 }
 
+std::optional<FrontMatterEdit> documentUpdatedDateEdit(const QString& text)
+{
+    return updatedDateEdit(frontMatterPart(text));
+}
+
 }  // namespace agendo::ui

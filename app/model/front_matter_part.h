@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace agendo::ui {
 
 // The start of `text` the core reads the same front matter from: through the first line after an
@@ -15,5 +17,7 @@ QString frontMatterPart(const QString& text);
 
 // parseFrontMatter of the whole text, computed from frontMatterPart.
 FrontMatterInfo parseDocumentFrontMatter(const QString& text);
+// updatedDateEdit of the whole text, computed from frontMatterPart.
+std::optional<FrontMatterEdit> documentUpdatedDateEdit(const QString& text);
 
 }  // namespace agendo::ui

@@ -1,4 +1,6 @@
 #include "model/document.h"
+
+#include "agendo_core_wrappers.h"
 #include "model/editor_limits.h"
 #include "workspace_fixtures.h"
 
@@ -97,6 +99,30 @@ TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
     EXPECT_NE(saved.find("updated: 2026-12-01\n"), std::string::npos);
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+}
+
+// The front matter is read from the first lines only: after each edit, what the core reads from
+// the whole text, and the title that follows from it.
+TEST_F(DocumentTest, TheInfoAfterAnEditIsTheCoresReadingOfTheWholeText)
+{
+    const struct {
+        const char* text;
+        const char* title;
+    } edits[] = {
+        {"---\nid: FEAT-9\ntitle: One\n---\n# Notes\n", "One"},
+        {"---\nid: FEAT-9\ntitle: One\n# Notes\n", "Notes"},
+        {"---\nid: FEAT-9\ntitle: Two\n...  \n# Notes\n", "Two"},
+        {"\uFEFF---\r\nid: FEAT-9\r\n---\r\n# Heading\r\n", "Heading"},
+        {"---x\nid: FEAT-9\n---\n", "notes"},
+        {"# Notes\n---\nid: FEAT-9\n---\n", "Notes"},
+    };
+    auto document = open("docs/notes.md");
+    for (const auto& edit : edits) {
+        document->setText(QString::fromUtf8(edit.text));
+        fixture.clock().advance(Document::infoDelay);
+        EXPECT_EQ(document->info(), parseFrontMatter(document->text())) << edit.text;
+        EXPECT_EQ(document->title(), edit.title) << edit.text;
+    }
 }
 
 // A long text is counted on a worker: the count lands later, and an older count never over a newer one.

@@ -11,13 +11,13 @@ namespace agendo::ui {
 namespace {
 
 // Texts of up to six lines drawn from openings, closings and near misses of both, with either line
-// break and with or without a byte order mark and a last line break; the core reading the whole
-// text is the reference.
+// break and with or without a byte order mark and a last line break; the core reading (and dating)
+// the whole text is the reference.
 TEST(FrontMatterPart, TheCoreReadsTheSameFrontMatterFromThePartAsFromTheWholeText)
 {
     const QStringList lines{"---", "--- ", "---\t\r", "---x", "----", "--", "...", "... ", "...x", " ---",
                             "---\f", "\u3000", "---\u3000", "id: FEAT-1", "title: Some title", "status: [open",
-                            "# Heading", "", "  - a"};
+                            "# Heading", "", "  - a", "updated: 2020-01-01", "updated: '2026-12-01'"};
     QRandomGenerator random(3);
     for (int round = 0; round < 5000; ++round) {
         QString text = random.bounded(6) == 0 ? QStringLiteral("\uFEFF") : QString();
@@ -30,6 +30,7 @@ TEST(FrontMatterPart, TheCoreReadsTheSameFrontMatterFromThePartAsFromTheWholeTex
         const QString part = frontMatterPart(text);
         ASSERT_TRUE(text.startsWith(part)) << text.toStdString();
         ASSERT_EQ(parseFrontMatter(part), parseFrontMatter(text)) << text.toStdString();
+        ASSERT_EQ(updatedDateEdit(part), updatedDateEdit(text)) << text.toStdString();
     }
 }
 

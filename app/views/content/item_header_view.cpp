@@ -6,6 +6,7 @@
 #include "kit/palette_roles.h"
 #include "model/dialogs.h"
 #include "model/document.h"
+#include "model/front_matter_part.h"
 #include "model/item_attachments.h"
 #include "model/workspace.h"
 #include "views/content/elided_label.h"
@@ -55,7 +56,14 @@ ItemHeaderView::ItemHeaderView(Workspace& workspace, AssistantModel& assistant, 
         });
     }
     connect(&document, &Document::pathChanged, this, &ItemHeaderView::rebuild);
-    connect(&document, &Document::saved, this, &ItemHeaderView::rebuildAttachments);
+    // The chips come from the front matter: a save that kept it (an autosave of the body) needs
+    // no new reading of the file.
+    connect(&document, &Document::saved, this, [this] {
+        QString frontMatter = frontMatterPart(document_->savedText());
+        if (frontMatter == savedFrontMatterListed_) return;
+        rebuildAttachments();
+        savedFrontMatterListed_ = std::move(frontMatter);
+    });
     // The spec may have gained its plans folder ("Create Plans Folder"), or the document become a spec.
     connect(&workspace, &Workspace::specsChanged, this, [this] {
         if (document_ && (specForm_ || workspace_.spec(document_->path()))) rebuild();
@@ -163,6 +171,7 @@ void ItemHeaderView::rebuildTopRow()
 
 void ItemHeaderView::rebuildAttachments()
 {
+    savedFrontMatterListed_.reset();
     if (!document_ || specForm_ || !content_) return;
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
     retire(attachmentRow_);

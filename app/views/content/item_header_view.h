@@ -6,12 +6,14 @@
 // attachments as chips; files dropped on it are attached. Every choice goes
 // to the workspace, which edits the document. The top row follows the
 // document's front matter; the chips are read again when the attachments,
-// the path or the saved file change, never while painting. Main thread only.
+// the path or the saved file's front matter change, never while painting. Main thread only.
 #pragma once
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QVBoxLayout;
 
@@ -63,6 +65,8 @@ private:
     QWidget* content_ = nullptr;
     FitSwitcher* topRow_ = nullptr;
     QWidget* attachmentRow_ = nullptr;
+    // The saved front matter the chips were read from after a save; none when read for another reason.
+    std::optional<QString> savedFrontMatterListed_;
 };
 
 }  // namespace agendo::ui

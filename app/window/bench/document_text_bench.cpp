@@ -1,8 +1,9 @@
 // A 1 MB document open in source mode: reloading it from the disk with its
-// editor shown, and the heap the open document holds (text, editor, saved
-// state) after one keystroke and the pause in which the status counts it,
-// measured as the allocator's bytes in use over every arena, mapped blocks
-// included, before opening and after.
+// editor shown, saving it after a keystroke, and the heap the open document
+// holds (text, editor, saved state) after one keystroke and the pause in which
+// the status counts it, measured as the allocator's bytes in use over every
+// arena, mapped blocks included, before opening and after.
+#include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/document.h"
@@ -90,6 +91,25 @@ void BM_ReloadOneMegabyteWithEditor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReloadOneMegabyteWithEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The autosave after a keystroke, its editor shown: the date check, the disk's text compared
+// and the file written.
+void BM_AutosaveOneMegabyteWithEditor(benchmark::State& state)
+{
+    OpenRepo repo;
+    std::unique_ptr<Document> document = Document::open(*repo.workspace, QStringLiteral("large.md"));
+    DocumentEditor editor(*document, repo.settings, EventLoopClock::instance());
+    MarkdownTextView& view = editor.editor().textView();
+    view.moveCursor(QTextCursor::End);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::keyClick(&view, Qt::Key_X);
+        (void)document->text();
+        state.ResumeTiming();
+        if (!document->save()) state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_AutosaveOneMegabyteWithEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_OneMegabyteOpenHeap(benchmark::State& state)
 {

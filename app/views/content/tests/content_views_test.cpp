@@ -21,6 +21,7 @@
 #include <fstream>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -235,6 +236,30 @@ TEST_F(ContentViewsTest, HeaderChipsFollowAttachments)
     addAttachments(*workspace, {qPath(sources.put("crash log.txt", "boom"))}, document, false, true);
     EXPECT_EQ(named<QWidget>(header, "noAttachments"), nullptr);
     EXPECT_NE(named<QWidget>(header, QStringLiteral("attachment:attachments/crash log.txt")), nullptr);
+}
+
+// The chips are read from the front matter: a save of the body alone leaves them, one that
+// changed the list by hand reads them again.
+TEST_F(ContentViewsTest, HeaderChipsAreReadAgainWhenASaveChangedTheFrontMatter)
+{
+    Document& map = openDocument(folderItem);
+    ItemHeaderView header(*workspace, *assistant, map);
+    ASSERT_EQ(named<QWidget>(header, "noAttachments"), nullptr) << "the sketch is listed";
+    map.setText(map.text() + "A first line.\n");
+    ASSERT_TRUE(map.save());
+    const QPointer<QWidget> row = named<QWidget>(header, "attachmentRow");
+    ASSERT_NE(row, nullptr);
+
+    map.setText(map.text() + "A second line.\n");
+    ASSERT_TRUE(map.save());
+    EXPECT_EQ(named<QWidget>(header, "attachmentRow"), row.data());
+
+    QString text = map.text();
+    const qsizetype from = text.indexOf("attachments:");
+    text.remove(from, text.indexOf("---", from) - from);
+    map.setText(text);
+    ASSERT_TRUE(map.save());
+    EXPECT_NE(named<QWidget>(header, "noAttachments"), nullptr) << map.text().toStdString();
 }
 
 TEST_F(ContentViewsTest, HeaderFollowsReloadsTitlesAndNewPlansFolders)
