@@ -175,7 +175,8 @@ public:
     // Finding moved items reads the agendo folders on a worker; tabsReconciled()
     // tells when the run is over.
     void reconcileTabs();
-    // Saves dirty documents, then describes the window for the next launch.
+    // Saves dirty documents, then describes the repo's side of the window for
+    // the next launch; the window adds what its panes show.
     WindowSession sessionState(const std::optional<QString>& frame);
 
     // Item field edits. An item open in a tab is changed in its document, as
@@ -203,8 +204,6 @@ public:
 
     EditorMode mode() const { return mode_; }
     void setMode(EditorMode mode);
-    bool sidebarVisible() const { return sidebarVisible_; }
-    void setSidebarVisible(bool visible);
     bool chatVisible() const { return chatVisible_; }
     void setChatVisible(bool visible);
 
@@ -243,7 +242,6 @@ signals:
     // document's status bar, dropped when no document is selected.
     void flash(const QString& message);
     void modeChanged();
-    void sidebarVisibleChanged();
     void chatVisibleChanged();
     // The legacy plans folder's banner was dismissed for this repo.
     void plansMigrationBannerChanged();
@@ -287,7 +285,6 @@ private:
     std::vector<std::unique_ptr<Document>> tabs_;
     std::optional<QUuid> selectedID_;
     EditorMode mode_ = EditorMode::source;
-    bool sidebarVisible_ = true;
     bool chatVisible_ = false;
     bool reconcileRunning_ = false;
     bool reconcileAgain_ = false;

@@ -275,7 +275,6 @@ WindowSession Workspace::sessionState(const std::optional<QString>& frame)
         session.tabs.append(document->path());
     }
     session.selectedFolder = selectedFolder_;
-    session.sidebarVisible = sidebarVisible_;
     session.chatVisible = chatVisible_;
     session.mode = mode_;
     session.frame = frame;
@@ -287,13 +286,6 @@ void Workspace::setMode(EditorMode mode)
     if (mode == mode_) return;
     mode_ = mode;
     emit modeChanged();
-}
-
-void Workspace::setSidebarVisible(bool visible)
-{
-    if (visible == sidebarVisible_) return;
-    sidebarVisible_ = visible;
-    emit sidebarVisibleChanged();
 }
 
 void Workspace::setChatVisible(bool visible)

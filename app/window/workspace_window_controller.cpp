@@ -133,7 +133,7 @@ void WorkspaceWindowController::buildPanes()
     }
     sidebarWidth_ = std::clamp(sidebarWidth_, sidebarMinimum, sidebarMaximum);
     chatWidth_ = std::clamp(chatWidth_, chatMinimum, chatMaximum);
-    const int sidebar = workspace_->sidebarVisible() ? sidebarWidth_ : 0;
+    const int sidebar = sidebarVisible_ ? sidebarWidth_ : 0;
     const int assistant = workspace_->chatVisible() ? chatWidth_ : 0;
     panes_->setSizes({sidebar, defaultSize.width() - sidebar - assistant, assistant});
     connect(panes_, &QSplitter::splitterMoved, this, &WorkspaceWindowController::panesMoved);
@@ -146,8 +146,6 @@ void WorkspaceWindowController::observe()
     connect(&workspace, &Workspace::tabsChanged, this, &WorkspaceWindowController::tabsChanged);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &WorkspaceWindowController::selectedDocumentChanged);
     connect(&workspace, &Workspace::modeChanged, this, &WorkspaceWindowController::modeChanged);
-    connect(&workspace, &Workspace::sidebarVisibleChanged, this,
-            [this] { setPaneVisible(sidebarPane, workspace_->sidebarVisible()); });
     connect(&workspace, &Workspace::chatVisibleChanged, this,
             [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
@@ -298,7 +296,9 @@ bool WorkspaceWindowController::saveAll()
 
 WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
 {
-    return workspace_->sessionState(frame);
+    WindowSession session = workspace_->sessionState(frame);
+    session.sidebarVisible = sidebarVisible_;
+    return session;
 }
 
 std::optional<QString> WorkspaceWindowController::resolveStoredPath(const QString& relPath) const
@@ -366,7 +366,7 @@ void WorkspaceWindowController::modeChanged()
 
 bool WorkspaceWindowController::sidebarVisible() const
 {
-    return workspace_->sidebarVisible();
+    return sidebarVisible_;
 }
 
 bool WorkspaceWindowController::chatVisible() const
@@ -376,7 +376,10 @@ bool WorkspaceWindowController::chatVisible() const
 
 void WorkspaceWindowController::setSidebarVisible(bool visible)
 {
-    workspace_->setSidebarVisible(visible);
+    if (visible == sidebarVisible_) return;
+    sidebarVisible_ = visible;
+    setPaneVisible(sidebarPane, visible);
+    emit sidebarVisibleChanged();
 }
 
 void WorkspaceWindowController::setChatVisible(bool visible)
@@ -409,7 +412,7 @@ void WorkspaceWindowController::panesMoved()
     if (sizes[chatPane] > 0) chatWidth_ = sizes[chatPane];
     context_.defaults.setJson(splitKey, nlohmann::json::array({sizes[0], sizes[1], sizes[2]}));
     // A divider dragged shut or open tells the flags.
-    workspace_->setSidebarVisible(sizes[sidebarPane] > 0);
+    setSidebarVisible(sizes[sidebarPane] > 0);
     workspace_->setChatVisible(sizes[chatPane] > 0);
 }
 

@@ -132,6 +132,7 @@ public:
 signals:
     // The window closes for good; the delegate forgets it.
     void windowClosing(WorkspaceWindowController* controller);
+    void sidebarVisibleChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -177,6 +178,7 @@ private:
     // The width each side pane had before it was collapsed.
     int sidebarWidth_ = sidebarMinimum;
     int chatWidth_ = chatMinimum;
+    bool sidebarVisible_ = true;
     bool closing_ = false;
 };
 

@@ -226,7 +226,7 @@ TEST_F(WindowActionsTest, EveryFactTheRulesReadRevalidatesWhenItChanges)
         {"inline rendering", [&] { settings.setInlineRendering(!settings.inlineRendering()); }},
         {"other folders", [&] { settings.setShowOtherFolders(!settings.showOtherFolders()); }},
         {"spell check", [&] { settings.setSpellCheck(!settings.spellCheck()); }},
-        {"sidebar", [&] { workspace.setSidebarVisible(!workspace.sidebarVisible()); }},
+        {"sidebar", [&] { window->setSidebarVisible(!window->sidebarVisible()); }},
         {"assistant pane", [&] { workspace.setChatVisible(!workspace.chatVisible()); }},
         {"review", [&] { window->selectedDocument()->setInReview(true); }},
         {"review over", [&] { window->selectedDocument()->setInReview(false); }},

@@ -280,6 +280,25 @@ TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
     EXPECT_TRUE(window->sidebarVisible());
 }
 
+TEST(WorkspaceWindow, PaneStatesSurviveASessionSaveAndRestore)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    for (const bool sidebar : {false, true}) {
+        WorkspaceWindowController* window = fixture.open(repo.root());
+        window->setSidebarVisible(sidebar);
+        const WindowSession session = window->sessionState(std::nullopt);
+        EXPECT_EQ(session.sidebarVisible, sidebar);
+        fixture.closeWindows();
+
+        WorkspaceWindowController* restored = fixture.open(repo.root());
+        restored->restore(session);
+        EXPECT_EQ(restored->sidebarVisible(), sidebar);
+        EXPECT_EQ(restored->panes().sizes()[Pane::sidebarPane] > 0, sidebar);
+        fixture.closeWindows();
+    }
+}
+
 TEST(WorkspaceWindow, SizeAndPaneLimits)
 {
     WindowFixture fixture;
