@@ -204,8 +204,6 @@ public:
 
     EditorMode mode() const { return mode_; }
     void setMode(EditorMode mode);
-    bool chatVisible() const { return chatVisible_; }
-    void setChatVisible(bool visible);
 
 signals:
     void foldersChanged();
@@ -242,7 +240,6 @@ signals:
     // document's status bar, dropped when no document is selected.
     void flash(const QString& message);
     void modeChanged();
-    void chatVisibleChanged();
     // The legacy plans folder's banner was dismissed for this repo.
     void plansMigrationBannerChanged();
 
@@ -285,7 +282,6 @@ private:
     std::vector<std::unique_ptr<Document>> tabs_;
     std::optional<QUuid> selectedID_;
     EditorMode mode_ = EditorMode::source;
-    bool chatVisible_ = false;
     bool reconcileRunning_ = false;
     bool reconcileAgain_ = false;
     bool savesMayAsk_ = true;

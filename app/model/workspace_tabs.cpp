@@ -275,7 +275,6 @@ WindowSession Workspace::sessionState(const std::optional<QString>& frame)
         session.tabs.append(document->path());
     }
     session.selectedFolder = selectedFolder_;
-    session.chatVisible = chatVisible_;
     session.mode = mode_;
     session.frame = frame;
     return session;
@@ -286,13 +285,6 @@ void Workspace::setMode(EditorMode mode)
     if (mode == mode_) return;
     mode_ = mode;
     emit modeChanged();
-}
-
-void Workspace::setChatVisible(bool visible)
-{
-    if (visible == chatVisible_) return;
-    chatVisible_ = visible;
-    emit chatVisibleChanged();
 }
 
 }  // namespace agendo::ui

@@ -56,8 +56,8 @@ void addViewActions(WindowActions& actions)
                 [&window] { window.setSidebarVisible(!window.sidebarVisible()); },
                 {.checked = [&window](const ActionState&) { return window.sidebarVisible(); }});
     actions.add(QStringLiteral("toggleClaudePanel"), QStringLiteral("Toggle Assistant Panel"),
-                QKeySequence(QStringLiteral("Ctrl+Shift+L")), [&workspace] { workspace.setChatVisible(!workspace.chatVisible()); },
-                {.checked = [&workspace](const ActionState&) { return workspace.chatVisible(); }});
+                QKeySequence(QStringLiteral("Ctrl+Shift+L")), [&window] { window.setChatVisible(!window.chatVisible()); },
+                {.checked = [&window](const ActionState&) { return window.chatVisible(); }});
 
     const struct {
         const char* name;

@@ -134,7 +134,7 @@ void WorkspaceWindowController::buildPanes()
     sidebarWidth_ = std::clamp(sidebarWidth_, sidebarMinimum, sidebarMaximum);
     chatWidth_ = std::clamp(chatWidth_, chatMinimum, chatMaximum);
     const int sidebar = sidebarVisible_ ? sidebarWidth_ : 0;
-    const int assistant = workspace_->chatVisible() ? chatWidth_ : 0;
+    const int assistant = chatVisible_ ? chatWidth_ : 0;
     panes_->setSizes({sidebar, defaultSize.width() - sidebar - assistant, assistant});
     connect(panes_, &QSplitter::splitterMoved, this, &WorkspaceWindowController::panesMoved);
     setCentralWidget(panes_);
@@ -146,8 +146,6 @@ void WorkspaceWindowController::observe()
     connect(&workspace, &Workspace::tabsChanged, this, &WorkspaceWindowController::tabsChanged);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &WorkspaceWindowController::selectedDocumentChanged);
     connect(&workspace, &Workspace::modeChanged, this, &WorkspaceWindowController::modeChanged);
-    connect(&workspace, &Workspace::chatVisibleChanged, this,
-            [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
     connect(&workspace, &Workspace::beep, this, [] { desktopHooks().beep(); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
@@ -157,7 +155,10 @@ void WorkspaceWindowController::observe()
 
 AssistantModel& WorkspaceWindowController::assistant()
 {
-    if (!assistant_) assistant_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); });
+    if (!assistant_) {
+        assistant_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); },
+                                                      [this] { setChatVisible(true); });
+    }
     return *assistant_;
 }
 
@@ -298,6 +299,7 @@ WindowSession WorkspaceWindowController::sessionState(const std::optional<QStrin
 {
     WindowSession session = workspace_->sessionState(frame);
     session.sidebarVisible = sidebarVisible_;
+    session.chatVisible = chatVisible_;
     return session;
 }
 
@@ -371,7 +373,7 @@ bool WorkspaceWindowController::sidebarVisible() const
 
 bool WorkspaceWindowController::chatVisible() const
 {
-    return workspace_->chatVisible();
+    return chatVisible_;
 }
 
 void WorkspaceWindowController::setSidebarVisible(bool visible)
@@ -384,7 +386,10 @@ void WorkspaceWindowController::setSidebarVisible(bool visible)
 
 void WorkspaceWindowController::setChatVisible(bool visible)
 {
-    workspace_->setChatVisible(visible);
+    if (visible == chatVisible_) return;
+    chatVisible_ = visible;
+    setPaneVisible(chatPane, visible);
+    emit chatVisibleChanged();
 }
 
 void WorkspaceWindowController::setPaneVisible(Pane pane, bool visible)
@@ -413,7 +418,7 @@ void WorkspaceWindowController::panesMoved()
     context_.defaults.setJson(splitKey, nlohmann::json::array({sizes[0], sizes[1], sizes[2]}));
     // A divider dragged shut or open tells the flags.
     setSidebarVisible(sizes[sidebarPane] > 0);
-    workspace_->setChatVisible(sizes[chatPane] > 0);
+    setChatVisible(sizes[chatPane] > 0);
 }
 
 WindowTitle WorkspaceWindowController::currentTitle() const

@@ -133,6 +133,7 @@ signals:
     // The window closes for good; the delegate forgets it.
     void windowClosing(WorkspaceWindowController* controller);
     void sidebarVisibleChanged();
+    void chatVisibleChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -179,6 +180,7 @@ private:
     int sidebarWidth_ = sidebarMinimum;
     int chatWidth_ = chatMinimum;
     bool sidebarVisible_ = true;
+    bool chatVisible_ = false;
     bool closing_ = false;
 };
 

@@ -227,7 +227,7 @@ TEST_F(WindowActionsTest, EveryFactTheRulesReadRevalidatesWhenItChanges)
         {"other folders", [&] { settings.setShowOtherFolders(!settings.showOtherFolders()); }},
         {"spell check", [&] { settings.setSpellCheck(!settings.spellCheck()); }},
         {"sidebar", [&] { window->setSidebarVisible(!window->sidebarVisible()); }},
-        {"assistant pane", [&] { workspace.setChatVisible(!workspace.chatVisible()); }},
+        {"assistant pane", [&] { window->setChatVisible(!window->chatVisible()); }},
         {"review", [&] { window->selectedDocument()->setInReview(true); }},
         {"review over", [&] { window->selectedDocument()->setInReview(false); }},
         {"selected text", [&] { window->selectedEditor()->textView().selectAll(); }},
@@ -285,7 +285,7 @@ TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
     ASSERT_TRUE(action("askClaudeAboutSelection").isEnabled());
     action("askClaudeAboutSelection").trigger();
     EXPECT_EQ(window->assistant().draft(), "> one\n> \n> three\n> \n\n");
-    EXPECT_TRUE(window->workspace().chatVisible());
+    EXPECT_TRUE(window->chatVisible());
 }
 
 TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
@@ -302,7 +302,7 @@ TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
     ASSERT_TRUE(ask);
     ask->trigger();
     EXPECT_EQ(window->assistant().draft(), "> one\n> \n\n");
-    EXPECT_TRUE(window->workspace().chatVisible());
+    EXPECT_TRUE(window->chatVisible());
 }
 
 TEST_F(WindowActionsTest, TableSizesInsertTablesCountingTheHeaderRow)
