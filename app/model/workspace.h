@@ -202,8 +202,6 @@ public:
     // A new spec.md in `folder` (nothing: the repo), opened.
     void newSpec(const std::optional<QString>& folder);
 
-    EditorMode mode() const { return mode_; }
-    void setMode(EditorMode mode);
 
 signals:
     void foldersChanged();
@@ -239,7 +237,6 @@ signals:
     // A user-started operation succeeded: shown for 5 s in the selected
     // document's status bar, dropped when no document is selected.
     void flash(const QString& message);
-    void modeChanged();
     // The legacy plans folder's banner was dismissed for this repo.
     void plansMigrationBannerChanged();
 
@@ -281,7 +278,6 @@ private:
     QString lastError_;
     std::vector<std::unique_ptr<Document>> tabs_;
     std::optional<QUuid> selectedID_;
-    EditorMode mode_ = EditorMode::source;
     bool reconcileRunning_ = false;
     bool reconcileAgain_ = false;
     bool savesMayAsk_ = true;

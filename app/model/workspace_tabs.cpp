@@ -275,16 +275,9 @@ WindowSession Workspace::sessionState(const std::optional<QString>& frame)
         session.tabs.append(document->path());
     }
     session.selectedFolder = selectedFolder_;
-    session.mode = mode_;
     session.frame = frame;
     return session;
 }
 
-void Workspace::setMode(EditorMode mode)
-{
-    if (mode == mode_) return;
-    mode_ = mode;
-    emit modeChanged();
-}
 
 }  // namespace agendo::ui

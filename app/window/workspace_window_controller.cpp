@@ -145,7 +145,6 @@ void WorkspaceWindowController::observe()
     Workspace& workspace = *workspace_;
     connect(&workspace, &Workspace::tabsChanged, this, &WorkspaceWindowController::tabsChanged);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &WorkspaceWindowController::selectedDocumentChanged);
-    connect(&workspace, &Workspace::modeChanged, this, &WorkspaceWindowController::modeChanged);
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
     connect(&workspace, &Workspace::beep, this, [] { desktopHooks().beep(); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
@@ -298,6 +297,7 @@ bool WorkspaceWindowController::saveAll()
 WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
 {
     WindowSession session = workspace_->sessionState(frame);
+    session.mode = mode_;
     session.sidebarVisible = sidebarVisible_;
     session.chatVisible = chatVisible_;
     return session;
@@ -335,17 +335,22 @@ void WorkspaceWindowController::restore(const WindowSession& session)
 
 EditorMode WorkspaceWindowController::mode() const
 {
-    return workspace_->mode();
+    return mode_;
 }
 
 void WorkspaceWindowController::setMode(EditorMode mode)
 {
-    const EditorMode current = this->mode();
+    const EditorMode current = mode_;
     if (mode == current) return;
     ensurePreview();
     const int topLine = container_->editorTopLine();
-    workspace_->setMode(mode);
+    mode_ = mode;
+    contentArea_->setMode(mode);
+    container_->setMode(mode);
     EditorController* editor = selectedEditor();
+    if (mode == EditorMode::preview) preview_->webView()->setFocus();
+    else if (editor) editor->textView().setFocus();
+    emit modeChanged();
     if (current == EditorMode::preview && editor) {
         // Back to the editor at the line the preview shows.
         QPointer<WorkspaceWindowController> self(this);
@@ -355,15 +360,6 @@ void WorkspaceWindowController::setMode(EditorMode mode)
     } else if (mode == EditorMode::preview && editor) {
         preview_->render(editor->textView().toPlainText(), topLine);
     }
-}
-
-void WorkspaceWindowController::modeChanged()
-{
-    const EditorMode mode = this->mode();
-    if (mode != EditorMode::source) ensurePreview();
-    if (container_) container_->setMode(mode);
-    if (mode == EditorMode::preview) preview_->webView()->setFocus();
-    else if (EditorController* editor = selectedEditor()) editor->textView().setFocus();
 }
 
 bool WorkspaceWindowController::sidebarVisible() const

@@ -132,6 +132,7 @@ public:
 signals:
     // The window closes for good; the delegate forgets it.
     void windowClosing(WorkspaceWindowController* controller);
+    void modeChanged();
     void sidebarVisibleChanged();
     void chatVisibleChanged();
 
@@ -154,7 +155,6 @@ private:
     void showPreviewDocument();
     void selectedDocumentChanged();
     void tabsChanged();
-    void modeChanged();
     void setPaneVisible(Pane pane, bool visible);
     void panesMoved();
     DocumentEditor& editorFor(Document& document);
@@ -179,6 +179,7 @@ private:
     // The width each side pane had before it was collapsed.
     int sidebarWidth_ = sidebarMinimum;
     int chatWidth_ = chatMinimum;
+    EditorMode mode_ = EditorMode::source;
     bool sidebarVisible_ = true;
     bool chatVisible_ = false;
     bool closing_ = false;
