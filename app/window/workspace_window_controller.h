@@ -1,6 +1,7 @@
 // One repo's document window: the split of sidebar, content and assistant
-// panes, the editor of the workspace's selected document, the title,
-// transient messages, the editor mode, and saving on close and deactivation.
+// panes and which side panes show, the editor of the workspace's selected
+// document, the title, transient messages, the editor mode, and saving on
+// close and deactivation.
 // The assistant pane holds the assistant panel.
 // The web preview starts loading its page a moment after the window is shown
 // (the web engine takes a second or more to start, which the window doesn't
