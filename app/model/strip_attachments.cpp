@@ -60,9 +60,9 @@ AttachLink linkFor(const AddedAttachment& added)
     return {image, QStringLiteral("%1%2](%3)").arg(image ? "![" : "[", name, markdownLinkTarget(added.link))};
 }
 
-bool insertsAtCaret(const Workspace& workspace, const Document& target, const CaretProbe& probe)
+bool insertsAtCaret(const Document& target, const CaretProbe& probe)
 {
-    if (workspace.mode() == EditorMode::preview || !probe) return false;
+    if (!probe) return false;
     const std::optional<EditorCaret> caret = probe(target);
     if (!caret || caret->selectionStart < 0 || caret->selectionStart > target.text().size()) return false;
     const std::optional<qsizetype> end = frontMatterEnd(target.text());
@@ -176,7 +176,7 @@ void attachFromStrip(Workspace& workspace, AttachKind kind, Document& document, 
 {
     if (document.isPendingNewFile() || document.inReview()) return;
     bool atCaret = false;
-    if (workspace.mode() != EditorMode::preview && caret) {
+    if (caret) {
         const std::optional<EditorCaret> now = caret(document);
         atCaret = now && now->focused;
     }
@@ -223,7 +223,7 @@ void attachPicked(Workspace& workspace, const QStringList& files, AttachKind kin
         links.append(linkFor(attachment));
         lines.append(links.last().md);
     }
-    if (atCaret && insertsAtCaret(workspace, *target, caret)) {
+    if (atCaret && insertsAtCaret(*target, caret)) {
         const qsizetype start = caret(*target)->selectionStart;
         const bool lineStart = start == 0 || target->text()[start - 1] == u'\n';
         target->insertAtCaret((lineStart ? QString() : QStringLiteral("\n")) + lines.join(u'\n') + u'\n');

@@ -28,7 +28,7 @@ struct AttachLink {
 
 // What attaching reads of a document's editor: whether its text view has its
 // window's focus, and where its selection starts (a UTF-16 offset). Nothing
-// when the document has no editor.
+// when the document has no editor or only the preview shows.
 struct EditorCaret {
     bool focused = false;
     qsizetype selectionStart = 0;
@@ -53,7 +53,7 @@ std::optional<qsizetype> frontMatterEnd(const QString& text);
 QString appendLinks(const QList<AttachLink>& links, const QString& text);
 
 // Where the links of a strip button go is decided now (at the caret when the
-// editor has focus outside preview mode), then the files are picked.
+// editor shows and has focus), then the files are picked.
 void attachFromStrip(Workspace& workspace, AttachKind kind, Document& document, const CaretProbe& caret);
 void attachPicked(Workspace& workspace, const QStringList& files, AttachKind kind, Document& document, bool atCaret,
                   const CaretProbe& caret);

@@ -175,7 +175,8 @@ public:
     // Finding moved items reads the agendo folders on a worker; tabsReconciled()
     // tells when the run is over.
     void reconcileTabs();
-    // Saves dirty documents, then describes the window for the next launch.
+    // Saves dirty documents, then describes the repo's side of the window for
+    // the next launch; the window adds what its panes show.
     WindowSession sessionState(const std::optional<QString>& frame);
 
     // Item field edits. An item open in a tab is changed in its document, as
@@ -201,12 +202,6 @@ public:
     // A new spec.md in `folder` (nothing: the repo), opened.
     void newSpec(const std::optional<QString>& folder);
 
-    EditorMode mode() const { return mode_; }
-    void setMode(EditorMode mode);
-    bool sidebarVisible() const { return sidebarVisible_; }
-    void setSidebarVisible(bool visible);
-    bool chatVisible() const { return chatVisible_; }
-    void setChatVisible(bool visible);
 
 signals:
     void foldersChanged();
@@ -242,9 +237,6 @@ signals:
     // A user-started operation succeeded: shown for 5 s in the selected
     // document's status bar, dropped when no document is selected.
     void flash(const QString& message);
-    void modeChanged();
-    void sidebarVisibleChanged();
-    void chatVisibleChanged();
     // The legacy plans folder's banner was dismissed for this repo.
     void plansMigrationBannerChanged();
 
@@ -286,9 +278,6 @@ private:
     QString lastError_;
     std::vector<std::unique_ptr<Document>> tabs_;
     std::optional<QUuid> selectedID_;
-    EditorMode mode_ = EditorMode::source;
-    bool sidebarVisible_ = true;
-    bool chatVisible_ = false;
     bool reconcileRunning_ = false;
     bool reconcileAgain_ = false;
     bool savesMayAsk_ = true;

@@ -275,32 +275,9 @@ WindowSession Workspace::sessionState(const std::optional<QString>& frame)
         session.tabs.append(document->path());
     }
     session.selectedFolder = selectedFolder_;
-    session.sidebarVisible = sidebarVisible_;
-    session.chatVisible = chatVisible_;
-    session.mode = mode_;
     session.frame = frame;
     return session;
 }
 
-void Workspace::setMode(EditorMode mode)
-{
-    if (mode == mode_) return;
-    mode_ = mode;
-    emit modeChanged();
-}
-
-void Workspace::setSidebarVisible(bool visible)
-{
-    if (visible == sidebarVisible_) return;
-    sidebarVisible_ = visible;
-    emit sidebarVisibleChanged();
-}
-
-void Workspace::setChatVisible(bool visible)
-{
-    if (visible == chatVisible_) return;
-    chatVisible_ = visible;
-    emit chatVisibleChanged();
-}
 
 }  // namespace agendo::ui

@@ -8,6 +8,7 @@
 #include "model/assistant/quick_actions.h"
 #include "model/workspace.h"
 #include "window/window_actions.h"
+#include "window/workspace_window_controller.h"
 #include "kit/desktop_hooks.h"
 
 
@@ -63,7 +64,7 @@ void addAssistantActions(WindowActions& actions)
                         return;
                     }
                     assistant.setDraft(quotedSelection(selectedText(*editor)));
-                    actions.workspace().setChatVisible(true);
+                    actions.controller().setChatVisible(true);
                 },
                 {[&actions](const ActionState& state) {
                     EditorController* editor = actions.selectedEditor();

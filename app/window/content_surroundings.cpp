@@ -11,6 +11,7 @@ namespace agendo::ui {
 QWidget* WorkspaceWindowController::surroundContent()
 {
     CaretProbe caret = [this](const Document& document) -> std::optional<EditorCaret> {
+        if (mode_ == EditorMode::preview) return std::nullopt;
         const auto found = editors_.find(const_cast<Document*>(&document));
         if (found == editors_.end()) return std::nullopt;
         const MarkdownTextView& view = found->second->editor().textView();

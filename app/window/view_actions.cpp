@@ -53,11 +53,11 @@ void addViewActions(WindowActions& actions)
     }
 
     actions.add(QStringLiteral("toggleSidebarSection"), QStringLiteral("Toggle Sidebar"), QKeySequence(QStringLiteral("Ctrl+Alt+S")),
-                [&workspace] { workspace.setSidebarVisible(!workspace.sidebarVisible()); },
-                {.checked = [&workspace](const ActionState&) { return workspace.sidebarVisible(); }});
+                [&window] { window.setSidebarVisible(!window.sidebarVisible()); },
+                {.checked = [&window](const ActionState&) { return window.sidebarVisible(); }});
     actions.add(QStringLiteral("toggleClaudePanel"), QStringLiteral("Toggle Assistant Panel"),
-                QKeySequence(QStringLiteral("Ctrl+Shift+L")), [&workspace] { workspace.setChatVisible(!workspace.chatVisible()); },
-                {.checked = [&workspace](const ActionState&) { return workspace.chatVisible(); }});
+                QKeySequence(QStringLiteral("Ctrl+Shift+L")), [&window] { window.setChatVisible(!window.chatVisible()); },
+                {.checked = [&window](const ActionState&) { return window.chatVisible(); }});
 
     const struct {
         const char* name;

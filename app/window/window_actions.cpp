@@ -145,10 +145,12 @@ void WindowActions::observe()
     for (auto signal :
          {&Workspace::foldersChanged, &Workspace::specsChanged, &Workspace::itemsChanged, &Workspace::duplicatesChanged,
           &Workspace::selectedFolderChanged, &Workspace::selectedItemPathsChanged, &Workspace::itemFilterChanged,
-          &Workspace::tabsChanged, &Workspace::refreshed, &Workspace::modeChanged, &Workspace::sidebarVisibleChanged,
-          &Workspace::chatVisibleChanged}) {
+          &Workspace::tabsChanged, &Workspace::refreshed}) {
         connect(&workspace, signal, this, &WindowActions::validate);
     }
+    for (auto signal : {&WorkspaceWindowController::modeChanged, &WorkspaceWindowController::sidebarVisibleChanged,
+                        &WorkspaceWindowController::chatVisibleChanged})
+        connect(&controller_, signal, this, &WindowActions::validate);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &WindowActions::followSelectedDocument);
     AppSettings& settings = workspace.settings();
     connect(&settings, &AppSettings::inlineRenderingChanged, this, &WindowActions::validate);

@@ -133,8 +133,8 @@ void WorkspaceWindowController::buildPanes()
     }
     sidebarWidth_ = std::clamp(sidebarWidth_, sidebarMinimum, sidebarMaximum);
     chatWidth_ = std::clamp(chatWidth_, chatMinimum, chatMaximum);
-    const int sidebar = workspace_->sidebarVisible() ? sidebarWidth_ : 0;
-    const int assistant = workspace_->chatVisible() ? chatWidth_ : 0;
+    const int sidebar = sidebarVisible_ ? sidebarWidth_ : 0;
+    const int assistant = chatVisible_ ? chatWidth_ : 0;
     panes_->setSizes({sidebar, defaultSize.width() - sidebar - assistant, assistant});
     connect(panes_, &QSplitter::splitterMoved, this, &WorkspaceWindowController::panesMoved);
     setCentralWidget(panes_);
@@ -145,11 +145,6 @@ void WorkspaceWindowController::observe()
     Workspace& workspace = *workspace_;
     connect(&workspace, &Workspace::tabsChanged, this, &WorkspaceWindowController::tabsChanged);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &WorkspaceWindowController::selectedDocumentChanged);
-    connect(&workspace, &Workspace::modeChanged, this, &WorkspaceWindowController::modeChanged);
-    connect(&workspace, &Workspace::sidebarVisibleChanged, this,
-            [this] { setPaneVisible(sidebarPane, workspace_->sidebarVisible()); });
-    connect(&workspace, &Workspace::chatVisibleChanged, this,
-            [this] { setPaneVisible(chatPane, workspace_->chatVisible()); });
     connect(&workspace, &Workspace::flash, this, [this](const QString& message) { flash(message, false); });
     connect(&workspace, &Workspace::beep, this, [] { desktopHooks().beep(); });
     connect(&workspace, &Workspace::lastErrorChanged, this, [this] {
@@ -159,7 +154,10 @@ void WorkspaceWindowController::observe()
 
 AssistantModel& WorkspaceWindowController::assistant()
 {
-    if (!assistant_) assistant_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); });
+    if (!assistant_) {
+        assistant_ = std::make_unique<AssistantModel>(*workspace_, [] { desktopHooks().beep(); },
+                                                      [this] { setChatVisible(true); });
+    }
     return *assistant_;
 }
 
@@ -298,7 +296,11 @@ bool WorkspaceWindowController::saveAll()
 
 WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
 {
-    return workspace_->sessionState(frame);
+    WindowSession session = workspace_->sessionState(frame);
+    session.mode = mode_;
+    session.sidebarVisible = sidebarVisible_;
+    session.chatVisible = chatVisible_;
+    return session;
 }
 
 std::optional<QString> WorkspaceWindowController::resolveStoredPath(const QString& relPath) const
@@ -333,17 +335,22 @@ void WorkspaceWindowController::restore(const WindowSession& session)
 
 EditorMode WorkspaceWindowController::mode() const
 {
-    return workspace_->mode();
+    return mode_;
 }
 
 void WorkspaceWindowController::setMode(EditorMode mode)
 {
-    const EditorMode current = this->mode();
+    const EditorMode current = mode_;
     if (mode == current) return;
     ensurePreview();
     const int topLine = container_->editorTopLine();
-    workspace_->setMode(mode);
+    mode_ = mode;
+    contentArea_->setMode(mode);
+    container_->setMode(mode);
     EditorController* editor = selectedEditor();
+    if (mode == EditorMode::preview) preview_->webView()->setFocus();
+    else if (editor) editor->textView().setFocus();
+    emit modeChanged();
     if (current == EditorMode::preview && editor) {
         // Back to the editor at the line the preview shows.
         QPointer<WorkspaceWindowController> self(this);
@@ -355,33 +362,30 @@ void WorkspaceWindowController::setMode(EditorMode mode)
     }
 }
 
-void WorkspaceWindowController::modeChanged()
-{
-    const EditorMode mode = this->mode();
-    if (mode != EditorMode::source) ensurePreview();
-    if (container_) container_->setMode(mode);
-    if (mode == EditorMode::preview) preview_->webView()->setFocus();
-    else if (EditorController* editor = selectedEditor()) editor->textView().setFocus();
-}
-
 bool WorkspaceWindowController::sidebarVisible() const
 {
-    return workspace_->sidebarVisible();
+    return sidebarVisible_;
 }
 
 bool WorkspaceWindowController::chatVisible() const
 {
-    return workspace_->chatVisible();
+    return chatVisible_;
 }
 
 void WorkspaceWindowController::setSidebarVisible(bool visible)
 {
-    workspace_->setSidebarVisible(visible);
+    if (visible == sidebarVisible_) return;
+    sidebarVisible_ = visible;
+    setPaneVisible(sidebarPane, visible);
+    emit sidebarVisibleChanged();
 }
 
 void WorkspaceWindowController::setChatVisible(bool visible)
 {
-    workspace_->setChatVisible(visible);
+    if (visible == chatVisible_) return;
+    chatVisible_ = visible;
+    setPaneVisible(chatPane, visible);
+    emit chatVisibleChanged();
 }
 
 void WorkspaceWindowController::setPaneVisible(Pane pane, bool visible)
@@ -409,8 +413,8 @@ void WorkspaceWindowController::panesMoved()
     if (sizes[chatPane] > 0) chatWidth_ = sizes[chatPane];
     context_.defaults.setJson(splitKey, nlohmann::json::array({sizes[0], sizes[1], sizes[2]}));
     // A divider dragged shut or open tells the flags.
-    workspace_->setSidebarVisible(sizes[sidebarPane] > 0);
-    workspace_->setChatVisible(sizes[chatPane] > 0);
+    setSidebarVisible(sizes[sidebarPane] > 0);
+    setChatVisible(sizes[chatPane] > 0);
 }
 
 WindowTitle WorkspaceWindowController::currentTitle() const

@@ -1,6 +1,7 @@
 // One repo's document window: the split of sidebar, content and assistant
-// panes, the editor of the workspace's selected document, the title,
-// transient messages, the editor mode, and saving on close and deactivation.
+// panes and which side panes show, the editor of the workspace's selected
+// document, the title, transient messages, the editor mode, and saving on
+// close and deactivation.
 // The assistant pane holds the assistant panel.
 // The web preview starts loading its page a moment after the window is shown
 // (the web engine takes a second or more to start, which the window doesn't
@@ -132,6 +133,9 @@ public:
 signals:
     // The window closes for good; the delegate forgets it.
     void windowClosing(WorkspaceWindowController* controller);
+    void modeChanged();
+    void sidebarVisibleChanged();
+    void chatVisibleChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -152,7 +156,6 @@ private:
     void showPreviewDocument();
     void selectedDocumentChanged();
     void tabsChanged();
-    void modeChanged();
     void setPaneVisible(Pane pane, bool visible);
     void panesMoved();
     DocumentEditor& editorFor(Document& document);
@@ -177,6 +180,9 @@ private:
     // The width each side pane had before it was collapsed.
     int sidebarWidth_ = sidebarMinimum;
     int chatWidth_ = chatMinimum;
+    EditorMode mode_ = EditorMode::source;
+    bool sidebarVisible_ = true;
+    bool chatVisible_ = false;
     bool closing_ = false;
 };
 

@@ -25,8 +25,8 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-AssistantModel::AssistantModel(Workspace& workspace, std::function<void()> beep)
-    : workspace_(workspace), beep_(std::move(beep))
+AssistantModel::AssistantModel(Workspace& workspace, std::function<void()> beep, std::function<void()> showPane)
+    : workspace_(workspace), beep_(std::move(beep)), showPane_(std::move(showPane))
 {
     const AiSettings settings = loadAiSettings();
     unchosenLabel_ = unchosenLabel(settings);
@@ -201,7 +201,7 @@ void AssistantModel::send()
 
 void AssistantModel::run(QuickAction action)
 {
-    workspace_.setChatVisible(true);
+    if (showPane_) showPane_();
     AssistantProtocol* core = core_;
     if (action == QuickAction::expand) {
         QString instruction = loadAiSettings().expandInstruction.trimmed();

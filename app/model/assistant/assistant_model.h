@@ -45,8 +45,9 @@ class AssistantModel : public QObject {
 public:
     // Makes the workspace's core assistant; when that fails the model works
     // without it and every request shows the failure as an error row. `beep`
-    // is the desktop's alert sound, for a request refused.
-    AssistantModel(Workspace& workspace, std::function<void()> beep);
+    // is the desktop's alert sound, for a request refused; `showPane` opens
+    // the window's assistant pane (nothing where there is none).
+    AssistantModel(Workspace& workspace, std::function<void()> beep, std::function<void()> showPane = {});
     ~AssistantModel() override;
 
     // The header text before a model is chosen: the settings' model id, or
@@ -78,6 +79,7 @@ public:
 
     // Requests; their outcome arrives later as events.
     void send();
+    // Opens the pane first, where the run's rows will show.
     void run(QuickAction action);
     // `entryID` names a questions row; the answers follow its questions' order.
     void answer(const QUuid& entryID, const QList<QString>& answers);
@@ -119,6 +121,7 @@ private:
 
     Workspace& workspace_;
     std::function<void()> beep_;
+    std::function<void()> showPane_;
     TranscriptModel transcript_;
     bool isRunning_ = false;
     std::optional<ModelHeader> header_;

@@ -29,7 +29,6 @@ void runQuickAction(AssistantModel& assistant, QuickAction action)
         assistant.beep();
         return;
     }
-    assistant.workspace().setChatVisible(true);
     assistant.run(action);
 }
 

@@ -436,8 +436,6 @@ TEST_F(TabsTest, AnItemThatBecameAFolderItemWhileOpenFollowsOutsideWritesAndItsA
 
 TEST_F(TabsTest, SessionState)
 {
-    workspace->setSidebarVisible(false);
-    workspace->setMode(EditorMode::split);
     Document& notes = opened("docs/notes.md", false);
     Document& pending = opened("spec.md", false);
     pending.setPendingNewFile(true);
@@ -449,8 +447,6 @@ TEST_F(TabsTest, SessionState)
     EXPECT_EQ(session.tabs, QStringList({"docs/notes.md", "plans/FEAT-0001.md"}));
     EXPECT_EQ(session.selectedIndex, 0);
     EXPECT_EQ(session.selectedFolder, std::optional<QString>("plans"));
-    EXPECT_FALSE(session.sidebarVisible);
-    EXPECT_EQ(session.mode, EditorMode::split);
     EXPECT_EQ(session.frame, std::optional<QString>("frame"));
     EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
 

@@ -94,7 +94,7 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
       emptyState_(new EmptyStateView(workspace, editorArea_)),
       stripSlot_(column(this)),
       statusSlot_(column(this)),
-      statusBar_(new StatusBarView(workspace, statusSlot_))
+      statusBar_(new StatusBarView(statusSlot_))
 {
     setObjectName(QStringLiteral("contentPane"));
     tabBarSlot_->layout()->addWidget(tabBar_);
@@ -119,7 +119,7 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
     documentViews_ = new SelectedDocumentViews(workspace, assistant, hooks_.caret, *headerSlot_, *editorStack_,
                                                *stripSlot_, this);
     connect(documentViews_, &SelectedDocumentViews::attachmentsTabChanged, this, &ContentAreaView::refresh);
-    for (auto signal : {&Workspace::tabsChanged, &Workspace::selectedDocumentChanged, &Workspace::modeChanged})
+    for (auto signal : {&Workspace::tabsChanged, &Workspace::selectedDocumentChanged})
         connect(&workspace, signal, this, &ContentAreaView::refresh);
     connect(&findBar, &FindBarModel::shownChanged, this, &ContentAreaView::refresh);
     refresh();
@@ -141,7 +141,7 @@ void ContentAreaView::refresh()
 
 bool ContentAreaView::showsFindBar() const
 {
-    return findModel_.isShown() && workspace_.mode() != EditorMode::preview;
+    return findModel_.isShown() && mode_ != EditorMode::preview;
 }
 
 QWidget* ContentAreaView::shownInEditorArea() const
@@ -152,6 +152,13 @@ QWidget* ContentAreaView::shownInEditorArea() const
 void ContentAreaView::setDiagramCount(int count)
 {
     statusBar_->setDiagramCount(count);
+}
+
+void ContentAreaView::setMode(EditorMode mode)
+{
+    mode_ = mode;
+    statusBar_->setMode(mode);
+    refresh();
 }
 
 }  // namespace agendo::ui

@@ -6,6 +6,7 @@
 // Pieces come and go with the workspace's tabs, selection and mode.
 #pragma once
 
+#include "model/editor_mode.h"
 #include "views/content/editor_action_strip.h"
 #include "views/content/tab_bar_view.h"
 
@@ -61,6 +62,8 @@ public:
 
     // The diagrams the preview rendered last.
     void setDiagramCount(int count);
+    // The window's editor mode: the find bar and the status bar follow it.
+    void setMode(EditorMode mode);
 
 private:
     void refresh();
@@ -77,6 +80,7 @@ private:
     QStackedLayout* editorStack_;
     EmptyStateView* emptyState_;
     QWidget* stripSlot_;
+    EditorMode mode_ = EditorMode::source;
     QWidget* statusSlot_;
     StatusBarView* statusBar_;
     SelectedDocumentViews* documentViews_;

@@ -3,7 +3,6 @@
 #include "editor/editor_status.h"
 #include "kit/eliding_label.h"
 #include "kit/palette_roles.h"
-#include "model/workspace.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +21,8 @@ QLabel* secondary(QLabel* label)
 
 }  // namespace
 
-StatusBarView::StatusBarView(Workspace& workspace, QWidget* parent)
+StatusBarView::StatusBarView(QWidget* parent)
     : QWidget(parent),
-      workspace_(workspace),
       selection_(secondary(new QLabel(QStringLiteral("Selection:"), this))),
       words_(new QLabel(this)),
       characters_(new QLabel(this)),
@@ -67,7 +65,6 @@ StatusBarView::StatusBarView(Workspace& workspace, QWidget* parent)
     row->addWidget(message_, 100);
     row->addWidget(diagrams_);
     row->addWidget(position_);
-    connect(&workspace, &Workspace::modeChanged, this, &StatusBarView::refresh);
     refresh();
 }
 
@@ -85,6 +82,12 @@ void StatusBarView::setDiagramCount(int count)
     refresh();
 }
 
+void StatusBarView::setMode(EditorMode mode)
+{
+    mode_ = mode;
+    refresh();
+}
+
 void StatusBarView::refresh()
 {
     if (!status_) return;
@@ -99,7 +102,7 @@ void StatusBarView::refresh()
     message_->setText(status.message());
     message_->setToolTip(status.message());
     message_->setAccessibleName(status.message());
-    const EditorMode mode = workspace_.mode();
+    const EditorMode mode = mode_;
     diagrams_->setVisible(mode != EditorMode::source && diagramCount_ >= 1);
     diagrams_->setText(QString::number(diagramCount_) + (diagramCount_ == 1 ? QStringLiteral(" diagram") : QStringLiteral(" diagrams")));
     if (mode == EditorMode::preview) {

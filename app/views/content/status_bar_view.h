@@ -4,6 +4,8 @@
 // ("Preview" in its place while only the preview shows).
 #pragma once
 
+#include "model/editor_mode.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,18 +15,18 @@ namespace agendo::ui {
 
 class EditorStatus;
 class ElidedLabel;
-class Workspace;
 
 class StatusBarView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StatusBarView(Workspace& workspace, QWidget* parent = nullptr);
+    explicit StatusBarView(QWidget* parent = nullptr);
 
     // The status of the selected document's editor; none without a selected document.
     void setStatus(EditorStatus* status);
     // The diagrams the preview rendered last.
     void setDiagramCount(int count);
+    void setMode(EditorMode mode);
 
     // The texts shown, left to right; hidden elements left out.
     QStringList shownTexts() const;
@@ -32,7 +34,7 @@ public:
 private:
     void refresh();
 
-    Workspace& workspace_;
+    EditorMode mode_ = EditorMode::source;
     QPointer<EditorStatus> status_;
     int diagramCount_ = 0;
     QLabel* selection_;

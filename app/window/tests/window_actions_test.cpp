@@ -226,8 +226,8 @@ TEST_F(WindowActionsTest, EveryFactTheRulesReadRevalidatesWhenItChanges)
         {"inline rendering", [&] { settings.setInlineRendering(!settings.inlineRendering()); }},
         {"other folders", [&] { settings.setShowOtherFolders(!settings.showOtherFolders()); }},
         {"spell check", [&] { settings.setSpellCheck(!settings.spellCheck()); }},
-        {"sidebar", [&] { workspace.setSidebarVisible(!workspace.sidebarVisible()); }},
-        {"assistant pane", [&] { workspace.setChatVisible(!workspace.chatVisible()); }},
+        {"sidebar", [&] { window->setSidebarVisible(!window->sidebarVisible()); }},
+        {"assistant pane", [&] { window->setChatVisible(!window->chatVisible()); }},
         {"review", [&] { window->selectedDocument()->setInReview(true); }},
         {"review over", [&] { window->selectedDocument()->setInReview(false); }},
         {"selected text", [&] { window->selectedEditor()->textView().selectAll(); }},
@@ -285,7 +285,7 @@ TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
     ASSERT_TRUE(action("askClaudeAboutSelection").isEnabled());
     action("askClaudeAboutSelection").trigger();
     EXPECT_EQ(window->assistant().draft(), "> one\n> \n> three\n> \n\n");
-    EXPECT_TRUE(window->workspace().chatVisible());
+    EXPECT_TRUE(window->chatVisible());
 }
 
 TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
@@ -302,7 +302,7 @@ TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
     ASSERT_TRUE(ask);
     ask->trigger();
     EXPECT_EQ(window->assistant().draft(), "> one\n> \n\n");
-    EXPECT_TRUE(window->workspace().chatVisible());
+    EXPECT_TRUE(window->chatVisible());
 }
 
 TEST_F(WindowActionsTest, TableSizesInsertTablesCountingTheHeaderRow)

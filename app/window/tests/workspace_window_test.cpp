@@ -2,6 +2,7 @@
 #include "model/editor_limits.h"
 #include "editor/editor_status.h"
 #include "editor/markdown_text_view.h"
+#include "model/assistant/assistant_model.h"
 #include "model/document.h"
 #include "preview/preview_controller.h"
 #include "model/workspace.h"
@@ -270,7 +271,7 @@ TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
     EXPECT_GE(panes.sizes()[Pane::contentPane], WorkspaceWindowController::contentMinimum);
 
     // Dragging a divider shut or open tells the flags.
-    QSignalSpy chatChanges(&window->workspace(), &Workspace::chatVisibleChanged);
+    QSignalSpy chatChanges(window, &WorkspaceWindowController::chatVisibleChanged);
     panes.setSizes({0, panes.width(), 0});
     emit panes.splitterMoved(panes.width(), 2);
     EXPECT_FALSE(window->chatVisible());
@@ -278,6 +279,43 @@ TEST(WorkspaceWindow, PanesCollapseInStepWithTheVisibilityFlags)
     panes.setSizes({300, panes.width() - 300, 0});
     emit panes.splitterMoved(300, 1);
     EXPECT_TRUE(window->sidebarVisible());
+}
+
+TEST(WorkspaceWindow, PaneStatesSurviveASessionSaveAndRestore)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    const struct {
+        bool sidebar, assistant;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        WorkspaceWindowController* window = fixture.open(repo.root());
+        window->setSidebarVisible(c.sidebar);
+        window->setChatVisible(c.assistant);
+        const WindowSession session = window->sessionState(std::nullopt);
+        EXPECT_EQ(session.sidebarVisible, c.sidebar);
+        EXPECT_EQ(session.chatVisible, c.assistant);
+        fixture.closeWindows();
+
+        WorkspaceWindowController* restored = fixture.open(repo.root());
+        restored->restore(session);
+        EXPECT_EQ(restored->sidebarVisible(), c.sidebar);
+        EXPECT_EQ(restored->chatVisible(), c.assistant);
+        EXPECT_EQ(restored->panes().sizes()[Pane::sidebarPane] > 0, c.sidebar);
+        EXPECT_EQ(restored->panes().sizes()[Pane::chatPane] > 0, c.assistant);
+        fixture.closeWindows();
+    }
+}
+
+TEST(WorkspaceWindow, AnAssistantRunOpensTheAssistantPane)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    WorkspaceWindowController* window = fixture.open(repo.root());
+    ASSERT_FALSE(window->workspace().selectedFolder()) << "without a folder the check starts no request";
+    window->assistant().run(QuickAction::checkFolder);
+    EXPECT_TRUE(window->chatVisible());
+    EXPECT_GE(window->panes().sizes()[Pane::chatPane], WorkspaceWindowController::chatMinimum);
 }
 
 TEST(WorkspaceWindow, SizeAndPaneLimits)

@@ -48,7 +48,7 @@ protected:
         workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
         QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
         EXPECT_TRUE(refreshed.wait(10'000));
-        assistant = std::make_unique<AssistantModel>(*workspace, [this] { ++beeps; });
+        assistant = std::make_unique<AssistantModel>(*workspace, [this] { ++beeps; }, [this] { ++paneShows; });
         return *assistant;
     }
 
@@ -70,6 +70,8 @@ protected:
     int beeps = 0;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<AssistantModel> assistant;
+    // How often the model asked its window to open the assistant pane.
+    int paneShows = 0;
 };
 
 }  // namespace agendo::ui::test

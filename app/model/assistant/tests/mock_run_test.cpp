@@ -27,7 +27,7 @@ protected:
                              arrived.push_back(event.value.index());
                          });
         runQuickAction(assistant, QuickAction::complete);
-        EXPECT_TRUE(workspace->chatVisible());
+        EXPECT_EQ(paneShows, 1);
         waitUntilIdle();
     }
 

@@ -72,7 +72,7 @@ TEST_F(QuickActionsTest, WhileARequestRunsEveryActionOnlyBeeps)
     for (QuickAction action : allQuickActions) runQuickAction(assistant, action);
     EXPECT_EQ(beeps, 4);
     EXPECT_TRUE(assistant.entries().isEmpty());
-    EXPECT_FALSE(workspace->chatVisible());
+    EXPECT_EQ(paneShows, 0);
 }
 
 TEST_F(QuickActionsTest, AnUnavailableActionBeepsAndCheckFolderWithoutAFolderStartsNothing)
@@ -88,7 +88,7 @@ TEST_F(QuickActionsTest, AnUnavailableActionBeepsAndCheckFolderWithoutAFolderSta
     EXPECT_EQ(assistant.entries().size(), 1);
     EXPECT_EQ(assistant.entries().front().text, QStringLiteral("Check Folder"));
     EXPECT_FALSE(assistant.isRunning());
-    EXPECT_TRUE(workspace->chatVisible());
+    EXPECT_EQ(paneShows, 1);
 }
 
 TEST_F(QuickActionsTest, ExpandWithABlankInstructionSendsTheDefaultOne)

@@ -245,13 +245,13 @@ TEST_F(ContentAreaTest, StatusBarTexts)
         {EditorMode::preview, 2, 3, 4, false, 3, {"2 words", "2 characters", "1 min read", "3 diagrams", "Preview"}},
     };
     for (const Case& c : cases) {
-        workspace->setMode(c.mode);
+        view.setMode(c.mode);
         status.setStats({c.words, c.words, 1});
         status.setCaret(c.line, c.column, c.selection);
         view.setDiagramCount(c.diagrams);
         EXPECT_EQ(view.statusBar().shownTexts(), c.texts) << c.texts.join(" | ").toStdString();
     }
-    workspace->setMode(EditorMode::source);
+    view.setMode(EditorMode::source);
     status.beginBusy();
     status.show("Attached 2 files.", 5);
     EXPECT_EQ(view.statusBar().shownTexts().mid(3), (QStringList{"Adding image\u2026", "Attached 2 files.", "Ln 3, Col 4"}));
@@ -266,10 +266,10 @@ TEST_F(ContentAreaTest, FindBarLeavesWithThePreviewAndComesBack)
     openDocument(bugPath);
     findBar->setShown(true);
     EXPECT_TRUE(shows(view.findBar()));
-    workspace->setMode(EditorMode::preview);
+    view.setMode(EditorMode::preview);
     EXPECT_FALSE(shows(view.findBar()));
     EXPECT_TRUE(findBar->isShown());
-    workspace->setMode(EditorMode::split);
+    view.setMode(EditorMode::split);
     EXPECT_TRUE(shows(view.findBar()));
     findBar->setShown(false);
     EXPECT_FALSE(shows(view.findBar()));
