@@ -59,7 +59,7 @@ ItemHeaderView::ItemHeaderView(Workspace& workspace, AssistantModel& assistant, 
     // The chips come from the front matter: a save that kept it (an autosave of the body) needs
     // no new reading of the file.
     connect(&document, &Document::saved, this, [this] {
-        QString frontMatter = frontMatterPart(document_->savedText());
+        QString frontMatter = frontMatterPart(document_->text());
         if (frontMatter == savedFrontMatterListed_) return;
         rebuildAttachments();
         savedFrontMatterListed_ = std::move(frontMatter);
