@@ -1,6 +1,7 @@
 #include "model/document_text.h"
 
 #include <QTextDocument>
+#include <QTimer>
 
 #include <optional>
 
@@ -17,28 +18,30 @@ public:
         // contentsChange comes first, but only while the document has a layout (an editor shows it).
         connect(&document, &QTextDocument::contentsChange, this, [this] { text.reset(); });
         connect(&document, &QTextDocument::contentsChanged, this, [this] { text.reset(); });
+        dropWhenIdle_.setSingleShot(true);
+        dropWhenIdle_.setInterval(savedFormIdleDrop);
+        connect(&dropWhenIdle_, &QTimer::timeout, this, [this] { text.reset(); });
     }
 
-    // Kept until the document changes or this turn of the event loop ends: all
-    // who answer one change share one copy, and an idle document holds only
-    // its QTextDocument.
+    // Kept until the document changes or nobody has asked for a while: all who
+    // answer one change, or search as the user types, share one copy, and an
+    // idle document holds only its QTextDocument.
     const QString& keep(QString saved)
     {
         text = std::move(saved);
-        if (!dropQueued_) {
-            dropQueued_ = true;
-            QMetaObject::invokeMethod(this, [this] {
-                dropQueued_ = false;
-                text.reset();
-            }, Qt::QueuedConnection);
-        }
+        return use();
+    }
+
+    const QString& use()
+    {
+        dropWhenIdle_.start();
         return *text;
     }
 
     std::optional<QString> text;
 
 private:
-    bool dropQueued_ = false;
+    QTimer dropWhenIdle_;
 };
 
 SavedForm& savedFormHolder(const QTextDocument& document)
@@ -53,7 +56,7 @@ SavedForm& savedFormHolder(const QTextDocument& document)
 const QString& savedFormOf(const QTextDocument& document)
 {
     SavedForm& holder = savedFormHolder(document);
-    if (holder.text) return *holder.text;
+    if (holder.text) return holder.use();
     return holder.keep(document.toRawText().replace(QChar::ParagraphSeparator, u'\n'));
 }
 

@@ -1,14 +1,18 @@
 // The text of a QTextDocument as it is saved: built on first request after a
 // change and shared by everyone who asks (the document, its editor, find, the
-// status counts) until the next change or the end of this turn of the event
-// loop, so an idle open document holds no copy beside the QTextDocument.
+// status counts) until the next change or until nobody has asked for
+// `savedFormIdleDrop`, so an idle open document holds no copy beside the QTextDocument.
 #pragma once
 
 #include <QString>
 
+#include <chrono>
+
 class QTextDocument;
 
 namespace agendo::ui {
+
+inline constexpr std::chrono::milliseconds savedFormIdleDrop{5000};
 
 // Not toPlainText(), which turns no-break spaces into spaces and line
 // separators into line feeds: a file would be saved changed. Only block

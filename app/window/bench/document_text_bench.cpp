@@ -1,12 +1,14 @@
 // A 1 MB document open in source mode: reloading it from the disk with its
 // editor shown, saving it after a keystroke, and the heap the open document
 // holds (text, editor, saved state) after one keystroke and the pause in which
-// the status counts it, measured as the allocator's bytes in use over every
-// arena, mapped blocks included, before opening and after.
+// the status counts it, and once it has stood idle, measured as the
+// allocator's bytes in use over every arena, mapped blocks included, before
+// opening and after.
 #include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/document.h"
+#include "model/document_text.h"
 #include "model/timer_clock.h"
 #include "model/workspace.h"
 #include "testing/scripted_dialogs.h"
@@ -29,6 +31,7 @@
 #include <string>
 
 using namespace agendo::ui;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -127,6 +130,8 @@ void BM_OneMegabyteOpenHeap(benchmark::State& state)
         QTest::keyClick(&view, Qt::Key_X);
         QTest::qWait(600);
         state.counters["heap_mb"] = double(heapInUse() - before) / (1024.0 * 1024.0);
+        QTest::qWait(int((Document::autosaveDelay + savedFormIdleDrop + 100ms).count()));
+        state.counters["idle_heap_mb"] = double(heapInUse() - before) / (1024.0 * 1024.0);
         editor.reset();
         document.reset();
     }
