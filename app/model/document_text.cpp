@@ -57,7 +57,11 @@ const QString& savedFormOf(const QTextDocument& document)
 {
     SavedForm& holder = savedFormHolder(document);
     if (holder.text) return holder.use();
-    return holder.keep(document.toRawText().replace(QChar::ParagraphSeparator, u'\n'));
+    QString saved = document.toRawText();
+    saved.replace(QChar::ParagraphSeparator, u'\n');
+    // toRawText() grows its buffer as it appends, up to twice the text.
+    saved.squeeze();
+    return holder.keep(std::move(saved));
 }
 
 void knowSavedForm(const QTextDocument& document, const QString& text)
