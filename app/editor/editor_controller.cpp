@@ -171,8 +171,12 @@ EditorController::EditorController(QTextDocument* shared, const QString& text, T
 
 EditorController::~EditorController()
 {
-    // A shared document outlives the controller and changes once more as the view lets go of it.
-    if (textView_) textView_->document()->disconnect(this);
+    // A shared document outlives the controller, and the view swaps in an empty one as it lets
+    // go of it: neither change is the user's edit.
+    if (textView_) {
+        textView_->document()->disconnect(this);
+        textView_->disconnect(this);
+    }
     completion_.reset();
     inlineDisplay_.reset();
     // The view may have been put into a window that deletes it first.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The application as a process, on the display xvfb-run gives it.
+"""The application as a process, on the virtual display scripts/on-virtual-display gives it.
 
 run-command: scripts/run with no path opens the demo repo, committed once, in a
 window titled after its spec, and SIGTERM quits cleanly with the window kept in

@@ -4,6 +4,7 @@
 #include "testing/manual_clock.h"
 
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,20 @@ TEST(EditorController, ReplaceAllTextWithoutUndoKeepsTheCaret)
     EXPECT_EQ(editor.controller->textView().textCursor().position(), 5);
     EXPECT_FALSE(editor.controller->textView().document()->isUndoAvailable());
     EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(QStringLiteral("short")));
+}
+
+TEST(EditorController, LettingGoOfASharedDocumentIsNoEdit)
+{
+    // The view swaps in an empty document of its own as it lets go, and a clean document must
+    // not turn edited just because one of its editors closed.
+    QTextDocument shared(QStringLiteral("kept as it is"));
+    ManualClock clock;
+    auto controller = std::make_unique<EditorController>(shared, clock);
+    int edits = 0;
+    QObject::connect(controller.get(), &EditorController::textEdited, [&edits] { ++edits; });
+    controller.reset();
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(shared.toPlainText(), QStringLiteral("kept as it is"));
 }
 
 TEST(EditorController, LineOperations)
