@@ -202,7 +202,6 @@ public:
     // A new spec.md in `folder` (nothing: the repo), opened.
     void newSpec(const std::optional<QString>& folder);
 
-
 signals:
     void foldersChanged();
     void specsChanged();

@@ -279,5 +279,4 @@ WindowSession Workspace::sessionState(const std::optional<QString>& frame)
     return session;
 }
 
-
 }  // namespace agendo::ui

@@ -1,4 +1,4 @@
-// The main of the test programs that drive a real web engine: run under xvfb-run.
+// The main of the test programs that drive a real web engine: run on a virtual display (scripts/on-virtual-display).
 #include "preview/image_schemes.h"
 
 #include <QApplication>

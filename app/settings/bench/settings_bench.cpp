@@ -3,7 +3,7 @@
 // with the list view attached as in the pane; and the first show of the
 // window, from nothing to the window exposed and painted, its AI pane reading
 // the core's settings on its worker meanwhile. Runs on the display the
-// environment gives (under xvfb-run in CI); the corpus is generated: ids
+// environment gives (a virtual display in CI); the corpus is generated: ids
 // "maker-N/model-M" and names "Maker N Model M", a tenth of them with "gpt".
 #include "model/app_settings.h"
 #include "model/defaults_store.h"

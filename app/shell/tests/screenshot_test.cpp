@@ -1,5 +1,5 @@
 // The scripted capture as the user runs it: the executable on the demo repo
-// (on the display xvfb-run gives this test), and the ways it must fail.
+// (on the virtual display this test is given), and the ways it must fail.
 #include "shell/screenshot.h"
 
 #include <QDir>

@@ -80,10 +80,10 @@ private:
     QStackedLayout* editorStack_;
     EmptyStateView* emptyState_;
     QWidget* stripSlot_;
-    EditorMode mode_ = EditorMode::source;
     QWidget* statusSlot_;
     StatusBarView* statusBar_;
     SelectedDocumentViews* documentViews_;
+    EditorMode mode_ = EditorMode::source;
 };
 
 }  // namespace agendo::ui

@@ -102,10 +102,9 @@ void StatusBarView::refresh()
     message_->setText(status.message());
     message_->setToolTip(status.message());
     message_->setAccessibleName(status.message());
-    const EditorMode mode = mode_;
-    diagrams_->setVisible(mode != EditorMode::source && diagramCount_ >= 1);
+    diagrams_->setVisible(mode_ != EditorMode::source && diagramCount_ >= 1);
     diagrams_->setText(QString::number(diagramCount_) + (diagramCount_ == 1 ? QStringLiteral(" diagram") : QStringLiteral(" diagrams")));
-    if (mode == EditorMode::preview) {
+    if (mode_ == EditorMode::preview) {
         position_->setText(QStringLiteral("Preview"));
         secondary(position_);
     } else {

@@ -334,7 +334,7 @@ BENCHMARK(BM_ValidateEveryAction)->ArgName("selected")->Arg(0)->Arg(500)->Unit(b
 
 int main(int argc, char** argv)
 {
-    // Runnable without xvfb-run and as root, as the benchmark pass of the test script runs it.
+    // Runnable without a display and as root, as the benchmark pass of the test script runs it.
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("AGENDO_SCOUTRY_KEYRING", "off");
