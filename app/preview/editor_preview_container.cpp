@@ -21,7 +21,7 @@ EditorPreviewContainer::EditorPreviewContainer(PreviewController& preview, Defau
       preview_(preview),
       defaults_(defaults),
       split_(new QSplitter(Qt::Horizontal, this)),
-      render_(clock, renderDelay, [this] { renderNow(); }),
+      render_(clock, renderDelay, [this] { renderNow(followedLine()); }),
       scrollThrottle_(clock.createTimer([this] { sendScroll(); }))
 {
     auto* layout = new QVBoxLayout(this);
@@ -30,6 +30,7 @@ EditorPreviewContainer::EditorPreviewContainer(PreviewController& preview, Defau
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(1);
     split_->installEventFilter(this);
+    if (preview_.webView()) preview_.webView()->installEventFilter(this);
     connect(split_, &QSplitter::splitterMoved, this, &EditorPreviewContainer::saveSplit);
     connect(&preview_, &PreviewController::taskClicked, this, &EditorPreviewContainer::toggleTask);
 }
@@ -56,16 +57,29 @@ void EditorPreviewContainer::setEditor(QPlainTextEdit* editor)
         scrollConnection_ = connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this,
                                     &EditorPreviewContainer::editorScrolled);
     }
+    // Read as the editor was last shown, before it is placed at another size.
+    const int line = editorPlace(mode_);
     place();
-    if (mode_ != EditorMode::source) renderNow();
+    // The preview shows the document from the place its editor holds, not where the last one was read.
+    if (mode_ != EditorMode::source) renderNow(line);
+}
+
+QPlainTextEdit* EditorPreviewContainer::editor() const
+{
+    return editor_;
 }
 
 void EditorPreviewContainer::setMode(EditorMode mode)
 {
     if (mode == mode_) return;
+    const EditorMode previous = mode_;
+    const int line = editorPlace(mode);
     mode_ = mode;
     place();
-    if (mode_ != EditorMode::source) renderNow();
+    // Between split and preview the page is where the reader left it; the window brings the
+    // editor to the preview's place when the editor comes back.
+    const bool fromEditor = previous == EditorMode::source;
+    if (mode_ != EditorMode::source) renderNow(fromEditor ? std::optional(line) : std::nullopt);
 }
 
 void EditorPreviewContainer::place()
@@ -116,6 +130,8 @@ bool EditorPreviewContainer::eventFilter(QObject* watched, QEvent* event)
 {
     // A split filled while it had no width gets its divider as soon as it has one.
     if (watched == split_ && event->type() == QEvent::Resize) applySavedSplit();
+    // A page laid out at another width shows other lines at its top: it follows the editor again.
+    if (watched == preview_.webView() && event->type() == QEvent::Resize) editorScrolled();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -125,9 +141,24 @@ int EditorPreviewContainer::editorTopLine() const
     return editor_->cursorForPosition(QPoint(0, 4)).blockNumber();
 }
 
+int EditorPreviewContainer::editorPlace(EditorMode shownIn) const
+{
+    if (!editor_ || shownIn == EditorMode::split) return editorTopLine();
+    // Read alone, the document starts at the caret while the caret is on screen.
+    const int top = editorTopLine();
+    const int bottom = editor_->cursorForPosition(QPoint(0, std::max(0, editor_->viewport()->height() - 1))).blockNumber();
+    const int caret = editor_->textCursor().blockNumber();
+    return caret >= top && caret <= bottom ? caret : top;
+}
+
 void EditorPreviewContainer::textChanged()
 {
     if (mode_ == EditorMode::split) render_.schedule();
+}
+
+std::optional<int> EditorPreviewContainer::followedLine() const
+{
+    return mode_ == EditorMode::split ? std::optional(editorTopLine()) : std::nullopt;
 }
 
 void EditorPreviewContainer::editorScrolled()
@@ -140,11 +171,10 @@ void EditorPreviewContainer::sendScroll()
     if (mode_ == EditorMode::split && editor_) preview_.scrollToLine(editorTopLine());
 }
 
-void EditorPreviewContainer::renderNow()
+void EditorPreviewContainer::renderNow(std::optional<int> line)
 {
     render_.cancel();
-    const QString text = editor_ ? editor_->toPlainText() : QString();
-    preview_.render(text, mode_ == EditorMode::split ? std::optional(editorTopLine()) : std::nullopt);
+    preview_.render(editor_ ? editor_->toPlainText() : QString(), line);
 }
 
 void EditorPreviewContainer::toggleTask(int line)
@@ -167,7 +197,7 @@ void EditorPreviewContainer::toggleTask(int line)
     cursor.setPosition(int(edit->range.location));
     cursor.setPosition(int(edit->range.end()), QTextCursor::KeepAnchor);
     cursor.insertText(edit->replacement);
-    renderNow();
+    renderNow(followedLine());
 }
 
 }  // namespace agendo::ui

@@ -1,6 +1,7 @@
 // The window's content area: the editor alone, the editor beside the preview,
 // or the preview alone. In split mode the preview follows the editor's text
-// and scrolling; the divider's place is kept as a fraction for all windows.
+// and scrolling; a document or mode newly shown starts the preview at the
+// editor's place. The divider's place is kept as a fraction for all windows.
 #pragma once
 
 #include "model/debouncer.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 class QSplitter;
@@ -35,6 +37,7 @@ public:
 
     // The editor of the selected document, or none.
     void setEditor(QPlainTextEdit* editor);
+    QPlainTextEdit* editor() const;
     void setMode(EditorMode mode);
     EditorMode mode() const { return mode_; }
     QSplitter& splitter() const { return *split_; }
@@ -52,7 +55,12 @@ private:
     void textChanged();
     void editorScrolled();
     void sendScroll();
-    void renderNow();
+    // Where the preview shown in `shownIn` takes up the editor's document: beside the editor its
+    // top line; alone the caret's line while the caret is on screen, else the top line.
+    int editorPlace(EditorMode shownIn) const;
+    // The line the preview follows while the editor shows beside it, none otherwise.
+    std::optional<int> followedLine() const;
+    void renderNow(std::optional<int> line);
     void toggleTask(int line);
 
     PreviewController& preview_;

@@ -228,6 +228,9 @@ void WorkspaceWindowController::selectedDocumentChanged()
 {
     Document* document = workspace_->selected();
     MarkdownTextView* view = document ? &editorFor(*document).editor().textView() : nullptr;
+    keepPreviewPlace();
+    // Before it renders: the preview shows the new document from its own folder, its images too.
+    showPreviewDocument();
     if (container_) {
         container_->setEditor(view);
     } else if (bareEditor_ != view) {
@@ -242,9 +245,21 @@ void WorkspaceWindowController::selectedDocumentChanged()
             view->show();
         }
     }
-    showPreviewDocument();
     updateTitle();
     if (view && mode() != EditorMode::preview) view->setFocus();
+}
+
+void WorkspaceWindowController::keepPreviewPlace()
+{
+    if (mode_ != EditorMode::preview || !container_ || !container_->editor()) return;
+    for (const auto& [document, shown] : editors_) {
+        if (&shown->editor().textView() != container_->editor()) continue;
+        // Read alone, the document's place is where its page was left; its editor keeps it for the next visit.
+        QPointer<EditorController> leaving(&shown->editor());
+        preview_->topLine([leaving](int line) {
+            if (leaving) leaving->scrollToLine(line, true, false);
+        });
+    }
 }
 
 void WorkspaceWindowController::startPreview()
@@ -345,7 +360,6 @@ void WorkspaceWindowController::setMode(EditorMode mode)
     const EditorMode current = mode_;
     if (mode == current) return;
     ensurePreview();
-    const int topLine = container_->editorTopLine();
     mode_ = mode;
     contentArea_->setMode(mode);
     container_->setMode(mode);
@@ -359,8 +373,6 @@ void WorkspaceWindowController::setMode(EditorMode mode)
         preview_->topLine([self](int line) {
             if (self && self->selectedEditor()) self->selectedEditor()->scrollToLine(line, true, false);
         });
-    } else if (mode == EditorMode::preview && editor) {
-        preview_->render(editor->textView().toPlainText(), topLine);
     }
 }
 

@@ -159,6 +159,8 @@ private:
     void ensurePreview();
     void showPreviewDocument();
     void selectedDocumentChanged();
+    // In preview mode, the editor of the document the preview leaves scrolls to where its page was.
+    void keepPreviewPlace();
     void tabsChanged();
     void setPaneVisible(Pane pane, bool visible);
     void panesMoved();

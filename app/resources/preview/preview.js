@@ -24,9 +24,30 @@ const rendered = new RenderedDocument(content, (fragment) => {
 let revision = null;
 let generation = 0;
 
+let held = 0;
 function scrollToLine(line) {
-  const target = rendered.elementAt(line);
-  if (target) target.scrollIntoView({ block: 'start' }); else window.scrollTo(0, 0);
+  // The first line is the page's top, above the first block's margin.
+  const target = line > 0 ? rendered.elementAt(line) : null;
+  const mine = ++held;
+  if (!target) {
+    window.scrollTo(0, 0);
+    return;
+  }
+  target.scrollIntoView({ block: 'start' });
+  // Blocks above it that come onto the page, or a new width, take their real height a few
+  // frames later and would carry the line away: it is held at the top until they have,
+  // unless the reader scrolls meanwhile.
+  let frames = 0;
+  let left = window.scrollY;
+  const hold = () => {
+    if (mine !== held || !target.isConnected || ++frames > 12 || window.scrollY !== left) return;
+    if (Math.abs(target.getBoundingClientRect().top) > 1) {
+      target.scrollIntoView({ block: 'start' });
+      left = window.scrollY;
+    }
+    requestAnimationFrame(hold);
+  };
+  requestAnimationFrame(hold);
 }
 
 // A heading's anchor, or any element's id or name. A link's anchor arrives
