@@ -215,6 +215,7 @@ TabBarView::TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* paren
     allTabs_->setToolTip(QStringLiteral("All Tabs"));
     allTabs_->setAccessibleName(QStringLiteral("All Tabs"));
     allTabs_->setPopupMode(QToolButton::InstantPopup);
+    allTabs_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(allTabs_);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
