@@ -49,12 +49,17 @@ std::vector<int> table_rows(std::string_view text)
     for (cmark_node* node = cmark_node_first_child(document.get()); node != nullptr; node = cmark_node_next(node)) {
         if (std::string_view(cmark_node_get_type_string(node)) != "table") continue;
         tables.push_back(0);
-        for (cmark_node* row = cmark_node_first_child(node); row != nullptr; row = cmark_node_next(row)) ++tables.back();
+        for (cmark_node* row = cmark_node_first_child(node); row != nullptr; row = cmark_node_next(row)) {
+            ++tables.back();
+        }
     }
     return tables;
 }
 
-std::string row(std::size_t cells, std::string_view cell = "a") { return repeat(std::string("|") + std::string(cell), cells) + "|\n"; }
+std::string row(std::size_t cells, std::string_view cell = "a")
+{
+    return repeat("|" + std::string(cell), cells) + "|\n";
+}
 
 }  // namespace
 
