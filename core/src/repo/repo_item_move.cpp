@@ -51,7 +51,7 @@ ItemSummary AgendoRepo::renumber(std::string_view md_path) const
     if (!item.item_type) throw AgendoError::invalid("The item's type isn't known, so it can't get an id.");
     const std::string id = next_id(*item.item_type);
     const std::string text = frontmatter::set_scalar(util::read(md), "id", id);
-    util::write_atomic(md, frontmatter::set_scalar(text, "updated", util::today()));
+    util::write_atomic_inside(root_, md, frontmatter::set_scalar(text, "updated", util::today()));
 
     if (!item.item_dir) return summary_at(md);
     const fs::path dir = util::resolve_inside(root_, *item.item_dir);

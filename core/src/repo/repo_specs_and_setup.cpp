@@ -114,7 +114,7 @@ SpecFile AgendoRepo::create_spec(std::optional<std::string_view> dir) const
         throw AgendoError::already_exists(fmt::format("“{}” already exists.", util::rel(root_, *existing)));
     }
     const fs::path file = folder.path / spec_file_name;
-    util::write_atomic(file, spec::template_text(spec::folder_title(root_, folder.rel), !folder.rel.empty()));
+    util::write_atomic_inside(root_, file, spec::template_text(spec::folder_title(root_, folder.rel), !folder.rel.empty()));
     return spec::describe(root_, file, folder.rel, folders);
 }
 
