@@ -6,6 +6,7 @@
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
 #include "model/disk_bytes.h"
+#include "model/document_file_form.h"
 #include "model/document_text.h"
 #include "model/editor_limits.h"
 #include "model/front_matter_part.h"
@@ -51,14 +52,6 @@ std::optional<QString> percentDecoded(const QString& text)
     return decoded;
 }
 
-// QTextDocument keeps every other character as given: its saved form is the text itself.
-bool keptAsGiven(const QString& text)
-{
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
-    });
-}
-
 }  // namespace
 
 Document::Document(Workspace& workspace, QString path, DiskText loaded)
@@ -66,8 +59,6 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       path_(std::move(path)),
       savedUtf8_(loaded.text.toUtf8()),
       lossyDecode_(loaded.lossy),
-      info_(parseDocumentFrontMatter(loaded.text)),
-      title_(title(info_, loaded.text, path_)),
       diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
@@ -76,6 +67,8 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
     // The empty document's saved form, known first: it is then dropped before anyone else hears of a change.
     knowSavedForm(textDocument_, QString());
     writeAll(loaded.text);
+    info_ = parseDocumentFrontMatter(text());
+    title_ = title(info_, text(), path_);
     connect(&textDocument_, &QTextDocument::contentsChanged, this, [this] {
         if (!writing_ && !editing_ && !oversizedText_) markEdited();
     });
@@ -122,7 +115,8 @@ QString Document::title(const QString& text, const QString& path)
 QString Document::title(const FrontMatterInfo& info, const QString& text, const QString& path)
 {
     if (info.title && !info.title->isEmpty()) return *info.title;
-    const qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
+    qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
+    if (bodyStart == 0 && text.startsWith(QChar(0xFEFF))) bodyStart = 1;
     if (std::optional<QString> heading = firstLevelOneHeading(QStringView(text).mid(bodyStart))) return *heading;
     const QStringList components = path.split(u'/');
     const QString& name = components.last();
@@ -186,19 +180,27 @@ void Document::replaceRange(scrivlet::Range range, const QString& replacement, c
     if (!editorTells) markEdited();
 }
 
-void Document::writeAll(const QString& text)
+void Document::writeAll(const QString& fileText)
 {
-    const std::optional<QString> notice = tooLargeToEditNotice(text);
-    if (notice) oversizedText_ = text;
-    else oversizedText_.reset();
-    const QString& shown = notice ? *notice : text;
+    const std::optional<QString> notice = tooLargeToEditNotice(fileText);
+    FormedText plain;
+    // Too large for the editor, the text is kept as read: only the core edits it, and it keeps the file's breaks.
+    if (notice) {
+        oversizedText_ = fileText;
+    } else {
+        oversizedText_.reset();
+        plain = plainText(fileText);
+    }
+    form_ = std::move(plain.form);
+    const QString& shown = notice ? *notice : plain.text;
     if (editing_) {
         editing_->replaceAll(shown);
     } else {
         const QScopedValueRollback<bool> writing(writing_, true);
         textDocument_.setPlainText(shown);
     }
-    if (!notice && keptAsGiven(text)) knowSavedForm(textDocument_, text);
+    // The editor's block breaks are all line feeds now, and it keeps every other character as given.
+    if (!notice) knowSavedForm(textDocument_, plain.text);
 }
 
 void Document::markEdited()
@@ -219,7 +221,17 @@ void Document::setDirty(bool dirty)
 
 void Document::checkDirty()
 {
-    if (!oversizedText_ && textDocument_.characterCount() <= dirtyCheckLimit && holdsSavedText(text())) setDirty(false);
+    if (!oversizedText_ && textDocument_.characterCount() <= dirtyCheckLimit && showsSavedText()) setDirty(false);
+}
+
+bool Document::showsSavedText() const
+{
+    return form_.plain() ? holdsSavedText(text()) : text() == savedPlainText();
+}
+
+QString Document::savedPlainText() const
+{
+    return plainText(QString::fromUtf8(savedUtf8_)).text;
 }
 
 void Document::refreshInfo()
@@ -272,7 +284,7 @@ bool Document::save()
 {
     autosave_.cancel();
     if (isSaving_ || inReview_ || isPendingNewFile_) return false;
-    if (holdsSavedText(text())) {
+    if (showsSavedText()) {
         setDirty(false);
         return true;
     }
@@ -291,6 +303,7 @@ bool Document::write()
     autosave_.cancel();
     switch (checkDisk()) {
     case DiskCheck::loadedFromDisk: return true;
+    case DiskCheck::fileGone: return false;
     case DiskCheck::leaveDisk:
         qWarning("%s changed on disk and no one was asked: the edits here were not saved.", qUtf8Printable(quoted(path_)));
         return false;
@@ -300,14 +313,17 @@ bool Document::write()
     const std::filesystem::path file = fileOnDisk();
     try {
         std::filesystem::create_directories(file.parent_path());
-        const QByteArray written = text().toUtf8();
+        FormedText spelled = fileText(text(), form_.breaks.empty() ? QString() : savedPlainText(), form_);
+        const QByteArray written = spelled.text.toUtf8();
         scrivlet::writeFileAtomically(file, written);
         savedUtf8_ = written;
+        form_ = std::move(spelled.form);
     } catch (const std::filesystem::filesystem_error& error) {
         showSaveError(QString::fromStdString(error.code().message()));
         return false;
     }
     lossyDecode_ = false;
+    toldFileGone_ = false;
     diskStamp_ = readFileStamp(file);
     dirtyCheck_.cancel();
     setDirty(false);
@@ -358,6 +374,11 @@ Document::DiskCheck Document::checkDisk()
 {
     if (!workspace_) return DiskCheck::write;
     const std::optional<DiskBytes> disk = readDiskBytes(fileOnDisk());
+    // Deleted or moved away since it was read: as much a change on disk as another text.
+    if (!disk && isGone(fileOnDisk()) && !toldFileGone_) {
+        tellFileGone();
+        return DiskCheck::fileGone;
+    }
     // Equal bytes are the fast answer; a file that isn't valid UTF-8 is compared as it was read.
     if (!disk || QByteArrayView(disk->bytes) == savedUtf8_ || holdsText(*disk, QString::fromUtf8(savedUtf8_))) {
         return DiskCheck::write;
@@ -379,6 +400,16 @@ Document::DiskCheck Document::checkDisk()
     return DiskCheck::loadedFromDisk;
 }
 
+void Document::tellFileGone()
+{
+    if (toldFileGone_ || !workspace_) return;
+    toldFileGone_ = true;
+    workspace_->report(AgendoError(AgendoError::Kind::NotFound,
+                                   QStringLiteral("\u201C%1\u201D was moved or deleted outside Agendo Scoutry. Save to "
+                                                  "keep your version there.")
+                                       .arg(path_)));
+}
+
 void Document::showSaveError(const QString& reason)
 {
     Alert alert;
@@ -392,6 +423,7 @@ void Document::reload(const DiskText& text)
 {
     savedUtf8_ = text.text.toUtf8();
     lossyDecode_ = text.lossy;
+    toldFileGone_ = false;
     // The editor starts a new history.
     writeAll(text.text);
     setDirty(false);
@@ -420,6 +452,7 @@ bool Document::reloadIfChangedOnDisk()
 void Document::relocate(const QString& newPath)
 {
     path_ = newPath;
+    toldFileGone_ = false;
     keepStampIfSaved(readDiskText(fileOnDisk()));
     emit pathChanged();
 }
@@ -427,6 +460,7 @@ void Document::relocate(const QString& newPath)
 void Document::relocateToFoundFile(const QString& newPath)
 {
     path_ = newPath;
+    toldFileGone_ = false;
     const std::optional<DiskText> found = readDiskText(fileOnDisk());
     if (found && !holdsSavedText(found->text) && !isDirty_) reload(*found);
     else keepStampIfSaved(found);

@@ -9,6 +9,7 @@
 #include "agendo_core_types.h"
 #include "model/debouncer.h"
 #include "model/disk_file.h"
+#include "model/document_file_form.h"
 
 #include <scrivlet/range.h>
 
@@ -84,8 +85,10 @@ public:
     const QString& title() const { return title_; }
     const FrontMatterInfo& info() const { return info_; }
     ChecklistProgress progress() const { return progress_; }
-    // The text as it is saved, built from the QTextDocument when first asked
-    // after a change and shared until the next.
+    // The text as the editor shows it: every line break a line feed and no
+    // byte-order mark (the file's own are put back when it is written), built
+    // from the QTextDocument when first asked after a change and shared until
+    // the next. A text too large to edit is kept as read.
     QString text() const;
     // What the editor shows and edits. Every change to it is the user's edit
     // (dirty state, autosave) unless the document makes it itself. A text too
@@ -96,7 +99,7 @@ public:
     // has taken them in (its scan, its revision), told by editorChangedText().
     void setEditing(DocumentEditing* editing);
     void editorChangedText();
-    // `text` is the text last read from or written to the file.
+    // `text` is the text last read from or written to the file (its mark and breaks as they stand there).
     bool holdsSavedText(QStringView text) const;
     bool isDirty() const { return isDirty_; }
     // While set, save and reload refuse and the workspace leaves the document alone.
@@ -129,6 +132,9 @@ public:
     void reload(const DiskText& text);
     // Reloads when the file changed on disk and nothing here is unsaved.
     bool reloadIfChangedOnDisk();
+    // The file vanished from under unsaved edits: the user is told so, once;
+    // the save after that writes it again.
+    void tellFileGone();
     // The file now lives at `newPath` (moved or renamed elsewhere).
     void relocate(const QString& newPath);
     // The file vanished and its id was found at `newPath`: the same file
@@ -188,8 +194,11 @@ private:
     // Writes into the QTextDocument, through the editor when one shows it, as
     // the program's edit: announced, and the document dirty.
     void replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName, bool joinsLastStep);
-    // The whole text replaced, its undo history gone; not an edit.
-    void writeAll(const QString& text);
+    // The whole text replaced by the file's text `fileText`, its undo history gone; not an edit.
+    void writeAll(const QString& fileText);
+    // text() is the saved text, as the editor shows it.
+    bool showsSavedText() const;
+    QString savedPlainText() const;
     void refreshInfo();
     void updateProgress();
     void setProgress(ChecklistProgress progress);
@@ -200,7 +209,7 @@ private:
     // The user may be asked, and an answer given still counts.
     bool mayAsk() const;
     bool confirmLossySave();
-    enum class DiskCheck { write, loadedFromDisk, leaveDisk };
+    enum class DiskCheck { write, loadedFromDisk, leaveDisk, fileGone };
     DiskCheck checkDisk();
     void keepStampIfSaved(const std::optional<DiskText>& disk);
     void showSaveError(const QString& reason);
@@ -217,6 +226,8 @@ private:
     // The text last read or written, as UTF-8: for most text half the size of
     // a QString, and an open document holds it for as long as it is open.
     QByteArray savedUtf8_;
+    // How the file spells what text() holds as plain lines; nothing to spell for a text kept as read.
+    FileForm form_;
     bool isDirty_ = false;
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
@@ -224,6 +235,8 @@ private:
     bool showAttachments_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
     bool lossyDecode_ = false;
+    // The user was told the file vanished; it is written again at the next save.
+    bool toldFileGone_ = false;
     FrontMatterInfo info_;
     QString title_;
     ChecklistProgress progress_;

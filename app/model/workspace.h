@@ -139,10 +139,11 @@ public:
     Document* selected() const;
     // The first tab showing exactly this repo-relative path.
     Document* documentFor(const QString& path) const;
-    // The tab of `path`, opened from disk (invalid UTF-8 replaced) when there
-    // is none; nothing, with a beep, when the file can't be read, and with the
-    // reason as the last error when it is no regular file or is too large.
-    Document* open(const QString& path, bool select);
+    // The tab of the file `linkedPath` names, its symbolic links followed,
+    // opened from disk (invalid UTF-8 replaced) when there is none; nothing,
+    // with a beep, when the file can't be read, and with the reason as the
+    // last error when it is no regular file, is too large or lies outside the repo.
+    Document* open(const QString& linkedPath, bool select);
     // Inserted after the selected tab, else appended.
     Document* add(std::unique_ptr<Document> document, bool select);
     // Unsaved edits are dropped: callers save first when they must. The

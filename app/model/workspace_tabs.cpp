@@ -7,25 +7,15 @@
 #include "bridge/main_thread.h"
 #include "model/dialogs.h"
 #include "model/document.h"
+#include "model/path_normalization.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <system_error>
 
 namespace agendo::ui {
-namespace {
-
-// A file that can't be examined (a folder without permission, say) is not
-// taken as gone: its tab is never closed on a guess.
-bool isGone(const std::filesystem::path& file)
-{
-    std::error_code error;
-    return !std::filesystem::exists(file, error) && !error;
-}
-
-}  // namespace
 
 QList<Document*> Workspace::tabs() const
 {
@@ -65,15 +55,24 @@ void Workspace::setSelectedID(const std::optional<QUuid>& id)
     emit selectedDocumentChanged();
 }
 
-Document* Workspace::open(const QString& path, bool select)
+// A symbolic link to a file of the repo opens that file: one document per
+// file, whichever path reached it, and its saves write the file and leave the
+// link. A link that leads out of the repo reaches a file that isn't the
+// repo's to change: it is refused, as the core refuses writing through one,
+// once the file was found readable (what is no regular file says so first).
+Document* Workspace::open(const QString& linkedPath, bool select)
 {
-    if (Document* existing = documentFor(path)) {
+    const std::optional<QString> real =
+        PathNormalization::canonicalInside(QString::fromStdString(absolutePath(linkedPath).string()), rootPath_);
+    const QString path = real ? QDir(rootPath_).relativeFilePath(*real) : linkedPath;
+    if (Document* existing = real ? documentFor(path) : nullptr) {
         if (select) setSelectedID(existing->id());
         return existing;
     }
     QString refusal;
     std::optional<DiskText> loaded = readDiskText(absolutePath(path), &refusal);
-    if (!loaded) {
+    if (!real && loaded) refusal = QStringLiteral("\u201C%1\u201D leads outside the repo (through a symlink).").arg(linkedPath);
+    if (!loaded || !real) {
         emit beep();
         if (!refusal.isEmpty()) showError(refusal);
         return nullptr;
@@ -244,9 +243,7 @@ void Workspace::resolveVanishedTabs(const QList<QUuid>& vanished, const QHash<QS
         if (found.size() == 1 && !documentFor(found.front())) {
             document.relocateToFoundFile(found.front());
         } else if (document.isDirty()) {
-            showError(QStringLiteral("\u201C%1\u201D was moved or deleted outside Agendo Scoutry. Save to keep your "
-                                     "version there.")
-                          .arg(document.path()));
+            document.tellFileGone();
         } else {
             removeTab(document);
         }

@@ -54,6 +54,7 @@ TEST(DocumentTitle, Rules)
         {"", "items/BUG-1/README.md", "BUG-1"},
         {"", "readme.MD", ""},
         {"", "Makefile", "Makefile"},
+        {"\uFEFF# After the mark\n", "bom.md", "After the mark"},
     };
     for (const auto& c : cases) EXPECT_EQ(Document::title(c.text, c.path), c.title) << c.text;
 }
@@ -83,6 +84,77 @@ TEST_F(DocumentTest, UndoingEveryChangeMakesItCleanAtTheReCheck)
     EXPECT_TRUE(document->isDirty());
     fixture.clock().advance(1ms);
     EXPECT_FALSE(document->isDirty());
+}
+
+// Files other tools wrote: a file only looked at, or changed and changed
+// back, is never written, and a save writes back every byte the user did not
+// change; a new line ends as the file's lines do, after the byte-order mark.
+TEST_F(DocumentTest, ASaveChangesOnlyWhatTheUserChanged)
+{
+    const struct {
+        const char* path;
+        std::string bytes;
+        std::string newLine;  // what a new line typed at the start ends with; none for the item
+        std::string mark;
+    } files[] = {
+        {"docs/crlf.md", "# Crlf\r\n\r\nline one\r\nline two\r\n", "\r\n", ""},
+        {"docs/cr.md", "# Cr\rline one\rline two", "\r", ""},
+        {"docs/mixed.md", "# Mixed\r\none\ntwo\r\nthree\rfour\r\n", "\r\n", ""},
+        {"docs/paragraphs.md", "# Paragraphs\u2029two\nthree\n", "\n", ""},
+        {"docs/frames.md", "# Frames \uFDD0a\uFDD1b\n", "\n", ""},
+        {"docs/bom.md", "\uFEFF# Bom\r\nline\r\n", "\r\n", "\uFEFF"},
+        {"plans/FEAT-0009.md",
+         "---\r\nid: FEAT-0009\r\ntype: feature\r\ntitle: Crlf\r\nupdated: 2024-01-01\r\n---\r\n# Crlf\r\n", "", ""},
+    };
+    const auto type = [](Document& document, const QString& text) { QTextCursor(&document.textDocument()).insertText(text); };
+    const struct {
+        const char* name;
+        std::function<void(Document&)> use;
+    } scenarios[] = {
+        {"open, switch tabs and save",
+         [&](Document& document) {
+             workspace->open("spec.md", true);
+             document.save();
+         }},
+        {"type, undo and save",
+         [&](Document& document) {
+             type(document, "X\n");
+             document.textDocument().undo();
+             fixture.clock().advance(Document::autosaveDelay);
+             EXPECT_FALSE(document.isDirty());
+             document.save();
+         }},
+    };
+    for (const auto& f : files) {
+        fixture.repoFolder().put(f.path, f.bytes);
+        for (const auto& scenario : scenarios) {
+            Document* document = workspace->open(f.path, true);
+            ASSERT_NE(document, nullptr);
+            const std::optional<FileStamp> stamp = readFileStamp(file(f.path));
+            scenario.use(*document);
+            EXPECT_EQ(readFileStamp(file(f.path)), stamp) << f.path << ", " << scenario.name << ": written";
+            EXPECT_EQ(agendo::test::slurp(file(f.path)), f.bytes) << f.path << ", " << scenario.name;
+            workspace->close(*document);
+        }
+        if (f.newLine.empty()) continue;
+        Document* document = workspace->open(f.path, true);
+        if (!f.mark.empty()) EXPECT_EQ(document->title(), "Bom");
+        type(*document, "X\n");
+        fixture.clock().advance(Document::autosaveDelay);
+        EXPECT_EQ(agendo::test::slurp(file(f.path)), f.mark + "X" + f.newLine + f.bytes.substr(f.mark.size())) << f.path;
+        workspace->close(*document);
+    }
+}
+
+TEST_F(DocumentTest, AnOutsideChangeWithItsDateAndSizePutBackReloadsACleanDocument)
+{
+    auto document = open("docs/notes.md");
+    const fs::file_time_type modified = fs::last_write_time(file("docs/notes.md"));
+    // As a tool that keeps dates writes: a new file of the same size put in its place, its date set back.
+    fs::rename(fixture.repoFolder().put("docs/notes.md.new", "# Yours\n"), file("docs/notes.md"));
+    fs::last_write_time(file("docs/notes.md"), modified);
+    EXPECT_TRUE(document->reloadIfChangedOnDisk());
+    EXPECT_EQ(document->text(), "# Yours\n");
 }
 
 TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
