@@ -346,7 +346,9 @@ std::optional<EditorController::Misspelling> EditorController::misspellingAt(qsi
     QString text = lineText(line);
     qsizetype start = scan_.lineStarts[line];
     SpellChecker* checker = spellChecker_;
-    for (Range word : misspelledWords(text, [checker](QStringView w) { return checker->isMisspelled(w); })) {
+    const std::vector<QList<Range>> markup = htmlMarkupOfLines(*textView_->document(), scan_, {line, line});
+    for (Range word : misspelledWords(text, [checker](QStringView w) { return checker->isMisspelled(w); },
+                                      std::nullopt, markup.empty() ? QList<Range>() : markup.front())) {
         if (index >= start + word.location && index <= start + word.end())
             return Misspelling{{start + word.location, word.length}, text.mid(word.location, word.length)};
     }

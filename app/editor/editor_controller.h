@@ -218,6 +218,8 @@ public:
 
     // --- Links and images under a position ---
 
+    // The link holding `index`, else the one holding the index before it on the same line; in
+    // document offsets.
     std::optional<scrivlet::LinkFinder::Link> link(qsizetype index) const;
     // Asks for the link under `index` to be opened; false when there is none.
     bool openLink(qsizetype index);

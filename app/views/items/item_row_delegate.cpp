@@ -26,6 +26,8 @@ constexpr int lineGap = 2;
 constexpr int topLineGap = 5;
 constexpr int badgeGap = 2;
 constexpr int progressHeight = 5;
+// An id gives way down to this many characters (the ellipsis one of them) before marks drop.
+constexpr int shortestIdCharacters = 7;
 
 QFont caption2Font(const QFont& font)
 {
@@ -70,6 +72,7 @@ struct ItemRowDelegate::Fonts {
 struct ItemRowDelegate::Layout {
     QRect typeIcon;
     QRect id;
+    QString idText;  // elided in the middle when the top line is short of room
     QRect chip;
     QList<Mark> badges;
     std::optional<Mark> notApproved;
@@ -133,32 +136,49 @@ ItemRowDelegate::Layout ItemRowDelegate::layout(const ItemSummary& item, const Q
     const int top = rect.top() + verticalPadding;
     parts.typeIcon = QRect(left, top + (topHeight - iconWidth) / 2, iconWidth, iconWidth);
 
-    int x = textLeft;
+    // The attachment count always shows: short of room, the id is elided, then the marks before
+    // the count drop, the not-approved mark first.
+    const int markSize = caption2Metrics.height();
+    const QList<BadgeIcon> badge = progressBadge(item);
+    const bool notApproved = model_.showsNotApproved(item);
+    const int chipWidth = item.status ? StatusChip::sizeFor(*item.status, font).width() + topLineGap : 0;
+    const int countWidth =
+        item.attachmentCount > 0 ? markSize + 2 + caption2Metrics.horizontalAdvance(QString::number(item.attachmentCount)) : 0;
+    const auto marksWidth = [&](qsizetype badges, bool hand) {
+        return int(badges) * (markSize + badgeGap) + (badges > 0 ? topLineGap - badgeGap : 0) +
+               (hand ? markSize + topLineGap : 0);
+    };
     const QString idText = item.id.value_or(QStringLiteral("no id"));
     const QFontMetrics& idShown = item.id ? idMetrics : captionMetrics;
-    parts.id = QRect(x, top, idShown.horizontalAdvance(idText), topHeight);
+    const int idWidth = idShown.horizontalAdvance(idText);
+    const int shortestId = std::min(idWidth, idShown.horizontalAdvance(QString(shortestIdCharacters, u'M')));
+    const int room = right - textLeft + 1 - topLineGap - chipWidth - countWidth;
+    qsizetype badgesShown = badge.size();
+    bool notApprovedShown = notApproved;
+    if (notApprovedShown && shortestId + marksWidth(badgesShown, true) > room) notApprovedShown = false;
+    while (badgesShown > 0 && shortestId + marksWidth(badgesShown, false) > room) --badgesShown;
+    const int idRoom = std::clamp(room - marksWidth(badgesShown, notApprovedShown), shortestId, idWidth);
+
+    int x = textLeft;
+    parts.idText = idWidth <= idRoom ? idText : idShown.elidedText(idText, Qt::ElideMiddle, idRoom);
+    parts.id = QRect(x, top, idRoom, topHeight);
     x = parts.id.right() + 1 + topLineGap;
     if (item.status) {
         const QSize chip = StatusChip::sizeFor(*item.status, font);
         parts.chip = QRect(x, top, chip.width(), topHeight);
         x = parts.chip.right() + 1 + topLineGap;
     }
-    const int markSize = caption2Metrics.height();
-    const QList<BadgeIcon> badge = progressBadge(item);
-    for (const BadgeIcon& each : badge) {
-        parts.badges.append({QRect(x, top + (topHeight - markSize) / 2, markSize, markSize), each.text});
+    for (qsizetype i = 0; i < badgesShown; ++i) {
+        parts.badges.append({QRect(x, top + (topHeight - markSize) / 2, markSize, markSize), badge[i].text});
         x += markSize + badgeGap;
     }
-    if (!badge.isEmpty()) x += topLineGap - badgeGap;
-    if (model_.showsNotApproved(item)) {
+    if (badgesShown > 0) x += topLineGap - badgeGap;
+    if (notApprovedShown) {
         parts.notApproved = Mark{QRect(x, top + (topHeight - markSize) / 2, markSize, markSize),
                                  QStringLiteral("Not approved: agents won't implement it yet")};
         x += markSize + topLineGap;
     }
-    if (item.attachmentCount > 0) {
-        const int width = markSize + 2 + caption2Metrics.horizontalAdvance(QString::number(item.attachmentCount));
-        parts.attachments = QRect(x, top, width, topHeight);
-    }
+    if (item.attachmentCount > 0) parts.attachments = QRect(x, top, countWidth, topHeight);
 
     const int titleWidth = right - textLeft + 1;
     const int lines = titleMetrics.horizontalAdvance(item.title) <= titleWidth ? 1 : 2;
@@ -168,6 +188,11 @@ ItemRowDelegate::Layout ItemRowDelegate::layout(const ItemSummary& item, const Q
                               QStringLiteral("%1 of %2 checklist items done").arg(item.doneCount).arg(item.taskCount)};
     }
     return parts;
+}
+
+QRect ItemRowDelegate::attachmentCountRect(const QModelIndex& index, const QRect& rect) const
+{
+    return layout(model_.item(index.row()), rect).attachments;
 }
 
 QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -214,12 +239,11 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setFont(f.id);
         painter->setPen(model_.isDuplicate(item.mdPath) ? paletteColor(PaletteRole::orange, palette)
                                                          : paletteColor(PaletteRole::secondary, palette));
-        painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, *item.id);
     } else {
         painter->setFont(f.caption);
         painter->setPen(paletteColor(PaletteRole::tertiary, palette));
-        painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("no id"));
     }
+    painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, parts.idText);
     if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette, selected);
     const QList<BadgeIcon> badge = progressBadge(item);
     for (qsizetype i = 0; i < badge.size() && i < parts.badges.size(); ++i)
@@ -282,8 +306,10 @@ bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
 {
     if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const Layout parts = layout(model_.item(index.row()), option.rect);
+    const ItemSummary& item = model_.item(index.row());
+    const Layout parts = layout(item, option.rect);
     QList<Mark> marks = parts.badges;
+    if (item.id && parts.idText != *item.id) marks.append({parts.id, *item.id});
     if (parts.notApproved) marks.append(*parts.notApproved);
     if (parts.progress) marks.append(*parts.progress);
     for (const Mark& mark : marks) {

@@ -1,6 +1,7 @@
 // Paints one item row (type icon; id, status chip, progress badge,
 // not-approved mark and attachment count; the title in at most two lines;
-// the checklist's progress) and answers tooltips for its marks. A row's
+// the checklist's progress) and answers tooltips for its marks and a
+// shortened id. A row's
 // height depends only on its title's width and whether it has a checklist,
 // so heights are kept per path and width: laying out 10,000 rows measures
 // each title once. Icons are tinted once per symbol and colour.
@@ -33,6 +34,8 @@ public:
 
     // Heights measured for another width or another font are dropped.
     void forgetHeights();
+    // Where the row of `index`, drawn in `rect`, shows its attachment count; empty without one.
+    QRect attachmentCountRect(const QModelIndex& index, const QRect& rect) const;
 
 private:
     struct Mark {
