@@ -277,7 +277,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
             std::nullopt};
         if (dialogs_.runAlert(alert) != 0) return nullptr;
     }
-    if (!controller.saveAll()) return nullptr;
+    if (!controller.saveAll(SavePurpose::close)) return nullptr;
     old.assistantHandle().stop();
     repoStates_.save(controller.sessionState(std::nullopt));
 
@@ -370,7 +370,7 @@ bool AppDelegate::applicationShouldTerminate()
     saveSession();
     for (WorkspaceWindowController* controller : controllers_) {
         // Once saves may not ask, what they could not save no longer holds the quit.
-        if (!controller->saveAll() && controller->workspace().savesMayAsk()) return false;
+        if (!controller->saveAll(SavePurpose::close) && controller->workspace().savesMayAsk()) return false;
         controller->workspace().assistantHandle().stop();
     }
     terminating_ = true;
