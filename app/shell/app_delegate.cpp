@@ -51,7 +51,9 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
       uiTestDialogs_(context_.dialogs),
-      dialogs_(context_.flags.uiTest() ? uiTestDialogs_ : context_.dialogs),
+      dialogs_(context_.flags.screenshot() ? unattendedDialogs_
+               : context_.flags.uiTest()   ? uiTestDialogs_
+                                           : context_.dialogs),
       sessions_(context_.defaults),
       repoStates_(context_.defaults),
       sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); }),
