@@ -214,8 +214,8 @@ void Workspace::reloadOpenDocument(const QString& path, bool askIfDirty)
     if (document->isDirty()) {
         if (!askIfDirty) return;
         Alert alert;
-        alert.message =
-            QStringLiteral("The assistant changed \u201C%1\u201D, which has unsaved edits.").arg(document->displayName());
+        alert.message = QStringLiteral("The assistant changed %1, which has unsaved edits.")
+                            .arg(nameInQuestion(document->displayName()));
         alert.informativeText = QStringLiteral(
             "Reload it and lose your edits, or keep your edits? If you keep them, the assistant's change stays on "
             "disk until you save.");

@@ -297,7 +297,8 @@ TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOr
         const char* loss;
     } cases[] = {
         {"changed on disk", [](const TestRepo& repo) { repo.folder.put("notes/idea.md", "# Theirs\n"); }, "# Theirs\n",
-         "notes/idea.md", "\u201Cnotes/idea.md\u201D changed on disk and no one was asked: the edits here were not saved."},
+         "notes/idea.md",
+         "\u201Cnotes/idea.md\u201D changed on disk and no one was asked: the edits here were not saved."},
         {"unwritable",
          [](const TestRepo& repo) {
              std::filesystem::remove_all(repo.folder.path() / "notes");

@@ -467,8 +467,8 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     EXPECT_EQ(asked.window.data(), static_cast<QObject*>(a));
     EXPECT_TRUE(raised);
     EXPECT_EQ(shown, "spec.md");
-    EXPECT_EQ(asked.message,
-              QStringLiteral("\u201Cspec.md\u201D in \u201C%1\u201D changed on disk").arg(QFileInfo(first.root()).fileName()));
+    const QString repoName = QFileInfo(first.root()).fileName();
+    EXPECT_EQ(asked.message, QStringLiteral("\u201Cspec.md\u201D in \u201C%1\u201D changed on disk").arg(repoName));
     EXPECT_EQ(a->selectedDocument()->path(), "notes/idea.md");
     EXPECT_EQ(agendo::test::slurp(first.folder.path() / "spec.md"), "# Typed in A\n");
     EXPECT_EQ(agendo::test::slurp(second.folder.path() / "spec.md"), "# The spec\n");
