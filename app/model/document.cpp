@@ -33,6 +33,10 @@ QString quoted(const QString& path)
     return QStringLiteral("\u201C%1\u201D").arg(path);
 }
 
+// Before a close, the way out that leaves the file as it is; "Cancel" keeps the document open.
+const QString closeWithoutSaving =
+    QStringLiteral("Don't Save closes it and leaves the file as it is; the edits made here are lost.");
+
 std::optional<QString> firstLevelOneHeading(QStringView body)
 {
     for (QStringView line : body.tokenize(u'\n', Qt::SkipEmptyParts)) {
@@ -280,7 +284,7 @@ void Document::setInReview(bool inReview)
     emit inReviewChanged();
 }
 
-bool Document::save()
+bool Document::save(SavePurpose purpose)
 {
     autosave_.cancel();
     if (isSaving_ || inReview_ || isPendingNewFile_) return false;
@@ -289,12 +293,15 @@ bool Document::save()
         return true;
     }
     const QScopedValueRollback<bool> saving(isSaving_, true);
+    const QScopedValueRollback<SavePurpose> purposeRollback(savePurpose_, purpose);
     return write();
 }
 
 bool Document::write()
 {
-    if (lossyDecode_ && !confirmLossySave()) return false;
+    if (lossyDecode_) {
+        if (const SaveChoice choice = confirmLossySave(); choice != SaveChoice::write) return settle(choice);
+    }
     // After an undo or redo the text is written as shown: a date added now
     // would be a new undo step, and the steps to redo would be lost.
     if (!textDocument_.isRedoAvailable()) applyUpdatedDate();
@@ -305,7 +312,8 @@ bool Document::write()
     case DiskCheck::loadedFromDisk: return true;
     case DiskCheck::fileGone: return false;
     case DiskCheck::leaveDisk:
-        qWarning("%s changed on disk and no one was asked: the edits here were not saved.", qUtf8Printable(quoted(path_)));
+        reportLoss(QStringLiteral("%1 changed on disk and no one was asked: the edits here were not saved.")
+                       .arg(nameInQuestion()));
         return false;
     case DiskCheck::write: break;
     }
@@ -319,8 +327,7 @@ bool Document::write()
         savedUtf8_ = written;
         form_ = std::move(spelled.form);
     } catch (const std::filesystem::filesystem_error& error) {
-        showSaveError(QString::fromStdString(error.code().message()));
-        return false;
+        return showSaveError(QString::fromStdString(error.code().message()));
     }
     lossyDecode_ = false;
     toldFileGone_ = false;
@@ -337,20 +344,50 @@ bool Document::mayAsk() const
     return workspace_ && workspace_->savesMayAsk();
 }
 
-bool Document::confirmLossySave()
+QString Document::nameInQuestion() const
 {
-    if (!mayAsk()) return false;
+    return workspace_ ? workspace_->nameInQuestion(path_) : quoted(path_);
+}
+
+Document::SaveChoice Document::confirmLossySave()
+{
     Alert alert;
-    alert.message = QStringLiteral("%1 isn't valid UTF-8").arg(quoted(path_));
+    alert.message = QStringLiteral("%1 isn't valid UTF-8").arg(nameInQuestion());
+    if (!mayAsk()) {
+        reportLoss(alert.message + QStringLiteral(" and no one was asked: the edits here were not saved."));
+        return SaveChoice::refuse;
+    }
     alert.informativeText = QStringLiteral(
         "Some of its bytes could not be read as text and show as replacement characters. "
         "Saving writes the text as shown here, and those bytes are lost.");
     alert.buttons = {QStringLiteral("Don't Save"), QStringLiteral("Save Anyway")};
     alert.destructiveButton = 1;
-    const qsizetype answer = workspace_->dialogs().runAlert(alert);
-    if (!mayAsk() || answer != 1) return false;
-    lossyDecode_ = false;
+    if (savePurpose_ == SavePurpose::close) {
+        alert.informativeText += u' ' + closeWithoutSaving;
+        alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save"), QStringLiteral("Save Anyway")};
+        alert.destructiveButton = 2;
+    }
+    const QString chosen = alert.buttons.value(workspace_->askAbout(*this, alert));
+    if (!mayAsk()) return SaveChoice::refuse;
+    if (chosen == u"Save Anyway") {
+        lossyDecode_ = false;
+        return SaveChoice::write;
+    }
+    return chosen == u"Don't Save" && savePurpose_ == SavePurpose::close ? SaveChoice::dropEdits : SaveChoice::refuse;
+}
+
+bool Document::settle(SaveChoice choice)
+{
+    if (choice != SaveChoice::dropEdits) return false;
+    // The text last read or written comes back: the close goes on with nothing left to save.
+    reload({QString::fromUtf8(savedUtf8_), lossyDecode_, diskStamp_});
     return true;
+}
+
+void Document::reportLoss(const QString& message)
+{
+    if (std::exchange(lossReported_, true)) return;
+    qWarning("%s", qUtf8Printable(message));
 }
 
 void Document::applyUpdatedDate()
@@ -386,11 +423,11 @@ Document::DiskCheck Document::checkDisk()
     if (!mayAsk()) return DiskCheck::leaveDisk;
 
     Alert alert;
-    alert.message = QStringLiteral("%1 changed on disk").arg(quoted(path_));
+    alert.message = QStringLiteral("%1 changed on disk").arg(nameInQuestion());
     alert.informativeText = QStringLiteral(
         "Another app (or git) changed this file while it was open here. Keep your version, or load the version on disk?");
     alert.buttons = {QStringLiteral("Keep Mine"), QStringLiteral("Load from Disk")};
-    const qsizetype answer = workspace_->dialogs().runAlert(alert);
+    const qsizetype answer = workspace_->askAbout(*this, alert);
     if (!mayAsk()) return DiskCheck::leaveDisk;
     if (answer != 1) return DiskCheck::write;
     // The file may have changed again while the question was open.
@@ -410,13 +447,22 @@ void Document::tellFileGone()
                                        .arg(path_)));
 }
 
-void Document::showSaveError(const QString& reason)
+bool Document::showSaveError(const QString& reason)
 {
     Alert alert;
-    alert.message = QStringLiteral("Couldn't save %1: %2").arg(quoted(path_), reason);
+    alert.message = QStringLiteral("Couldn't save %1: %2").arg(nameInQuestion(), reason);
+    if (!mayAsk()) {
+        reportLoss(alert.message);
+        return false;
+    }
     alert.buttons = {QStringLiteral("OK")};
-    if (mayAsk()) workspace_->dialogs().runAlert(alert);
-    else qWarning("%s", qUtf8Printable(alert.message));
+    if (savePurpose_ == SavePurpose::close) {
+        alert.informativeText = closeWithoutSaving;
+        alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save")};
+    }
+    const qsizetype answer = workspace_->askAbout(*this, alert);
+    const bool drop = savePurpose_ == SavePurpose::close && mayAsk() && answer == 1;
+    return settle(drop ? SaveChoice::dropEdits : SaveChoice::refuse);
 }
 
 void Document::reload(const DiskText& text)

@@ -10,6 +10,7 @@
 #include "model/debouncer.h"
 #include "model/disk_file.h"
 #include "model/document_file_form.h"
+#include "model/save_purpose.h"
 
 #include <scrivlet/range.h>
 
@@ -125,8 +126,10 @@ public:
     // True when saved, already clean, or replaced by the disk version at the
     // user's choice; false when refused or failed (the user was told). A save
     // that asks the user runs a nested event loop; until it ends, further
-    // saves of this document are refused.
-    bool save();
+    // saves of this document are refused. Before a close, a question that
+    // would refuse also offers "Don't Save": the edits here go, the file stays
+    // as it is, and the answer is true.
+    bool save(SavePurpose purpose = SavePurpose::keepOpen);
     bool isSaving() const { return isSaving_; }
     // The given text becomes the text and the saved state.
     void reload(const DiskText& text);
@@ -208,11 +211,20 @@ private:
     void applyUpdatedDate();
     // The user may be asked, and an answer given still counts.
     bool mayAsk() const;
-    bool confirmLossySave();
+    // The file as a question names it.
+    QString nameInQuestion() const;
+    enum class SaveChoice { write, refuse, dropEdits };
+    SaveChoice confirmLossySave();
     enum class DiskCheck { write, loadedFromDisk, leaveDisk, fileGone };
     DiskCheck checkDisk();
     void keepStampIfSaved(const std::optional<DiskText>& disk);
-    void showSaveError(const QString& reason);
+    // False, or true once the user chose to close without saving.
+    bool showSaveError(const QString& reason);
+    // A save's refusal, or the edits dropped (true) at the user's choice before a close.
+    bool settle(SaveChoice choice);
+    // Unsaved edits lost with no one to ask, written to the standard error once:
+    // a quit goes through several saves of the same document.
+    void reportLoss(const QString& message);
 
     QPointer<Workspace> workspace_;
     QUuid id_ = QUuid::createUuid();
@@ -232,6 +244,8 @@ private:
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
     bool isSaving_ = false;
+    SavePurpose savePurpose_ = SavePurpose::keepOpen;
+    bool lossReported_ = false;
     bool showAttachments_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
     bool lossyDecode_ = false;

@@ -23,6 +23,7 @@
 #include "window/window_frame.h"
 #include "kit/desktop_hooks.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -66,10 +67,12 @@ WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> 
     if (context_.uiTestWindowSize) resize(context_.uiTestWindowSize->toSize().expandedTo(minimumWindowSize));
     observe();
     updateTitle();
+    workspace_->setWindow(this);
 }
 
 WorkspaceWindowController::~WorkspaceWindowController()
 {
+    workspace_->setWindow(nullptr);
     // The panes go first: the container hands the editor and the preview's view
     // back to their owners, which must still exist then.
     delete panes_;
@@ -289,9 +292,25 @@ void WorkspaceWindowController::showPreviewDocument()
                            noteFolder == u"." ? QString() : noteFolder});
 }
 
-bool WorkspaceWindowController::saveAll()
+bool WorkspaceWindowController::saveAll(SavePurpose purpose)
 {
-    return workspace_->saveAll();
+    return workspace_->saveAll(purpose);
+}
+
+QObject* WorkspaceWindowController::bringForwardForQuestion()
+{
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    return this;
+}
+
+bool WorkspaceWindowController::amongOtherWindows() const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [this](QWidget* window) {
+        return window != this && window->isVisible() && qobject_cast<WorkspaceWindowController*>(window);
+    });
 }
 
 WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
@@ -436,7 +455,7 @@ void WorkspaceWindowController::flash(const QString& message, bool isError)
     if (EditorController* editor = selectedEditor()) {
         editor->status().show(message, isError ? errorFlashSeconds : flashSeconds);
     } else if (isError) {
-        context_.dialogs.runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt});
+        context_.dialogs.runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt, false, this});
     }
 }
 
@@ -444,7 +463,7 @@ void WorkspaceWindowController::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
         // Quitting with a question open: what could not be saved stays unsaved.
-        if (!saveAll() && workspace_->savesMayAsk()) {
+        if (!saveAll(SavePurpose::close) && workspace_->savesMayAsk()) {
             event->ignore();
             return;
         }

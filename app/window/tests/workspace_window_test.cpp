@@ -438,6 +438,96 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
     resetDesktopHooks();
 }
 
+// Window A's save on deactivation meets a file changed on disk while window B,
+// on another repo with a file of the same name, is the active one: the question
+// sits over A, raised with the file's tab selected, names A's repo, and A's own
+// tab comes back after the answer.
+TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo)
+{
+    WindowFixture fixture;
+    TestRepo first, second;
+    WorkspaceWindowController* a = fixture.open(first.root(), "spec.md");
+    a->openDocument("notes/idea.md");
+    WorkspaceWindowController* b = fixture.open(second.root(), "spec.md");
+    a->workspace().documentFor("spec.md")->setText("# Typed in A\n");
+    first.folder.put("spec.md", "# Changed outside\n");
+    a->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+
+    bool raised = false;
+    QString shown;
+    fixture.dialogs().whileAsking([&] {
+        raised = QTest::qWaitForWindowActive(a);
+        shown = a->selectedDocument()->path();
+    });
+    fixture.dialogs().answerAlert(0);  // "Keep Mine"
+    b->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }));
+    const Alert& asked = fixture.dialogs().shownAlerts()[0];
+    EXPECT_EQ(asked.window.data(), static_cast<QObject*>(a));
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(shown, "spec.md");
+    const QString repoName = QFileInfo(first.root()).fileName();
+    EXPECT_EQ(asked.message, QStringLiteral("\u201Cspec.md\u201D in \u201C%1\u201D changed on disk").arg(repoName));
+    EXPECT_EQ(a->selectedDocument()->path(), "notes/idea.md");
+    EXPECT_EQ(agendo::test::slurp(first.folder.path() / "spec.md"), "# Typed in A\n");
+    EXPECT_EQ(agendo::test::slurp(second.folder.path() / "spec.md"), "# The spec\n");
+}
+
+// A close that can't save (bytes that aren't UTF-8, a folder that can't be
+// made) asks once: "Cancel" keeps the window or tab and the edits, "Don't Save"
+// closes it and leaves the disk as it was.
+TEST(WorkspaceWindow, EveryQuestionBlockingACloseOffersToCloseLeavingTheDiskAsItIs)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        void (*block)(const TestRepo&);
+        const char* onDisk;
+        std::string bytes;
+    } problems[] = {
+        {"not UTF-8", "notes/latin1.md", [](const TestRepo&) {}, "notes/latin1.md", "# Caf\xe9\n"},
+        {"unwritable", "notes/idea.md",
+         [](const TestRepo& repo) {
+             std::filesystem::remove_all(repo.folder.path() / "notes");
+             repo.folder.put("notes", "in the way");
+         },
+         "notes", "in the way"},
+    };
+    const struct {
+        const char* name;
+        bool (*close)(WorkspaceWindowController&);
+    } closes[] = {
+        {"window", [](WorkspaceWindowController& window) { return window.close(); }},
+        {"tab", [](WorkspaceWindowController& window) { return window.workspace().close(*window.selectedDocument()); }},
+    };
+    for (const auto& problem : problems) {
+        for (const auto& close : closes) {
+            SCOPED_TRACE(std::string(problem.name) + ", " + close.name);
+            WindowFixture fixture;
+            TestRepo repo;
+            repo.folder.put("notes/latin1.md", "# Caf\xe9\n");
+            WorkspaceWindowController* window = fixture.open(repo.root(), problem.file);
+            Document& document = *window->selectedDocument();
+            document.setText(document.text() + "Typed.\n");
+            problem.block(repo);
+
+            fixture.dialogs().answerAlert(0);  // "Cancel"
+            EXPECT_FALSE(close.close(*window));
+            ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+            EXPECT_EQ(fixture.dialogs().shownAlerts()[0].buttons.mid(0, 2), (QStringList{"Cancel", "Don't Save"}));
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->selectedDocument(), &document);
+            EXPECT_TRUE(document.text().endsWith("Typed.\n"));
+
+            fixture.dialogs().answerAlert(1);  // "Don't Save"
+            EXPECT_TRUE(close.close(*window));
+            EXPECT_EQ(agendo::test::slurp(repo.folder.path() / problem.onDisk), problem.bytes);
+            EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u);
+        }
+    }
+}
+
 // A pipe, whose open would wait for a writer, and a link to a device that
 // never ends: opening either answers at once with the reason, shown as an
 // error, and the window goes on; so it does when an open tab's file is
