@@ -1,11 +1,11 @@
 #include "settings/ai_settings_pane.h"
 
+#include "kit/desktop_hooks.h"
 #include "settings/model_list.h"
 #include "settings/settings_stepper.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,7 +135,7 @@ QWidget* AiSettingsPane::buildKeySection()
     connect(saveKey_, &QPushButton::clicked, &model_, &AiSettingsModel::saveKey);
     connect(testKey_, &QPushButton::clicked, &model_, &AiSettingsModel::testKey);
     connect(removeKey_, &QPushButton::clicked, &model_, &AiSettingsModel::removeKey);
-    connect(getKey, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(keysPage))); });
+    connect(getKey, &QPushButton::clicked, this, [] { openWebAddress(QUrl(QString::fromLatin1(keysPage))); });
     buttons->addWidget(saveKey_);
     buttons->addWidget(testKey_);
     buttons->addWidget(removeKey_);
