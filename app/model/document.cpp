@@ -68,8 +68,7 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
       infoRefresh_(workspace.clock(), infoDelay, [this] { refreshInfo(); })
 {
-    // The empty document's saved form, known first: it is then dropped before anyone else hears of a change.
-    knowSavedForm(textDocument_, QString());
+    holdSavedForm(textDocument_, workspace.clock());
     writeAll(loaded.text);
     info_ = parseDocumentFrontMatter(text());
     title_ = title(info_, text(), path_);
@@ -180,7 +179,6 @@ void Document::replaceRange(scrivlet::Range range, const QString& replacement, c
         cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
         cursor.insertText(replacement);
     }
-    emit editApplied(range, replacement, actionName, joinsLastStep);
     if (!editorTells) markEdited();
 }
 

@@ -119,8 +119,7 @@ public:
     // A change the program makes to the text for the user (a field edit):
     // only the part between the common beginning and end is replaced,
     // made by the editor when one shows the document, as one undo step named
-    // `actionName`, then announced by editApplied(). Nothing happens when the
-    // texts are equal.
+    // `actionName`. Nothing happens when the texts are equal.
     void applyEdit(const QString& newText, const QString& actionName);
 
     // True when saved, already clean, or replaced by the disk version at the
@@ -176,11 +175,6 @@ signals:
     void dirtyChanged(bool dirty);
     // The document replaced its whole text itself (a reload): not undoable.
     void textReplaced();
-    // The document replaced `range` of the old text with `replacement`, as one
-    // undo step named `actionName`, or, when `joinsLastStep` (the date a save
-    // adds to the user's last edit), as part of the last undo step.
-    void editApplied(scrivlet::Range range, const QString& replacement, const QString& actionName,
-                     bool joinsLastStep);
     void inReviewChanged();
     // After every change of the text, by the editor or by a reload.
     void textChanged();
@@ -195,7 +189,7 @@ private:
     // Dirty, timers re-armed, textChanged().
     void markEdited();
     // Writes into the QTextDocument, through the editor when one shows it, as
-    // the program's edit: announced, and the document dirty.
+    // the program's edit: the document dirty.
     void replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName, bool joinsLastStep);
     // The whole text replaced by the file's text `fileText`, its undo history gone; not an edit.
     void writeAll(const QString& fileText);

@@ -194,7 +194,8 @@ public:
 
     // Item field edits. An item open in a tab is changed in its document, as
     // one named undo step, and the document is saved; only items that are not
-    // open are changed on disk by the core. Failures go to report().
+    // open are changed on disk by the core. Failures go to report(). An item
+    // open in an assistant review is left alone with a beep.
     void setApproved(const QString& mdPath, bool approved);
     void setStatus(const QString& mdPath, const QString& status);
     void setPriority(const QString& mdPath, const QString& priority);
@@ -273,7 +274,7 @@ private:
     void finishReconcile();
     void editInDocument(Document& document, const QString& newText, const QString& actionName);
     // One item's field, in its open document or else on disk by `editFile`;
-    // false when that failed (reported).
+    // false when that failed (reported) or the document is in review (a beep).
     bool editField(const QString& mdPath, const std::function<QString(const QString&)>& editText,
                    const QString& actionName, const std::function<void()>& editFile);
 

@@ -37,6 +37,11 @@ bool Workspace::editField(const QString& mdPath, const std::function<QString(con
                           const QString& actionName, const std::function<void()>& editFile)
 {
     if (Document* document = documentFor(mdPath)) {
+        // The assistant's proposal was made on the text as it stands.
+        if (document->inReview()) {
+            emit beep();
+            return false;
+        }
         editInDocument(*document, editText(document->text()), actionName);
         return true;
     }
@@ -51,10 +56,6 @@ bool Workspace::editField(const QString& mdPath, const std::function<QString(con
 
 void Workspace::setApproved(const QString& mdPath, bool approved)
 {
-    if (const Document* document = documentFor(mdPath); document && document->inReview()) {
-        emit beep();
-        return;
-    }
     const bool done = editField(
         mdPath, [&](const QString& text) { return setApprovedInText(text, approved); }, approvalActionName(approved),
         [&] { repo_->setApproved(mdPath, approved); });

@@ -18,6 +18,7 @@ class QSplitter;
 namespace agendo::ui {
 
 class DefaultsStore;
+class EditorController;
 class PreviewController;
 
 class EditorPreviewContainer : public QWidget {
@@ -33,8 +34,9 @@ public:
                            QWidget* parent = nullptr);
     ~EditorPreviewContainer() override;
 
-    // The editor of the selected document, or none.
-    void setEditor(QPlainTextEdit* editor);
+    // The editor of the selected document, or none. The preview shows its text as saved, and a
+    // task box clicked there is toggled by it, as a click in the editor would.
+    void setEditor(EditorController* editor);
     void setMode(EditorMode mode);
     EditorMode mode() const { return mode_; }
     QSplitter& splitter() const { return *split_; }
@@ -54,10 +56,11 @@ private:
     void sendScroll();
     void renderNow();
     void toggleTask(int line);
+    QPlainTextEdit* view() const;
 
     PreviewController& preview_;
     DefaultsStore& defaults_;
-    QPointer<QPlainTextEdit> editor_;
+    QPointer<EditorController> editor_;
     QSplitter* split_;
     EditorMode mode_ = EditorMode::source;
     bool restoreSplit_ = false;

@@ -228,9 +228,10 @@ void WorkspaceWindowController::tabsChanged()
 void WorkspaceWindowController::selectedDocumentChanged()
 {
     Document* document = workspace_->selected();
-    MarkdownTextView* view = document ? &editorFor(*document).editor().textView() : nullptr;
+    EditorController* editor = document ? &editorFor(*document).editor() : nullptr;
+    MarkdownTextView* view = editor ? &editor->textView() : nullptr;
     if (container_) {
-        container_->setEditor(view);
+        container_->setEditor(editor);
     } else if (bareEditor_ != view) {
         auto* layout = static_cast<QVBoxLayout*>(content_->layout());
         if (bareEditor_) {
@@ -276,7 +277,7 @@ void WorkspaceWindowController::ensurePreview()
     container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
     content_->layout()->addWidget(container_);
     container_->show();
-    container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
+    container_->setEditor(selectedEditor());
     bareEditor_ = nullptr;
     showPreviewDocument();
 }
@@ -377,7 +378,7 @@ void WorkspaceWindowController::setMode(EditorMode mode)
             if (self && self->selectedEditor()) self->selectedEditor()->scrollToLine(line, true, false);
         });
     } else if (mode == EditorMode::preview && editor) {
-        preview_->render(editor->textView().toPlainText(), topLine);
+        preview_->render(editor->text(), topLine);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "agendo_core_wrappers.h"
 #include "model/editor_limits.h"
+#include "testing/recording_editing.h"
 #include "workspace_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -161,12 +162,12 @@ TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
 {
     auto document = open("plans/FEAT-0001.md");
     document->setText(document->text() + "- [x] done\n- [ ] not yet\n");
-    QSignalSpy edits(document.get(), &Document::editApplied);
+    RecordingEditing edits(*document);
     ASSERT_TRUE(document->save());
-    ASSERT_EQ(edits.count(), 1);
-    EXPECT_EQ(edits[0][1].toString(), "6-12");  // only what differs from 2024-01-01
-    EXPECT_EQ(edits[0][2].toString(), "Update Date");
-    EXPECT_TRUE(edits[0][3].toBool()) << "part of the edit's undo step";
+    ASSERT_EQ(edits.steps.size(), 1);
+    EXPECT_EQ(edits.steps[0].replacement, "6-12");  // only what differs from 2024-01-01
+    EXPECT_EQ(edits.steps[0].actionName, "Update Date");
+    EXPECT_TRUE(edits.steps[0].joinsLastStep) << "part of the edit's undo step";
     const std::string saved = agendo::test::slurp(file("plans/FEAT-0001.md"));
     EXPECT_NE(saved.find("updated: 2026-12-01\n"), std::string::npos);
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
@@ -226,14 +227,14 @@ TEST_F(DocumentTest, ASaveAfterAnUndoWritesTheTextAsShownUntilTheNextEdit)
     document->setText(undone + "Undone.\n");
     document->textDocument().undo();
     ASSERT_EQ(document->text(), undone);
-    QSignalSpy edits(document.get(), &Document::editApplied);
+    RecordingEditing edits(*document);
     ASSERT_TRUE(document->save());
-    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_TRUE(edits.steps.empty());
     EXPECT_EQ(QString::fromStdString(agendo::test::slurp(file("plans/FEAT-0001.md"))), undone);
 
     document->setText(undone + "Typed.\n");
     ASSERT_TRUE(document->save());
-    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits.steps.size(), 1);
     EXPECT_NE(agendo::test::slurp(file("plans/FEAT-0001.md")).find("updated: 2026-12-01\n"), std::string::npos);
 }
 

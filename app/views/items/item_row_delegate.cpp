@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include <optional>
+
 namespace agendo::ui {
 namespace {
 
@@ -55,6 +57,26 @@ TypeIcon typeIcon(const std::optional<ItemType>& type)
     if (!type) return {QStringLiteral("doc.text"), PaletteRole::secondary};
     const ItemTypeLook& look = itemTypeLook(*type);
     return {look.symbol, look.color};
+}
+
+// The checklist's share done as a bar. A selected row's background is the accent colour itself:
+// there the bar takes the selected text's colour, `selectedText`.
+void paintProgress(QPainter& painter, const ItemSummary& item, const QRectF& track, const QPalette& palette,
+                   const std::optional<QColor>& selectedText)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor trackColor = selectedText.value_or(paletteColor(PaletteRole::secondary, palette));
+    trackColor.setAlphaF(trackColor.alphaF() * 0.3f);
+    painter.setBrush(trackColor);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double share = item.taskCount ? double(std::min(item.doneCount, item.taskCount)) / item.taskCount : 0;
+    if (share > 0) {
+        painter.setBrush(selectedText.value_or(paletteColor(PaletteRole::accent, palette)));
+        QRectF filled = track;
+        filled.setWidth(track.width() * share);
+        painter.drawRoundedRect(filled, track.height() / 2, track.height() / 2);
+    }
 }
 
 }  // namespace
@@ -227,78 +249,71 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QPalette& palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
-    const Fonts& f = fonts();
-    const QFont& font = f.base;
-    const int markSize = f.caption2Metrics.height();
 
     painter->save();
     const TypeIcon type = typeIcon(item.itemType);
     painter->drawPixmap(parts.typeIcon, icon(type.symbol, paletteColor(type.color, palette), iconWidth));
+    paintTopLine(*painter, item, parts, palette, selected);
+    painter->setPen(text);
+    paintTitle(*painter, item.title, parts.title);
+    if (parts.progress)
+        paintProgress(*painter, item, parts.progress->rect, palette, selected ? std::optional(text) : std::nullopt);
+    painter->restore();
+}
 
+void ItemRowDelegate::paintTopLine(QPainter& painter, const ItemSummary& item, const Layout& parts,
+                                   const QPalette& palette, bool selected) const
+{
+    const Fonts& f = fonts();
+    const int markSize = f.caption2Metrics.height();
     if (item.id) {
-        painter->setFont(f.id);
-        painter->setPen(model_.isDuplicate(item.mdPath) ? paletteColor(PaletteRole::orange, palette)
-                                                         : paletteColor(PaletteRole::secondary, palette));
+        painter.setFont(f.id);
+        painter.setPen(model_.isDuplicate(item.mdPath) ? paletteColor(PaletteRole::orange, palette)
+                                                        : paletteColor(PaletteRole::secondary, palette));
     } else {
-        painter->setFont(f.caption);
-        painter->setPen(paletteColor(PaletteRole::tertiary, palette));
+        painter.setFont(f.caption);
+        painter.setPen(paletteColor(PaletteRole::tertiary, palette));
     }
-    painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, parts.idText);
-    if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette, selected);
+    painter.drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, parts.idText);
+    if (item.status) StatusChip::paint(painter, parts.chip, *item.status, f.base, palette, selected);
     const QList<BadgeIcon> badge = progressBadge(item);
     for (qsizetype i = 0; i < badge.size() && i < parts.badges.size(); ++i)
-        painter->drawPixmap(parts.badges[i].rect, icon(badge[i].symbol, paletteColor(badge[i].color, palette), markSize));
+        painter.drawPixmap(parts.badges[i].rect, icon(badge[i].symbol, paletteColor(badge[i].color, palette), markSize));
     if (parts.notApproved)
-        painter->drawPixmap(parts.notApproved->rect,
-                            icon(QStringLiteral("hand.raised.fill"), paletteColor(PaletteRole::orange, palette), markSize));
+        painter.drawPixmap(parts.notApproved->rect,
+                           icon(QStringLiteral("hand.raised.fill"), paletteColor(PaletteRole::orange, palette), markSize));
     if (!parts.attachments.isEmpty()) {
         const QColor secondary = paletteColor(PaletteRole::secondary, palette);
         const QRect clip(parts.attachments.left(), parts.attachments.top() + (parts.attachments.height() - markSize) / 2,
                          markSize, markSize);
-        painter->drawPixmap(clip, icon(QStringLiteral("paperclip"), secondary, markSize));
-        painter->setFont(f.caption2);
-        painter->setPen(secondary);
-        painter->drawText(parts.attachments.adjusted(markSize + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          QString::number(item.attachmentCount));
+        painter.drawPixmap(clip, icon(QStringLiteral("paperclip"), secondary, markSize));
+        painter.setFont(f.caption2);
+        painter.setPen(secondary);
+        painter.drawText(parts.attachments.adjusted(markSize + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::number(item.attachmentCount));
     }
+}
 
-    painter->setFont(font);
-    painter->setPen(text);
-    const QFontMetrics& titleMetrics = f.titleMetrics;
-    if (parts.title.height() <= titleMetrics.lineSpacing()) {
-        painter->drawText(parts.title, Qt::AlignLeft | Qt::AlignTop, item.title);
-    } else {
-        // Two lines at most: the second ends in an ellipsis when the title goes on.
-        QTextLayout lines(item.title, font);
-        lines.beginLayout();
-        QTextLine first = lines.createLine();
-        first.setLineWidth(parts.title.width());
-        lines.endLayout();
-        const int cut = first.isValid() ? first.textLength() : 0;
-        const QString rest = titleMetrics.elidedText(item.title.mid(cut).trimmed(), Qt::ElideRight, parts.title.width());
-        painter->drawText(QRect(parts.title.topLeft(), QSize(parts.title.width(), titleMetrics.lineSpacing())),
-                          Qt::AlignLeft | Qt::AlignTop, item.title.left(cut));
-        painter->drawText(parts.title.adjusted(0, titleMetrics.lineSpacing(), 0, 0), Qt::AlignLeft | Qt::AlignTop, rest);
+void ItemRowDelegate::paintTitle(QPainter& painter, const QString& title, const QRect& rect) const
+{
+    const Fonts& f = fonts();
+    painter.setFont(f.base);
+    const QFontMetrics& metrics = f.titleMetrics;
+    if (rect.height() <= metrics.lineSpacing()) {
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, title);
+        return;
     }
-
-    if (parts.progress) {
-        const QRectF track = parts.progress->rect;
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        // A selected row's background is the accent colour itself: there the bar takes the selected text's colour.
-        QColor trackColor = selected ? text : paletteColor(PaletteRole::secondary, palette);
-        trackColor.setAlphaF(trackColor.alphaF() * 0.3f);
-        painter->setBrush(trackColor);
-        painter->drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const double share = item.taskCount ? double(std::min(item.doneCount, item.taskCount)) / item.taskCount : 0;
-        if (share > 0) {
-            painter->setBrush(selected ? text : paletteColor(PaletteRole::accent, palette));
-            QRectF filled = track;
-            filled.setWidth(track.width() * share);
-            painter->drawRoundedRect(filled, track.height() / 2, track.height() / 2);
-        }
-    }
-    painter->restore();
+    // Two lines at most: the second ends in an ellipsis when the title goes on.
+    QTextLayout lines(title, f.base);
+    lines.beginLayout();
+    QTextLine first = lines.createLine();
+    first.setLineWidth(rect.width());
+    lines.endLayout();
+    const int cut = first.isValid() ? first.textLength() : 0;
+    const QString rest = metrics.elidedText(title.mid(cut).trimmed(), Qt::ElideRight, rect.width());
+    painter.drawText(QRect(rect.topLeft(), QSize(rect.width(), metrics.lineSpacing())), Qt::AlignLeft | Qt::AlignTop,
+                     title.left(cut));
+    painter.drawText(rect.adjusted(0, metrics.lineSpacing(), 0, 0), Qt::AlignLeft | Qt::AlignTop, rest);
 }
 
 bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -47,6 +47,11 @@ private:
     // The fonts of the view's current font, made again when it changes.
     const Fonts& fonts() const;
     Layout layout(const ItemSummary& item, const QRect& rect) const;
+    // The id, status chip, progress badge, not-approved mark and attachment count.
+    void paintTopLine(QPainter& painter, const ItemSummary& item, const Layout& parts, const QPalette& palette,
+                      bool selected) const;
+    // In the pen's colour, on at most two lines.
+    void paintTitle(QPainter& painter, const QString& title, const QRect& rect) const;
     int textWidth() const;
     QPixmap icon(const QString& symbol, const QColor& color, int size) const;
 

@@ -9,6 +9,8 @@
 #include "views/content/content_area_view.h"
 #include "views/content/empty_state_view.h"
 #include "views/content/status_bar_view.h"
+#include "views/find/find_bar_model.h"
+#include "views/find/find_bar_view.h"
 #include "kit/desktop_hooks.h"
 #include "window_fixtures.h"
 
@@ -19,11 +21,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -31,12 +35,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace agendo::ui::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Pane = WorkspaceWindowController::Pane;
 
@@ -99,7 +106,7 @@ TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)
 }
 
 // The editor edits the document's own text: after every kind of edit the
-// document's text is the editor's, one copy shared by both.
+// document's text is the one its blocks hold, one copy shared with the editor.
 TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
 {
     WindowFixture fixture;
@@ -138,9 +145,14 @@ TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
         {"a long paste", [&] { view.insertPlainText(QString(9000, u'z') + u'\n'); }},
         {"type after it", [&] { QTest::keyClicks(&view, "!"); }},
     };
+    const auto blockByBlock = [&view] {
+        QStringList lines;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) lines << block.text();
+        return lines.join(u'\n');
+    };
     for (const auto& [name, edit] : edits) {
         edit();
-        EXPECT_EQ(document.text(), editor.text()) << name;
+        EXPECT_EQ(document.text(), blockByBlock()) << name;
         EXPECT_EQ(document.text().constData(), editor.text().constData()) << name << ": one copy of the text";
     }
     EXPECT_TRUE(document.isDirty());
@@ -173,6 +185,19 @@ TEST(WorkspaceWindow, ADocumentTooLargeForTheEditorShowsANoticeAndKeepsItsBytesU
         MarkdownTextView& view = window->selectedEditor()->textView();
         EXPECT_TRUE(view.toPlainText().startsWith("This document is too large to edit here: "));
         EXPECT_TRUE(view.isReadOnly());
+        // Neither counts nor finds in the notice as if it were the document.
+        StatusBarView& status = window->contentArea().statusBar();
+        const auto countsShown = [&status] {
+            const QStringList shown = status.shownTexts();
+            return std::any_of(shown.begin(), shown.end(), [](const QString& text) { return text.endsWith(" words"); });
+        };
+        fixture.clock().advance(1s);
+        EXPECT_FALSE(countsShown());
+        window->findBar().showFind(false);
+        window->findBar().setQuery("document");
+        window->findBar().finishSearch();
+        EXPECT_EQ(window->findBar().matchCount(), 0) << "the notice's own words";
+        EXPECT_EQ(window->contentArea().findBar().counter().text(), FindBarModel::unavailableNotice);
 
         view.moveCursor(QTextCursor::End);
         QTest::keyClicks(&view, "typed");
@@ -191,6 +216,10 @@ TEST(WorkspaceWindow, ADocumentTooLargeForTheEditorShowsANoticeAndKeepsItsBytesU
         ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
         EXPECT_EQ(view.toPlainText(), "# Small again\n");
         EXPECT_FALSE(view.isReadOnly());
+        fixture.clock().advance(1s);
+        EXPECT_TRUE(countsShown());
+        window->findBar().setQuery("Small");
+        EXPECT_FALSE(window->findBar().unavailable());
     }
 }
 
