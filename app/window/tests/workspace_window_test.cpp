@@ -105,6 +105,30 @@ TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The\u00A0spec\u2028end\nMore.");
 }
 
+// A file with a byte-order mark and CR LF breaks: showing it and leaving it
+// writes nothing, and typing at the very start lands after the mark, the new
+// line ending as the file's lines do.
+TEST(WorkspaceWindow, TypingAtTheStartOfAFileKeepsItsByteOrderMarkAndLineBreaks)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    const std::filesystem::path spec = repo.folder.path() / "spec.md";
+    WorkspaceWindowController* window = openSpec(fixture, repo, "\uFEFF# Bom\r\nline\r\n");
+    ASSERT_TRUE(window && window->selectedEditor());
+    EXPECT_EQ(window->currentTitle().title, "Bom");
+    const std::optional<FileStamp> stamp = readFileStamp(spec);
+    ASSERT_TRUE(window->openDocument("notes/idea.md"));
+    EXPECT_EQ(readFileStamp(spec), stamp) << "written";
+
+    ASSERT_TRUE(window->openDocument("spec.md"));
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&view, "X");
+    QTest::keyClick(&view, Qt::Key_Return);
+    fixture.clock().advance(Document::autosaveDelay);
+    EXPECT_EQ(agendo::test::slurp(spec), "\uFEFFX\r\n# Bom\r\nline\r\n");
+}
+
 // The editor edits the document's own text: after every kind of edit the
 // document's text is the one its blocks hold, one copy shared with the editor.
 TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
