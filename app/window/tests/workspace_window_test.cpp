@@ -7,7 +7,10 @@
 #include "preview/preview_controller.h"
 #include "model/workspace.h"
 #include "views/content/content_area_view.h"
+#include "views/content/editor_action_strip.h"
 #include "views/content/empty_state_view.h"
+#include "views/content/item_header_view.h"
+#include "views/content/selected_document_views.h"
 #include "views/content/status_bar_view.h"
 #include "kit/desktop_hooks.h"
 #include "window_fixtures.h"
@@ -441,7 +444,7 @@ TEST(WorkspaceWindow, TheContentAreaHostsTheEditorAndTheWindowsDropsAndDiagrams)
     window->selectedEditor()->status().show("Saved.", 5);
     EXPECT_TRUE(area.statusBar().shownTexts().contains("Saved."));
 
-    window->workspace().close(*window->selectedDocument());
+    while (!window->workspace().tabs().isEmpty()) window->workspace().close(*window->workspace().tabs().first());
     EXPECT_EQ(area.shownInEditorArea(), &area.emptyState());
 }
 
