@@ -41,7 +41,7 @@ TEST(ItemFieldEdits, BulkMessages)
         {true, 2, 1, 0, "Marked 1 bug as verified."},
         {false, 3, 2, 0, "Marked 2 bugs as not verified."},
         {true, 2, 0, 0, "No unverified bugs to mark."},
-        {false, 2, 0, 0, "None of those bugs were verified."},
+        {false, 2, 0, 0, "No verified bugs to mark as fixed."},
         {true, 1, 0, 1, "Marked 0 bugs as verified. Skipped 1 in an assistant review."},
         {true, 1, 1, 1, "Marked as verified. Skipped 1 in an assistant review."},
     };
@@ -228,6 +228,21 @@ TEST_F(ItemEditsTest, BulkVerification)
     EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "verified: no"));
     EXPECT_EQ(flashes(), QStringList({"Marked as verified.", "No unverified bugs to mark.",
                                       "Marked 2 bugs as not verified."}));
+}
+
+// The window asks for the open bug while the sidebar lists another folder's items.
+TEST_F(ItemEditsTest, VerificationActsOnTheOpenBugOfAFolderNotShown)
+{
+    Document& bug = *workspace->open("work/bugs/BUG-0003.md", true);
+    workspace->setSelectedFolder(QString("plans"));
+    loaded();
+    workspace->setVerified({"work/bugs/BUG-0003.md"}, false);
+    EXPECT_TRUE(bug.text().contains("status: fixed"));
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "status: fixed"));
+    loaded();
+    workspace->setVerified({"work/bugs/BUG-0003.md"}, true);
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "status: verified"));
+    EXPECT_EQ(flashes(), QStringList({"Marked as fixed, not verified.", "Marked as verified."}));
 }
 
 TEST_F(ItemEditsTest, BulkPriorityChangesEveryPathGiven)

@@ -52,7 +52,7 @@ TEST_F(SpecsTest, SetUpOnAFreshRepo)
 
     workspace->initialize(std::nullopt);
     EXPECT_EQ(lastFlash(flashes),
-              QFileInfo(fixture.root()).fileName() + " already has a spec.md and a agendo folder.");
+              QFileInfo(fixture.root()).fileName() + " already has a spec.md and an agendo folder.");
     EXPECT_EQ(workspace->tabs().size(), 1);
 }
 
@@ -105,7 +105,7 @@ TEST_F(SpecsTest, ComponentSpecs)
     EXPECT_EQ(workspace->rootSpec()->mdPath, "spec.md");
 
     workspace->initialize(QString("docs"));
-    EXPECT_EQ(lastFlash(flashes), "\u201C" "docs\u201D already has a spec.md and a agendo folder.");
+    EXPECT_EQ(lastFlash(flashes), "\u201C" "docs\u201D already has a spec.md and an agendo folder.");
 }
 
 TEST_F(SpecsTest, NewSpecOpensItAndAFailureIsReported)

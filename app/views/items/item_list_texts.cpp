@@ -120,9 +120,9 @@ QString newItemButtonTitle(ItemType type)
 
 std::optional<QString> itemListPlaceholder(const FolderNode* selectedFolder)
 {
-    if (!selectedFolder) return QStringLiteral("Select a agendo folder");
+    if (!selectedFolder) return QStringLiteral("Select an agendo folder");
     if (!selectedFolder->isAgendo)
-        return QStringLiteral("“%1” isn't a agendo folder.\nRight-click it to make it one.").arg(selectedFolder->name);
+        return QStringLiteral("“%1” isn't an agendo folder.\nRight-click it to make it one.").arg(selectedFolder->name);
     return std::nullopt;
 }
 

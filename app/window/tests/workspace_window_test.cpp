@@ -7,7 +7,10 @@
 #include "preview/preview_controller.h"
 #include "model/workspace.h"
 #include "views/content/content_area_view.h"
+#include "views/content/editor_action_strip.h"
 #include "views/content/empty_state_view.h"
+#include "views/content/item_header_view.h"
+#include "views/content/selected_document_views.h"
 #include "views/content/status_bar_view.h"
 #include "views/find/find_bar_model.h"
 #include "views/find/find_bar_view.h"
@@ -453,16 +456,39 @@ TEST(WorkspaceWindow, TheContentAreaHostsTheEditorAndTheWindowsDropsAndDiagrams)
     ContentAreaView& area = window->contentArea();
     EXPECT_EQ(area.shownInEditorArea(), &area.emptyState());
 
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(repo.file("notes/idea.md"))});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&area.editorArea(), &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&area.editorArea(), &drop);
-    QCoreApplication::processEvents();
+    // A drag reaches the first widget up from the one under it that takes drops.
+    const auto dropOn = [](QWidget* piece, const QString& file) {
+        while (piece && !piece->acceptDrops()) piece = piece->parentWidget();
+        ASSERT_NE(piece, nullptr);
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(piece, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(piece, &drop);
+        QCoreApplication::processEvents();
+    };
+    dropOn(&area.emptyState(), repo.file("notes/idea.md"));
     ASSERT_NE(window->selectedDocument(), nullptr) << "a dropped repo document opens";
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
     EXPECT_TRUE(area.shownInEditorArea()->isAncestorOf(&window->selectedEditor()->textView()));
+
+    // With the source editor showing, the pieces around it open what is dropped on them too.
+    const QList<std::pair<const char*, std::function<QWidget*()>>> pieces{
+        {"tab bar", [&] { return area.tabBar().items().value(0); }},
+        {"header", [&] { return static_cast<QWidget*>(area.documentViews().header()); }},
+        {"action strip", [&] { return static_cast<QWidget*>(area.documentViews().strip()); }},
+        {"status bar", [&] { return static_cast<QWidget*>(&area.statusBar()); }},
+    };
+    for (const auto& [name, piece] : pieces) {
+        if (Document* spec = window->workspace().documentFor("spec.md")) window->workspace().close(*spec);
+        ASSERT_EQ(window->selectedDocument()->path(), "notes/idea.md");
+        dropOn(piece(), repo.file("spec.md"));
+        ASSERT_NE(window->selectedDocument(), nullptr) << name;
+        EXPECT_EQ(window->selectedDocument()->path(), "spec.md") << name;
+    }
+    QWidget* text = window->selectedEditor()->textView().viewport();
+    EXPECT_TRUE(text->acceptDrops()) << "the text view takes its own drops";
 
     window->setMode(EditorMode::split);
     EXPECT_TRUE(area.shownInEditorArea()->isAncestorOf(window->container()));
@@ -471,7 +497,7 @@ TEST(WorkspaceWindow, TheContentAreaHostsTheEditorAndTheWindowsDropsAndDiagrams)
     window->selectedEditor()->status().show("Saved.", 5);
     EXPECT_TRUE(area.statusBar().shownTexts().contains("Saved."));
 
-    window->workspace().close(*window->selectedDocument());
+    while (!window->workspace().tabs().isEmpty()) window->workspace().close(*window->workspace().tabs().first());
     EXPECT_EQ(area.shownInEditorArea(), &area.emptyState());
 }
 

@@ -133,10 +133,10 @@ TEST(EmptyFolderTest, ButtonsPerKindAndPlaceholders)
     for (const auto& [kind, types] : cases) EXPECT_EQ(newItemTypes(kind), types) << int(kind);
     EXPECT_EQ(newItemButtonTitle(ItemType::bug), QStringLiteral("New Bug…"));
 
-    EXPECT_EQ(itemListPlaceholder(nullptr), QStringLiteral("Select a agendo folder"));
+    EXPECT_EQ(itemListPlaceholder(nullptr), QStringLiteral("Select an agendo folder"));
     FolderNode docs;
     docs.name = QStringLiteral("docs");
-    EXPECT_EQ(itemListPlaceholder(&docs), QStringLiteral("“docs” isn't a agendo folder.\nRight-click it to make it one."));
+    EXPECT_EQ(itemListPlaceholder(&docs), QStringLiteral("“docs” isn't an agendo folder.\nRight-click it to make it one."));
     docs.isAgendo = true;
     EXPECT_EQ(itemListPlaceholder(&docs), std::nullopt);
 }

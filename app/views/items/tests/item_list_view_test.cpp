@@ -213,7 +213,7 @@ TEST_F(ItemListViewTest, EmptyFolderOffersTheTypesItsKindTakesAndPlaceholders)
     workspace->setSelectedFolder(std::nullopt);
     settle();
     EXPECT_TRUE(view->placeholder().isVisibleTo(view.get()));
-    EXPECT_EQ(view->placeholder().text(), QStringLiteral("Select a agendo folder"));
+    EXPECT_EQ(view->placeholder().text(), QStringLiteral("Select an agendo folder"));
 }
 
 TEST_F(ItemListViewTest, ASharedIdIsPaintedOrange)
