@@ -99,7 +99,7 @@ FolderNode AgendoRepo::create_folder(std::optional<std::string_view> parent, std
     std::error_code error;
     if (fs::is_directory(folder, error)) {
         if (instructions::marker_kind(folder)) {
-            throw AgendoError::already_exists(fmt::format("“{}” is already a agendo folder.", utf8::lossy(rel)));
+            throw AgendoError::already_exists(fmt::format("“{}” is already an agendo folder.", utf8::lossy(rel)));
         }
     } else if (exists_at(folder)) {
         throw AgendoError::already_exists(fmt::format("A file named “{}” already exists.", utf8::lossy(rel)));

@@ -13,7 +13,7 @@ namespace agendo {
 void AgendoRepo::write_instructions(std::string_view folder) const
 {
     const FolderNode node = folder_node(folder);
-    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
+    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't an agendo folder.", utf8::lossy(folder)));
     instructions::write(root_, util::resolve_inside(root_, folder), node.kind);
 }
 

@@ -107,7 +107,7 @@ SpecFile AgendoRepo::create_spec(std::optional<std::string_view> dir) const
     const std::vector<FolderNode> folders = detected_folders(root_);
     // Compared by the clean path, so that "a//b" can't slip a spec into an agendo folder as an item.
     if (!folder.rel.empty() && in_agendo_folder(folder.rel, folders)) {
-        throw AgendoError::invalid(fmt::format("“{}” is a agendo folder. A spec.md belongs next to it, not inside it.",
+        throw AgendoError::invalid(fmt::format("“{}” is an agendo folder. A spec.md belongs next to it, not inside it.",
                                                utf8::lossy(folder.given)));
     }
     if (const auto existing = spec::find(folder.path)) {
