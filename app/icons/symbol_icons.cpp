@@ -86,6 +86,7 @@ constexpr std::array symbols{
     Symbol{"checklist.checked", ""},
     Symbol{"checkmark", ""},
     Symbol{"checkmark.circle.fill", ""},
+    Symbol{"chevron.down", "go-down"},
     Symbol{"chevron.left", "go-previous"},
     Symbol{"chevron.right", "go-next"},
     Symbol{"circle.dashed", ""},

@@ -6,6 +6,7 @@
 #include "editor/markdown_text_view.h"
 #include "export/pdf_exporter.h"
 #include "kit/desktop_hooks.h"
+#include "kit/reading_order.h"
 #include "model/app_settings.h"
 #include "model/assistant/assistant_model.h"
 #include "model/defaults_store.h"
@@ -32,6 +33,7 @@
 #include <QOpenGLWidget>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -481,6 +483,25 @@ void WorkspaceWindowController::showEvent(QShowEvent* event)
     // Starting the web engine and loading the page take seconds; begun once
     // the window is up, they are done before the first switch to a preview mode.
     if (!preview_) QTimer::singleShot(previewStartDelay, this, &WorkspaceWindowController::startPreview);
+}
+
+QList<QWidget*> WorkspaceWindowController::readingOrder() const
+{
+    QList<QWidget*> parts{panes_->widget(sidebarPane)};
+    parts += contentArea_->readingOrder();
+    parts.append(panes_->widget(chatPane));
+    for (QToolBar* toolbar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) parts.append(toolbar);
+    return parts;
+}
+
+bool WorkspaceWindowController::focusNextPrevChild(bool next)
+{
+    // Overlays inside the window, which lie in none of its parts, keep the usual order.
+    if (QWidget* stop = nextInReadingOrder(readingOrder(), focusWidget(), next)) {
+        stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void WorkspaceWindowController::changeEvent(QEvent* event)

@@ -85,6 +85,9 @@ public:
     PdfExporter& exporter();
     QSplitter& panes() const { return *panes_; }
     ContentAreaView& contentArea() const { return *contentArea_; }
+    // The window's parts in the order Tab visits them: the sidebar, the content area's
+    // parts top to bottom, the assistant panel, then the toolbar.
+    QList<QWidget*> readingOrder() const;
 
     // The workspace's selected document and its editor.
     Document* selectedDocument() const;
@@ -143,6 +146,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QObject* bringForwardForQuestion() override;

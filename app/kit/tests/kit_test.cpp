@@ -1,10 +1,11 @@
 // The view kit: the fit switcher's choice at and around its boundaries,
 // file sizes against a plain reference, tooltips naming the window's keys,
 // the guard before handing a file to its default application, and the
-// palette roles in light and dark palettes.
+// palette roles in light and dark palettes, and Tab part by part.
 #include "kit/desktop_hooks.h"
 #include "kit/fit_switcher.h"
 #include "kit/palette_roles.h"
+#include "kit/reading_order.h"
 #include "kit/view_texts.h"
 
 #include "support/temp_folder.h"
@@ -15,13 +16,86 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <map>
 #include <filesystem>
 
 namespace agendo::ui {
 namespace {
+
+// Parts made in the opposite order to the one they are read in, each with
+// its buttons; a button rebuilt in the first part after the others were made.
+struct ThreeParts {
+    QWidget window;
+    QList<QWidget*> parts;
+    std::map<QString, QPushButton*> buttons;
+
+    ThreeParts()
+    {
+        auto* row = new QHBoxLayout(&window);
+        for (const QString& part : {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}) {
+            auto* widget = new QWidget(&window);
+            auto* column = new QHBoxLayout(widget);
+            for (int i = 1; i <= 2; ++i) {
+                auto* button = new QPushButton(part + QString::number(i), widget);
+                column->addWidget(button);
+                buttons[button->text()] = button;
+            }
+            row->insertWidget(0, widget);
+            parts.prepend(widget);
+        }
+        auto* rebuilt = new QPushButton(QStringLiteral("a0"), parts[0]);
+        static_cast<QHBoxLayout*>(parts[0]->layout())->insertWidget(0, rebuilt);
+        buttons[rebuilt->text()] = rebuilt;
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+
+    QStringList names(const QList<QWidget*>& widgets) const
+    {
+        QStringList texts;
+        for (QWidget* widget : widgets) texts.append(widget ? static_cast<QPushButton*>(widget)->text() : "none");
+        return texts;
+    }
+};
+
+TEST(ReadingOrder, PartByPartInTheChainOfEachSkippingWhatTakesNoTab)
+{
+    ThreeParts window;
+    EXPECT_EQ(window.names(readingOrderStops(window.parts)), (QStringList{"a1", "a2", "a0", "b1", "b2", "c1", "c2"}))
+        << "inside a part the window's chain stands";
+    window.buttons["b1"]->setEnabled(false);
+    window.buttons["b2"]->setFocusPolicy(Qt::ClickFocus);
+    window.buttons["c1"]->hide();
+    EXPECT_EQ(window.names(readingOrderStops(window.parts)), (QStringList{"a1", "a2", "a0", "c2"}));
+
+    struct Case {
+        QString from;
+        bool forward;
+        QString stop;
+    };
+    const Case cases[] = {
+        {"a0", true, "c2"},   // over a disabled, a click-only and a hidden button
+        {"c2", true, "a1"},   // wraps
+        {"a1", false, "c2"},  // wraps back
+        {"b2", true, "c2"},   // from a widget that takes no Tab itself
+        {"b2", false, "a0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(window.names({nextInReadingOrder(window.parts, window.buttons[c.from], c.forward)}),
+                  QStringList{c.stop})
+            << c.from.toStdString() << (c.forward ? " forward" : " back");
+    }
+    EXPECT_EQ(nextInReadingOrder(window.parts.mid(1), window.buttons["a1"], true), nullptr) << "outside the parts";
+    // Where a splitter puts a pane it folds away.
+    window.parts[2]->move(-window.parts[2]->width() - 1, -window.parts[2]->height() - 1);
+    EXPECT_EQ(window.names({nextInReadingOrder(window.parts, window.buttons["a0"], true)}), QStringList{"a1"})
+        << "a part folded out of sight is passed over";
+}
 
 TEST(FitSwitcher, FirstFittingTable)
 {

@@ -148,6 +148,11 @@ bool ContentAreaView::showsFindBar() const
     return findModel_.isShown() && mode_ != EditorMode::preview;
 }
 
+QList<QWidget*> ContentAreaView::readingOrder() const
+{
+    return {tabBarSlot_, headerSlot_, findBarSlot_, editorArea_, stripSlot_, statusSlot_};
+}
+
 QWidget* ContentAreaView::shownInEditorArea() const
 {
     return editorStack_->currentWidget();

@@ -62,6 +62,8 @@ public:
     QWidget* shownInEditorArea() const;
     // Whether the find bar has its place in the stack now.
     bool showsFindBar() const;
+    // Its parts top to bottom, as Tab visits them: tabs, header, find bar, editor area, action strip, status bar.
+    QList<QWidget*> readingOrder() const;
 
     // The diagrams the preview rendered last.
     void setDiagramCount(int count);

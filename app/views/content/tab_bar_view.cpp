@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -48,6 +48,17 @@ protected:
 };
 
 }  // namespace
+
+QList<MenuEntry> allTabsMenu(Workspace& workspace)
+{
+    QList<MenuEntry> menu;
+    const std::optional<QUuid> selectedID = workspace.selectedID();
+    for (Document* document : workspace.tabs()) {
+        menu.append({MenuEntry::Kind::action, document->displayName(), true, document->id() == selectedID,
+                      [&workspace, id = document->id()] { workspace.setSelectedID(id); }, {}});
+    }
+    return menu;
+}
 
 QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportPdf& exportPdf)
 {
@@ -176,24 +187,49 @@ void TabItemView::paintEvent(QPaintEvent*)
 }
 
 TabBarView::TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* parent)
-    : QScrollArea(parent),
+    : QWidget(parent),
       workspace_(workspace),
       exportPdf_(std::move(exportPdf)),
-      strip_(new QWidget)
+      scroll_(new QScrollArea(this)),
+      strip_(new QWidget),
+      allTabs_(new QToolButton(this))
 {
     setObjectName(QStringLiteral("tabBar"));
     setAccessibleName(QStringLiteral("Open documents"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFixedHeight(barHeight);
-    setWidgetResizable(true);
-    setBackgroundRole(QPalette::Window);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->setBackgroundRole(QPalette::Window);
+    // The keyboard stops at the tabs' buttons, not at the strip that holds them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    setWidget(strip_);
+    scroll_->setWidget(strip_);
+    allTabs_->setAutoRaise(true);
+    allTabs_->setIcon(symbolIcon(QStringLiteral("chevron.down")));
+    allTabs_->setFixedSize(barHeight, barHeight);
+    allTabs_->setToolTip(QStringLiteral("All Tabs"));
+    allTabs_->setAccessibleName(QStringLiteral("All Tabs"));
+    allTabs_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(allTabs_);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        addEntries(*menu, allTabsMenu(workspace_));
+    });
+    allTabs_->setMenu(menu);
+    allTabs_->hide();
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    bar->addWidget(scroll_, 1);
+    bar->addWidget(allTabs_);
+    // Each placement of the tabs, and each change of the room they have, brings the selected one into view.
+    strip_->installEventFilter(this);
+    scroll_->viewport()->installEventFilter(this);
     connect(&workspace, &Workspace::tabsChanged, this, &TabBarView::rebuild);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &TabBarView::rebuild);
     rebuild();
@@ -210,8 +246,8 @@ void TabBarView::rebuild()
         delete item;
     }
     items_.clear();
+    selected_ = nullptr;
     const std::optional<QUuid> selectedID = workspace_.selectedID();
-    TabItemView* selected = nullptr;
     for (Document* document : workspace_.tabs()) {
         auto* item = new TabItemView(workspace_, *document, document->id() == selectedID, exportPdf_, strip_);
         row->insertWidget(row->count() - 1, item);
@@ -219,21 +255,36 @@ void TabBarView::rebuild()
         line->setFixedHeight(18);
         row->insertWidget(row->count() - 1, line);
         items_.append(item);
-        if (document->id() == selectedID) selected = item;
+        if (document->id() == selectedID) selected_ = item;
     }
-    // Once the strip is laid out.
-    QTimer::singleShot(0, this, [this, shown = QPointer<TabItemView>(selected)] {
-        if (shown) ensureWidgetVisible(shown, 0, 0);
-    });
 }
 
-void TabBarView::wheelEvent(QWheelEvent* event)
+void TabBarView::fitStrip()
 {
-    // The strip only scrolls sideways: an ordinary wheel moves it too.
-    const QPoint delta = event->angleDelta();
-    QScrollBar* bar = horizontalScrollBar();
-    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
-    event->accept();
+    // Tabs narrow to their least width before they overflow; past that the menu reaches them.
+    allTabs_->setVisible(strip_->minimumSizeHint().width() > width());
+    if (selected_) scroll_->ensureWidgetVisible(selected_, 0, 0);
+}
+
+bool TabBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        // The strip only scrolls sideways: an ordinary wheel moves it too.
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        QScrollBar* bar = scroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    // The strip's layout has placed the tabs by the time its filters see these.
+    const bool placed = watched == strip_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize);
+    if (placed || (watched == scroll_->viewport() && event->type() == QEvent::Resize)) fitStrip();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TabBarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitStrip();
 }
 
 }  // namespace agendo::ui

@@ -3,7 +3,8 @@
 // unsaved mark, or the close button while the pointer is over the tab or the
 // tab is selected. Clicking a tab selects it; its context menu closes it or
 // the others, exports, reveals or copies its path. The strip scrolls
-// sideways without scroll bars.
+// sideways without scroll bars and keeps the selected tab in view; when the
+// tabs don't fit, a menu button at its end lists them all.
 #pragma once
 
 #include "views/item/menu_entries.h"
@@ -24,6 +25,8 @@ class Workspace;
 
 // The tab's context menu, read when it is opened.
 QList<MenuEntry> tabMenu(Workspace& workspace, Document& document, const ExportPdf& exportPdf);
+// Every open document in tab order, the selected one checked; choosing one selects it.
+QList<MenuEntry> allTabsMenu(Workspace& workspace);
 
 class TabItemView : public QWidget {
     Q_OBJECT
@@ -58,24 +61,32 @@ private:
     QLabel* title_;
 };
 
-class TabBarView : public QScrollArea {
+class TabBarView : public QWidget {
     Q_OBJECT
 
 public:
     TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* parent = nullptr);
 
     QList<TabItemView*> items() const { return items_; }
+    QScrollArea& strip() const { return *scroll_; }
+    // Shown while the tabs are wider than the bar.
+    QToolButton& allTabsButton() const { return *allTabs_; }
 
 protected:
-    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    void fitStrip();
 
     Workspace& workspace_;
     ExportPdf exportPdf_;
+    QScrollArea* scroll_;
     QWidget* strip_;
+    QToolButton* allTabs_;
     QList<TabItemView*> items_;
+    QPointer<TabItemView> selected_;
 };
 
 }  // namespace agendo::ui

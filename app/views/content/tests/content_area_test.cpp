@@ -20,8 +20,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -178,6 +180,51 @@ TEST_F(ContentAreaTest, TabBarFollowsTabsAndAClickSelects)
     view.tabBar().items()[1]->closeButton().click();
     EXPECT_EQ(workspace->tabs(), QList<Document*>{&bug});
     EXPECT_EQ(view.tabBar().items().size(), 1);
+}
+
+TEST_F(ContentAreaTest, EveryTabIsReachableAndTheSelectedOneInViewAtEveryWidth)
+{
+    ContentAreaView& view = build();
+    view.resize(1080, 600);
+    view.show();
+    QList<Document*> documents;
+    for (int i = 0; i < 15; ++i) {
+        const QString path = QStringLiteral("pages/page-%1.md").arg(i);
+        std::filesystem::create_directories(file(path).parent_path());
+        std::ofstream(file(path)) << "# A page with a long title, number " << i << "\n";
+        documents.append(&openDocument(path));
+    }
+    TabBarView& bar = view.tabBar();
+    const auto selectedInView = [&] {
+        const qsizetype index = workspace->tabs().indexOf(workspace->selected());
+        if (index < 0 || index >= bar.items().size()) return false;
+        const TabItemView* tab = bar.items()[index];
+        const QWidget* viewport = bar.strip().viewport();
+        return tab->isVisible() && viewport->rect().contains(QRect(tab->mapTo(viewport, QPoint(0, 0)), tab->size()));
+    };
+    // The content area's width with the assistant panel hidden and shown, and at its least.
+    for (const int width : {1080, 780, 360, 1080}) {
+        view.resize(width, 600);
+        for (Document* chosen : {documents.last(), documents.first(), documents[7]}) {
+            const QList<MenuEntry> menu = allTabsMenu(*workspace);
+            ASSERT_EQ(menu.size(), documents.size());
+            const MenuEntry* entry = findEntry(menu, chosen->displayName());
+            ASSERT_NE(entry, nullptr);
+            entry->action();
+            EXPECT_EQ(workspace->selected(), chosen);
+            EXPECT_TRUE(QTest::qWaitFor(selectedInView, 2000)) << width << " " << chosen->path().toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar.allTabsButton().isVisible(); }, 2000)) << width;
+            EXPECT_EQ(*findEntry(allTabsMenu(*workspace), chosen->displayName())->checked, true);
+        }
+    }
+    // The newest tab, selected as it opens, and a narrowing with it selected.
+    Document& newest = openDocument("spec.md");
+    EXPECT_TRUE(QTest::qWaitFor(selectedInView, 2000));
+    view.resize(780, 600);
+    EXPECT_TRUE(QTest::qWaitFor(selectedInView, 2000));
+    for (Document* document : documents) workspace->close(*document);
+    EXPECT_EQ(workspace->tabs(), QList<Document*>{&newest});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.allTabsButton().isVisible(); }, 2000)) << "one tab fits";
 }
 
 TEST_F(ContentAreaTest, CloseOtherTabsLeavesAnUnsavableTabOpenAndSelected)
