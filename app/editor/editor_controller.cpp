@@ -116,8 +116,11 @@ EditorController::EditorController(QTextDocument* shared, const QString& text, T
 {
     // Before the first highlighting, which asks it whether images exist.
     media_ = std::make_unique<EditorMedia>(*this);
-    holdSavedForm(*textView_->document(), clock);
-    if (!shared) textView_->setPlainText(text);
+    // A shared document's owner gives it its holder; this editor's own document lives as long as it.
+    if (!shared) {
+        holdSavedForm(*textView_->document(), clock);
+        textView_->setPlainText(text);
+    }
     // The history starts here: what the owner did before is not this editor's to undo.
     textView_->document()->clearUndoRedoStacks();
     textView_->moveCursor(QTextCursor::Start);
