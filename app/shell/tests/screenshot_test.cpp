@@ -46,7 +46,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(temp.path());
         process.start(QStringLiteral(AGENDO_SCOUTRY_EXE), args);
-        EXPECT_TRUE(process.waitForFinished(120000)) << "the capture never ended";
+        EXPECT_TRUE(process.waitForFinished(120000)) << "the capture never ended: " << process.errorString().toStdString();
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardOutput()),
                 QString::fromLocal8Bit(process.readAllStandardError())};
