@@ -19,14 +19,14 @@ QWidget* WidgetDialogs::parent() const
 
 qsizetype WidgetDialogs::runAlert(const Alert& alert)
 {
-    QMessageBox box(parent());
+    // An alert about a window's document sits over that window, whichever is active: during a
+    // save on deactivation it is another, which may show a file of the same name.
+    auto* window = qobject_cast<QWidget*>(alert.window.data());
+    QMessageBox box(window ? window : parent());
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
-    // Escape, or closing the box, answers "Cancel" where there is one, else the
-    // default button: the alerts without "Cancel" put the choice that keeps
-    // the user's text first ("Keep Mine", "Keep My Edits", "Don't Save").
-    const qsizetype cancel = alert.buttons.indexOf(QStringLiteral("Cancel"));
-    const qsizetype escape = cancel >= 0 ? cancel : 0;
+    // Escape, or closing the box, answers the choice that keeps the user's data.
+    const qsizetype escape = keepingAnswer(alert);
     QList<QPushButton*> buttons;
     for (qsizetype index = 0; index < alert.buttons.size(); ++index) {
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;

@@ -10,8 +10,9 @@ namespace agendo::ui {
 
 class WidgetDialogs : public Dialogs {
 public:
-    // `window` is the parent of every dialog; without one, the active window is: a question
-    // free of any window could show away from the document it is about.
+    // `window` is the parent of every dialog, except an alert naming its own window; without
+    // one, the active window is: a question free of any window could show away from the
+    // document it is about.
     explicit WidgetDialogs(QWidget* window = nullptr) : window_(window) {}
 
     qsizetype runAlert(const Alert& alert) override;

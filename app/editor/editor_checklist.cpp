@@ -13,15 +13,25 @@ using scrivlet::Range;
 bool EditorController::handleTodoClick(qsizetype index)
 {
     const qsizetype length = textLength();
-    if (textView_->isReadOnly() || index < 0 || index > length || scan_.lineStarts.empty()) return false;
+    if (index < 0 || index > length || scan_.lineStarts.empty()) return false;
     const qsizetype line = scan_.line(std::min(std::max<qsizetype>(length - 1, 0), index));
-    if (scan_.isInCodeOrFrontMatter(line)) return false;
-    const QString current = text();
-    const std::optional<Range> box = scrivlet::MarkdownEditing::taskBox(current, scan_.lineStarts[line]);
-    if (!box || index < box->location || index > box->end()) return false;
-    const bool done = current[box->location + 1].toLower() == u'x';
+    const std::optional<Range> box = taskBoxOnLine(line);
+    return box && index >= box->location && index <= box->end() && toggleTaskBoxOnLine(line);
+}
+
+bool EditorController::toggleTaskBoxOnLine(qsizetype line)
+{
+    const std::optional<Range> box = taskBoxOnLine(line);
+    if (!box || textView_->isReadOnly()) return false;
+    const bool done = text()[box->location + 1].toLower() == u'x';
     return replaceLine({box->location + 1, 1}, done ? QStringLiteral(" ") : QStringLiteral("x"),
                        done ? QStringLiteral("Uncheck Item") : QStringLiteral("Check Item"));
+}
+
+std::optional<Range> EditorController::taskBoxOnLine(qsizetype line) const
+{
+    if (line < 0 || line >= qsizetype(scan_.lineStarts.size()) || scan_.isInCodeOrFrontMatter(line)) return std::nullopt;
+    return scrivlet::MarkdownEditing::taskBox(text(), scan_.lineStarts[line]);
 }
 
 bool EditorController::replaceLine(Range range, const QString& replacement, const QString& actionName)

@@ -116,7 +116,11 @@ EditorController::EditorController(QTextDocument* shared, const QString& text, T
 {
     // Before the first highlighting, which asks it whether images exist.
     media_ = std::make_unique<EditorMedia>(*this);
-    if (!shared) textView_->setPlainText(text);
+    // A shared document's owner gives it its holder; this editor's own document lives as long as it.
+    if (!shared) {
+        holdSavedForm(*textView_->document(), clock);
+        textView_->setPlainText(text);
+    }
     // The history starts here: what the owner did before is not this editor's to undo.
     textView_->document()->clearUndoRedoStacks();
     textView_->moveCursor(QTextCursor::Start);
@@ -346,7 +350,9 @@ std::optional<EditorController::Misspelling> EditorController::misspellingAt(qsi
     QString text = lineText(line);
     qsizetype start = scan_.lineStarts[line];
     SpellChecker* checker = spellChecker_;
-    for (Range word : misspelledWords(text, [checker](QStringView w) { return checker->isMisspelled(w); })) {
+    const std::vector<QList<Range>> markup = htmlMarkupOfLines(*textView_->document(), scan_, {line, line});
+    for (Range word : misspelledWords(text, [checker](QStringView w) { return checker->isMisspelled(w); },
+                                      std::nullopt, markup.empty() ? QList<Range>() : markup.front())) {
         if (index >= start + word.location && index <= start + word.end())
             return Misspelling{{start + word.location, word.length}, text.mid(word.location, word.length)};
     }

@@ -218,6 +218,8 @@ public:
 
     // --- Links and images under a position ---
 
+    // The link holding `index`, else the one holding the index before it on the same line; in
+    // document offsets.
     std::optional<scrivlet::LinkFinder::Link> link(qsizetype index) const;
     // Asks for the link under `index` to be opened; false when there is none.
     bool openLink(qsizetype index);
@@ -248,6 +250,8 @@ public:
     // Toggles the task box at `index` (its three characters or just after it), outside code and
     // the front matter, as an undo step of its own; true when the text changed.
     bool handleTodoClick(qsizetype index);
+    // Toggles the task box of source line `line` (0-based, lines ending at line feeds) the same way.
+    bool toggleTaskBoxOnLine(qsizetype line);
     // Replaces `range` by `text` as an undo step of its own named `actionName`, keeping the
     // selection on the text it was on; false when the view is read-only.
     bool replaceLine(scrivlet::Range range, const QString& text, const QString& actionName);
@@ -277,6 +281,7 @@ signals:
     void askAssistantAboutSelection();
 
 private:
+    std::optional<scrivlet::Range> taskBoxOnLine(qsizetype line) const;
     // Replaces the typed slash or fence query with what the completion list's item stands for.
     void insertCompletion(CompletionKind kind, const CompletionItem& item, scrivlet::Range typed);
     // `spareWordAt`: the caret after typing, whose word is not marked misspelled yet.

@@ -93,9 +93,17 @@ std::optional<scrivlet::LinkFinder::Link> EditorController::link(qsizetype index
     if (index < 0 || index > textLength()) return std::nullopt;
     const QTextBlock block = textView_->document()->findBlock(int(index));
     if (!block.isValid()) return std::nullopt;
-    std::optional<scrivlet::LinkFinder::Link> found = scrivlet::LinkFinder::link(block.text(), index - block.position());
-    if (found) found->range.location += block.position();
-    return found;
+    const QString line = block.text();
+    // The index before, within the line, too: a click just after a link's last character, or
+    // past a link that ends its line, lands there.
+    for (qsizetype inLine : {index - block.position(), index - block.position() - 1}) {
+        if (inLine < 0) break;
+        if (std::optional<scrivlet::LinkFinder::Link> found = scrivlet::LinkFinder::link(line, inLine)) {
+            found->range.location += block.position();
+            return found;
+        }
+    }
+    return std::nullopt;
 }
 
 bool EditorController::openLink(qsizetype index)

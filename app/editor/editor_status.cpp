@@ -29,6 +29,13 @@ void EditorStatus::setCaret(qsizetype line, qsizetype column, bool isSelection)
     emit changed();
 }
 
+void EditorStatus::setShowsCounts(bool shows)
+{
+    if (shows == showsCounts_) return;
+    showsCounts_ = shows;
+    emit changed();
+}
+
 void EditorStatus::setStats(const scrivlet::TextStats& stats)
 {
     if (stats == stats_) return;

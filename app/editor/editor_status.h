@@ -40,6 +40,10 @@ public:
     QString message() const { return message_.value_or(QString()); }
     bool hasMessage() const { return message_.has_value(); }
     int busyCount() const { return busyCount_; }
+    // False while the editor shows a stand-in for the text (a notice): its figures count nothing
+    // of the document, and the bar leaves them out.
+    bool showsCounts() const { return showsCounts_; }
+    void setShowsCounts(bool shows);
 
     // Shows `text` for `seconds`; a newer message replaces it and alone decides when the bar clears.
     void show(const QString& text, double seconds);
@@ -66,6 +70,7 @@ private:
     bool isSelection_ = false;
     std::optional<QString> message_;
     int busyCount_ = 0;
+    bool showsCounts_ = true;
     std::unique_ptr<ClockTimer> messageTimer_;
     std::uint64_t statsGeneration_ = 0;
 };

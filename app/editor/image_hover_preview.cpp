@@ -1,9 +1,6 @@
 #include "editor/image_hover_preview.h"
 
-#include "model/disk_file.h"
-
-#include <QFileInfo>
-#include <QImageReader>
+#include "model/image_file.h"
 
 #include <algorithm>
 
@@ -20,10 +17,9 @@ ImageHoverPreview::ImageHoverPreview(QWidget* viewport) : QLabel(viewport)
 
 QImage ImageHoverPreview::load(const QString& path)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(QFile::encodeName(path).toStdString());
-    if (!file) return {};
-    QImageReader reader(file.get(), QFileInfo(path).suffix().toLower().toLatin1());
-    reader.setAutoTransform(true);
+    ImageFile file(path);
+    if (!file.isOpen()) return {};
+    QImageReader& reader = file.reader();
     const QSize size = reader.size();
     const int larger = std::max(size.width(), size.height());
     // Decoding at the preview's size keeps a large photo from costing its full resolution.

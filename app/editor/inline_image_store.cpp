@@ -2,11 +2,10 @@
 
 #include "bridge/main_thread.h"
 #include "editor/inline_display.h"
-#include "model/disk_file.h"
+#include "model/image_file.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -27,10 +26,9 @@ InlineImageStore::InlineImageStore(qsizetype byteLimit)
 
 std::optional<QImage> InlineImageStore::decode(const QString& file)
 {
-    const std::unique_ptr<QFile> device = openRegularFile(QFile::encodeName(file).toStdString());
-    if (!device) return std::nullopt;
-    QImageReader reader(device.get(), QFileInfo(file).suffix().toLower().toLatin1());
-    reader.setAutoTransform(true);
+    ImageFile picture(file);
+    if (!picture.isOpen()) return std::nullopt;
+    QImageReader& reader = picture.reader();
     const QSize full = reader.size();
     if (full.isValid() && !full.isEmpty()) {
         const double scale = std::min({1.0, double(largestDecodedWidth) / full.width(),

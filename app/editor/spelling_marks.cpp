@@ -1,6 +1,7 @@
 #include "editor/spelling_marks.h"
 
 #include "editor/format_layers.h"
+#include "editor/html_markup.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -15,13 +16,14 @@ namespace {
 
 using scrivlet::Range;
 
-// Math is TeX: display math runs from "$$" to the next "$$" or the end of the line (a block over
-// several lines is left out whole), inline math is "$…$" as the highlighter colours it, and
-// control words ("\frac") are TeX too.
+// Autolinks ("<x@y.org>") and bare tags are no prose; tags with attributes are read over several
+// lines (htmlMarkupOfLines). Math is TeX: display math runs from "$$" to the next "$$" or the end
+// of the line (a block over several lines is left out whole), inline math is "$…$" as the
+// highlighter colours it, and control words ("\frac") are TeX too.
 const QRegularExpression& notProse()
 {
     static const QRegularExpression rx(
-        QStringLiteral(R"((?:https?|ftp)://\S+|mailto:\S+|www\.\S+|\]\([^)]*\)|<[^>]*>)"
+        QStringLiteral(R"((?:https?|ftp)://\S+|mailto:\S+|www\.\S+|\]\([^)]*\)|<[^\s<>]*>)"
                        R"(|\$\$.*?(?:\$\$|$)|(?<![\\$])\$(?!\s)[^$\n]+?(?<!\s)\$(?!\d)|\\[A-Za-z]+)"),
         QRegularExpression::UseUnicodePropertiesOption);
     return rx;
@@ -60,9 +62,10 @@ QTextCharFormat misspellingFormat()
 
 }  // namespace
 
-QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled, std::optional<qsizetype> spareAt)
+QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled, std::optional<qsizetype> spareAt,
+                             const QList<Range>& markup)
 {
-    std::vector<Range> skipped;
+    std::vector<Range> skipped(markup.begin(), markup.end());
     for (auto it = notProse().globalMatch(line); it.hasNext();) {
         auto match = it.next();
         skipped.push_back({match.capturedStart(), match.capturedLength()});
@@ -89,10 +92,48 @@ QList<Range> misspelledWords(QStringView line, const WordTest& isMisspelled, std
     return misspelled;
 }
 
+std::vector<QList<Range>> htmlMarkupOfLines(const QTextDocument& document, const scrivlet::BlockScanner& scan,
+                                            scrivlet::LineSpan lines)
+{
+    const qsizetype lineCount = std::min<qsizetype>(qsizetype(scan.lineStarts.size()), document.blockCount());
+    lines.last = std::min(lines.last, lineCount - 1);
+    if (lines.first > lines.last) return {};
+    std::vector<QList<Range>> markup(size_t(lines.last - lines.first + 1));
+    const auto joins = [&](qsizetype line) {
+        return !scan.isInCodeOrFrontMatter(line) && !document.findBlockByNumber(int(line)).text().trimmed().isEmpty();
+    };
+    scrivlet::LineSpan around = lines;
+    while (around.first > 0 && lines.first - around.first < htmlTagLines && joins(around.first - 1)) --around.first;
+    while (around.last + 1 < lineCount && around.last - lines.last < htmlTagLines && joins(around.last + 1)) ++around.last;
+
+    QString text;
+    std::vector<qsizetype> starts;
+    for (QTextBlock block = document.findBlockByNumber(int(around.first));
+         block.isValid() && block.blockNumber() <= around.last; block = block.next()) {
+        starts.push_back(text.size());
+        text += formattedText(block);
+        text += u'\n';
+    }
+    for (const Range& part : htmlMarkup(text)) {
+        // The lines the part lies on, each given its share in its own offsets.
+        auto line = std::upper_bound(starts.begin(), starts.end(), part.location) - 1;
+        for (; line != starts.end() && *line < part.end(); ++line) {
+            const qsizetype index = around.first + (line - starts.begin());
+            if (!lines.contains(index)) continue;
+            const qsizetype from = std::max(part.location, *line) - *line;
+            const qsizetype to = std::min(part.end(), line + 1 == starts.end() ? text.size() : *(line + 1)) - *line;
+            markup[size_t(index - lines.first)].append({from, to - from});
+        }
+    }
+    return markup;
+}
+
 void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, scrivlet::LineSpan lines,
                   const WordTest& isMisspelled, std::optional<qsizetype> spareAt)
 {
     qsizetype last = std::min<qsizetype>(lines.last, qsizetype(scan.lineStarts.size()) - 1);
+    std::vector<QList<Range>> markup;
+    if (isMisspelled) markup = htmlMarkupOfLines(document, scan, lines);
     QTextBlock block = document.findBlockByNumber(int(lines.first));
     for (qsizetype line = lines.first; line <= last && block.isValid(); ++line, block = block.next()) {
         QList<QTextLayout::FormatRange> marks;
@@ -100,7 +141,9 @@ void markSpelling(QTextDocument& document, const scrivlet::BlockScanner& scan, s
             static const QTextCharFormat format = misspellingFormat();
             std::optional<qsizetype> spareInLine;
             if (spareAt && block.contains(int(*spareAt))) spareInLine = *spareAt - block.position();
-            for (const Range& word : misspelledWords(formattedText(block), isMisspelled, spareInLine))
+            const size_t index = size_t(line - lines.first);
+            const QList<Range> inLine = index < markup.size() ? markup[index] : QList<Range>();
+            for (const Range& word : misspelledWords(formattedText(block), isMisspelled, spareInLine, inLine))
                 marks.append({int(word.location), int(word.length), format});
         }
         setLayerFormats(document, block, FormatLayer::spelling, std::move(marks));

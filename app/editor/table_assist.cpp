@@ -39,6 +39,26 @@ bool isEmptyRow(const scrivlet::TableRow& row)
     return std::all_of(row.begin(), row.end(), [](const QString& cell) { return cell.isEmpty(); });
 }
 
+// The table in place of `selection`, less the line breaks at its ends, with a
+// blank line between it and any text before or after: glued to a list item or
+// paragraph, its rows would read as that block's text.
+TextEdit apartFromItsNeighbours(QStringView text, Range selection, const QString& table)
+{
+    Range range = selection;
+    while (range.length > 0 && text[range.location] == u'\n') ++range.location, --range.length;
+    while (range.length > 0 && text[range.end() - 1] == u'\n') --range.length;
+    const QStringView head = text.first(range.location);
+    const QStringView tail = text.sliced(range.end());
+    const QStringView before = head.isEmpty() || head == u"\n" || head.endsWith(u"\n\n") ? QStringView()
+                               : head.endsWith(u'\n')                                 ? QStringView(u"\n")
+                                                                                       : QStringView(u"\n\n");
+    const QStringView after = tail.isEmpty() || tail == u"\n" || tail.startsWith(u"\n\n") ? QStringView()
+                              : tail.startsWith(u'\n')                                 ? QStringView(u"\n")
+                                                                                        : QStringView(u"\n\n");
+    const Range selected{range.location + before.size(), table.size()};
+    return {range, before.toString() + table + after.toString(), selected};
+}
+
 }  // namespace
 
 TableAssist::TableAssist(EditorController& editor) : QObject(nullptr), editor_(editor), tools_(makeTableTools()) {}
@@ -293,8 +313,8 @@ void TableAssist::convertSelectionToTable()
     std::optional<MarkdownTable> table = TableEditor::convert(editor_.text().mid(selection.location, selection.length));
     if (!table) return;
     table->layoutWidth = tableLayoutWidth();
-    const QString formatted = table->formatted();
-    editor_.apply({selection, formatted, {selection.location, formatted.size()}}, QStringLiteral("Convert to Table"));
+    editor_.apply(apartFromItsNeighbours(editor_.text(), selection, table->formatted()),
+                  QStringLiteral("Convert to Table"));
 }
 
 std::optional<TableLocation> TableAssist::tableAtCaretLine() const

@@ -53,7 +53,8 @@ bool openWithDefaultApplication(const QString& path)
 DesktopHooks defaults()
 {
     return {[] { QApplication::beep(); }, revealInFileManager, openWithDefaultApplication,
-            [](const QString& text) { QGuiApplication::clipboard()->setText(text); }};
+            [](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+            [](const QUrl& url) { QDesktopServices::openUrl(url); }};
 }
 
 }  // namespace
@@ -79,6 +80,21 @@ bool mayOpenWithDefaultApplication(const QString& path)
     if (QFileInfo(file.canonicalFilePath()).suffix().compare(QStringLiteral("desktop"), Qt::CaseInsensitive) == 0)
         return false;
     return !file.isExecutable();
+}
+
+bool mayLeaveApplication(const QUrl& url)
+{
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https") return !url.host().isEmpty();
+    return scheme == u"mailto" && !url.path().isEmpty();
+}
+
+bool openWebAddress(const QUrl& url)
+{
+    if (!mayLeaveApplication(url)) return false;
+    desktopHooks().openInBrowser(url);
+    return true;
 }
 
 }  // namespace agendo::ui

@@ -77,7 +77,7 @@ QString newFolderNamePlaceholder()
 
 QString newFolderSubfoldersLabel()
 {
-    return QStringLiteral("Create plans and bugs sub-folders");
+    return QStringLiteral("Create plans, bugs and tasks sub-folders");
 }
 
 QString newFolderHint(const QString& typedName, bool withSubfolders, const std::optional<FolderKind>& chosenKind)

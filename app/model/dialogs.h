@@ -5,6 +5,8 @@
 #include "agendo_core_types.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +23,15 @@ struct Alert {
     std::optional<qsizetype> destructiveButton;
     // A scripted UI-test launch takes the first button without showing the alert.
     bool skippedInUiTest = false;
+    // The window the alert sits over (the model knows it as an object only); nothing: the active
+    // window.
+    QPointer<QObject> window = nullptr;
 };
+
+// The answer that keeps the user's data, given by Escape or by closing the alert unanswered:
+// "Cancel" where there is one, else the first button, which the alerts without "Cancel" keep
+// for that choice ("Keep Mine", "Keep My Edits", "Don't Save").
+qsizetype keepingAnswer(const Alert& alert);
 
 struct TextPrompt {
     QString title;

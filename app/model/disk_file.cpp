@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <chrono>
 
 #include <string>
@@ -18,11 +20,16 @@ namespace {
 
 namespace files = scrivlet::files;
 
-FileStamp stampOf(const struct stat& info)
+std::filesystem::file_time_type fileTime(const struct timespec& time)
 {
     using namespace std::chrono;
-    const auto modified = seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec);
-    return {file_clock::from_sys(sys_time<nanoseconds>(modified)), std::uintmax_t(info.st_size)};
+    return file_clock::from_sys(sys_time<nanoseconds>(seconds(time.tv_sec) + nanoseconds(time.tv_nsec)));
+}
+
+FileStamp stampOf(const struct stat& info)
+{
+    return {fileTime(info.st_mtim), fileTime(info.st_ctim), std::uintmax_t(info.st_size), std::uintmax_t(info.st_dev),
+            std::uintmax_t(info.st_ino)};
 }
 
 void describe(const std::filesystem::path& file, std::error_code error, QString* failure)
@@ -37,6 +44,12 @@ std::optional<FileStamp> readFileStamp(const std::filesystem::path& file)
     struct stat info;
     if (::stat(file.c_str(), &info) != 0) return std::nullopt;
     return stampOf(info);
+}
+
+bool isGone(const std::filesystem::path& file)
+{
+    struct stat info;
+    return ::stat(file.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 std::optional<DiskBytes> readDiskBytes(const std::filesystem::path& file, QString* refusal)

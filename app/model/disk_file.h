@@ -13,16 +13,25 @@
 namespace agendo::ui {
 
 // Any difference counts as a possible change: tools that restore dates
-// (cp -p, tar, rsync -t) can move a date backwards, and two writes can land
-// within the same second.
+// (cp -p, tar, rsync -t, touch -r) can move a date backwards, and two writes
+// can land within the same second. The change time and the file's identity
+// are what no tool can put back: a write moves the one, a replacement the other.
 struct FileStamp {
     std::filesystem::file_time_type modified;
+    std::filesystem::file_time_type changed;
     std::uintmax_t size = 0;
+    std::uintmax_t device = 0;
+    std::uintmax_t inode = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
 // Nothing when the file cannot be examined (for instance it is gone).
 std::optional<FileStamp> readFileStamp(const std::filesystem::path& file);
+
+// Nothing is there: the file or one of its folders is missing. A file that
+// can't be examined (a folder without permission, or a file where a folder
+// of its path should be) is not taken as gone: nothing is decided on a guess.
+bool isGone(const std::filesystem::path& file);
 
 struct DiskText {
     QString text;

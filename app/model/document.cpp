@@ -6,6 +6,7 @@
 #include "model/blank_trim.h"
 #include "model/dialogs.h"
 #include "model/disk_bytes.h"
+#include "model/document_file_form.h"
 #include "model/document_text.h"
 #include "model/editor_limits.h"
 #include "model/front_matter_part.h"
@@ -32,6 +33,10 @@ QString quoted(const QString& path)
     return QStringLiteral("\u201C%1\u201D").arg(path);
 }
 
+// Before a close, the way out that leaves the file as it is; "Cancel" keeps the document open.
+const QString closeWithoutSaving =
+    QStringLiteral("Don't Save closes it and leaves the file as it is; the edits made here are lost.");
+
 std::optional<QString> firstLevelOneHeading(QStringView body)
 {
     for (QStringView line : body.tokenize(u'\n', Qt::SkipEmptyParts)) {
@@ -51,14 +56,6 @@ std::optional<QString> percentDecoded(const QString& text)
     return decoded;
 }
 
-// QTextDocument keeps every other character as given: its saved form is the text itself.
-bool keptAsGiven(const QString& text)
-{
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
-    });
-}
-
 }  // namespace
 
 Document::Document(Workspace& workspace, QString path, DiskText loaded)
@@ -66,16 +63,15 @@ Document::Document(Workspace& workspace, QString path, DiskText loaded)
       path_(std::move(path)),
       savedUtf8_(loaded.text.toUtf8()),
       lossyDecode_(loaded.lossy),
-      info_(parseDocumentFrontMatter(loaded.text)),
-      title_(title(info_, loaded.text, path_)),
       diskStamp_(loaded.stamp),
       dirtyCheck_(workspace.clock(), dirtyCheckDelay, [this] { checkDirty(); }),
       autosave_(workspace.clock(), autosaveDelay, [this] { save(); }),
       infoRefresh_(workspace.clock(), infoDelay, [this] { refreshInfo(); })
 {
-    // The empty document's saved form, known first: it is then dropped before anyone else hears of a change.
-    knowSavedForm(textDocument_, QString());
+    holdSavedForm(textDocument_, workspace.clock());
     writeAll(loaded.text);
+    info_ = parseDocumentFrontMatter(text());
+    title_ = title(info_, text(), path_);
     connect(&textDocument_, &QTextDocument::contentsChanged, this, [this] {
         if (!writing_ && !editing_ && !oversizedText_) markEdited();
     });
@@ -122,7 +118,8 @@ QString Document::title(const QString& text, const QString& path)
 QString Document::title(const FrontMatterInfo& info, const QString& text, const QString& path)
 {
     if (info.title && !info.title->isEmpty()) return *info.title;
-    const qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
+    qsizetype bodyStart = std::min<qsizetype>(info.utf16Length, text.size());
+    if (bodyStart == 0 && text.startsWith(QChar(0xFEFF))) bodyStart = 1;
     if (std::optional<QString> heading = firstLevelOneHeading(QStringView(text).mid(bodyStart))) return *heading;
     const QStringList components = path.split(u'/');
     const QString& name = components.last();
@@ -182,23 +179,30 @@ void Document::replaceRange(scrivlet::Range range, const QString& replacement, c
         cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
         cursor.insertText(replacement);
     }
-    emit editApplied(range, replacement, actionName, joinsLastStep);
     if (!editorTells) markEdited();
 }
 
-void Document::writeAll(const QString& text)
+void Document::writeAll(const QString& fileText)
 {
-    const std::optional<QString> notice = tooLargeToEditNotice(text);
-    if (notice) oversizedText_ = text;
-    else oversizedText_.reset();
-    const QString& shown = notice ? *notice : text;
+    const std::optional<QString> notice = tooLargeToEditNotice(fileText);
+    FormedText plain;
+    // Too large for the editor, the text is kept as read: only the core edits it, and it keeps the file's breaks.
+    if (notice) {
+        oversizedText_ = fileText;
+    } else {
+        oversizedText_.reset();
+        plain = plainText(fileText);
+    }
+    form_ = std::move(plain.form);
+    const QString& shown = notice ? *notice : plain.text;
     if (editing_) {
         editing_->replaceAll(shown);
     } else {
         const QScopedValueRollback<bool> writing(writing_, true);
         textDocument_.setPlainText(shown);
     }
-    if (!notice && keptAsGiven(text)) knowSavedForm(textDocument_, text);
+    // The editor's block breaks are all line feeds now, and it keeps every other character as given.
+    if (!notice) knowSavedForm(textDocument_, plain.text);
 }
 
 void Document::markEdited()
@@ -219,7 +223,17 @@ void Document::setDirty(bool dirty)
 
 void Document::checkDirty()
 {
-    if (!oversizedText_ && textDocument_.characterCount() <= dirtyCheckLimit && holdsSavedText(text())) setDirty(false);
+    if (!oversizedText_ && textDocument_.characterCount() <= dirtyCheckLimit && showsSavedText()) setDirty(false);
+}
+
+bool Document::showsSavedText() const
+{
+    return form_.plain() ? holdsSavedText(text()) : text() == savedPlainText();
+}
+
+QString Document::savedPlainText() const
+{
+    return plainText(QString::fromUtf8(savedUtf8_)).text;
 }
 
 void Document::refreshInfo()
@@ -268,21 +282,24 @@ void Document::setInReview(bool inReview)
     emit inReviewChanged();
 }
 
-bool Document::save()
+bool Document::save(SavePurpose purpose)
 {
     autosave_.cancel();
     if (isSaving_ || inReview_ || isPendingNewFile_) return false;
-    if (holdsSavedText(text())) {
+    if (showsSavedText()) {
         setDirty(false);
         return true;
     }
     const QScopedValueRollback<bool> saving(isSaving_, true);
+    const QScopedValueRollback<SavePurpose> purposeRollback(savePurpose_, purpose);
     return write();
 }
 
 bool Document::write()
 {
-    if (lossyDecode_ && !confirmLossySave()) return false;
+    if (lossyDecode_) {
+        if (const SaveChoice choice = confirmLossySave(); choice != SaveChoice::write) return settle(choice);
+    }
     // After an undo or redo the text is written as shown: a date added now
     // would be a new undo step, and the steps to redo would be lost.
     if (!textDocument_.isRedoAvailable()) applyUpdatedDate();
@@ -291,8 +308,10 @@ bool Document::write()
     autosave_.cancel();
     switch (checkDisk()) {
     case DiskCheck::loadedFromDisk: return true;
+    case DiskCheck::fileGone: return false;
     case DiskCheck::leaveDisk:
-        qWarning("%s changed on disk and no one was asked: the edits here were not saved.", qUtf8Printable(quoted(path_)));
+        reportLoss(QStringLiteral("%1 changed on disk and no one was asked: the edits here were not saved.")
+                       .arg(nameInQuestion()));
         return false;
     case DiskCheck::write: break;
     }
@@ -300,14 +319,16 @@ bool Document::write()
     const std::filesystem::path file = fileOnDisk();
     try {
         std::filesystem::create_directories(file.parent_path());
-        const QByteArray written = text().toUtf8();
+        FormedText spelled = fileText(text(), form_.breaks.empty() ? QString() : savedPlainText(), form_);
+        const QByteArray written = spelled.text.toUtf8();
         scrivlet::writeFileAtomically(file, written);
         savedUtf8_ = written;
+        form_ = std::move(spelled.form);
     } catch (const std::filesystem::filesystem_error& error) {
-        showSaveError(QString::fromStdString(error.code().message()));
-        return false;
+        return showSaveError(QString::fromStdString(error.code().message()));
     }
     lossyDecode_ = false;
+    toldFileGone_ = false;
     diskStamp_ = readFileStamp(file);
     dirtyCheck_.cancel();
     setDirty(false);
@@ -321,20 +342,50 @@ bool Document::mayAsk() const
     return workspace_ && workspace_->savesMayAsk();
 }
 
-bool Document::confirmLossySave()
+QString Document::nameInQuestion() const
 {
-    if (!mayAsk()) return false;
+    return workspace_ ? workspace_->nameInQuestion(path_) : quoted(path_);
+}
+
+Document::SaveChoice Document::confirmLossySave()
+{
     Alert alert;
-    alert.message = QStringLiteral("%1 isn't valid UTF-8").arg(quoted(path_));
+    alert.message = QStringLiteral("%1 isn't valid UTF-8").arg(nameInQuestion());
+    if (!mayAsk()) {
+        reportLoss(alert.message + QStringLiteral(" and no one was asked: the edits here were not saved."));
+        return SaveChoice::refuse;
+    }
     alert.informativeText = QStringLiteral(
         "Some of its bytes could not be read as text and show as replacement characters. "
         "Saving writes the text as shown here, and those bytes are lost.");
     alert.buttons = {QStringLiteral("Don't Save"), QStringLiteral("Save Anyway")};
     alert.destructiveButton = 1;
-    const qsizetype answer = workspace_->dialogs().runAlert(alert);
-    if (!mayAsk() || answer != 1) return false;
-    lossyDecode_ = false;
+    if (savePurpose_ == SavePurpose::close) {
+        alert.informativeText += u' ' + closeWithoutSaving;
+        alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save"), QStringLiteral("Save Anyway")};
+        alert.destructiveButton = 2;
+    }
+    const QString chosen = alert.buttons.value(workspace_->askAbout(*this, alert));
+    if (!mayAsk()) return SaveChoice::refuse;
+    if (chosen == u"Save Anyway") {
+        lossyDecode_ = false;
+        return SaveChoice::write;
+    }
+    return chosen == u"Don't Save" && savePurpose_ == SavePurpose::close ? SaveChoice::dropEdits : SaveChoice::refuse;
+}
+
+bool Document::settle(SaveChoice choice)
+{
+    if (choice != SaveChoice::dropEdits) return false;
+    // The text last read or written comes back: the close goes on with nothing left to save.
+    reload({QString::fromUtf8(savedUtf8_), lossyDecode_, diskStamp_});
     return true;
+}
+
+void Document::reportLoss(const QString& message)
+{
+    if (std::exchange(lossReported_, true)) return;
+    qWarning("%s", qUtf8Printable(message));
 }
 
 void Document::applyUpdatedDate()
@@ -358,6 +409,11 @@ Document::DiskCheck Document::checkDisk()
 {
     if (!workspace_) return DiskCheck::write;
     const std::optional<DiskBytes> disk = readDiskBytes(fileOnDisk());
+    // Deleted or moved away since it was read: as much a change on disk as another text.
+    if (!disk && isGone(fileOnDisk()) && !toldFileGone_) {
+        tellFileGone();
+        return DiskCheck::fileGone;
+    }
     // Equal bytes are the fast answer; a file that isn't valid UTF-8 is compared as it was read.
     if (!disk || QByteArrayView(disk->bytes) == savedUtf8_ || holdsText(*disk, QString::fromUtf8(savedUtf8_))) {
         return DiskCheck::write;
@@ -365,11 +421,11 @@ Document::DiskCheck Document::checkDisk()
     if (!mayAsk()) return DiskCheck::leaveDisk;
 
     Alert alert;
-    alert.message = QStringLiteral("%1 changed on disk").arg(quoted(path_));
+    alert.message = QStringLiteral("%1 changed on disk").arg(nameInQuestion());
     alert.informativeText = QStringLiteral(
         "Another app (or git) changed this file while it was open here. Keep your version, or load the version on disk?");
     alert.buttons = {QStringLiteral("Keep Mine"), QStringLiteral("Load from Disk")};
-    const qsizetype answer = workspace_->dialogs().runAlert(alert);
+    const qsizetype answer = workspace_->askAbout(*this, alert);
     if (!mayAsk()) return DiskCheck::leaveDisk;
     if (answer != 1) return DiskCheck::write;
     // The file may have changed again while the question was open.
@@ -379,19 +435,39 @@ Document::DiskCheck Document::checkDisk()
     return DiskCheck::loadedFromDisk;
 }
 
-void Document::showSaveError(const QString& reason)
+void Document::tellFileGone()
+{
+    if (toldFileGone_ || !workspace_) return;
+    toldFileGone_ = true;
+    workspace_->report(AgendoError(AgendoError::Kind::NotFound,
+                                   QStringLiteral("\u201C%1\u201D was moved or deleted outside Agendo Scoutry. Save to "
+                                                  "keep your version there.")
+                                       .arg(path_)));
+}
+
+bool Document::showSaveError(const QString& reason)
 {
     Alert alert;
-    alert.message = QStringLiteral("Couldn't save %1: %2").arg(quoted(path_), reason);
+    alert.message = QStringLiteral("Couldn't save %1: %2").arg(nameInQuestion(), reason);
+    if (!mayAsk()) {
+        reportLoss(alert.message);
+        return false;
+    }
     alert.buttons = {QStringLiteral("OK")};
-    if (mayAsk()) workspace_->dialogs().runAlert(alert);
-    else qWarning("%s", qUtf8Printable(alert.message));
+    if (savePurpose_ == SavePurpose::close) {
+        alert.informativeText = closeWithoutSaving;
+        alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save")};
+    }
+    const qsizetype answer = workspace_->askAbout(*this, alert);
+    const bool drop = savePurpose_ == SavePurpose::close && mayAsk() && answer == 1;
+    return settle(drop ? SaveChoice::dropEdits : SaveChoice::refuse);
 }
 
 void Document::reload(const DiskText& text)
 {
     savedUtf8_ = text.text.toUtf8();
     lossyDecode_ = text.lossy;
+    toldFileGone_ = false;
     // The editor starts a new history.
     writeAll(text.text);
     setDirty(false);
@@ -420,6 +496,7 @@ bool Document::reloadIfChangedOnDisk()
 void Document::relocate(const QString& newPath)
 {
     path_ = newPath;
+    toldFileGone_ = false;
     keepStampIfSaved(readDiskText(fileOnDisk()));
     emit pathChanged();
 }
@@ -427,6 +504,7 @@ void Document::relocate(const QString& newPath)
 void Document::relocateToFoundFile(const QString& newPath)
 {
     path_ = newPath;
+    toldFileGone_ = false;
     const std::optional<DiskText> found = readDiskText(fileOnDisk());
     if (found && !holdsSavedText(found->text) && !isDirty_) reload(*found);
     else keepStampIfSaved(found);

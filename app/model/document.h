@@ -9,6 +9,8 @@
 #include "agendo_core_types.h"
 #include "model/debouncer.h"
 #include "model/disk_file.h"
+#include "model/document_file_form.h"
+#include "model/save_purpose.h"
 
 #include <scrivlet/range.h>
 
@@ -84,8 +86,10 @@ public:
     const QString& title() const { return title_; }
     const FrontMatterInfo& info() const { return info_; }
     ChecklistProgress progress() const { return progress_; }
-    // The text as it is saved, built from the QTextDocument when first asked
-    // after a change and shared until the next.
+    // The text as the editor shows it: every line break a line feed and no
+    // byte-order mark (the file's own are put back when it is written), built
+    // from the QTextDocument when first asked after a change and shared until
+    // the next. A text too large to edit is kept as read.
     QString text() const;
     // What the editor shows and edits. Every change to it is the user's edit
     // (dirty state, autosave) unless the document makes it itself. A text too
@@ -96,7 +100,7 @@ public:
     // has taken them in (its scan, its revision), told by editorChangedText().
     void setEditing(DocumentEditing* editing);
     void editorChangedText();
-    // `text` is the text last read from or written to the file.
+    // `text` is the text last read from or written to the file (its mark and breaks as they stand there).
     bool holdsSavedText(QStringView text) const;
     bool isDirty() const { return isDirty_; }
     // While set, save and reload refuse and the workspace leaves the document alone.
@@ -115,20 +119,24 @@ public:
     // A change the program makes to the text for the user (a field edit):
     // only the part between the common beginning and end is replaced,
     // made by the editor when one shows the document, as one undo step named
-    // `actionName`, then announced by editApplied(). Nothing happens when the
-    // texts are equal.
+    // `actionName`. Nothing happens when the texts are equal.
     void applyEdit(const QString& newText, const QString& actionName);
 
     // True when saved, already clean, or replaced by the disk version at the
     // user's choice; false when refused or failed (the user was told). A save
     // that asks the user runs a nested event loop; until it ends, further
-    // saves of this document are refused.
-    bool save();
+    // saves of this document are refused. Before a close, a question that
+    // would refuse also offers "Don't Save": the edits here go, the file stays
+    // as it is, and the answer is true.
+    bool save(SavePurpose purpose = SavePurpose::keepOpen);
     bool isSaving() const { return isSaving_; }
     // The given text becomes the text and the saved state.
     void reload(const DiskText& text);
     // Reloads when the file changed on disk and nothing here is unsaved.
     bool reloadIfChangedOnDisk();
+    // The file vanished from under unsaved edits: the user is told so, once;
+    // the save after that writes it again.
+    void tellFileGone();
     // The file now lives at `newPath` (moved or renamed elsewhere).
     void relocate(const QString& newPath);
     // The file vanished and its id was found at `newPath`: the same file
@@ -167,11 +175,6 @@ signals:
     void dirtyChanged(bool dirty);
     // The document replaced its whole text itself (a reload): not undoable.
     void textReplaced();
-    // The document replaced `range` of the old text with `replacement`, as one
-    // undo step named `actionName`, or, when `joinsLastStep` (the date a save
-    // adds to the user's last edit), as part of the last undo step.
-    void editApplied(scrivlet::Range range, const QString& replacement, const QString& actionName,
-                     bool joinsLastStep);
     void inReviewChanged();
     // After every change of the text, by the editor or by a reload.
     void textChanged();
@@ -186,10 +189,13 @@ private:
     // Dirty, timers re-armed, textChanged().
     void markEdited();
     // Writes into the QTextDocument, through the editor when one shows it, as
-    // the program's edit: announced, and the document dirty.
+    // the program's edit: the document dirty.
     void replaceRange(scrivlet::Range range, const QString& replacement, const QString& actionName, bool joinsLastStep);
-    // The whole text replaced, its undo history gone; not an edit.
-    void writeAll(const QString& text);
+    // The whole text replaced by the file's text `fileText`, its undo history gone; not an edit.
+    void writeAll(const QString& fileText);
+    // text() is the saved text, as the editor shows it.
+    bool showsSavedText() const;
+    QString savedPlainText() const;
     void refreshInfo();
     void updateProgress();
     void setProgress(ChecklistProgress progress);
@@ -199,11 +205,20 @@ private:
     void applyUpdatedDate();
     // The user may be asked, and an answer given still counts.
     bool mayAsk() const;
-    bool confirmLossySave();
-    enum class DiskCheck { write, loadedFromDisk, leaveDisk };
+    // The file as a question names it.
+    QString nameInQuestion() const;
+    enum class SaveChoice { write, refuse, dropEdits };
+    SaveChoice confirmLossySave();
+    enum class DiskCheck { write, loadedFromDisk, leaveDisk, fileGone };
     DiskCheck checkDisk();
     void keepStampIfSaved(const std::optional<DiskText>& disk);
-    void showSaveError(const QString& reason);
+    // False, or true once the user chose to close without saving.
+    bool showSaveError(const QString& reason);
+    // A save's refusal, or the edits dropped (true) at the user's choice before a close.
+    bool settle(SaveChoice choice);
+    // Unsaved edits lost with no one to ask, written to the standard error once:
+    // a quit goes through several saves of the same document.
+    void reportLoss(const QString& message);
 
     QPointer<Workspace> workspace_;
     QUuid id_ = QUuid::createUuid();
@@ -217,13 +232,19 @@ private:
     // The text last read or written, as UTF-8: for most text half the size of
     // a QString, and an open document holds it for as long as it is open.
     QByteArray savedUtf8_;
+    // How the file spells what text() holds as plain lines; nothing to spell for a text kept as read.
+    FileForm form_;
     bool isDirty_ = false;
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
     bool isSaving_ = false;
+    SavePurpose savePurpose_ = SavePurpose::keepOpen;
+    bool lossReported_ = false;
     bool showAttachments_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
     bool lossyDecode_ = false;
+    // The user was told the file vanished; it is written again at the next save.
+    bool toldFileGone_ = false;
     FrontMatterInfo info_;
     QString title_;
     ChecklistProgress progress_;

@@ -1,72 +1,113 @@
 #include "model/document_text.h"
 
-#include <QTextDocument>
-#include <QTimer>
+#include "model/timer_clock.h"
 
+#include <QTextDocument>
+
+#include <memory>
 #include <optional>
 
 namespace agendo::ui {
 namespace {
 
-// Lives as the document's child: it goes with the document, and every holder finds the same one.
+// Lives as the document's child: it goes with the document, and every reader finds the same one.
+//
+// QTextDocument raises its revision when an edit block opens (a lone edit is a block of its own)
+// and tells of a change only once the block has closed, so a revision names one text only once
+// the change signals for it have come: a copy built before then, between two edits of an open
+// block, may already be old.
 class SavedForm : public QObject {
     Q_OBJECT
 public:
-    explicit SavedForm(QTextDocument& document)
-        : QObject(&document)
+    SavedForm(QTextDocument& document, TimerClock& clock)
+        : QObject(&document),
+          document_(document),
+          settledRevision_(document.revision()),
+          dropWhenIdle_(clock.createTimer([this] { kept_.reset(); }))
     {
         // contentsChange comes first, but only while the document has a layout (an editor shows it).
-        connect(&document, &QTextDocument::contentsChange, this, [this] { text.reset(); });
-        connect(&document, &QTextDocument::contentsChanged, this, [this] { text.reset(); });
-        dropWhenIdle_.setSingleShot(true);
-        dropWhenIdle_.setInterval(savedFormIdleDrop);
-        connect(&dropWhenIdle_, &QTimer::timeout, this, [this] { text.reset(); });
+        connect(&document, &QTextDocument::contentsChange, this, &SavedForm::settle);
+        connect(&document, &QTextDocument::contentsChanged, this, &SavedForm::settle);
     }
 
-    // Kept until the document changes or nobody has asked for a while: all who
-    // answer one change, or search as the user types, share one copy, and an
-    // idle document holds only its QTextDocument.
-    const QString& keep(QString saved)
+    const QString& read()
     {
-        text = std::move(saved);
-        return use();
+        if (!holdsCurrentText()) {
+            QString saved = document_.toRawText();
+            saved.replace(QChar::ParagraphSeparator, u'\n');
+            // toRawText() grows its buffer as it appends, up to twice the text.
+            saved.squeeze();
+            keep(std::move(saved));
+        }
+        dropWhenIdle_->start(savedFormIdleDrop);
+        return kept_->text;
     }
 
-    const QString& use()
+    void know(const QString& text)
     {
-        dropWhenIdle_.start();
-        return *text;
+        if (text.size() != length()) return;
+        keep(text);
+        dropWhenIdle_->start(savedFormIdleDrop);
     }
-
-    std::optional<QString> text;
 
 private:
-    QTimer dropWhenIdle_;
+    struct Copy {
+        QString text;
+        int revision = 0;
+        bool settled = false;
+    };
+
+    qsizetype length() const { return document_.characterCount() - 1; }
+
+    bool holdsCurrentText() const
+    {
+        return kept_ && kept_->settled && kept_->revision == document_.revision() && kept_->text.size() == length();
+    }
+
+    void keep(QString text)
+    {
+        const int revision = document_.revision();
+        kept_ = Copy{std::move(text), revision, revision == settledRevision_};
+    }
+
+    void settle()
+    {
+        settledRevision_ = document_.revision();
+        if (!holdsCurrentText()) kept_.reset();
+    }
+
+    QTextDocument& document_;
+    int settledRevision_;
+    std::optional<Copy> kept_;
+    std::unique_ptr<ClockTimer> dropWhenIdle_;
 };
+
+SavedForm* holderOf(const QTextDocument& document)
+{
+    return document.findChild<SavedForm*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 SavedForm& savedFormHolder(const QTextDocument& document)
 {
-    auto& owner = const_cast<QTextDocument&>(document);
-    SavedForm* found = owner.findChild<SavedForm*>(QString(), Qt::FindDirectChildrenOnly);
-    return found ? *found : *new SavedForm(owner);
+    if (SavedForm* found = holderOf(document)) return *found;
+    return *new SavedForm(const_cast<QTextDocument&>(document), EventLoopClock::instance());
 }
 
 }  // namespace
 
+void holdSavedForm(QTextDocument& document, TimerClock& clock)
+{
+    if (!holderOf(document)) new SavedForm(document, clock);
+}
+
 const QString& savedFormOf(const QTextDocument& document)
 {
-    SavedForm& holder = savedFormHolder(document);
-    if (holder.text) return holder.use();
-    QString saved = document.toRawText();
-    saved.replace(QChar::ParagraphSeparator, u'\n');
-    // toRawText() grows its buffer as it appends, up to twice the text.
-    saved.squeeze();
-    return holder.keep(std::move(saved));
+    return savedFormHolder(document).read();
 }
 
 void knowSavedForm(const QTextDocument& document, const QString& text)
 {
-    savedFormHolder(document).keep(text);
+    savedFormHolder(document).know(text);
 }
 
 }  // namespace agendo::ui

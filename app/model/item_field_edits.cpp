@@ -58,7 +58,7 @@ QString bulkVerificationMessage(bool verified, qsizetype pathCount, int changed,
 {
     if (changed == 0 && skipped == 0) {
         return verified ? QStringLiteral("No unverified bugs to mark.")
-                        : QStringLiteral("None of those bugs were verified.");
+                        : QStringLiteral("No verified bugs to mark as fixed.");
     }
     QString message;
     if (pathCount == 1 && changed == 1) {

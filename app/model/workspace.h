@@ -10,6 +10,7 @@
 #include "model/assistant_handle.h"
 #include "model/repo_reading.h"
 #include "model/repo_watcher_handle.h"
+#include "model/save_purpose.h"
 #include "model/window_session.h"
 
 #include <QHash>
@@ -32,6 +33,8 @@ class AppSettings;
 class Dialogs;
 class Document;
 class TimerClock;
+class WorkspaceWindow;
+struct Alert;
 
 // What a workspace and its documents use of the application.
 struct WorkspaceContext {
@@ -57,6 +60,15 @@ public:
     std::filesystem::path absolutePath(const QString& relPath) const;
     AppSettings& settings() const { return context_.settings; }
     Dialogs& dialogs() const { return context_.dialogs; }
+    // The window showing this workspace, while one does.
+    void setWindow(WorkspaceWindow* window) { window_ = window; }
+    // Asks `alert` over the document's own window, raised, with the document's tab selected
+    // until the answer: whatever started the save (a deactivation, an autosave, a quit), the
+    // user sees what the question is about and not another window's file of the same name.
+    qsizetype askAbout(Document& document, Alert alert);
+    // `name` (a file's path or title) between quotation marks, followed by the repo's name
+    // while other windows are open: how a question names a file.
+    QString nameInQuestion(const QString& name) const;
     TimerClock& clock() const { return context_.clock; }
 
     const QList<FolderNode>& folders() const { return folders_; }
@@ -139,10 +151,11 @@ public:
     Document* selected() const;
     // The first tab showing exactly this repo-relative path.
     Document* documentFor(const QString& path) const;
-    // The tab of `path`, opened from disk (invalid UTF-8 replaced) when there
-    // is none; nothing, with a beep, when the file can't be read, and with the
-    // reason as the last error when it is no regular file or is too large.
-    Document* open(const QString& path, bool select);
+    // The tab of the file `linkedPath` names, its symbolic links followed,
+    // opened from disk (invalid UTF-8 replaced) when there is none; nothing,
+    // with a beep, when the file can't be read, and with the reason as the
+    // last error when it is no regular file, is too large or lies outside the repo.
+    Document* open(const QString& linkedPath, bool select);
     // Inserted after the selected tab, else appended.
     Document* add(std::unique_ptr<Document> document, bool select);
     // Unsaved edits are dropped: callers save first when they must. The
@@ -157,7 +170,7 @@ public:
     // selects the first document that failed and answers false. A document
     // whose save is under way (asking the user) is left to it and counts as
     // not saved.
-    bool saveAll();
+    bool saveAll(SavePurpose purpose = SavePurpose::keepOpen);
     // A document's save is under way: it is asking the user.
     bool isSaving() const;
     // From now on saves ask the user nothing: an answer to a question still
@@ -181,7 +194,8 @@ public:
 
     // Item field edits. An item open in a tab is changed in its document, as
     // one named undo step, and the document is saved; only items that are not
-    // open are changed on disk by the core. Failures go to report().
+    // open are changed on disk by the core. Failures go to report(). An item
+    // open in an assistant review is left alone with a beep.
     void setApproved(const QString& mdPath, bool approved);
     void setStatus(const QString& mdPath, const QString& status);
     void setPriority(const QString& mdPath, const QString& priority);
@@ -254,11 +268,13 @@ private:
     void documentTextChanged(Document& document);
     void documentSaved(Document& document);
     qsizetype tabIndex(const QUuid& id) const;
+    // Selects the tab without the save point of a tab switch.
+    void showTab(const QUuid& id);
     void resolveVanishedTabs(const QList<QUuid>& vanished, const QHash<QString, QStringList>& pathsById);
     void finishReconcile();
     void editInDocument(Document& document, const QString& newText, const QString& actionName);
     // One item's field, in its open document or else on disk by `editFile`;
-    // false when that failed (reported).
+    // false when that failed (reported) or the document is in review (a beep).
     bool editField(const QString& mdPath, const std::function<QString(const QString&)>& editText,
                    const QString& actionName, const std::function<void()>& editFile);
 
@@ -280,6 +296,7 @@ private:
     bool reconcileRunning_ = false;
     bool reconcileAgain_ = false;
     bool savesMayAsk_ = true;
+    WorkspaceWindow* window_ = nullptr;
 
     RepoWatcherHandle watcher_;
     AssistantHandle assistantHandle_;

@@ -23,6 +23,21 @@ QHash<QString, ItemSummary> itemsByPath(const QList<ItemSummary>& items)
     return byPath;
 }
 
+// Whether the bug at `mdPath` is verified; none when it is no bug. An open
+// document answers from its own front matter: the item list may show another
+// folder, and the user acts on the document they see.
+std::optional<bool> bugVerified(const Document* document, const QHash<QString, ItemSummary>& listed,
+                                const QString& mdPath)
+{
+    if (document) {
+        if (document->info().itemType != ItemType::bug) return std::nullopt;
+        return isVerifiedBug(document->info());
+    }
+    const auto item = listed.constFind(mdPath);
+    if (item == listed.cend() || item->itemType != ItemType::bug) return std::nullopt;
+    return isVerifiedBug(*item);
+}
+
 }  // namespace
 
 // The editor takes the change as one undo step; the user's unsaved typing is
@@ -37,6 +52,11 @@ bool Workspace::editField(const QString& mdPath, const std::function<QString(con
                           const QString& actionName, const std::function<void()>& editFile)
 {
     if (Document* document = documentFor(mdPath)) {
+        // The assistant's proposal was made on the text as it stands.
+        if (document->inReview()) {
+            emit beep();
+            return false;
+        }
         editInDocument(*document, editText(document->text()), actionName);
         return true;
     }
@@ -51,10 +71,6 @@ bool Workspace::editField(const QString& mdPath, const std::function<QString(con
 
 void Workspace::setApproved(const QString& mdPath, bool approved)
 {
-    if (const Document* document = documentFor(mdPath); document && document->inReview()) {
-        emit beep();
-        return;
-    }
     const bool done = editField(
         mdPath, [&](const QString& text) { return setApprovedInText(text, approved); }, approvalActionName(approved),
         [&] { repo_->setApproved(mdPath, approved); });
@@ -117,9 +133,10 @@ void Workspace::setVerified(const QStringList& mdPaths, bool verified)
     int changed = 0;
     int skipped = 0;
     for (const QString& mdPath : mdPaths) {
-        const auto item = listed.constFind(mdPath);
-        if (item == listed.cend() || item->itemType != ItemType::bug || isVerifiedBug(*item) == verified) continue;
-        if (const Document* document = documentFor(mdPath); document && document->inReview()) {
+        const Document* document = documentFor(mdPath);
+        const std::optional<bool> current = bugVerified(document, listed, mdPath);
+        if (!current || *current == verified) continue;
+        if (document && document->inReview()) {
             ++skipped;
             continue;
         }

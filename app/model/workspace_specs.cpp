@@ -82,7 +82,7 @@ void Workspace::initialize(const std::optional<QString>& folder)
     }
     const QString place = folder ? QStringLiteral("\u201C%1\u201D").arg(*folder)
                                  : QFileInfo(rootPath_).fileName();
-    emit flash(place + QStringLiteral(" already has a spec.md and a agendo folder."));
+    emit flash(place + QStringLiteral(" already has a spec.md and an agendo folder."));
 }
 
 void Workspace::newSpec(const std::optional<QString>& folder)

@@ -7,25 +7,17 @@
 #include "bridge/main_thread.h"
 #include "model/dialogs.h"
 #include "model/document.h"
+#include "model/path_normalization.h"
+#include "model/workspace_window.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <system_error>
 
 namespace agendo::ui {
-namespace {
-
-// A file that can't be examined (a folder without permission, say) is not
-// taken as gone: its tab is never closed on a guess.
-bool isGone(const std::filesystem::path& file)
-{
-    std::error_code error;
-    return !std::filesystem::exists(file, error) && !error;
-}
-
-}  // namespace
 
 QList<Document*> Workspace::tabs() const
 {
@@ -55,6 +47,16 @@ Document* Workspace::documentFor(const QString& path) const
     return found == tabs_.end() ? nullptr : found->get();
 }
 
+// Not a tab switch: a document about to ask must not set off another's save (and its
+// question) first.
+void Workspace::showTab(const QUuid& id)
+{
+    if (id == selectedID_) return;
+    selectedID_ = id;
+    emit sessionChanged();
+    emit selectedDocumentChanged();
+}
+
 void Workspace::setSelectedID(const std::optional<QUuid>& id)
 {
     if (id == selectedID_) return;
@@ -65,15 +67,24 @@ void Workspace::setSelectedID(const std::optional<QUuid>& id)
     emit selectedDocumentChanged();
 }
 
-Document* Workspace::open(const QString& path, bool select)
+// A symbolic link to a file of the repo opens that file: one document per
+// file, whichever path reached it, and its saves write the file and leave the
+// link. A link that leads out of the repo reaches a file that isn't the
+// repo's to change: it is refused, as the core refuses writing through one,
+// once the file was found readable (what is no regular file says so first).
+Document* Workspace::open(const QString& linkedPath, bool select)
 {
-    if (Document* existing = documentFor(path)) {
+    const std::optional<QString> real =
+        PathNormalization::canonicalInside(QString::fromStdString(absolutePath(linkedPath).string()), rootPath_);
+    const QString path = real ? QDir(rootPath_).relativeFilePath(*real) : linkedPath;
+    if (Document* existing = real ? documentFor(path) : nullptr) {
         if (select) setSelectedID(existing->id());
         return existing;
     }
     QString refusal;
     std::optional<DiskText> loaded = readDiskText(absolutePath(path), &refusal);
-    if (!loaded) {
+    if (!real && loaded) refusal = QStringLiteral("\u201C%1\u201D leads outside the repo (through a symlink).").arg(linkedPath);
+    if (!loaded || !real) {
         emit beep();
         if (!refusal.isEmpty()) showError(refusal);
         return nullptr;
@@ -120,7 +131,7 @@ void Workspace::selectNextTab(int step)
 
 bool Workspace::close(Document& document)
 {
-    if (!document.inReview() && document.isDirty() && !document.save()) {
+    if (!document.inReview() && document.isDirty() && !document.save(SavePurpose::close)) {
         setSelectedID(document.id());
         return false;
     }
@@ -130,7 +141,7 @@ bool Workspace::close(Document& document)
 
 // A save may ask the user in a nested event loop, where tabs can close:
 // each document is taken by a guarded pointer.
-bool Workspace::saveAll()
+bool Workspace::saveAll(SavePurpose purpose)
 {
     QList<QPointer<Document>> documents;
     for (Document* document : tabs()) documents.append(document);
@@ -140,13 +151,32 @@ bool Workspace::saveAll()
         if (!document || !document->isDirty() || document->inReview()) continue;
         if (document->isSaving()) {
             allSaved = false;
-        } else if (!document->save()) {
+        } else if (!document->save(purpose)) {
             allSaved = false;
             if (!firstFailure) firstFailure = document;
         }
     }
     if (firstFailure) setSelectedID(firstFailure->id());
     return allSaved;
+}
+
+qsizetype Workspace::askAbout(Document& document, Alert alert)
+{
+    const std::optional<QUuid> shown = selectedID_;
+    const bool isTab = tabIndex(document.id()) >= 0;
+    if (isTab) showTab(document.id());
+    if (window_) alert.window = window_->bringForwardForQuestion();
+    const qsizetype answer = context_.dialogs.runAlert(alert);
+    // The tab the user had comes back, unless the answer moved on or it closed meanwhile.
+    if (isTab && selectedID_ == document.id() && shown && tabIndex(*shown) >= 0) showTab(*shown);
+    return answer;
+}
+
+QString Workspace::nameInQuestion(const QString& name) const
+{
+    const QString quoted = QStringLiteral("\u201C%1\u201D").arg(name);
+    if (!window_ || !window_->amongOtherWindows()) return quoted;
+    return QStringLiteral("%1 in \u201C%2\u201D").arg(quoted, QFileInfo(rootPath_).fileName());
 }
 
 bool Workspace::isSaving() const
@@ -183,14 +213,14 @@ void Workspace::reloadOpenDocument(const QString& path, bool askIfDirty)
     if (document->isDirty()) {
         if (!askIfDirty) return;
         Alert alert;
-        alert.message =
-            QStringLiteral("The assistant changed \u201C%1\u201D, which has unsaved edits.").arg(document->displayName());
+        alert.message = QStringLiteral("The assistant changed %1, which has unsaved edits.")
+                            .arg(nameInQuestion(document->displayName()));
         alert.informativeText = QStringLiteral(
             "Reload it and lose your edits, or keep your edits? If you keep them, the assistant's change stays on "
             "disk until you save.");
         alert.buttons = {QStringLiteral("Keep My Edits"), QStringLiteral("Reload")};
         alert.destructiveButton = 1;
-        if (context_.dialogs.runAlert(alert) != 1) return;
+        if (askAbout(*document, alert) != 1) return;
     }
     document->reload(*disk);
 }
@@ -244,9 +274,7 @@ void Workspace::resolveVanishedTabs(const QList<QUuid>& vanished, const QHash<QS
         if (found.size() == 1 && !documentFor(found.front())) {
             document.relocateToFoundFile(found.front());
         } else if (document.isDirty()) {
-            showError(QStringLiteral("\u201C%1\u201D was moved or deleted outside Agendo Scoutry. Save to keep your "
-                                     "version there.")
-                          .arg(document.path()));
+            document.tellFileGone();
         } else {
             removeTab(document);
         }

@@ -1,15 +1,14 @@
 #include "preview/editor_preview_container.h"
 
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
 #include "model/defaults_store.h"
 #include "preview/preview_controller.h"
 #include "kit/desktop_hooks.h"
 
-#include <scrivlet/markdown_editing.h>
-
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTextBlock>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -39,22 +38,27 @@ EditorPreviewContainer::~EditorPreviewContainer()
 {
     // The preview's view belongs to its controller, which outlives this window's content.
     if (preview_.webView()) preview_.webView()->setParent(nullptr);
-    if (editor_) editor_->setParent(nullptr);
+    if (QPlainTextEdit* shown = view()) shown->setParent(nullptr);
 }
 
-void EditorPreviewContainer::setEditor(QPlainTextEdit* editor)
+QPlainTextEdit* EditorPreviewContainer::view() const
+{
+    return editor_ ? &editor_->textView() : nullptr;
+}
+
+void EditorPreviewContainer::setEditor(EditorController* editor)
 {
     if (editor == editor_) return;
     disconnect(textConnection_);
     disconnect(scrollConnection_);
-    if (editor_) {
-        editor_->hide();
-        editor_->setParent(nullptr);
+    if (QPlainTextEdit* shown = view()) {
+        shown->hide();
+        shown->setParent(nullptr);
     }
     editor_ = editor;
-    if (editor_) {
-        textConnection_ = connect(editor_, &QPlainTextEdit::textChanged, this, &EditorPreviewContainer::textChanged);
-        scrollConnection_ = connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    if (QPlainTextEdit* shown = view()) {
+        textConnection_ = connect(shown, &QPlainTextEdit::textChanged, this, &EditorPreviewContainer::textChanged);
+        scrollConnection_ = connect(shown->verticalScrollBar(), &QScrollBar::valueChanged, this,
                                     &EditorPreviewContainer::editorScrolled);
     }
     // Read as the editor was last shown, before it is placed at another size.
@@ -64,7 +68,7 @@ void EditorPreviewContainer::setEditor(QPlainTextEdit* editor)
     if (mode_ != EditorMode::source) renderNow(line);
 }
 
-QPlainTextEdit* EditorPreviewContainer::editor() const
+EditorController* EditorPreviewContainer::editor() const
 {
     return editor_;
 }
@@ -85,11 +89,12 @@ void EditorPreviewContainer::setMode(EditorMode mode)
 void EditorPreviewContainer::place()
 {
     QWidget* web = preview_.webView();
-    const bool showEditor = editor_ && mode_ != EditorMode::preview;
-    const bool showPreview = mode_ == EditorMode::preview || (mode_ == EditorMode::split && editor_);
-    if (editor_ && (split_->indexOf(editor_) != 0 || !showEditor)) {
-        editor_->setParent(showEditor ? split_ : nullptr);
-        if (showEditor) split_->insertWidget(0, editor_);
+    QPlainTextEdit* editor = view();
+    const bool showEditor = editor && mode_ != EditorMode::preview;
+    const bool showPreview = mode_ == EditorMode::preview || (mode_ == EditorMode::split && editor);
+    if (editor && (split_->indexOf(editor) != 0 || !showEditor)) {
+        editor->setParent(showEditor ? split_ : nullptr);
+        if (showEditor) split_->insertWidget(0, editor);
         restoreSplit_ = true;
     }
     if (showPreview && split_->indexOf(web) < 0) {
@@ -100,9 +105,9 @@ void EditorPreviewContainer::place()
         web->setParent(nullptr);
     }
     const int paneMinimum = mode_ == EditorMode::split ? minimumPaneWidth : 0;
-    if (editor_) editor_->setMinimumWidth(paneMinimum);
+    if (editor) editor->setMinimumWidth(paneMinimum);
     web->setMinimumWidth(paneMinimum);
-    if (showEditor) editor_->show();
+    if (showEditor) editor->show();
     if (showPreview) web->show();
     applySavedSplit();
 }
@@ -138,7 +143,7 @@ bool EditorPreviewContainer::eventFilter(QObject* watched, QEvent* event)
 int EditorPreviewContainer::editorTopLine() const
 {
     if (!editor_) return 0;
-    return editor_->cursorForPosition(QPoint(0, 4)).blockNumber();
+    return editor_->textView().cursorForPosition(QPoint(0, 4)).blockNumber();
 }
 
 int EditorPreviewContainer::editorPlace(EditorMode shownIn) const
@@ -146,8 +151,9 @@ int EditorPreviewContainer::editorPlace(EditorMode shownIn) const
     if (!editor_ || shownIn == EditorMode::split) return editorTopLine();
     // Read alone, the document starts at the caret while the caret is on screen.
     const int top = editorTopLine();
-    const int bottom = editor_->cursorForPosition(QPoint(0, std::max(0, editor_->viewport()->height() - 1))).blockNumber();
-    const int caret = editor_->textCursor().blockNumber();
+    const QPlainTextEdit& shown = editor_->textView();
+    const int bottom = shown.cursorForPosition(QPoint(0, std::max(0, shown.viewport()->height() - 1))).blockNumber();
+    const int caret = shown.textCursor().blockNumber();
     return caret >= top && caret <= bottom ? caret : top;
 }
 
@@ -174,29 +180,16 @@ void EditorPreviewContainer::sendScroll()
 void EditorPreviewContainer::renderNow(std::optional<int> line)
 {
     render_.cancel();
-    preview_.render(editor_ ? editor_->toPlainText() : QString(), line);
+    preview_.render(editor_ ? editor_->text() : QString(), line);
 }
 
 void EditorPreviewContainer::toggleTask(int line)
 {
     // The click refers to the text last rendered: while the editor has moved on, its line may be another box.
-    const QString text = editor_ ? editor_->toPlainText() : QString();
-    if (!editor_ || editor_->isReadOnly() || text != preview_.renderedText()) {
+    if (!editor_ || editor_->text() != preview_.renderedText() || !editor_->toggleTaskBoxOnLine(line)) {
         desktopHooks().beep();
         return;
     }
-    const QTextBlock block = editor_->document()->findBlockByNumber(line);
-    if (!block.isValid()) return;
-    const std::optional<scrivlet::TextEdit> edit =
-        scrivlet::MarkdownEditing::toggleTaskBox(text, block.position());
-    if (!edit) {
-        desktopHooks().beep();
-        return;
-    }
-    QTextCursor cursor(editor_->document());
-    cursor.setPosition(int(edit->range.location));
-    cursor.setPosition(int(edit->range.end()), QTextCursor::KeepAnchor);
-    cursor.insertText(edit->replacement);
     renderNow(followedLine());
 }
 

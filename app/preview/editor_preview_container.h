@@ -20,6 +20,7 @@ class QSplitter;
 namespace agendo::ui {
 
 class DefaultsStore;
+class EditorController;
 class PreviewController;
 
 class EditorPreviewContainer : public QWidget {
@@ -35,9 +36,10 @@ public:
                            QWidget* parent = nullptr);
     ~EditorPreviewContainer() override;
 
-    // The editor of the selected document, or none.
-    void setEditor(QPlainTextEdit* editor);
-    QPlainTextEdit* editor() const;
+    // The editor of the selected document, or none. The preview shows its text as saved, and a
+    // task box clicked there is toggled by it, as a click in the editor would.
+    void setEditor(EditorController* editor);
+    EditorController* editor() const;
     void setMode(EditorMode mode);
     EditorMode mode() const { return mode_; }
     QSplitter& splitter() const { return *split_; }
@@ -62,10 +64,11 @@ private:
     std::optional<int> followedLine() const;
     void renderNow(std::optional<int> line);
     void toggleTask(int line);
+    QPlainTextEdit* view() const;
 
     PreviewController& preview_;
     DefaultsStore& defaults_;
-    QPointer<QPlainTextEdit> editor_;
+    QPointer<EditorController> editor_;
     QSplitter* split_;
     EditorMode mode_ = EditorMode::source;
     bool restoreSplit_ = false;

@@ -1,5 +1,6 @@
 #include "preview/preview_controller.h"
 
+#include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
 #include "preview/custom_css.h"
 #include "preview/image_clipboard.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -61,7 +61,7 @@ PreviewController::PreviewController(AppSettings& settings, QObject* parent)
     connect(bridge_, &PreviewBridge::message, this, &PreviewController::handleMessage);
     connect(page_, &QWebEnginePage::loadFinished, this, &PreviewController::pageLoaded);
     connect(page_, &PreviewPage::copyImageRequested, this, &PreviewController::copyImage);
-    connect(page_, &PreviewPage::externalLinkRequested, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    connect(page_, &PreviewPage::externalLinkRequested, this, [](const QUrl& url) { openWebAddress(url); });
     connect(&settings_, &AppSettings::customCSSPathChanged, customCss_, &CustomCss::setPath);
     // A changed style sheet shows at once, where the reader was.
     connect(customCss_, &CustomCss::changed, this, [this] {
@@ -268,12 +268,7 @@ void PreviewController::handleMessage(const QJsonObject& body)
 void PreviewController::followLink(const QString& href)
 {
     if (href.isEmpty()) return;
-    const QUrl url(href, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https") || scheme == QStringLiteral("mailto") || scheme == QStringLiteral("ftp"))) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
+    if (openWebAddress(QUrl(href, QUrl::StrictMode))) return;
     // Anchors, relative paths and other schemes: the window follows them for the document.
     emit relativeLinkRequested(href);
 }

@@ -24,8 +24,7 @@ bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         return false;
     }
     if (type == NavigationTypeLinkClicked) {
-        const QString scheme = url.scheme().toLower();
-        if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) emit externalLinkRequested(url);
+        emit externalLinkRequested(url);
         return false;
     }
     return isMainFrame && url == url_;

@@ -27,6 +27,7 @@ public:
 
 signals:
     void copyImageRequested(const QUrl& url);
+    // Any link clicked in the page: whether it may leave is decided where it is opened.
     void externalLinkRequested(const QUrl& url);
 
 protected:

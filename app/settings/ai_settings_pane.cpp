@@ -1,11 +1,11 @@
 #include "settings/ai_settings_pane.h"
 
+#include "kit/desktop_hooks.h"
 #include "settings/model_list.h"
 #include "settings/settings_stepper.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,7 +135,7 @@ QWidget* AiSettingsPane::buildKeySection()
     connect(saveKey_, &QPushButton::clicked, &model_, &AiSettingsModel::saveKey);
     connect(testKey_, &QPushButton::clicked, &model_, &AiSettingsModel::testKey);
     connect(removeKey_, &QPushButton::clicked, &model_, &AiSettingsModel::removeKey);
-    connect(getKey, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(keysPage))); });
+    connect(getKey, &QPushButton::clicked, this, [] { openWebAddress(QUrl(QString::fromLatin1(keysPage))); });
     buttons->addWidget(saveKey_);
     buttons->addWidget(testKey_);
     buttons->addWidget(removeKey_);
@@ -154,24 +154,7 @@ QWidget* AiSettingsPane::buildModelSection()
 {
     auto* section = new QGroupBox(QStringLiteral("Model"));
     auto* column = new QVBoxLayout(section);
-
-    auto* modeRow = named(new QWidget, QStringLiteral("modelMode"), QStringLiteral("Model"));
-    auto* modeLayout = new QHBoxLayout(modeRow);
-    modeLayout->setContentsMargins(0, 0, 0, 0);
-    modeLayout->addWidget(new QLabel(QStringLiteral("Model")));
-    autoMode_ = named(new QRadioButton(QStringLiteral("Auto")), QStringLiteral("modelModeAuto"), QStringLiteral("Auto"));
-    pickedMode_ = named(new QRadioButton(QStringLiteral("Choose a model")), QStringLiteral("modelModePicked"),
-                        QStringLiteral("Choose a model"));
-    auto* group = new QButtonGroup(modeRow);
-    group->addButton(autoMode_);
-    group->addButton(pickedMode_);
-    modeLayout->addWidget(autoMode_);
-    modeLayout->addWidget(pickedMode_);
-    modeLayout->addStretch();
-    connect(autoMode_, &QRadioButton::clicked, &model_, [this] { model_.setMode(AiSettingsModel::ModelMode::automatic); });
-    connect(pickedMode_, &QRadioButton::clicked, &model_, [this] { model_.setMode(AiSettingsModel::ModelMode::picked); });
-    column->addWidget(modeRow);
-
+    column->addWidget(buildModeRow());
     explanation_ = named(caption(), QStringLiteral("autoModelExplanation"), QString());
     column->addWidget(explanation_);
 
@@ -199,6 +182,35 @@ QWidget* AiSettingsPane::buildModelSection()
     searchLine->addWidget(loadList_);
     rows->addLayout(searchLine);
 
+    rows->addWidget(buildModelList());
+    rows->addWidget(buildModelErrorRow());
+    column->addWidget(pickedRows_);
+    return section;
+}
+
+QWidget* AiSettingsPane::buildModeRow()
+{
+    auto* modeRow = named(new QWidget, QStringLiteral("modelMode"), QStringLiteral("Model"));
+    auto* modeLayout = new QHBoxLayout(modeRow);
+    modeLayout->setContentsMargins(0, 0, 0, 0);
+    modeLayout->addWidget(new QLabel(QStringLiteral("Model")));
+    autoMode_ = named(new QRadioButton(QStringLiteral("Auto")), QStringLiteral("modelModeAuto"), QStringLiteral("Auto"));
+    pickedMode_ = named(new QRadioButton(QStringLiteral("Choose a model")), QStringLiteral("modelModePicked"),
+                        QStringLiteral("Choose a model"));
+    auto* group = new QButtonGroup(modeRow);
+    group->addButton(autoMode_);
+    group->addButton(pickedMode_);
+    modeLayout->addWidget(autoMode_);
+    modeLayout->addWidget(pickedMode_);
+    modeLayout->addStretch();
+    connect(autoMode_, &QRadioButton::clicked, &model_, [this] { model_.setMode(AiSettingsModel::ModelMode::automatic); });
+    connect(pickedMode_, &QRadioButton::clicked, &model_, [this] { model_.setMode(AiSettingsModel::ModelMode::picked); });
+    return modeRow;
+}
+
+// The list of models, or while it loads a spinner in its place.
+QWidget* AiSettingsPane::buildModelList()
+{
     listOrLoading_ = new QStackedWidget;
     list_ = named(new QListView, QStringLiteral("modelList"), QStringLiteral("Models"));
     list_->setModel(filter_);
@@ -224,8 +236,11 @@ QWidget* AiSettingsPane::buildModelSection()
     loadingLine->addWidget(loadingText);
     loadingLine->addStretch();
     listOrLoading_->addWidget(loading);
-    rows->addWidget(listOrLoading_);
+    return listOrLoading_;
+}
 
+QWidget* AiSettingsPane::buildModelErrorRow()
+{
     modelErrorRow_ = new QWidget;
     auto* errorLine = new QHBoxLayout(modelErrorRow_);
     errorLine->setContentsMargins(0, 0, 0, 0);
@@ -238,10 +253,7 @@ QWidget* AiSettingsPane::buildModelSection()
     auto* retry = button(QStringLiteral("Try Again"), QStringLiteral("retryModels"));
     connect(retry, &QPushButton::clicked, &model_, &AiSettingsModel::loadModels);
     errorLine->addWidget(retry, 0, Qt::AlignTop);
-    rows->addWidget(modelErrorRow_);
-
-    column->addWidget(pickedRows_);
-    return section;
+    return modelErrorRow_;
 }
 
 QWidget* AiSettingsPane::buildExpandSection()

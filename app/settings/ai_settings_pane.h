@@ -45,6 +45,9 @@ protected:
 private:
     QWidget* buildKeySection();
     QWidget* buildModelSection();
+    QWidget* buildModeRow();
+    QWidget* buildModelList();
+    QWidget* buildModelErrorRow();
     QWidget* buildExpandSection();
     QWidget* buildWebSection();
     QWidget* buildWeights();

@@ -4,8 +4,10 @@
 #include "settings/preference_forms.h"
 #include "settings/settings_navigator.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
@@ -19,6 +21,15 @@ QIcon themeIcon(const char* name)
     return QIcon::fromTheme(QString::fromLatin1(name));
 }
 
+// A plain top-level widget is a mere "client" area to assistive tools: this one is a window,
+// named by its title.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("agendo::ui::SettingsWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(AppSettings& settings, SettingsNavigator& navigator, AiSettingsContext ai,
@@ -27,6 +38,11 @@ SettingsWindow::SettingsWindow(AppSettings& settings, SettingsNavigator& navigat
       tabs_(new QTabWidget),
       aiPane_(new AiSettingsPane(ai))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settingsWindow"));
     setFixedSize(fixedSize);
@@ -41,6 +57,16 @@ SettingsWindow::SettingsWindow(AppSettings& settings, SettingsNavigator& navigat
     navigator.bind(*tabs_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // As a dialog does: Escape that no control took closes (hides) the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::present()

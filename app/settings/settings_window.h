@@ -1,6 +1,6 @@
 // The Settings window: four tabs (General, Editor, Preview, AI) whose
-// selection is the navigator's tab. Made once by the application; closing it
-// only hides it.
+// selection is the navigator's tab. Made once by the application; closing it,
+// also with Escape, only hides it.
 #pragma once
 
 #include "settings/ai_settings_model.h"
@@ -29,6 +29,9 @@ public:
 
     // Centred on the screen it is on, shown, raised and given the focus.
     void present();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QTabWidget* tabs_;

@@ -51,7 +51,9 @@ AppDelegate::AppDelegate(ShellContext context, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
       uiTestDialogs_(context_.dialogs),
-      dialogs_(context_.flags.uiTest() ? uiTestDialogs_ : context_.dialogs),
+      dialogs_(context_.flags.screenshot() ? unattendedDialogs_
+               : context_.flags.uiTest()   ? uiTestDialogs_
+                                           : context_.dialogs),
       sessions_(context_.defaults),
       repoStates_(context_.defaults),
       sessionSave_(context_.clock, sessionSaveDelay, [this] { saveSession(); }),
@@ -277,7 +279,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
             std::nullopt};
         if (dialogs_.runAlert(alert) != 0) return nullptr;
     }
-    if (!controller.saveAll()) return nullptr;
+    if (!controller.saveAll(SavePurpose::close)) return nullptr;
     old.assistantHandle().stop();
     repoStates_.save(controller.sessionState(std::nullopt));
 
@@ -370,7 +372,7 @@ bool AppDelegate::applicationShouldTerminate()
     saveSession();
     for (WorkspaceWindowController* controller : controllers_) {
         // Once saves may not ask, what they could not save no longer holds the quit.
-        if (!controller->saveAll() && controller->workspace().savesMayAsk()) return false;
+        if (!controller->saveAll(SavePurpose::close) && controller->workspace().savesMayAsk()) return false;
         controller->workspace().assistantHandle().stop();
     }
     terminating_ = true;

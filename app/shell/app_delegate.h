@@ -9,6 +9,7 @@
 #include "shell/launch_flags.h"
 #include "shell/repo_root.h"
 #include "shell/ui_test_dialogs.h"
+#include "shell/unattended_dialogs.h"
 #include "window/window_actions.h"
 #include "settings/settings_navigator.h"
 
@@ -129,8 +130,10 @@ private:
     void quitOnceAnswered();
 
     ShellContext context_;
-    // What the windows and workspaces ask through: the context's dialogs, wrapped in a UI test.
+    // What the windows and workspaces ask through: the context's dialogs, wrapped in a UI test,
+    // or none shown in a scripted capture.
     UiTestDialogs uiTestDialogs_;
+    UnattendedDialogs unattendedDialogs_;
     Dialogs& dialogs_;
     SessionStore sessions_;
     RepoStateStore repoStates_;

@@ -38,11 +38,6 @@ std::optional<EditorMode> modeNamed(const QString& name)
     return std::nullopt;
 }
 
-void printError(const QString& message)
-{
-    std::fprintf(stderr, "agendo-scoutry: --screenshot: %s\n", message.toLocal8Bit().constData());
-}
-
 // The web view's area in the window, when the capture must show it.
 std::optional<QRect> previewArea(WorkspaceWindowController& controller)
 {
@@ -113,6 +108,11 @@ void run(WorkspaceWindowController& controller, const LaunchFlags& flags)
     const double delay = std::clamp(flags.screenshotDelay(), 0.0, 86400.0);
     QTimer::singleShot(int(delay * 1000), &controller,
                        [controller = QPointer(&controller), path = *path] { capture(controller, path, blankRetries); });
+}
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "agendo-scoutry: --screenshot: %s\n", message.toLocal8Bit().constData());
 }
 
 void endProcess(int status)

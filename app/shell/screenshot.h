@@ -3,7 +3,8 @@
 // --assistant, --mode, --ask), and after "--delay" seconds drawn into a PNG at PATH; the process
 // then prints "Wrote PATH" and ends with status 0, or ends with status 2 when
 // the image cannot be made or written. Session and repo state are left as the
-// window last saved them.
+// window last saved them. No question waits for a click meanwhile: the
+// delegate answers them unattended.
 #pragma once
 
 #include <QImage>
@@ -21,6 +22,9 @@ inline constexpr QSize windowSize{1440, 900};
 
 // Applies the flags to `controller`'s window and schedules the capture.
 void run(WorkspaceWindowController& controller, const LaunchFlags& flags);
+
+// "agendo-scoutry: --screenshot: " and `message` on a line of the standard error.
+void printError(const QString& message);
 
 // Ends the process at once, with the standard streams flushed: nothing else
 // runs on the way out (no session save, no window closing).

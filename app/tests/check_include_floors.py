@@ -1,19 +1,31 @@
-"""Fails when an app/ folder includes one on a higher floor, or folders circle.
+"""Fails when an app/ folder includes one on a higher floor, folders circle, or
+production code includes test code.
 
 The floors, from the ground up, are the app/ layout of the design notes: a
 folder includes only folders on lower floors, or one way along its own floor.
 A folder's tests, bench and testing sub-folders sit on its floor; app/tests is
-the top. An include is resolved beside the including file, then from app/, then
-by the one app/ file whose path ends with it (test fixtures reached through an
-include directory); anything else lies outside app/ and is not checked.
+the top. Both forms of include are read: app/ is a public include folder, so
+<window/x.h> reaches app/window/x.h as "window/x.h" does. An include is resolved,
+its path normalised, beside the including file (quoted only), then from app/,
+then by the one app/ file whose path ends with it (test fixtures reached
+through an include directory); anything else lies outside app/ and is not
+checked. Code outside tests/, testing/ and bench/ folders includes nothing
+from a tests/ or testing/ folder.
 Usage: python3 -B check_include_floors.py <app>
 """
 import collections
 import pathlib
+import posixpath
+import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "core" / "tests"))
-from check_include_cycles import INCLUDE, find_cycle  # noqa: E402
+from check_include_cycles import find_cycle  # noqa: E402
+
+# The opening mark ('"' or '<') and the path.
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.MULTILINE)
+TEST_FOLDERS = {"tests", "testing"}
+NOT_PRODUCTION = TEST_FOLDERS | {"bench"}
 
 FLOORS = [
     ["bridge"],
@@ -41,12 +53,12 @@ def resolver(files):
     for f in files:
         by_name[f.name].append(f.as_posix())
 
-    def resolve(including, included):
-        beside = (including.parent / included).as_posix()
-        if beside in known:
-            return beside
-        if included in known:
-            return included
+    def resolve(including, included, quoted):
+        tried = [(including.parent / included).as_posix()] if quoted else []
+        for candidate in tried + [included]:
+            normal = posixpath.normpath(candidate)
+            if normal in known:
+                return normal
         ends = [f for f in by_name[pathlib.PurePosixPath(included).name] if f.endswith("/" + included)]
         return ends[0] if len(ends) == 1 else None
 
@@ -54,13 +66,11 @@ def resolver(files):
 
 
 def includes(app, files):
-    """Yields (file, include as written, resolved app/ path) for every include into app/."""
+    """Yields (file, include as written, resolved app/ path or None) for every include."""
     resolve = resolver(files)
     for f in files:
-        for included in INCLUDE.findall((app / f).read_text(encoding="utf-8", errors="replace")):
-            target = resolve(f, included)
-            if target:
-                yield f.as_posix(), included, target
+        for mark, included in INCLUDE.findall((app / f).read_text(encoding="utf-8", errors="replace")):
+            yield f.as_posix(), included, resolve(f, included, mark == '"')
 
 
 def top(path):
@@ -75,6 +85,10 @@ def floor_name(name):
     return f"{name} (floor {FLOOR_OF[name] + 1}: {'/'.join(FLOORS[FLOOR_OF[name]])})"
 
 
+def folders_of(path):
+    return set(path.split("/")[:-1])
+
+
 def upward_includes(found):
     problems = []
     for source, included, target in found:
@@ -84,6 +98,19 @@ def upward_includes(found):
         elif high in FLOOR_OF and FLOOR_OF[high] > FLOOR_OF[low]:
             problems.append(f"app/{source} includes \"{included}\": {floor_name(low)} "
                             f"may not include {floor_name(high)}, which sits above it")
+    return sorted(set(problems))
+
+
+def test_code_in_production(found):
+    """Production code (outside tests/, testing/ and bench/) naming or reaching a test folder."""
+    problems = []
+    for source, included, target in found:
+        if folders_of(source) & NOT_PRODUCTION:
+            continue
+        reached = folders_of(target) if target else set()
+        written = set(posixpath.normpath(included).split("/")[:-1])
+        if (reached | written) & TEST_FOLDERS:
+            problems.append(f"app/{source} includes \"{included}\": production code may not include test code")
     return sorted(set(problems))
 
 
@@ -108,17 +135,23 @@ def cycles(found, key, together):
         del edges[cycle[-2]][cycle[-1]]
 
 
-def main():
-    app = pathlib.Path(sys.argv[1])
+def problems_in(app):
     found = list(includes(app, source_files(app)))
+    inside = [(s, i, t) for s, i, t in found if t]
     along_floor = lambda s, t: FLOOR_OF.get(top(s)) == FLOOR_OF.get(top(t))
     inside_folder = lambda s, t: top(s) == top(t)
-    problems = upward_includes(found) + cycles(found, top, along_floor) + cycles(found, folder, inside_folder)
+    problems = (upward_includes(inside) + test_code_in_production(found) + cycles(inside, top, along_floor)
+                + cycles(inside, folder, inside_folder))
+    return problems, len({folder(s) for s, _, _ in inside})
+
+
+def main():
+    problems, folders = problems_in(pathlib.Path(sys.argv[1]))
     for problem in problems:
         print(problem)
     if problems:
         return 1
-    print(f"Every include among {len({folder(s) for s, _, _ in found})} app folders runs down the floors.")
+    print(f"Every include among {folders} app folders runs down the floors, and no production code includes tests.")
     return 0
 
 

@@ -15,8 +15,8 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
 {
     document_.setEditing(this);
     connect(editor_.get(), &EditorController::textEdited, &document_, &Document::editorChangedText);
-    connect(&document_, &Document::textReplaced, this, &DocumentEditor::followReadOnly);
-    connect(&document_, &Document::inReviewChanged, this, &DocumentEditor::followReadOnly);
+    connect(&document_, &Document::textReplaced, this, &DocumentEditor::followDocument);
+    connect(&document_, &Document::inReviewChanged, this, &DocumentEditor::followDocument);
     connect(&document_, &Document::pendingSelectionChanged, this, &DocumentEditor::takePendingSelection);
     connect(&document_, &Document::insertAtCaretRequested, this, [this](const QString& text) {
         if (!document_.tooLargeToEdit()) editor_->media().insertAtCaret(text);
@@ -30,7 +30,7 @@ DocumentEditor::DocumentEditor(Document& document, AppSettings& settings, TimerC
     editor_->media().hooks.imagesChanged = [this] { document_.imagesChanged(); };
     // Missing images can be told now that paths resolve.
     editor_->rehighlight();
-    followReadOnly();
+    followDocument();
     editor_->observeSettings(settings);
     takePendingSelection();
 }
@@ -40,9 +40,10 @@ DocumentEditor::~DocumentEditor()
     document_.setEditing(nullptr);
 }
 
-void DocumentEditor::followReadOnly()
+void DocumentEditor::followDocument()
 {
     editor_->textView().setReadOnly(document_.tooLargeToEdit() || document_.inReview());
+    editor_->status().setShowsCounts(!document_.tooLargeToEdit());
 }
 
 void DocumentEditor::applyEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,

@@ -31,7 +31,8 @@ public:
     EditorController& editor() const { return *editor_; }
 
 private:
-    void followReadOnly();
+    // Read-only in review or for a notice, whose figures the status bar leaves out.
+    void followDocument();
     void applyEdit(scrivlet::Range range, const QString& replacement, const QString& actionName,
                    bool joinsLastStep) override;
     void replaceAll(const QString& text) override;

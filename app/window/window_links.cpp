@@ -14,7 +14,6 @@
 #include "preview/preview_controller.h"
 #include "window/document_editor.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -39,12 +38,7 @@ void WorkspaceWindowController::openRelativeLink(const QString& link, Document* 
         preview_->scrollToAnchor(link.mid(1));
         return;
     }
-    const QUrl url(link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto")) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
+    if (openWebAddress(QUrl(link, QUrl::StrictMode))) return;
     const QString path = link.section(u'#', 0, 0);
     const std::optional<QString> file = document ? document->resolve(path) : std::nullopt;
     if (!file || !QFileInfo::exists(*file)) return desktopHooks().beep();

@@ -135,32 +135,48 @@ WindowToolbar* WindowToolbar::of(const QWidget* window)
                   : nullptr;
 }
 
+std::function<void()> WindowToolbar::forwardTo(const char* name) const
+{
+    // Looked up once, now: a name no action has stops the window's making, not a later click.
+    QAction* target = actions_.action(QString::fromLatin1(name));
+    if (!target) qFatal("The toolbar forwards to \"%s\", which no window action is named.", name);
+    return [target = QPointer<QAction>(target)] {
+        if (target) target->trigger();
+    };
+}
+
 void WindowToolbar::addActions()
 {
-    WindowActions& actions = actions_;
-    Workspace& workspace = actions.workspace();
-    AppSettings& settings = workspace.settings();
-    auto forward = [&actions](const char* name) {
-        return [&actions, name = QString::fromLatin1(name)] { actions.action(name)->trigger(); };
-    };
+    addArrangementActions();
+    addCommandButtons();
+    addModeSegments();
+    addFormatButtons();
+}
 
-    actions.add(QStringLiteral("toggleToolbarShown"), QStringLiteral("Show Toolbar"), {},
-                [this] {
-                    ToolbarLayout changed = layout_;
-                    changed.visible = !changed.visible;
-                    applyEverywhere(changed);
-                },
-                {.checked = [this](const ActionState&) { return layout_.visible; }});
-    actions.add(QStringLiteral("runToolbarCustomizationPalette"), QStringLiteral("Customize Toolbar\u2026"), {}, [this] {
+void WindowToolbar::addArrangementActions()
+{
+    actions_.add(QStringLiteral("toggleToolbarShown"), QStringLiteral("Show Toolbar"), {},
+                 [this] {
+                     ToolbarLayout changed = layout_;
+                     changed.visible = !changed.visible;
+                     applyEverywhere(changed);
+                 },
+                 {.checked = [this](const ActionState&) { return layout_.visible; }});
+    actions_.add(QStringLiteral("runToolbarCustomizationPalette"), QStringLiteral("Customize Toolbar\u2026"), {}, [this] {
         if (const std::optional<ToolbarLayout> chosen = CustomizeToolbarDialog::ask(&controller_, layout_))
             applyEverywhere(*chosen);
     });
+}
 
+void WindowToolbar::addCommandButtons()
+{
+    WindowActions& actions = actions_;
+    AppSettings& settings = actions.workspace().settings();
     QAction* sidebar = actions.add(QStringLiteral("toolbar.toggleSidebar"), QStringLiteral("Toggle Sidebar"), {},
-                                   forward("toggleSidebarSection"));
+                                   forwardTo("toggleSidebarSection"));
     show(*sidebar, QStringLiteral("sidebar.left"), QStringLiteral("Toggle Sidebar"), QStringLiteral("Sidebar"),
          withKeys(actions, QStringLiteral("Toggle Sidebar"), QStringLiteral("toggleSidebarSection")));
-    actions.add(QStringLiteral("toolbar.inlineRender"), QStringLiteral("Inline"), {}, forward("toggleInlineRendering"),
+    actions.add(QStringLiteral("toolbar.inlineRender"), QStringLiteral("Inline"), {}, forwardTo("toggleInlineRendering"),
                 {.checked = [&settings](const ActionState&) { return settings.inlineRendering(); },
                  .adorn = [&actions, &settings](QAction& action, const ActionState&) {
                      show(action, QStringLiteral("text.below.photo"), QStringLiteral("Show Images and Diagrams Inline"),
@@ -170,16 +186,22 @@ void WindowToolbar::addActions()
                                                               : QStringLiteral("Show Images and Diagrams in the Editor"),
                                    QStringLiteral("toggleInlineRendering")));
                  }});
-    actions.add(QStringLiteral("toolbar.approve"), QStringLiteral("Approve"), {}, forward("toggleApproval"),
+    actions.add(QStringLiteral("toolbar.approve"), QStringLiteral("Approve"), {}, forwardTo("toggleApproval"),
                 {.enabled = canApprove, .adorn = [&actions](QAction& action, const ActionState& state) {
                      adornApproval(actions, action, state);
                  }});
-    actions.add(QStringLiteral("toolbar.verify"), QStringLiteral("Verify"), {}, forward("toggleVerified"),
+    actions.add(QStringLiteral("toolbar.verify"), QStringLiteral("Verify"), {}, forwardTo("toggleVerified"),
                 {.enabled = [](const ActionState& state) { return state.verification.has_value(); },
                  .adorn = [&actions](QAction& action, const ActionState& state) {
                      adornVerification(actions, action, state);
                  }});
-    QAction* pdf = actions.add(QStringLiteral("toolbar.exportPDF"), QStringLiteral("PDF"), {}, forward("exportPDF"),
+    addDocumentButtons();
+}
+
+void WindowToolbar::addDocumentButtons()
+{
+    WindowActions& actions = actions_;
+    QAction* pdf = actions.add(QStringLiteral("toolbar.exportPDF"), QStringLiteral("PDF"), {}, forwardTo("exportPDF"),
                                {[&actions](const ActionState& state) {
                                    return actions.hooks().exportPDF && state.document &&
                                           !state.document->isPendingNewFile();
@@ -188,22 +210,25 @@ void WindowToolbar::addActions()
                                                                                          : QStringLiteral("arrow.down.document");
     show(*pdf, pdfSymbol, QStringLiteral("Export as PDF"), QStringLiteral("PDF"),
          withKeys(actions, QStringLiteral("Export this item as a PDF"), QStringLiteral("exportPDF")));
-    QAction* attach = actions.add(QStringLiteral("toolbar.attach"), QStringLiteral("Attach"), {}, forward("attachFiles"));
+    QAction* attach = actions.add(QStringLiteral("toolbar.attach"), QStringLiteral("Attach"), {}, forwardTo("attachFiles"));
     show(*attach, QStringLiteral("paperclip"), QStringLiteral("Attach Files"), QStringLiteral("Attach"),
          withKeys(actions, QStringLiteral("Attach files to this item"), QStringLiteral("attachFiles")));
     AssistantModel& assistant = actions.assistant();
     QAction* complete = actions.add(
-        QStringLiteral("toolbar.completeAI"), QStringLiteral("Complete"), {}, forward("runQuickAction.complete"),
+        QStringLiteral("toolbar.completeAI"), QStringLiteral("Complete"), {}, forwardTo("runQuickAction.complete"),
         {[&assistant](const ActionState& state) {
             return !state.assistantRunning && isAvailable(QuickAction::complete, assistant);
         }});
     show(*complete, QStringLiteral("wand.and.stars"), QStringLiteral("Complete with AI"), QStringLiteral("Complete"),
          tooltipWithShortcut(description(QuickAction::complete),
                              actions.action(quickActionName(QuickAction::complete))->shortcut()));
-    QAction* claude = actions.add(QStringLiteral("toolbar.claude"), QStringLiteral("Assistant"), {}, forward("toggleClaudePanel"));
+    QAction* claude = actions.add(QStringLiteral("toolbar.claude"), QStringLiteral("Assistant"), {}, forwardTo("toggleClaudePanel"));
     show(*claude, QStringLiteral("sparkles"), QStringLiteral("Assistant"), QStringLiteral("Assistant"),
          withKeys(actions, QStringLiteral("Toggle the assistant panel"), QStringLiteral("toggleClaudePanel")));
+}
 
+void WindowToolbar::addModeSegments()
+{
     auto* modes = new QActionGroup(this);
     const struct {
         EditorMode mode;
@@ -212,20 +237,25 @@ void WindowToolbar::addActions()
     } segments[] = {
         {EditorMode::source, "Source", QStringLiteral("Source")},
         {EditorMode::split, "Split",
-         withKeys(actions, QStringLiteral("Editor and preview side by side"), QStringLiteral("toggleSideBySide"))},
-        {EditorMode::preview, "Preview", withKeys(actions, QStringLiteral("Preview"), QStringLiteral("togglePreview"))},
+         withKeys(actions_, QStringLiteral("Editor and preview side by side"), QStringLiteral("toggleSideBySide"))},
+        {EditorMode::preview, "Preview", withKeys(actions_, QStringLiteral("Preview"), QStringLiteral("togglePreview"))},
     };
     WorkspaceWindowController& window = controller_;
     for (const auto& segment : segments) {
-        QAction* action = actions.add(QStringLiteral("toolbar.mode.") + editorModeName(segment.mode),
-                                      QString::fromLatin1(segment.label), {},
-                                      [&window, mode = segment.mode] { window.setMode(mode); },
-                                      {.checked = [&window, mode = segment.mode](const ActionState&) {
-                                          return window.mode() == mode;
-                                      }});
+        QAction* action = actions_.add(QStringLiteral("toolbar.mode.") + editorModeName(segment.mode),
+                                       QString::fromLatin1(segment.label), {},
+                                       [&window, mode = segment.mode] { window.setMode(mode); },
+                                       {.checked = [&window, mode = segment.mode](const ActionState&) {
+                                           return window.mode() == mode;
+                                       }});
         action->setToolTip(segment.tooltip);
         action->setActionGroup(modes);
     }
+}
+
+void WindowToolbar::addFormatButtons()
+{
+    WindowActions& actions = actions_;
     // The format buttons follow the document, not the focus: a click while the find field or the
     // composer has it gives the editor the focus first, and then formats.
     for (FormatCommand command : FormatCommands::all()) {
@@ -240,7 +270,7 @@ void WindowToolbar::addActions()
     }
     // The table menu's own entry for other sizes.
     actions.add(QStringLiteral("toolbar.table.otherSize"), QStringLiteral("Other Size\u2026"), {},
-                forward("fmt.table"), {canFormat});
+                forwardTo("fmt.table"), {canFormat});
 }
 
 void WindowToolbar::apply(const ToolbarLayout& layout)

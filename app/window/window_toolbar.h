@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <functional>
+
 class QAction;
 
 class QWidget;
@@ -39,7 +41,16 @@ public:
     static void applyEverywhere(const ToolbarLayout& layout);
 
 private:
+    // The toolbar's actions: its arrangement, the command buttons, the mode switch's segments and
+    // the formatting buttons.
     void addActions();
+    void addArrangementActions();
+    void addCommandButtons();
+    void addDocumentButtons();
+    void addModeSegments();
+    void addFormatButtons();
+    // Triggers the window's action `name`, found once, now.
+    std::function<void()> forwardTo(const char* name) const;
     void addItem(const QString& identifier);
     void addButton(QAction* action);
     void addMenuButton(const QString& identifier, const QString& symbol, const QString& accessibleName,

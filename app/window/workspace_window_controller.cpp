@@ -24,6 +24,7 @@
 #include "window/window_frame.h"
 #include "kit/desktop_hooks.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -68,10 +69,12 @@ WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> 
     if (context_.uiTestWindowSize) resize(context_.uiTestWindowSize->toSize().expandedTo(minimumWindowSize));
     observe();
     updateTitle();
+    workspace_->setWindow(this);
 }
 
 WorkspaceWindowController::~WorkspaceWindowController()
 {
+    workspace_->setWindow(nullptr);
     // The panes go first: the container hands the editor and the preview's view
     // back to their owners, which must still exist then.
     delete panes_;
@@ -227,12 +230,13 @@ void WorkspaceWindowController::tabsChanged()
 void WorkspaceWindowController::selectedDocumentChanged()
 {
     Document* document = workspace_->selected();
-    MarkdownTextView* view = document ? &editorFor(*document).editor().textView() : nullptr;
+    EditorController* editor = document ? &editorFor(*document).editor() : nullptr;
+    MarkdownTextView* view = editor ? &editor->textView() : nullptr;
     keepPreviewPlace();
     // Before it renders: the preview shows the new document from its own folder, its images too.
     showPreviewDocument();
     if (container_) {
-        container_->setEditor(view);
+        container_->setEditor(editor);
     } else if (bareEditor_ != view) {
         auto* layout = static_cast<QVBoxLayout*>(content_->layout());
         if (bareEditor_) {
@@ -252,14 +256,11 @@ void WorkspaceWindowController::selectedDocumentChanged()
 void WorkspaceWindowController::keepPreviewPlace()
 {
     if (mode_ != EditorMode::preview || !container_ || !container_->editor()) return;
-    for (const auto& [document, shown] : editors_) {
-        if (&shown->editor().textView() != container_->editor()) continue;
-        // Read alone, the document's place is where its page was left; its editor keeps it for the next visit.
-        QPointer<EditorController> leaving(&shown->editor());
-        preview_->topLine([leaving](int line) {
-            if (leaving) leaving->scrollToLine(line, true, false);
-        });
-    }
+    // Read alone, the document's place is where its page was left; its editor keeps it for the next visit.
+    QPointer<EditorController> leaving(container_->editor());
+    preview_->topLine([leaving](int line) {
+        if (leaving) leaving->scrollToLine(line, true, false);
+    });
 }
 
 void WorkspaceWindowController::startPreview()
@@ -290,7 +291,7 @@ void WorkspaceWindowController::ensurePreview()
     container_ = new EditorPreviewContainer(*preview_, context_.defaults, context_.clock);
     content_->layout()->addWidget(container_);
     container_->show();
-    container_->setEditor(selectedEditor() ? &selectedEditor()->textView() : nullptr);
+    container_->setEditor(selectedEditor());
     bareEditor_ = nullptr;
     showPreviewDocument();
 }
@@ -306,9 +307,25 @@ void WorkspaceWindowController::showPreviewDocument()
                            noteFolder == u"." ? QString() : noteFolder});
 }
 
-bool WorkspaceWindowController::saveAll()
+bool WorkspaceWindowController::saveAll(SavePurpose purpose)
 {
-    return workspace_->saveAll();
+    return workspace_->saveAll(purpose);
+}
+
+QObject* WorkspaceWindowController::bringForwardForQuestion()
+{
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    return this;
+}
+
+bool WorkspaceWindowController::amongOtherWindows() const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [this](QWidget* window) {
+        return window != this && window->isVisible() && qobject_cast<WorkspaceWindowController*>(window);
+    });
 }
 
 WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
@@ -450,7 +467,7 @@ void WorkspaceWindowController::flash(const QString& message, bool isError)
     if (EditorController* editor = selectedEditor()) {
         editor->status().show(message, isError ? errorFlashSeconds : flashSeconds);
     } else if (isError) {
-        context_.dialogs.runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt});
+        context_.dialogs.runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt, false, this});
     }
 }
 
@@ -458,7 +475,7 @@ void WorkspaceWindowController::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
         // Quitting with a question open: what could not be saved stays unsaved.
-        if (!saveAll() && workspace_->savesMayAsk()) {
+        if (!saveAll(SavePurpose::close) && workspace_->savesMayAsk()) {
             event->ignore();
             return;
         }

@@ -9,7 +9,9 @@
 // Main thread only.
 #pragma once
 
+#include "model/save_purpose.h"
 #include "model/window_session.h"
+#include "model/workspace_window.h"
 #include "preview/editor_preview_container.h"
 #include "views/find/find_bar_model.h"
 #include "window/window_title.h"
@@ -53,7 +55,7 @@ struct WindowContext {
     std::optional<QSizeF> uiTestWindowSize;
 };
 
-class WorkspaceWindowController : public QMainWindow {
+class WorkspaceWindowController : public QMainWindow, private WorkspaceWindow {
     Q_OBJECT
 
 public:
@@ -93,7 +95,7 @@ public:
     // Opens a repo-relative file as a tab and selects it; nothing (and a beep) when it can't be read.
     Document* openDocument(const QString& relPath);
 
-    bool saveAll();
+    bool saveAll(SavePurpose purpose = SavePurpose::keepOpen);
     WindowSession sessionState(const std::optional<QString>& frame);
     // Applies a stored session to this new window: frame, selected folder,
     // tabs, selection and panes; a missing path under a legacy `plans` folder
@@ -147,6 +149,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    QObject* bringForwardForQuestion() override;
+    bool amongOtherWindows() const override;
     void reserveWebSurface();
     void buildPanes();
     // The find-bar model, and Escape in the editor closing the bar.

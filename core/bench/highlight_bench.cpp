@@ -1,15 +1,25 @@
 // Corpus: about 1 MiB of item-file Markdown (front matter, headings,
 // paragraphs with emphasis, links, code and ids, task lists, tables, quotes,
-// fenced and diagram blocks, some non-ASCII text), the same text for each
-// benchmark. BM_CmarkParse is cmark-gfm alone with the same extensions;
+// fenced and diagram blocks, some non-ASCII text), the same text for the
+// first three benchmarks. BM_CmarkParse is cmark-gfm alone with the same extensions;
 // BM_HighlightMarkdown adds everything else highlight_markdown does, of which
 // BM_Utf16Offsets is the UTF-16 offset table.
+//
+// BM_HighlightHostileTable runs on texts built to make cmark-gfm's table
+// extension slow (see highlight_table_bounds.h). Measured on a busy 8-core
+// machine before its bounds: wide_header 5.3 to 7.5 s, wide_cells_header
+// 10.8 s, wide_cells_body_row 9.0 s, and for the parse alone 147 s
+// (alternating_delimiter_rows) and 11.7 s with 4.3 million nodes
+// (short_rows_under_wide_header). With them: 1.5 to 3.5 ms, 9 to 15 ms,
+// 6 to 13 ms, 85 ms and 43 to 80 ms; wide_cells, never a table, 15 to 25 ms
+// either way, and BM_HighlightMarkdown the same within the noise.
 #include "markdown/highlight.h"
 #include "markdown/highlight_cmark.h"
 #include "markdown/utf16_offsets.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -71,5 +81,39 @@ void BM_Utf16Offsets(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_Utf16Offsets)->Unit(benchmark::kMillisecond);
+
+std::string repeat(std::string_view piece, std::size_t count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+void BM_HighlightHostileTable(benchmark::State& state, const std::function<std::string()>& make)
+{
+    const std::string text = make();
+    for (auto _ : state) benchmark::DoNotOptimize(agendo::highlight_markdown(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+// A header row of 60,000 pipes over a one-cell delimiter row.
+BENCHMARK_CAPTURE(BM_HighlightHostileTable, wide_header, [] { return repeat("|", 60000) + "\n|---|\n"; })
+    ->Unit(benchmark::kMillisecond);
+// 1 MiB of "| a " cells on one line, as a paragraph, as a header row and as a body row.
+BENCHMARK_CAPTURE(BM_HighlightHostileTable, wide_cells, [] { return repeat("| a ", 1 << 18); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HighlightHostileTable, wide_cells_header, [] { return repeat("| a ", 1 << 18) + "\n|---|\n"; })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HighlightHostileTable, wide_cells_body_row,
+                  [] { return "|a|\n|-|\n" + repeat("| a ", 1 << 18) + "\n"; })
+    ->Unit(benchmark::kMillisecond);
+// Alternating "|-|-|" and "|-|" lines: each could start a table under the paragraph above it.
+BENCHMARK_CAPTURE(BM_HighlightHostileTable, alternating_delimiter_rows,
+                  [] { return repeat("|-|-|\n|-|\n", 1 << 14); })
+    ->Unit(benchmark::kMillisecond);
+// A 64-column table of one-cell rows: each row leaves out 63 cells to fill in.
+BENCHMARK_CAPTURE(BM_HighlightHostileTable, short_rows_under_wide_header,
+                  [] { return repeat("|a", 64) + "|\n" + repeat("|-", 64) + "|\n" + repeat("a\n", 1 << 16); })
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,8 +11,11 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace agendo::ui {
 
@@ -109,7 +112,30 @@ void AssistantPanelView::showReview(bool shown)
     if (!shown || sheet_) return;
     sheet_ = new ReviewSheet(assistant_, window());
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
+    placeSheet();
     sheet_->open();
+}
+
+// Over the window left of the panel, where it fits: the transcript that
+// explains the changes stays readable beside the sheet.
+void AssistantPanelView::placeSheet()
+{
+    constexpr int gap = 8;
+    QWidget* host = window();
+    if (host == this || !isVisible()) return;
+    sheet_->adjustSize();
+    const QSize size = sheet_->size();
+    const QRect frame = host->geometry();
+    const int panelLeft = mapToGlobal(QPoint(0, 0)).x();
+    const int room = panelLeft - gap - frame.left();
+    int x = room >= size.width() ? frame.left() + (room - size.width()) / 2 : panelLeft - gap - size.width();
+    int y = frame.top() + (frame.height() - size.height()) / 2;
+    if (const QScreen* screen = host->screen()) {
+        const QRect available = screen->availableGeometry();
+        x = std::max(x, available.left());
+        y = std::max(y, available.top());
+    }
+    sheet_->move(x, y);
 }
 
 }  // namespace agendo::ui

@@ -56,6 +56,7 @@ private:
     void layOutComposer();
     void heightChanged(bool stored);
     void showReview(bool shown);
+    void placeSheet();
 
     AssistantModel& assistant_;
     DefaultsStore& defaults_;

@@ -1,7 +1,7 @@
 #include "assistant/panel/error_entry_view.h"
 
 #include "assistant/panel/inline_markdown.h"
-#include "assistant/panel/panel_hooks.h"
+#include "kit/desktop_hooks.h"
 #include "kit/row_widgets.h"
 #include "model/assistant/assistant_model.h"
 
@@ -85,7 +85,7 @@ ErrorEntryView::ErrorEntryView(const QString& text, const std::optional<AiErrorI
                           .arg(controls.link.toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                controls.linkTitle.toHtmlEscaped()));
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(link, &QLabel::linkActivated, this, [](const QString& href) { openWebLink(QUrl(href)); });
+        connect(link, &QLabel::linkActivated, this, [](const QString& href) { openWebAddress(QUrl(href)); });
         row->addWidget(link);
     }
     if (row->count() == 0) {

@@ -1,8 +1,8 @@
 #include "assistant/panel/no_key_view.h"
 
 #include "agendo_core_wrappers.h"
-#include "assistant/panel/panel_hooks.h"
 #include "bridge/main_thread.h"
+#include "kit/desktop_hooks.h"
 #include "kit/row_widgets.h"
 #include "model/assistant/assistant_model.h"
 #include "model/blank_trim.h"
@@ -43,7 +43,7 @@ NoKeyView::NoKeyView(AssistantModel& assistant, QWidget* parent) : QWidget(paren
     link->setObjectName(QStringLiteral("createKeyLink"));
     link->setAccessibleName(QStringLiteral("Create a key at ") + page);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(link, &QLabel::linkActivated, this, [](const QString& href) { openWebLink(QUrl(href)); });
+    connect(link, &QLabel::linkActivated, this, [](const QString& href) { openWebAddress(QUrl(href)); });
     column->addWidget(link);
 
     field_ = new QLineEdit(this);

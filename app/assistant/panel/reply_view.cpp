@@ -1,7 +1,7 @@
 #include "assistant/panel/reply_view.h"
 
 #include "assistant/panel/inline_markdown.h"
-#include "assistant/panel/panel_hooks.h"
+#include "kit/desktop_hooks.h"
 #include "model/timer_clock.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -54,7 +54,7 @@ ReplyView::ReplyView(std::function<const QString&()> text, TimerClock& clock, QW
     setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     document()->setUndoRedoEnabled(false);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { openWebLink(url); });
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { openWebAddress(url); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &ReplyView::fitHeight);
 }

@@ -5,12 +5,12 @@
 #include "assistant/panel/error_entry_view.h"
 #include "assistant/panel/no_key_view.h"
 #include "assistant/panel/panel_header.h"
-#include "assistant/panel/panel_hooks.h"
 #include "assistant/panel/question_cards.h"
 #include "assistant/panel/reply_view.h"
 #include "assistant/panel/transcript_view.h"
 #include "assistant_fixtures.h"
 #include "bridge/agendo_error.h"
+#include "kit/desktop_hooks.h"
 #include "kit/row_widgets.h"
 
 #include <QAccessible>
@@ -92,7 +92,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        resetPanelHooks();
+        resetDesktopHooks();
     }
 
     int settingsShown = 0;
@@ -214,7 +214,7 @@ TEST_F(PanelTest, ErrorRowsShowTheirControlsAndOpenOnlyWebLinks)
     open();
     showPanel();
     QList<QUrl> opened;
-    panelHooks().openInBrowser = [&](const QUrl& url) { opened.append(url); };
+    desktopHooks().openInBrowser = [&](const QUrl& url) { opened.append(url); };
     feed(AssistantEvent::Error{{AiErrorKind::keyRejected, QStringLiteral("The key was rejected."), true,
                                 QStringLiteral("https://openrouter.ai/keys")}});
     assistant->transcript().append(entry(Kind::error, QStringLiteral("The assistant couldn't start.")));
@@ -228,7 +228,7 @@ TEST_F(PanelTest, ErrorRowsShowTheirControlsAndOpenOnlyWebLinks)
     EXPECT_EQ(link->accessibleName(), QStringLiteral("OpenRouter keys"));
     emit link->linkActivated(QStringLiteral("https://openrouter.ai/keys"));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://openrouter.ai/keys"))});
-    EXPECT_FALSE(openWebLink(QUrl(QStringLiteral("file:///etc/passwd"))));
+    EXPECT_FALSE(openWebAddress(QUrl(QStringLiteral("file:///etc/passwd"))));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(row(1).findChildren<QPushButton*>().isEmpty()) << "a row without the core's error has no controls";
 }

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -91,6 +92,27 @@ TEST_F(ReviewSheetTest, ANewFileShowsItsBadgeAndTheCount)
     ASSERT_TRUE(lines) << "a hunk in sight has its lines";
     EXPECT_EQ(lines->toPlainText(), QStringLiteral("  kept\n- old 0\n+ new 0"));
     EXPECT_TRUE(lines->isReadOnly());
+}
+
+// The transcript that explains the changes stays in sight beside the sheet.
+TEST_F(ReviewSheetTest, TheSheetStandsLeftOfThePanelInItsWindow)
+{
+    open();
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto* side = new AssistantPanelView(*assistant, *store_, clock_, [] {}, &window);
+    side->setFixedWidth(360);
+    row->addWidget(side);
+    window.setGeometry(40, 40, 1500, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    feed(AssistantEvent::ReviewReady{Review{{reviewedFile(QStringLiteral("spec.md"), 1)}}});
+    ReviewSheet* shown = side->reviewSheet();
+    ASSERT_TRUE(shown && shown->isVisible());
+    EXPECT_LT(shown->frameGeometry().right(), side->mapToGlobal(QPoint(0, 0)).x());
+    EXPECT_GE(shown->frameGeometry().left(), window.geometry().left());
 }
 
 TEST_F(ReviewSheetTest, RejectingOneHunkOfThreeDimsItAndLowersTheCount)

@@ -40,6 +40,7 @@ auto whileNewFolderShows(const std::function<void(NewFolderDialog&)>& drive, Run
 TEST(NewFolderDialog, TheHintFollowsTheNameTheCheckboxAndTheKind)
 {
     NewFolderDialog dialog(NewFolderPrompt{std::nullopt, true});
+    EXPECT_EQ(dialog.subfoldersBox()->text(), "Create plans, bugs and tasks sub-folders");
     EXPECT_EQ(dialog.hintLabel()->text(), "Creates the folder with plans (features), bugs and tasks inside it.");
     EXPECT_FALSE(dialog.kindPopUp()->isEnabled());
 

@@ -64,6 +64,28 @@ TEST(WidgetDialogs, StrayKeysKeepTheUserTextAndTheAlertSitsOverTheActiveWindow)
     }
 }
 
+// An alert about a window's document sits over that window, not over the one
+// the user has just moved to.
+TEST(WidgetDialogs, AnAlertNamingItsWindowSitsOverItWhileAnotherIsActive)
+{
+    QWidget asking;
+    QWidget active;
+    asking.show();
+    active.show();
+    QApplication::setActiveWindow(&active);
+    Alert changed{"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt};
+    changed.window = &asking;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&parent] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        parent = box->parentWidget();
+        box->close();
+    });
+    EXPECT_EQ(WidgetDialogs().runAlert(changed), 0);
+    EXPECT_EQ(parent, &asking);
+}
+
 TEST(NewItemDialog, OneTypeShowsNoPopUpAndAllTypesPreselectTheFeature)
 {
     NewItemDialog bug(NewItemPrompt{QString("work/bugs"), {ItemType::bug}, ItemType::bug});

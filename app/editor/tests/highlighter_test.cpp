@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace agendo::ui {
 namespace {
 
@@ -185,6 +189,67 @@ TEST(SyntaxHighlighter, DarkPaletteGivesDarkValues)
     light.setColor(QPalette::Base, Qt::white);
     light.setColor(QPalette::Text, Qt::black);
     EXPECT_EQ(HighlightPalette::forPalette(light).heading, HighlightPalette::light().heading);
+}
+
+// A colour with alpha as it shows drawn over an opaque one.
+QColor over(const QColor& top, const QColor& below)
+{
+    double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)),
+                            float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+// WCAG contrast of a colour, alpha composited, on an opaque background.
+double contrast(const QColor& colour, const QColor& background)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    double a = luminance(over(colour, background));
+    double b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Each colour text is drawn in reads at 4.5:1 on the text backgrounds of its scheme and on the code
+// background over them; the missing-image underline, a mark and no text, at 3:1. The fence colours
+// keep the hues of the system colours they are named after.
+TEST(SyntaxHighlighter, EveryColourReadsOnItsBackground)
+{
+    struct Scheme {
+        const char* name;
+        HighlightPalette palette;
+        std::vector<QColor> bases;
+    };
+    const Scheme schemes[] = {{"light", HighlightPalette::light(), {QColor(0xffffff), QColor(0xfcfcfc)}},
+                              {"dark", HighlightPalette::dark(), {QColor(0x1e1e1e), QColor(0x2d2d2d)}}};
+    const std::pair<const char*, QColor HighlightPalette::*> textColours[] = {
+        {"text", &HighlightPalette::text},         {"marker", &HighlightPalette::marker},
+        {"heading", &HighlightPalette::heading},   {"code", &HighlightPalette::code},
+        {"list", &HighlightPalette::list},         {"quote", &HighlightPalette::quote},
+        {"link", &HighlightPalette::link},         {"url", &HighlightPalette::url},
+        {"frontMatter", &HighlightPalette::frontMatter}, {"html", &HighlightPalette::html},
+        {"math", &HighlightPalette::math},         {"secondary", &HighlightPalette::secondary}};
+    // teal, indigo, brown, green, pink, cyan, mint
+    const int fenceHues[] = {189, 241, 34, 135, 349, 198, 177};
+
+    for (const Scheme& scheme : schemes) {
+        const HighlightPalette& p = scheme.palette;
+        std::vector<std::pair<std::string, QColor>> colours;
+        for (const auto& [name, member] : textColours) colours.emplace_back(name, p.*member);
+        for (size_t i = 0; i < p.fence.size(); ++i) colours.emplace_back("fence " + std::to_string(i), p.fence[i]);
+        for (const QColor& base : scheme.bases) {
+            for (const QColor& background : {base, over(p.codeBackground, base)}) {
+                SCOPED_TRACE(std::string(scheme.name) + " on " + background.name().toStdString());
+                for (const auto& [name, colour] : colours)
+                    EXPECT_GE(contrast(colour, background), 4.5) << name << " " << colour.name(QColor::HexArgb).toStdString();
+                EXPECT_GE(contrast(p.missingImage, background), 3.0);
+            }
+        }
+        for (size_t i = 0; i < p.fence.size(); ++i)
+            EXPECT_NEAR(p.fence[i].hslHue(), fenceHues[i], 3) << scheme.name << " fence " << i;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // existence cache, and the paste rules that need no repo.
 #include "editor/editor_controller.h"
 #include "editor/editor_media.h"
+#include "editor/image_hover_preview.h"
+#include "editor/inline_image_store.h"
 #include "editor/markdown_text_view.h"
 #include "image_fixtures.h"
 #include "marked_editor.h"
@@ -12,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,32 @@ TEST(ImageReference, RemovingOneRemovesEveryReferenceToThatFile)
     editor.controller->media().removeImage(3);
     EXPECT_EQ(editor.text(), "A  B\n\n ![d](q.png)\n");
     EXPECT_EQ(editor.controller->undoActionName(), "Remove Image");
+}
+
+// The bytes tell the format, whatever the name says: a JPEG saved as .png, a PNG as .jpg, and
+// a photo turned by its orientation, in the inline display and the hover preview alike.
+TEST(ImageFiles, AreReadByTheirContentNotTheirSuffix)
+{
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    };
+    const Case cases[] = {{"photo.png", scrivlet::fixtures::jpeg(40, 20), {40, 20}},
+                          {"shot.jpg", scrivlet::fixtures::png(40, 20), {40, 20}},
+                          {"turned.gif", scrivlet::fixtures::jpegWithOrientation(40, 20, 6), {20, 40}},
+                          {"plain.png", scrivlet::fixtures::png(40, 20), {40, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        file.close();
+        const std::optional<QImage> inline_ = InlineImageStore::decode(file.fileName());
+        ASSERT_TRUE(inline_);
+        EXPECT_EQ(inline_->size(), c.size);
+        EXPECT_EQ(ImageHoverPreview::load(file.fileName()).size(), c.size);
+    }
 }
 
 TEST(ReplaceText, OneUndoStepChangesOnlyTheMiddleAndKeepsAnEarlierCaret)

@@ -217,6 +217,51 @@ TEST(MarkdownTextView, PointerIsAHandOverLinksWhileControlIsHeld)
     EXPECT_EQ(holdControlOver(27), Qt::IBeamCursor);
 }
 
+// A point just after a link's last character, or past a bare URL that ends its line, still finds
+// the link, for the click and for the pointer alike; the start of the next line does not.
+TEST(MarkdownTextView, ALinkIsFoundJustAfterItsLastCharacter)
+{
+    //                                    0         1         2         3
+    //                                    0123456789012345678901234567890123456789
+    MarkedEditor editor(QStringLiteral("see [docs](notes/a.md) and https://x.y\nnext‸"));
+    editor.show();
+    editor.view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor.view()));
+    QWidget* viewport = editor.view().viewport();
+    // The right edge of the character before `index`.
+    const auto justBefore = [&](qsizetype index) {
+        QTextCursor cursor(editor.view().document());
+        cursor.setPosition(int(index));
+        const QRect caret = editor.view().cursorRect(cursor);
+        return QPoint(caret.left() - 1, caret.center().y());
+    };
+    struct Case {
+        const char* where;
+        QPoint point;
+        const char* target;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"just after the link", justBefore(22), "notes/a.md"},
+        {"past the bare URL ending the line", QPoint(viewport->width() - 4, justBefore(22).y()), "https://x.y"},
+        {"on the link's first character", pointAt(editor.view(), 4), "notes/a.md"},
+        {"a character after the link", justBefore(23), nullptr},
+        {"at the next line's start", justBefore(39) + QPoint(3, 0), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QSignalSpy opened(editor.controller.get(), &EditorController::openLinkRequested);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, c.point);
+        ASSERT_EQ(opened.size(), c.target ? 1 : 0);
+        if (c.target) {
+            EXPECT_EQ(opened[0][0].toString(), QString::fromUtf8(c.target));
+        }
+        QCursor::setPos(viewport->mapToGlobal(c.point));
+        QTest::keyPress(&editor.view(), Qt::Key_Control, Qt::ControlModifier);
+        EXPECT_EQ(viewport->cursor().shape(), c.target ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        QTest::keyRelease(&editor.view(), Qt::Key_Control);
+    }
+}
+
 TEST(MarkdownTextView, ImageUnderTheRestingPointerShowsAPreview)
 {
     QTemporaryDir folder;

@@ -17,7 +17,6 @@ namespace agendo::ui {
 namespace {
 
 using namespace std::chrono_literals;
-using scrivlet::Range;
 
 // Words spelt with a doubled "q" are wrong.
 bool fakeMisspelled(QStringView word)
@@ -25,10 +24,19 @@ bool fakeMisspelled(QStringView word)
     return word.contains(u"qq");
 }
 
-QStringList wordsIn(const QString& line, const QList<Range>& ranges)
+// The words a document's text gets marked in, line by line.
+QStringList markedWords(const QString& text)
 {
+    QTextDocument document;
+    document.setPlainText(text);
+    const auto scan = scrivlet::BlockScanner::scan(text);
+    markSpelling(document, scan, {0, document.blockCount() - 1}, fakeMisspelled);
     QStringList words;
-    for (const Range& r : ranges) words << line.mid(r.location, r.length);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (const auto& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                words << block.text().mid(range.start, range.length);
+    }
     return words;
 }
 
@@ -47,13 +55,17 @@ TEST(SpellingMarks, WhichWordsOfALineAreChecked)
         {"see https://aqq.org/bqq and cqq", {"cqq"}},
         {"a [link aqq](bqq/cqq.png) here", {"aqq"}},
         {"tag <span class=\"aqq\">bqq</span>", {"bqq"}},
+        // Raw HTML is markup but for its alt and title text, also where a tag runs over lines.
+        {"<img alt=\"A cqq\" src=\"img/aqq-one.svg\" class=\"bqq\" style=\"width: 50%;\" />", {"cqq"}},
+        {"<p title='tqq' data-aqq=bqq>cqq</p>", {"tqq", "cqq"}},
+        {"<img alt=\"Two aqq\nand bqq\" src=\"img/cqq.svg\"\nclass=\"dqq\" />\nafter eqq", {"aqq", "bqq", "eqq"}},
+        {"<!-- aqq\nbqq -->\ncqq <aqq@bqq.org>", {"cqq"}},
+        {"a <bqq and cqq", {"bqq", "cqq"}},
+        {"<img alt=\"x\n\nsrc=\"aqq\">", {"aqq"}},
         {"ids FEAT-12 qq9 and www.aqq.com", {}},
         {"überqq ok", {"überqq"}},
     };
-    for (const Case& c : cases) {
-        QString line = QString::fromUtf8(c.line);
-        EXPECT_EQ(wordsIn(line, misspelledWords(line, fakeMisspelled)), c.marked) << c.line;
-    }
+    for (const Case& c : cases) EXPECT_EQ(markedWords(QString::fromUtf8(c.line)), c.marked) << c.line;
 }
 
 TEST(SpellingMarks, TheDictionaryGetsWordsWithoutEmphasisAndNoMath)

@@ -312,10 +312,26 @@ TEST(TableMenu, SevenGroupsOverATableOnly)
 
 TEST(TableCommands, FormatAndConvertSelection)
 {
-    Editor editor("Intro\n«name,age\nAda,36»\n");
-    editor.controller->perform(FormatCommand::convertToTable);
-    EXPECT_EQ(editor.marked(), marked("Intro\n«| name | age |\n| ---- | --- |\n| Ada  | 36  |»\n"));
-    EXPECT_EQ(editor.controller->undoActionName(), QStringLiteral("Convert to Table"));
+    // The converted table stands apart from the text around it, however the selection met that text.
+    const struct {
+        const char* before;
+        const char* after;
+    } conversions[] = {
+        {"Intro\n«name,age\nAda,36»\n", "Intro\n\n«| name | age |\n| ---- | --- |\n| Ada  | 36  |»\n"},
+        {"- [ ] one\n- [x] two\n«\nname,age\nAda,36»",
+         "- [ ] one\n- [x] two\n\n«| name | age |\n| ---- | --- |\n| Ada  | 36  |»"},
+        {"Intro «name,age\nAda,36\n»Outro\n", "Intro \n\n«| name | age |\n| ---- | --- |\n| Ada  | 36  |»\n\nOutro\n"},
+        {"Intro\n\n«name,age\nAda,36»\nOutro", "Intro\n\n«| name | age |\n| ---- | --- |\n| Ada  | 36  |»\n\nOutro"},
+        {"Intro\n«\n\nname,age\nAda,36\n\n»\nOutro",
+         "Intro\n\n\n«| name | age |\n| ---- | --- |\n| Ada  | 36  |»\n\n\nOutro"},
+        {"«name,age\nAda,36»", "«| name | age |\n| ---- | --- |\n| Ada  | 36  |»"},
+    };
+    for (const auto& c : conversions) {
+        Editor editor(c.before);
+        editor.controller->perform(FormatCommand::convertToTable);
+        EXPECT_EQ(editor.marked(), marked(c.after)) << c.before;
+        EXPECT_EQ(editor.controller->undoActionName(), QStringLiteral("Convert to Table"));
+    }
 
     Editor format("| a | b |\n|---|---|\n| 1‸ | 2 |");
     format.controller->perform(FormatCommand::formatTable);

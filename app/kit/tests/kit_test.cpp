@@ -218,6 +218,37 @@ TEST(DesktopHooks, ProgramsAreNeverOpenedWithTheirDefaultApplication)
     for (const auto& [path, allowed] : cases) EXPECT_EQ(mayOpenWithDefaultApplication(path), allowed) << path.toStdString();
 }
 
+TEST(DesktopHooks, OnlyWebAndMailAddressesLeaveTheApplication)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.org/a?b#c", true},
+        {"HTTP://example.org", true},
+        {"http://localhost:8080/x", true},
+        {"mailto:someone@example.org", true},
+        {"https://", false},
+        {"http:relative/path", false},
+        {"mailto:", false},
+        {"ftp://example.org/file", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"nibbet-asset://local/x.png", false},
+        {"notes/idea.md", false},
+        {"#heading", false},
+        {"", false},
+    };
+    QList<QUrl> opened;
+    desktopHooks().openInBrowser = [&opened](const QUrl& url) { opened.append(url); };
+    for (const auto& [address, leaves] : cases) {
+        const QUrl url(QString::fromLatin1(address), QUrl::StrictMode);
+        EXPECT_EQ(mayLeaveApplication(url), leaves) << address;
+        opened.clear();
+        EXPECT_EQ(openWebAddress(url), leaves) << address;
+        EXPECT_EQ(opened, leaves ? QList<QUrl>{url} : QList<QUrl>{}) << address;
+    }
+    resetDesktopHooks();
+}
+
 TEST(DesktopHooks, TestsReplaceAHookAndPutTheDefaultsBack)
 {
     int beeps = 0;

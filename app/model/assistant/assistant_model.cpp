@@ -210,15 +210,20 @@ void AssistantModel::run(QuickAction action)
         start([core] { core->expandSpec(); });
         return;
     }
+    // The entry names what the action works on: the folder Check Folder checks, else the open document.
+    const std::optional<QString> folder = workspace_.selectedFolder();
     QString text = title(action);
-    if (const Document* selected = workspace_.selected()) text += QStringLiteral(": ") + selected->displayName();
+    if (action == QuickAction::checkFolder) {
+        if (folder) text += QStringLiteral(": ") + *folder;
+    } else if (const Document* selected = workspace_.selected()) {
+        text += QStringLiteral(": ") + selected->displayName();
+    }
     appendEntry(AssistantEntry::Kind::user, text);
     switch (action) {
     case QuickAction::complete: start([core] { core->completeWithAi(); }); break;
     case QuickAction::checkProgress: start([core] { core->checkProgress(); }); break;
     case QuickAction::checkFolder:
-        if (const std::optional<QString> folder = workspace_.selectedFolder())
-            start([core, folder = *folder] { core->checkFolder(folder); });
+        if (folder) start([core, folder = *folder] { core->checkFolder(folder); });
         break;
     case QuickAction::expand: break;
     }

@@ -186,7 +186,8 @@ BENCHMARK(BM_ReconcileTabs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A save of an edited document of `range(0)` KB, its date updated, the file
 // unchanged by anyone else: the disk check, the atomic write and the refresh
-// of the front matter and checklist counts.
+// of the front matter and checklist counts. With `range(1)`, the file's lines
+// end with CR LF, which the save spells again.
 void BM_SaveDocument(benchmark::State& state)
 {
     Seams seams;
@@ -195,6 +196,7 @@ void BM_SaveDocument(benchmark::State& state)
     const QString line = QStringLiteral("- [ ] A step of the plan, written out as a sentence or two of prose.\n");
     QString text = QStringLiteral("---\nid: TASK-0001\ntype: task\ntitle: Big\nupdated: 2024-01-01\n---\n# Big\n\n");
     while (text.size() < state.range(0) * 1024) text += line;
+    if (state.range(1)) text.replace(u'\n', QStringLiteral("\r\n"));
     QFile file(repo.filePath("notes.md"));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) return state.SkipWithError("no file");
     file.close();
@@ -210,7 +212,7 @@ void BM_SaveDocument(benchmark::State& state)
         if (!document.save()) return state.SkipWithError("the save failed");
     }
 }
-BENCHMARK(BM_SaveDocument)->Arg(8)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocument)->ArgNames({"KB", "crlf"})->Args({8, 0})->Args({1024, 0})->Args({1024, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace agendo::ui

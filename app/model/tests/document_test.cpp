@@ -2,6 +2,7 @@
 
 #include "agendo_core_wrappers.h"
 #include "model/editor_limits.h"
+#include "testing/recording_editing.h"
 #include "workspace_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ TEST(DocumentTitle, Rules)
         {"", "items/BUG-1/README.md", "BUG-1"},
         {"", "readme.MD", ""},
         {"", "Makefile", "Makefile"},
+        {"\uFEFF# After the mark\n", "bom.md", "After the mark"},
     };
     for (const auto& c : cases) EXPECT_EQ(Document::title(c.text, c.path), c.title) << c.text;
 }
@@ -85,16 +87,87 @@ TEST_F(DocumentTest, UndoingEveryChangeMakesItCleanAtTheReCheck)
     EXPECT_FALSE(document->isDirty());
 }
 
+// Files other tools wrote: a file only looked at, or changed and changed
+// back, is never written, and a save writes back every byte the user did not
+// change; a new line ends as the file's lines do, after the byte-order mark.
+TEST_F(DocumentTest, ASaveChangesOnlyWhatTheUserChanged)
+{
+    const struct {
+        const char* path;
+        std::string bytes;
+        std::string newLine;  // what a new line typed at the start ends with; none for the item
+        std::string mark;
+    } files[] = {
+        {"docs/crlf.md", "# Crlf\r\n\r\nline one\r\nline two\r\n", "\r\n", ""},
+        {"docs/cr.md", "# Cr\rline one\rline two", "\r", ""},
+        {"docs/mixed.md", "# Mixed\r\none\ntwo\r\nthree\rfour\r\n", "\r\n", ""},
+        {"docs/paragraphs.md", "# Paragraphs\u2029two\nthree\n", "\n", ""},
+        {"docs/frames.md", "# Frames \uFDD0a\uFDD1b\n", "\n", ""},
+        {"docs/bom.md", "\uFEFF# Bom\r\nline\r\n", "\r\n", "\uFEFF"},
+        {"plans/FEAT-0009.md",
+         "---\r\nid: FEAT-0009\r\ntype: feature\r\ntitle: Crlf\r\nupdated: 2024-01-01\r\n---\r\n# Crlf\r\n", "", ""},
+    };
+    const auto type = [](Document& document, const QString& text) { QTextCursor(&document.textDocument()).insertText(text); };
+    const struct {
+        const char* name;
+        std::function<void(Document&)> use;
+    } scenarios[] = {
+        {"open, switch tabs and save",
+         [&](Document& document) {
+             workspace->open("spec.md", true);
+             document.save();
+         }},
+        {"type, undo and save",
+         [&](Document& document) {
+             type(document, "X\n");
+             document.textDocument().undo();
+             fixture.clock().advance(Document::autosaveDelay);
+             EXPECT_FALSE(document.isDirty());
+             document.save();
+         }},
+    };
+    for (const auto& f : files) {
+        fixture.repoFolder().put(f.path, f.bytes);
+        for (const auto& scenario : scenarios) {
+            Document* document = workspace->open(f.path, true);
+            ASSERT_NE(document, nullptr);
+            const std::optional<FileStamp> stamp = readFileStamp(file(f.path));
+            scenario.use(*document);
+            EXPECT_EQ(readFileStamp(file(f.path)), stamp) << f.path << ", " << scenario.name << ": written";
+            EXPECT_EQ(agendo::test::slurp(file(f.path)), f.bytes) << f.path << ", " << scenario.name;
+            workspace->close(*document);
+        }
+        if (f.newLine.empty()) continue;
+        Document* document = workspace->open(f.path, true);
+        if (!f.mark.empty()) EXPECT_EQ(document->title(), "Bom");
+        type(*document, "X\n");
+        fixture.clock().advance(Document::autosaveDelay);
+        EXPECT_EQ(agendo::test::slurp(file(f.path)), f.mark + "X" + f.newLine + f.bytes.substr(f.mark.size())) << f.path;
+        workspace->close(*document);
+    }
+}
+
+TEST_F(DocumentTest, AnOutsideChangeWithItsDateAndSizePutBackReloadsACleanDocument)
+{
+    auto document = open("docs/notes.md");
+    const fs::file_time_type modified = fs::last_write_time(file("docs/notes.md"));
+    // As a tool that keeps dates writes: a new file of the same size put in its place, its date set back.
+    fs::rename(fixture.repoFolder().put("docs/notes.md.new", "# Yours\n"), file("docs/notes.md"));
+    fs::last_write_time(file("docs/notes.md"), modified);
+    EXPECT_TRUE(document->reloadIfChangedOnDisk());
+    EXPECT_EQ(document->text(), "# Yours\n");
+}
+
 TEST_F(DocumentTest, SavingAnItemUpdatesItsDateAndTheInfo)
 {
     auto document = open("plans/FEAT-0001.md");
     document->setText(document->text() + "- [x] done\n- [ ] not yet\n");
-    QSignalSpy edits(document.get(), &Document::editApplied);
+    RecordingEditing edits(*document);
     ASSERT_TRUE(document->save());
-    ASSERT_EQ(edits.count(), 1);
-    EXPECT_EQ(edits[0][1].toString(), "6-12");  // only what differs from 2024-01-01
-    EXPECT_EQ(edits[0][2].toString(), "Update Date");
-    EXPECT_TRUE(edits[0][3].toBool()) << "part of the edit's undo step";
+    ASSERT_EQ(edits.steps.size(), 1);
+    EXPECT_EQ(edits.steps[0].replacement, "6-12");  // only what differs from 2024-01-01
+    EXPECT_EQ(edits.steps[0].actionName, "Update Date");
+    EXPECT_TRUE(edits.steps[0].joinsLastStep) << "part of the edit's undo step";
     const std::string saved = agendo::test::slurp(file("plans/FEAT-0001.md"));
     EXPECT_NE(saved.find("updated: 2026-12-01\n"), std::string::npos);
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
@@ -154,14 +227,14 @@ TEST_F(DocumentTest, ASaveAfterAnUndoWritesTheTextAsShownUntilTheNextEdit)
     document->setText(undone + "Undone.\n");
     document->textDocument().undo();
     ASSERT_EQ(document->text(), undone);
-    QSignalSpy edits(document.get(), &Document::editApplied);
+    RecordingEditing edits(*document);
     ASSERT_TRUE(document->save());
-    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_TRUE(edits.steps.empty());
     EXPECT_EQ(QString::fromStdString(agendo::test::slurp(file("plans/FEAT-0001.md"))), undone);
 
     document->setText(undone + "Typed.\n");
     ASSERT_TRUE(document->save());
-    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits.steps.size(), 1);
     EXPECT_NE(agendo::test::slurp(file("plans/FEAT-0001.md")).find("updated: 2026-12-01\n"), std::string::npos);
 }
 

@@ -1,5 +1,6 @@
 #include "model/document.h"
 #include "model/item_field_edits.h"
+#include "testing/recording_editing.h"
 #include "workspace_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(ItemFieldEdits, BulkMessages)
         {true, 2, 1, 0, "Marked 1 bug as verified."},
         {false, 3, 2, 0, "Marked 2 bugs as not verified."},
         {true, 2, 0, 0, "No unverified bugs to mark."},
-        {false, 2, 0, 0, "None of those bugs were verified."},
+        {false, 2, 0, 0, "No verified bugs to mark as fixed."},
         {true, 1, 0, 1, "Marked 0 bugs as verified. Skipped 1 in an assistant review."},
         {true, 1, 1, 1, "Marked as verified. Skipped 1 in an assistant review."},
     };
@@ -134,28 +135,39 @@ TEST_F(ItemEditsTest, EditsOfAnOpenItemAreOneNamedStepEachAndSaved)
     };
     for (const auto& c : cases) {
         const QString before = bug.text();
-        QSignalSpy edits(&bug, &Document::editApplied);
+        RecordingEditing edits(bug);
         c.edit();
-        ASSERT_EQ(edits.count(), 1) << c.actionName;
-        EXPECT_EQ(edits[0][2].toString(), c.actionName);
-        const auto range = edits[0][0].value<scrivlet::Range>();
-        EXPECT_EQ(QString(before).replace(range.location, range.length, edits[0][1].toString()), bug.text());
+        ASSERT_EQ(edits.steps.size(), 1) << c.actionName;
+        const RecordingEditing::Step& step = edits.steps[0];
+        EXPECT_EQ(step.actionName, c.actionName);
+        EXPECT_EQ(QString(before).replace(step.range.location, step.range.length, step.replacement), bug.text());
         EXPECT_TRUE(fileHas("work/bugs/BUG-0001.md", c.savedLine)) << c.actionName;
         EXPECT_FALSE(bug.isDirty());
         loaded();
     }
 }
 
-TEST_F(ItemEditsTest, ApprovingAnOpenItemUnderReviewOnlyBeeps)
+TEST_F(ItemEditsTest, AFieldEditOfAnOpenItemUnderReviewOnlyBeeps)
 {
-    Document& bug = *workspace->open("work/bugs/BUG-0001.md", true);
+    const QString path = "work/bugs/BUG-0001.md";
+    Document& bug = *workspace->open(path, true);
     bug.setInReview(true);
     const std::string before = onDisk("work/bugs/BUG-0001.md");
-    QSignalSpy beeps(workspace.get(), &Workspace::beep);
-    workspace->setApproved("work/bugs/BUG-0001.md", true);
-    EXPECT_EQ(beeps.count(), 1);
-    EXPECT_EQ(onDisk("work/bugs/BUG-0001.md"), before);
-    EXPECT_EQ(bug.text().toStdString(), before);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"approve", [&] { workspace->setApproved(path, true); }},
+        {"status", [&] { workspace->setStatus(path, "fixed"); }},
+        {"priority", [&] { workspace->setPriority(path, "high"); }},
+        {"bulk priority", [&] { workspace->setPriority(QStringList{path}, "high"); }},
+        {"progress field", [&] { workspace->setProgressField(path, "verified", "yes"); }},
+    };
+    for (const auto& [name, edit] : cases) {
+        QSignalSpy beeps(workspace.get(), &Workspace::beep);
+        edit();
+        EXPECT_EQ(beeps.count(), 1) << name;
+        EXPECT_EQ(onDisk("work/bugs/BUG-0001.md"), before) << name;
+        EXPECT_EQ(bug.text().toStdString(), before) << name;
+        EXPECT_FALSE(bug.isDirty()) << name;
+    }
     EXPECT_TRUE(flashed.isEmpty());
 }
 
@@ -216,6 +228,21 @@ TEST_F(ItemEditsTest, BulkVerification)
     EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "verified: no"));
     EXPECT_EQ(flashes(), QStringList({"Marked as verified.", "No unverified bugs to mark.",
                                       "Marked 2 bugs as not verified."}));
+}
+
+// The window asks for the open bug while the sidebar lists another folder's items.
+TEST_F(ItemEditsTest, VerificationActsOnTheOpenBugOfAFolderNotShown)
+{
+    Document& bug = *workspace->open("work/bugs/BUG-0003.md", true);
+    workspace->setSelectedFolder(QString("plans"));
+    loaded();
+    workspace->setVerified({"work/bugs/BUG-0003.md"}, false);
+    EXPECT_TRUE(bug.text().contains("status: fixed"));
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "status: fixed"));
+    loaded();
+    workspace->setVerified({"work/bugs/BUG-0003.md"}, true);
+    EXPECT_TRUE(fileHas("work/bugs/BUG-0003.md", "status: verified"));
+    EXPECT_EQ(flashes(), QStringList({"Marked as fixed, not verified.", "Marked as verified."}));
 }
 
 TEST_F(ItemEditsTest, BulkPriorityChangesEveryPathGiven)

@@ -52,7 +52,7 @@ TEST_F(SpecsTest, SetUpOnAFreshRepo)
 
     workspace->initialize(std::nullopt);
     EXPECT_EQ(lastFlash(flashes),
-              QFileInfo(fixture.root()).fileName() + " already has a spec.md and a agendo folder.");
+              QFileInfo(fixture.root()).fileName() + " already has a spec.md and an agendo folder.");
     EXPECT_EQ(workspace->tabs().size(), 1);
 }
 
@@ -105,7 +105,7 @@ TEST_F(SpecsTest, ComponentSpecs)
     EXPECT_EQ(workspace->rootSpec()->mdPath, "spec.md");
 
     workspace->initialize(QString("docs"));
-    EXPECT_EQ(lastFlash(flashes), "\u201C" "docs\u201D already has a spec.md and a agendo folder.");
+    EXPECT_EQ(lastFlash(flashes), "\u201C" "docs\u201D already has a spec.md and an agendo folder.");
 }
 
 TEST_F(SpecsTest, NewSpecOpensItAndAFailureIsReported)
@@ -119,7 +119,7 @@ TEST_F(SpecsTest, NewSpecOpensItAndAFailureIsReported)
     EXPECT_EQ(lastFlash(flashes), "Created docs/spec.md.");
 
     workspace->newSpec(QString("plans"));
-    EXPECT_EQ(workspace->lastError(), "\u201Cplans\u201D is a agendo folder. A spec.md belongs next to it, not inside it.");
+    EXPECT_EQ(workspace->lastError(), "\u201Cplans\u201D is an agendo folder. A spec.md belongs next to it, not inside it.");
     EXPECT_EQ(workspace->tabs().size(), 1);
     EXPECT_EQ(flashes.size(), 1);
 }

@@ -337,6 +337,57 @@ TEST_F(TabsTest, ReconcileClosesCleanVanishedTabsAndWarnsAboutDirtyOnes)
     EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
 }
 
+// Deleted from outside under unsaved edits: the file comes back only once
+// the user was told, whether a save or the look at the tabs finds it gone first.
+TEST_F(TabsTest, AFileDeletedUnderUnsavedEditsComesBackOnlyOnceTheUserWasTold)
+{
+    const QString told =
+        "\u201C" "docs/notes.md\u201D was moved or deleted outside Agendo Scoutry. Save to keep your version there.";
+    for (const bool autosaveFirst : {true, false}) {
+        fixture.repoFolder().put("docs/notes.md", "# Notes\n");
+        Document& dirty = opened("docs/notes.md");
+        dirty.setText("# Notes, unsaved\n");
+        fs::remove(file("docs/notes.md"));
+        if (autosaveFirst) {
+            fixture.clock().advance(Document::autosaveDelay);
+            EXPECT_FALSE(fs::exists(file("docs/notes.md")));
+            EXPECT_TRUE(dirty.isDirty());
+            EXPECT_EQ(workspace->lastError(), told);
+            workspace->dismissError();
+        }
+        reconcile();
+        EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/notes.md"})) << autosaveFirst;
+        EXPECT_EQ(workspace->lastError(), autosaveFirst ? QString() : told) << "told once";
+        EXPECT_TRUE(dirty.save());
+        EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
+        workspace->dismissError();
+        workspace->close(dirty);
+    }
+}
+
+// Either path of a link to a file of the repo shows that file's one document,
+// whose saves write the file and leave the link; a link out of the repo is refused.
+TEST_F(TabsTest, ALinkOpensTheFileOfTheRepoItLeadsTo)
+{
+    fs::create_symlink("../spec.md", file("docs/alias.md"));
+    fs::create_directory_symlink("docs", file("linked-docs"));
+    Document& linked = opened("docs/alias.md");
+    EXPECT_EQ(linked.path(), "spec.md");
+    EXPECT_EQ(&opened("spec.md"), &linked);
+    EXPECT_EQ(opened("linked-docs/notes.md").path(), "docs/notes.md");
+
+    linked.setText("# Through the link\n");
+    EXPECT_TRUE(linked.save());
+    EXPECT_EQ(onDisk("spec.md"), "# Through the link\n");
+    EXPECT_TRUE(fs::is_symlink(file("docs/alias.md")));
+
+    const agendo::test::TempFolder outside;
+    fs::create_symlink(outside.put("away.md", "# Away\n"), file("docs/away.md"));
+    EXPECT_EQ(workspace->open("docs/away.md", true), nullptr);
+    EXPECT_EQ(workspace->lastError(), "\u201C" "docs/away.md\u201D leads outside the repo (through a symlink).");
+    EXPECT_EQ(agendo::test::slurp(outside.path() / "away.md"), "# Away\n");
+}
+
 // A vanished item whose id other items carry: the tab must not land on one
 // of them, where its next save would overwrite that item.
 TEST_F(TabsTest, ReconcileDoesNotFollowAnIdThatSeveralItemsCarry)

@@ -7,6 +7,8 @@
 // BMP (and a 20 KB one to compare) served through the asset scheme, with the longest main-thread stall seen
 // meanwhile (a 1 ms timer measures the gaps; the most CPU time this thread
 // spent inside one gap tells its own work from the machine's scheduling).
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "model/timer_clock.h"
@@ -63,11 +65,12 @@ struct Fixture {
 void BM_SplitRenderOfOneMegabyte(benchmark::State& state)
 {
     Fixture fixture;
-    auto* editor = new QPlainTextEdit;
+    EditorController controller(QString(), EventLoopClock::instance());
+    QPlainTextEdit* editor = &controller.textView();
     EditorPreviewContainer container(fixture.preview, fixture.defaults, EventLoopClock::instance());
     container.resize(1200, 800);
-    container.setEditor(editor);
-    editor->setPlainText(bench::realisticDocument(1024 * 1024));
+    container.setEditor(&controller);
+    controller.replaceAllText(bench::realisticDocument(1024 * 1024), false);
     container.show();
     QSignalSpy rendered(&fixture.preview, &PreviewController::rendered);
     container.setMode(EditorMode::split);

@@ -1,4 +1,6 @@
 // The container's modes, the saved divider, scroll sync throttling and task clicks.
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "preview/editor_preview_container.h"
@@ -9,6 +11,7 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,16 +33,24 @@ protected:
     AppSettings settings{defaults};
     ManualClock clock;
     PreviewController preview{settings};
-    // The container hands the editor back when it goes, to its owner here.
-    std::unique_ptr<QPlainTextEdit> editorOwner = std::make_unique<QPlainTextEdit>();
-    QPlainTextEdit* editor = editorOwner.get();
+    // The container hands the editor's view back when it goes, to its controller here.
+    EditorController controller{QString(), clock};
+    QPlainTextEdit* editor = &controller.textView();
     EditorPreviewContainer container{preview, defaults, clock};
 
     void SetUp() override
     {
         container.resize(1001, 600);
-        container.setEditor(editor);
+        container.setEditor(&controller);
         container.show();
+    }
+
+    QVariant evaluate(const QString& script)
+    {
+        std::optional<QVariant> result;
+        preview.webView()->page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000)) << qPrintable(script);
+        return result.value_or(QVariant());
     }
 };
 
@@ -75,7 +86,7 @@ TEST_F(ContainerTest, ScrollSyncSendsTheNewestLineAtMostEveryInterval)
 {
     QStringList lines;
     for (int i = 0; i < 500; ++i) lines << QString("paragraph %1").arg(i);
-    editor->setPlainText(lines.join("\n\n"));
+    controller.replaceAllText(lines.join("\n\n"), false);
     container.setMode(EditorMode::split);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, 30000));
@@ -101,9 +112,9 @@ TEST_F(ContainerTest, TaskClicksApplyOnlyToTheTextTheyWereMadeOn)
 {
     int beeps = 0;
     desktopHooks().beep = [&beeps] { ++beeps; };
-    editor->setPlainText("# Tasks\n\n1) [X] done\n");
+    controller.replaceAllText("# Tasks\n\n1) [X] done\n", false);
     container.setMode(EditorMode::split);
-    editor->setPlainText("# Tasks\n\n1) [X] done\nmore\n");
+    controller.replaceAllText("# Tasks\n\n1) [X] done\nmore\n", false);
     emit preview.taskClicked(2);
     EXPECT_EQ(editor->toPlainText(), "# Tasks\n\n1) [X] done\nmore\n");
     EXPECT_EQ(beeps, 1) << "a click on text the editor has left";
@@ -119,4 +130,17 @@ TEST_F(ContainerTest, TaskClicksApplyOnlyToTheTextTheyWereMadeOn)
     emit preview.taskClicked(2);
     EXPECT_EQ(beeps, 3) << "a click on a read-only document";
     resetDesktopHooks();
+}
+
+TEST_F(ContainerTest, ABoxClickedInThePageTicksItsOwnTaskAsTheEditorsUndoStep)
+{
+    // A line separator, as pasted from web pages, breaks no source line.
+    controller.replaceAllText(QStringLiteral("# L\n\npara one\u2028continued\n\n- [ ] alpha\n- [ ] beta\n"), false);
+    QSignalSpy rendered(&preview, &PreviewController::rendered);
+    container.setMode(EditorMode::split);
+    ASSERT_TRUE(rendered.wait(30000));
+    evaluate("document.querySelectorAll('input.task')[0].click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.text().contains(u"[x]"); }, 30000));
+    EXPECT_EQ(controller.text(), QStringLiteral("# L\n\npara one\u2028continued\n\n- [x] alpha\n- [ ] beta\n"));
+    EXPECT_EQ(controller.undoActionName(), "Check Item");
 }

@@ -1,6 +1,7 @@
 // The General, Editor and Preview forms write their preference on every change
 // and stop their steppers at the bounds; the window's tab and the navigator
-// follow each other.
+// follow each other; the window is a window to screen readers and Escape
+// closes it.
 #include "model/app_settings.h"
 #include "model/defaults_store.h"
 #include "settings/preference_forms.h"
@@ -225,3 +226,23 @@ TEST_F(Preferences, TheWindowsTabAndTheNavigatorFollowEachOther)
 }
 
 }  // namespace
+
+// Assistive tools see a window named "Settings"; Escape closes it from a control that does not
+// take the key itself.
+TEST_F(Preferences, TheWindowIsAWindowToScreenReadersAndEscapeClosesIt)
+{
+    ManualClock clock;
+    test::FakeAiCore core;
+    SettingsNavigator navigator;
+    SettingsWindow window(settings, navigator, {core, clock, settings});
+    window.show();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Window);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Settings"));
+
+    auto* restore = control<QCheckBox>(window, QStringLiteral("Reopen repos"));
+    restore->setFocus();
+    QTest::keyClick(restore, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}

@@ -18,6 +18,27 @@ const char* const slowAnswer = R"({"models":{"data":[
      "pricing":{"prompt":"0.000003","completion":"0.000015"}}]},
     "responses":[{"text":"Still thinking"}], "chunk_delay_ms":600000})";
 
+// The warnings written while it lives.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(record)) { log = &messages_; }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous_);
+        log = nullptr;
+    }
+    QStringList containing(const QString& text) const { return messages_.filter(text); }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg && log) log->append(message);
+    }
+    static inline QStringList* log = nullptr;
+    QStringList messages_;
+    QtMessageHandler previous_;
+};
+
 QString shownPath(const WorkspaceWindowController* controller)
 {
     const Document* document = controller ? controller->selectedDocument() : nullptr;
@@ -264,7 +285,8 @@ TEST(AppDelegate, QuitIsRefusedWhileADocumentCannotBeSavedAndTheSessionStays)
 
 // The signal arrives in the nested event loop of the autosave's question. The
 // answer the question then returns, "Keep Mine" or "OK" as for a box closed
-// unanswered, no longer counts.
+// unanswered, no longer counts. The loss is written once, though the quit
+// saves the document again for the session, the quit and the window's close.
 TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOrWriting)
 {
     const struct {
@@ -272,17 +294,20 @@ TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOr
         void (*change)(const TestRepo&);
         const char* left;
         std::filesystem::path file;
+        const char* loss;
     } cases[] = {
         {"changed on disk", [](const TestRepo& repo) { repo.folder.put("notes/idea.md", "# Theirs\n"); }, "# Theirs\n",
-         "notes/idea.md"},
+         "notes/idea.md",
+         "\u201Cnotes/idea.md\u201D changed on disk and no one was asked: the edits here were not saved."},
         {"unwritable",
          [](const TestRepo& repo) {
              std::filesystem::remove_all(repo.folder.path() / "notes");
              repo.folder.put("notes", "in the way");
          },
-         "in the way", "notes"},
+         "in the way", "notes", "Couldn't save \u201Cnotes/idea.md\u201D: "},
     };
     for (const auto& c : cases) {
+        WarningLog warnings;
         ShellFixture shell;
         TestRepo repo;
         AppDelegate& delegate = shell.launch({repo.file("spec.md"), repo.file("notes/idea.md")});
@@ -303,6 +328,9 @@ TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOr
         EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# Saved at quit\n") << c.name;
         ASSERT_EQ(SessionStore(shell.defaults()).load().size(), 1) << c.name;
         EXPECT_EQ(SessionStore(shell.defaults()).load()[0].tabs, (QStringList{"spec.md", "notes/idea.md"})) << c.name;
+        const QStringList losses = warnings.containing("notes/idea.md");
+        ASSERT_EQ(losses.size(), 1) << c.name << ": " << losses.join('\n').toStdString();
+        EXPECT_TRUE(losses[0].startsWith(c.loss)) << losses[0].toStdString();
     }
 }
 

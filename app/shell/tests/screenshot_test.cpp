@@ -3,12 +3,15 @@
 #include "shell/screenshot.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace agendo::ui::test {
 namespace {
@@ -43,7 +46,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(temp.path());
         process.start(QStringLiteral(AGENDO_SCOUTRY_EXE), args);
-        EXPECT_TRUE(process.waitForFinished(120000)) << "the capture never ended";
+        EXPECT_TRUE(process.waitForFinished(120000)) << "the capture never ended: " << process.errorString().toStdString();
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardOutput()),
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -91,6 +94,25 @@ TEST_F(ScreenshotProcess, AnUnwritablePathOrNoWindowEndsWithStatus2)
     EXPECT_EQ(noWindow.status, 2);
     EXPECT_TRUE(noWindow.err.contains(QStringLiteral("no window opened"))) << noWindow.err.toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.png"))));
+}
+
+// Opening a pipe, which is no regular file, raises an alert: no one is there to
+// answer it, so it is written to the standard error, answered, and the capture
+// goes on. A wait for a click would end at the launch's time-out.
+TEST_F(ScreenshotProcess, AnAlertIsWrittenToStandardErrorAndAnsweredAndTheCaptureGoesOn)
+{
+    const QString repo = path(QStringLiteral("repo"));
+    ASSERT_TRUE(QDir().mkpath(repo + QStringLiteral("/.git")));
+    const QString pipe = QFileInfo(repo).canonicalFilePath() + QStringLiteral("/pipe.md");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const ProcessResult result = launch({repo, QStringLiteral("--screenshot"), QStringLiteral("out.png"),
+                                         QStringLiteral("--open"), QStringLiteral("pipe.md"), QStringLiteral("--delay"),
+                                         QStringLiteral("0")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("Wrote out.png\n"));
+    EXPECT_TRUE(result.err.contains(pipe + QStringLiteral(" is not a regular file (answered \u201COK\u201D)")))
+        << result.err.toStdString();
+    EXPECT_EQ(QImage(path(QStringLiteral("out.png"))).size(), screenshot::windowSize);
 }
 
 TEST(Screenshot, BlankMeansOneColourInTheArea)

@@ -13,6 +13,7 @@
 
 #include <QDragEnterEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -31,51 +32,6 @@ QWidget* column(QWidget* parent, std::initializer_list<QWidget*> widgets = {})
     return slot;
 }
 
-// Takes the file drops its pieces leave to it (the text view and the
-// attachments tab handle their own) and outlines itself while files hover.
-class EditorArea : public QWidget {
-public:
-    EditorArea(std::function<void(const QList<QUrl>&)> openDropped, QWidget* parent)
-        : QWidget(parent),
-          openDropped_(std::move(openDropped)),
-          outline_(new DropOutline(this))
-    {
-        setObjectName(QStringLiteral("editorArea"));
-        setAcceptDrops(true);
-    }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override
-    {
-        if (!carriesFiles(*event->mimeData())) return;
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        outline_->raise();
-        outline_->show();
-    }
-
-    void dragLeaveEvent(QDragLeaveEvent* event) override
-    {
-        QWidget::dragLeaveEvent(event);
-        outline_->hide();
-    }
-
-    void dropEvent(QDropEvent* event) override
-    {
-        // Accepted before the files are read; the window decides what each one becomes.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        outline_->hide();
-        loadURLs(*event->mimeData(), this, [this](const QList<QUrl>& urls) {
-            if (openDropped_) openDropped_(urls);
-        });
-    }
-
-private:
-    std::function<void(const QList<QUrl>&)> openDropped_;
-    DropOutline* outline_;
-};
-
 }  // namespace
 
 ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant, FindBarModel& findBar,
@@ -89,7 +45,7 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
       findBarSlot_(column(this)),
       findModel_(findBar),
       findBar_(new FindBarView(findBar, findBarSlot_)),
-      editorArea_(new EditorArea(hooks_.openDropped, this)),
+      editorArea_(new QWidget(this)),
       editorStack_(new QStackedLayout(editorArea_)),
       emptyState_(new EmptyStateView(workspace, editorArea_)),
       stripSlot_(column(this)),
@@ -97,6 +53,8 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
       statusBar_(new StatusBarView(statusSlot_))
 {
     setObjectName(QStringLiteral("contentPane"));
+    editorArea_->setObjectName(QStringLiteral("editorArea"));
+    setAcceptDrops(true);
     tabBarSlot_->layout()->addWidget(tabBar_);
     tabBarSlot_->layout()->addWidget(divider(QFrame::HLine, tabBarSlot_));
     findBarSlot_->layout()->addWidget(findBar_);
@@ -122,7 +80,53 @@ ContentAreaView::ContentAreaView(Workspace& workspace, AssistantModel& assistant
     for (auto signal : {&Workspace::tabsChanged, &Workspace::selectedDocumentChanged})
         connect(&workspace, signal, this, &ContentAreaView::refresh);
     connect(&findBar, &FindBarModel::shownChanged, this, &ContentAreaView::refresh);
+    outline_ = new DropOutline(this);
+    for (QLineEdit* field : findBar_->findChildren<QLineEdit*>()) field->installEventFilter(this);
     refresh();
+}
+
+// The find bar's fields take dragged text; dragged files go where the pane's other drops go.
+bool ContentAreaView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragLeave) outline_->hide();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (!carriesFiles(*drag->mimeData())) return false;
+    if (type == QEvent::DragEnter) dragEnterEvent(static_cast<QDragEnterEvent*>(drag));
+    else if (type == QEvent::Drop) dropEvent(drag);
+    else {
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+    }
+    return true;
+}
+
+void ContentAreaView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!carriesFiles(*event->mimeData())) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    outline_->raise();
+    outline_->show();
+}
+
+void ContentAreaView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QWidget::dragLeaveEvent(event);
+    outline_->hide();
+}
+
+void ContentAreaView::dropEvent(QDropEvent* event)
+{
+    // Accepted before the files are read; the window decides what each one becomes.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    outline_->hide();
+    loadURLs(*event->mimeData(), this, [this](const QList<QUrl>& urls) {
+        if (hooks_.openDropped) hooks_.openDropped(urls);
+    });
 }
 
 void ContentAreaView::refresh()

@@ -2,7 +2,9 @@
 // documents, the selected document's header and document tabs, the find bar
 // (not while only the preview shows), the editor area, the action strip and
 // the status bar. The editor area stacks the window's editor host, the
-// attachments tab and the empty state; file drops on it go to the window.
+// attachments tab and the empty state. Files dropped anywhere on the pane go
+// to the window, save where a piece takes its own drops (the text view, the
+// attachments tab); the pane outlines itself while files hover.
 // Pieces come and go with the workspace's tabs, selection and mode.
 #pragma once
 
@@ -22,6 +24,7 @@ namespace agendo::ui {
 
 class AssistantModel;
 class Document;
+class DropOutline;
 class EditorStatus;
 class EmptyStateView;
 class FindBarModel;
@@ -67,6 +70,12 @@ public:
     // The window's editor mode: the find bar and the status bar follow it.
     void setMode(EditorMode mode);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void refresh();
 
@@ -85,6 +94,7 @@ private:
     QWidget* statusSlot_;
     StatusBarView* statusBar_;
     SelectedDocumentViews* documentViews_;
+    DropOutline* outline_ = nullptr;
     EditorMode mode_ = EditorMode::source;
 };
 

@@ -11,15 +11,12 @@
 #include "model/workspace.h"
 #include "views/content/elided_label.h"
 #include "views/content/item_header_top_row.h"
-#include "views/content/load_urls.h"
 #include "views/item/attachment_chip.h"
 #include "views/item/complete_with_ai_button.h"
 #include "views/item/status_chip.h"
 
-#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -108,8 +105,6 @@ void ItemHeaderView::rebuild()
     layout_->addWidget(content_);
     if (specForm_) buildSpecHeader();
     else buildItemHeader();
-    setAcceptDrops(!specForm_);
-    setDropTargeted(false);
 }
 
 void ItemHeaderView::buildSpecHeader()
@@ -257,39 +252,6 @@ void ItemHeaderView::assignID()
     document_->applyEdit(*completed, QStringLiteral("Assign ID"));
     document_->save();
     workspace_.loadItems();
-}
-
-void ItemHeaderView::setDropTargeted(bool targeted)
-{
-    dropTargeted_ = targeted;
-    QPalette tinted = palette();
-    const QColor background = targeted ? paletteColor(PaletteRole::accent, QWidget::palette(), 0.12)
-                                       : paletteColor(PaletteRole::windowBackground, QWidget::palette());
-    tinted.setColor(QPalette::Window, background);
-    setPalette(tinted);
-}
-
-void ItemHeaderView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!event->mimeData()->hasUrls()) return;
-    event->acceptProposedAction();
-    setDropTargeted(true);
-}
-
-void ItemHeaderView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    QWidget::dragLeaveEvent(event);
-    setDropTargeted(false);
-}
-
-void ItemHeaderView::dropEvent(QDropEvent* event)
-{
-    // Accepted before the files are read: a folder or an unreadable file is the workspace's to refuse.
-    event->acceptProposedAction();
-    setDropTargeted(false);
-    loadURLs(*event->mimeData(), this, [this](const QList<QUrl>& urls) {
-        if (document_ && !urls.isEmpty()) addAttachments(workspace_, localPaths(urls), *document_, false, true);
-    });
 }
 
 }  // namespace agendo::ui

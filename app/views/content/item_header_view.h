@@ -3,7 +3,7 @@
 // Plans Folder. An item shows its type, id (or Assign ID), title, checklist
 // progress, Complete with AI, approval, status, progress fields and priority
 // in the first of three densities that fits the width, and below them its
-// attachments as chips; files dropped on it are attached. Every choice goes
+// attachments as chips. Every choice goes
 // to the workspace, which edits the document. The top row follows the
 // document's front matter; the chips are read again when the attachments,
 // the path or the saved file's front matter change, never while painting. Main thread only.
@@ -36,7 +36,6 @@ public:
 
     bool isSpecHeader() const { return specForm_; }
     Density density() const;
-    bool dropTargeted() const { return dropTargeted_; }
 
     // Completes the front matter of the text as edited, with the next free id.
     void assignID();
@@ -45,22 +44,15 @@ public:
     void rebuildTopRow();
     void rebuildAttachments();
 
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
 private:
     void buildSpecHeader();
     void buildItemHeader();
-    void setDropTargeted(bool targeted);
     void clear();
 
     Workspace& workspace_;
     AssistantModel& assistant_;
     QPointer<Document> document_;
     bool specForm_ = false;
-    bool dropTargeted_ = false;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     FitSwitcher* topRow_ = nullptr;

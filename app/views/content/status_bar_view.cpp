@@ -92,7 +92,8 @@ void StatusBarView::refresh()
 {
     if (!status_) return;
     const EditorStatus& status = *status_;
-    selection_->setVisible(status.isSelection());
+    selection_->setVisible(status.showsCounts() && status.isSelection());
+    for (QLabel* count : {words_, characters_, minutes_}) count->setVisible(status.showsCounts());
     // Always the plural, also for 1: the words stand as column headings would.
     words_->setText(QString::number(status.words()) + QStringLiteral(" words"));
     characters_->setText(QString::number(status.characters()) + QStringLiteral(" characters"));

@@ -4,6 +4,7 @@
 #include "editor/find_marks.h"
 #include "editor/markdown_text_view.h"
 #include "kit/desktop_hooks.h"
+#include "model/document.h"
 #include "model/text_difference.h"
 #include "model/workspace.h"
 
@@ -132,7 +133,7 @@ void FindBarModel::refreshMatches(bool keepIndex, bool includeHiddenFind)
     if (cancel_) cancel_->store(true);
     const quint64 generation = ++generation_;
     std::optional<QRegularExpression> pattern = searchPattern(includeHiddenFind);
-    if (!pattern) {
+    if (followUnavailable() || !pattern) {
         pending_.reset();
         clearMatches(*editor);
         return;
@@ -205,6 +206,17 @@ void FindBarModel::clearMatches(EditorController& editor)
 {
     editor.findMarks().setMatches({}, 0, editor.textRevision());
     setCounters(0, 0);
+}
+
+bool FindBarModel::followUnavailable()
+{
+    const Document* selected = workspace_.selected();
+    const bool unavailable = selected && selected->tooLargeToEdit();
+    if (unavailable != unavailable_) {
+        unavailable_ = unavailable;
+        emit changed();
+    }
+    return unavailable;
 }
 
 void FindBarModel::setCounters(int count, int current)

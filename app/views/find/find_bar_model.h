@@ -43,6 +43,10 @@ public:
     int currentIndex() const { return currentIndex_; }
     // "Invalid pattern" once a query failed to compile, until one compiles.
     const QString& regexError() const { return regexError_; }
+    // The selected document is too large for the editor, which shows a notice in its place:
+    // there is nothing to mark or select a match in.
+    bool unavailable() const { return unavailable_; }
+    static inline const QString unavailableNotice = QStringLiteral("Find is not available for a document this large");
     int focusRequested() const { return focusRequested_; }
     const QString& searchText() const { return searchText_; }
     bool usesSearch() const;
@@ -92,6 +96,8 @@ private:
     void apply(EditorController& editor, std::vector<scrivlet::Range> matches, bool keepIndex);
     void clearMatches(EditorController& editor);
     void setCounters(int count, int current);
+    // Follows the selected document's size; true when find is not available for it.
+    bool followUnavailable();
     void searchTextChanged();
     // Brings the editor's matches up to its current text, searching now when they lag.
     void ensureCurrent(EditorController& editor);
@@ -108,6 +114,7 @@ private:
     int matchCount_ = 0;
     int currentIndex_ = 0;
     QString regexError_;
+    bool unavailable_ = false;
     int focusRequested_ = 0;
     QString searchText_;
     Debouncer editWork_;

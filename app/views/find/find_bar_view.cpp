@@ -157,7 +157,11 @@ void FindBarView::showModel()
     const QString placeholder = options.useRegex ? QStringLiteral("Replace ($1 for groups)") : QStringLiteral("Replace");
     replaceField_->setPlaceholderText(placeholder);
     replaceField_->setAccessibleName(placeholder);
-    if (!model_.regexError().isEmpty()) {
+    if (model_.unavailable()) {
+        counter_->setText(FindBarModel::unavailableNotice);
+        counter_->setStyleSheet(QString());
+        counter_->setForegroundRole(QPalette::PlaceholderText);
+    } else if (!model_.regexError().isEmpty()) {
         counter_->setText(model_.regexError());
         counter_->setStyleSheet(QStringLiteral("color: red"));
     } else {

@@ -40,7 +40,7 @@ QString countLabel(const FolderNode& folder)
 
 QString folderHelp(const FolderNode& folder)
 {
-    if (!folder.isAgendo) return folder.relPath + QStringLiteral(" — not a agendo folder");
+    if (!folder.isAgendo) return folder.relPath + QStringLiteral(" — not an agendo folder");
     QString found = QStringLiteral("found by its items");
     if (folder.detectedBy == u"marker") found = QStringLiteral("marked by .agendo.toml");
     else if (folder.detectedBy == u"name") found = QStringLiteral("found by its name");

@@ -17,7 +17,7 @@ inline constexpr PaletteRole specColorRole = PaletteRole::teal;
 
 // "3F 1B 2?": features, bugs and unknown items, each only when not zero; tasks are not counted.
 QString countLabel(const FolderNode& folder);
-// "<relPath> — <Kind>, <how it was found>", or "<relPath> — not a agendo folder".
+// "<relPath> — <Kind>, <how it was found>", or "<relPath> — not an agendo folder".
 QString folderHelp(const FolderNode& folder);
 
 QString specRowHelp(const SpecFile& spec);

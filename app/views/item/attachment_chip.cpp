@@ -62,6 +62,8 @@ QString attachmentSymbol(AttachmentKind kind)
 
 QString attachmentMarkdownLink(const AttachmentInfo& attachment)
 {
+    // The target as the attach buttons write it, each space "%20": a target with a bare space is
+    // no link in Markdown, so the path exactly as recorded would not work where it is pasted.
     const QString link = QStringLiteral("[%1](%2)").arg(fileName(attachment), markdownLinkTarget(attachment.file));
     return attachment.kind == AttachmentKind::image ? QLatin1Char('!') + link : link;
 }

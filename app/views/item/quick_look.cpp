@@ -3,12 +3,12 @@
 #include "agendo_core_wrappers.h"
 #include "kit/desktop_hooks.h"
 #include "model/disk_file.h"
+#include "model/image_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
@@ -61,11 +61,11 @@ void QuickLookWindow::show(const QString& path)
     QPointer<QuickLookWindow> self(this);
     QThreadPool::globalInstance()->start([self, path, form] {
         if (form == Form::image) {
-            QString error;
+            ImageFile file(path);
+            QString error = file.openFailure();
             QImage image;
-            if (const std::unique_ptr<QFile> file = openRegularFile(QFile::encodeName(path).toStdString(), &error)) {
-                QImageReader reader(file.get(), QFileInfo(path).suffix().toLower().toLatin1());
-                reader.setAutoTransform(true);
+            if (file.isOpen()) {
+                QImageReader& reader = file.reader();
                 const QSize size = reader.size();
                 if (size.isValid() && (size.width() > imageBounds.width() || size.height() > imageBounds.height()))
                     reader.setScaledSize(size.scaled(imageBounds, Qt::KeepAspectRatio));

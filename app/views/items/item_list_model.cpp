@@ -3,6 +3,7 @@
 #include "agendo_core_wrappers.h"
 #include "model/workspace.h"
 #include "views/folders/sidebar_drag.h"
+#include "views/items/item_list_texts.h"
 
 #include <QMimeData>
 
@@ -67,8 +68,8 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return item.id ? *item.id + u' ' + item.title : item.title;
     case Qt::ToolTipRole: return item.title;
-    case identifierRole:
-    case Qt::AccessibleDescriptionRole: return QStringLiteral("item:") + item.id.value_or(item.mdPath);
+    case identifierRole: return QStringLiteral("item:") + item.id.value_or(item.mdPath);
+    case Qt::AccessibleDescriptionRole: return itemRowDescription(item, showsNotApproved(item));
     case mdPathRole: return item.mdPath;
     default: return {};
     }

@@ -43,6 +43,19 @@ QList<BadgeIcon> progressBadge(const ItemSummary& item)
     return progressBadge(item.itemType, item.implementation, item.fix, item.verified, item.done);
 }
 
+QString itemRowDescription(const ItemSummary& item, bool notApproved)
+{
+    QStringList parts;
+    if (item.status) parts << *item.status;
+    for (const BadgeIcon& icon : progressBadge(item)) parts << icon.text;
+    if (notApproved) parts << QStringLiteral("Not approved");
+    if (item.attachmentCount > 0)
+        parts << QStringLiteral("%1 attachment%2").arg(item.attachmentCount).arg(item.attachmentCount == 1 ? "" : "s");
+    if (item.taskCount > 0)
+        parts << QStringLiteral("%1 of %2 checklist items done").arg(item.doneCount).arg(item.taskCount);
+    return parts.join(QStringLiteral(", "));
+}
+
 SelectionBarState selectionBarState(qsizetype selectedCount, qsizetype typed, qsizetype unapproved)
 {
     const qsizetype approved = typed - unapproved;
@@ -107,9 +120,9 @@ QString newItemButtonTitle(ItemType type)
 
 std::optional<QString> itemListPlaceholder(const FolderNode* selectedFolder)
 {
-    if (!selectedFolder) return QStringLiteral("Select a agendo folder");
+    if (!selectedFolder) return QStringLiteral("Select an agendo folder");
     if (!selectedFolder->isAgendo)
-        return QStringLiteral("“%1” isn't a agendo folder.\nRight-click it to make it one.").arg(selectedFolder->name);
+        return QStringLiteral("“%1” isn't an agendo folder.\nRight-click it to make it one.").arg(selectedFolder->name);
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 // What the item list shows besides its rows, worked out from plain values so
-// that the views only lay it out: the state badge's icons, the selection
-// bar's count and buttons, the done-filter banner, the filter menu's entries,
-// the empty folder's new-item buttons and the placeholders.
+// that the views only lay it out: the state badge's icons, a row's description
+// to screen readers, the selection bar's count and buttons, the done-filter
+// banner, the filter menu's entries, the empty folder's new-item buttons and
+// the placeholders.
 #pragma once
 
 #include "agendo_core_types.h"
@@ -29,6 +30,10 @@ QList<BadgeIcon> progressBadge(const std::optional<ItemType>& type, const std::o
                                const std::optional<QString>& fix, const std::optional<bool>& verified,
                                const std::optional<bool>& done);
 QList<BadgeIcon> progressBadge(const ItemSummary& item);
+
+// What a screen reader hears of a row besides its id and title: the marks its top line and its
+// checklist bar show, in words ("in-progress, Partly implemented, Not approved, 1 attachment").
+QString itemRowDescription(const ItemSummary& item, bool notApproved);
 
 // The multiple selection's bar: `typed` selected items have a type, of which
 // `unapproved` are not approved.

@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include <optional>
+
 namespace agendo::ui {
 namespace {
 
@@ -26,6 +28,8 @@ constexpr int lineGap = 2;
 constexpr int topLineGap = 5;
 constexpr int badgeGap = 2;
 constexpr int progressHeight = 5;
+// An id gives way down to this many characters (the ellipsis one of them) before marks drop.
+constexpr int shortestIdCharacters = 7;
 
 QFont caption2Font(const QFont& font)
 {
@@ -55,6 +59,26 @@ TypeIcon typeIcon(const std::optional<ItemType>& type)
     return {look.symbol, look.color};
 }
 
+// The checklist's share done as a bar. A selected row's background is the accent colour itself:
+// there the bar takes the selected text's colour, `selectedText`.
+void paintProgress(QPainter& painter, const ItemSummary& item, const QRectF& track, const QPalette& palette,
+                   const std::optional<QColor>& selectedText)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor trackColor = selectedText.value_or(paletteColor(PaletteRole::secondary, palette));
+    trackColor.setAlphaF(trackColor.alphaF() * 0.3f);
+    painter.setBrush(trackColor);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double share = item.taskCount ? double(std::min(item.doneCount, item.taskCount)) / item.taskCount : 0;
+    if (share > 0) {
+        painter.setBrush(selectedText.value_or(paletteColor(PaletteRole::accent, palette)));
+        QRectF filled = track;
+        filled.setWidth(track.width() * share);
+        painter.drawRoundedRect(filled, track.height() / 2, track.height() / 2);
+    }
+}
+
 }  // namespace
 
 struct ItemRowDelegate::Fonts {
@@ -70,6 +94,7 @@ struct ItemRowDelegate::Fonts {
 struct ItemRowDelegate::Layout {
     QRect typeIcon;
     QRect id;
+    QString idText;  // elided in the middle when the top line is short of room
     QRect chip;
     QList<Mark> badges;
     std::optional<Mark> notApproved;
@@ -133,32 +158,49 @@ ItemRowDelegate::Layout ItemRowDelegate::layout(const ItemSummary& item, const Q
     const int top = rect.top() + verticalPadding;
     parts.typeIcon = QRect(left, top + (topHeight - iconWidth) / 2, iconWidth, iconWidth);
 
-    int x = textLeft;
+    // The attachment count always shows: short of room, the id is elided, then the marks before
+    // the count drop, the not-approved mark first.
+    const int markSize = caption2Metrics.height();
+    const QList<BadgeIcon> badge = progressBadge(item);
+    const bool notApproved = model_.showsNotApproved(item);
+    const int chipWidth = item.status ? StatusChip::sizeFor(*item.status, font).width() + topLineGap : 0;
+    const int countWidth =
+        item.attachmentCount > 0 ? markSize + 2 + caption2Metrics.horizontalAdvance(QString::number(item.attachmentCount)) : 0;
+    const auto marksWidth = [&](qsizetype badges, bool hand) {
+        return int(badges) * (markSize + badgeGap) + (badges > 0 ? topLineGap - badgeGap : 0) +
+               (hand ? markSize + topLineGap : 0);
+    };
     const QString idText = item.id.value_or(QStringLiteral("no id"));
     const QFontMetrics& idShown = item.id ? idMetrics : captionMetrics;
-    parts.id = QRect(x, top, idShown.horizontalAdvance(idText), topHeight);
+    const int idWidth = idShown.horizontalAdvance(idText);
+    const int shortestId = std::min(idWidth, idShown.horizontalAdvance(QString(shortestIdCharacters, u'M')));
+    const int room = right - textLeft + 1 - topLineGap - chipWidth - countWidth;
+    qsizetype badgesShown = badge.size();
+    bool notApprovedShown = notApproved;
+    if (notApprovedShown && shortestId + marksWidth(badgesShown, true) > room) notApprovedShown = false;
+    while (badgesShown > 0 && shortestId + marksWidth(badgesShown, false) > room) --badgesShown;
+    const int idRoom = std::clamp(room - marksWidth(badgesShown, notApprovedShown), shortestId, idWidth);
+
+    int x = textLeft;
+    parts.idText = idWidth <= idRoom ? idText : idShown.elidedText(idText, Qt::ElideMiddle, idRoom);
+    parts.id = QRect(x, top, idRoom, topHeight);
     x = parts.id.right() + 1 + topLineGap;
     if (item.status) {
         const QSize chip = StatusChip::sizeFor(*item.status, font);
         parts.chip = QRect(x, top, chip.width(), topHeight);
         x = parts.chip.right() + 1 + topLineGap;
     }
-    const int markSize = caption2Metrics.height();
-    const QList<BadgeIcon> badge = progressBadge(item);
-    for (const BadgeIcon& each : badge) {
-        parts.badges.append({QRect(x, top + (topHeight - markSize) / 2, markSize, markSize), each.text});
+    for (qsizetype i = 0; i < badgesShown; ++i) {
+        parts.badges.append({QRect(x, top + (topHeight - markSize) / 2, markSize, markSize), badge[i].text});
         x += markSize + badgeGap;
     }
-    if (!badge.isEmpty()) x += topLineGap - badgeGap;
-    if (model_.showsNotApproved(item)) {
+    if (badgesShown > 0) x += topLineGap - badgeGap;
+    if (notApprovedShown) {
         parts.notApproved = Mark{QRect(x, top + (topHeight - markSize) / 2, markSize, markSize),
                                  QStringLiteral("Not approved: agents won't implement it yet")};
         x += markSize + topLineGap;
     }
-    if (item.attachmentCount > 0) {
-        const int width = markSize + 2 + caption2Metrics.horizontalAdvance(QString::number(item.attachmentCount));
-        parts.attachments = QRect(x, top, width, topHeight);
-    }
+    if (item.attachmentCount > 0) parts.attachments = QRect(x, top, countWidth, topHeight);
 
     const int titleWidth = right - textLeft + 1;
     const int lines = titleMetrics.horizontalAdvance(item.title) <= titleWidth ? 1 : 2;
@@ -168,6 +210,11 @@ ItemRowDelegate::Layout ItemRowDelegate::layout(const ItemSummary& item, const Q
                               QStringLiteral("%1 of %2 checklist items done").arg(item.doneCount).arg(item.taskCount)};
     }
     return parts;
+}
+
+QRect ItemRowDelegate::attachmentCountRect(const QModelIndex& index, const QRect& rect) const
+{
+    return layout(model_.item(index.row()), rect).attachments;
 }
 
 QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -202,79 +249,71 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QPalette& palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
-    const Fonts& f = fonts();
-    const QFont& font = f.base;
-    const int markSize = f.caption2Metrics.height();
 
     painter->save();
     const TypeIcon type = typeIcon(item.itemType);
     painter->drawPixmap(parts.typeIcon, icon(type.symbol, paletteColor(type.color, palette), iconWidth));
+    paintTopLine(*painter, item, parts, palette, selected);
+    painter->setPen(text);
+    paintTitle(*painter, item.title, parts.title);
+    if (parts.progress)
+        paintProgress(*painter, item, parts.progress->rect, palette, selected ? std::optional(text) : std::nullopt);
+    painter->restore();
+}
 
+void ItemRowDelegate::paintTopLine(QPainter& painter, const ItemSummary& item, const Layout& parts,
+                                   const QPalette& palette, bool selected) const
+{
+    const Fonts& f = fonts();
+    const int markSize = f.caption2Metrics.height();
     if (item.id) {
-        painter->setFont(f.id);
-        painter->setPen(model_.isDuplicate(item.mdPath) ? paletteColor(PaletteRole::orange, palette)
-                                                         : paletteColor(PaletteRole::secondary, palette));
-        painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, *item.id);
+        painter.setFont(f.id);
+        painter.setPen(model_.isDuplicate(item.mdPath) ? paletteColor(PaletteRole::orange, palette)
+                                                        : paletteColor(PaletteRole::secondary, palette));
     } else {
-        painter->setFont(f.caption);
-        painter->setPen(paletteColor(PaletteRole::tertiary, palette));
-        painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("no id"));
+        painter.setFont(f.caption);
+        painter.setPen(paletteColor(PaletteRole::tertiary, palette));
     }
-    if (item.status) StatusChip::paint(*painter, parts.chip, *item.status, font, palette, selected);
+    painter.drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter, parts.idText);
+    if (item.status) StatusChip::paint(painter, parts.chip, *item.status, f.base, palette, selected);
     const QList<BadgeIcon> badge = progressBadge(item);
     for (qsizetype i = 0; i < badge.size() && i < parts.badges.size(); ++i)
-        painter->drawPixmap(parts.badges[i].rect, icon(badge[i].symbol, paletteColor(badge[i].color, palette), markSize));
+        painter.drawPixmap(parts.badges[i].rect, icon(badge[i].symbol, paletteColor(badge[i].color, palette), markSize));
     if (parts.notApproved)
-        painter->drawPixmap(parts.notApproved->rect,
-                            icon(QStringLiteral("hand.raised.fill"), paletteColor(PaletteRole::orange, palette), markSize));
+        painter.drawPixmap(parts.notApproved->rect,
+                           icon(QStringLiteral("hand.raised.fill"), paletteColor(PaletteRole::orange, palette), markSize));
     if (!parts.attachments.isEmpty()) {
         const QColor secondary = paletteColor(PaletteRole::secondary, palette);
         const QRect clip(parts.attachments.left(), parts.attachments.top() + (parts.attachments.height() - markSize) / 2,
                          markSize, markSize);
-        painter->drawPixmap(clip, icon(QStringLiteral("paperclip"), secondary, markSize));
-        painter->setFont(f.caption2);
-        painter->setPen(secondary);
-        painter->drawText(parts.attachments.adjusted(markSize + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          QString::number(item.attachmentCount));
+        painter.drawPixmap(clip, icon(QStringLiteral("paperclip"), secondary, markSize));
+        painter.setFont(f.caption2);
+        painter.setPen(secondary);
+        painter.drawText(parts.attachments.adjusted(markSize + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::number(item.attachmentCount));
     }
+}
 
-    painter->setFont(font);
-    painter->setPen(text);
-    const QFontMetrics& titleMetrics = f.titleMetrics;
-    if (parts.title.height() <= titleMetrics.lineSpacing()) {
-        painter->drawText(parts.title, Qt::AlignLeft | Qt::AlignTop, item.title);
-    } else {
-        // Two lines at most: the second ends in an ellipsis when the title goes on.
-        QTextLayout lines(item.title, font);
-        lines.beginLayout();
-        QTextLine first = lines.createLine();
-        first.setLineWidth(parts.title.width());
-        lines.endLayout();
-        const int cut = first.isValid() ? first.textLength() : 0;
-        const QString rest = titleMetrics.elidedText(item.title.mid(cut).trimmed(), Qt::ElideRight, parts.title.width());
-        painter->drawText(QRect(parts.title.topLeft(), QSize(parts.title.width(), titleMetrics.lineSpacing())),
-                          Qt::AlignLeft | Qt::AlignTop, item.title.left(cut));
-        painter->drawText(parts.title.adjusted(0, titleMetrics.lineSpacing(), 0, 0), Qt::AlignLeft | Qt::AlignTop, rest);
+void ItemRowDelegate::paintTitle(QPainter& painter, const QString& title, const QRect& rect) const
+{
+    const Fonts& f = fonts();
+    painter.setFont(f.base);
+    const QFontMetrics& metrics = f.titleMetrics;
+    if (rect.height() <= metrics.lineSpacing()) {
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, title);
+        return;
     }
-
-    if (parts.progress) {
-        const QRectF track = parts.progress->rect;
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        // A selected row's background is the accent colour itself: there the bar takes the selected text's colour.
-        QColor trackColor = selected ? text : paletteColor(PaletteRole::secondary, palette);
-        trackColor.setAlphaF(trackColor.alphaF() * 0.3f);
-        painter->setBrush(trackColor);
-        painter->drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const double share = item.taskCount ? double(std::min(item.doneCount, item.taskCount)) / item.taskCount : 0;
-        if (share > 0) {
-            painter->setBrush(selected ? text : paletteColor(PaletteRole::accent, palette));
-            QRectF filled = track;
-            filled.setWidth(track.width() * share);
-            painter->drawRoundedRect(filled, track.height() / 2, track.height() / 2);
-        }
-    }
-    painter->restore();
+    // Two lines at most: the second ends in an ellipsis when the title goes on.
+    QTextLayout lines(title, f.base);
+    lines.beginLayout();
+    QTextLine first = lines.createLine();
+    first.setLineWidth(rect.width());
+    lines.endLayout();
+    const int cut = first.isValid() ? first.textLength() : 0;
+    const QString rest = metrics.elidedText(title.mid(cut).trimmed(), Qt::ElideRight, rect.width());
+    painter.drawText(QRect(rect.topLeft(), QSize(rect.width(), metrics.lineSpacing())), Qt::AlignLeft | Qt::AlignTop,
+                     title.left(cut));
+    painter.drawText(rect.adjusted(0, metrics.lineSpacing(), 0, 0), Qt::AlignLeft | Qt::AlignTop, rest);
 }
 
 bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -282,8 +321,10 @@ bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
 {
     if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const Layout parts = layout(model_.item(index.row()), option.rect);
+    const ItemSummary& item = model_.item(index.row());
+    const Layout parts = layout(item, option.rect);
     QList<Mark> marks = parts.badges;
+    if (item.id && parts.idText != *item.id) marks.append({parts.id, *item.id});
     if (parts.notApproved) marks.append(*parts.notApproved);
     if (parts.progress) marks.append(*parts.progress);
     for (const Mark& mark : marks) {

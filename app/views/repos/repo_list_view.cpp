@@ -128,7 +128,16 @@ RepoListView::RepoListView(RepoListModel::Kind kind, RepoLists& lists, const QSt
     connect(addCurrent_, &QPushButton::clicked, this, [this] { model_->lists().addFavorite(currentRoot_); });
     stack->addWidget(addCurrent_, 0, Qt::AlignHCenter);
     connect(model_, &QAbstractItemModel::modelReset, this, &RepoListView::updateOverlay);
+    // The list has its size only once shown: the overlay is centred again whenever it changes.
+    list_->viewport()->installEventFilter(this);
     updateOverlay();
+}
+
+bool RepoListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeOverlay();
+    return QWidget::eventFilter(watched, event);
 }
 
 QListView& RepoListView::list() const
@@ -139,6 +148,11 @@ QListView& RepoListView::list() const
 void RepoListView::updateOverlay()
 {
     overlay_->setVisible(model_->paths().isEmpty());
+    placeOverlay();
+}
+
+void RepoListView::placeOverlay()
+{
     overlay_->adjustSize();
     overlay_->move((list_->viewport()->width() - overlay_->width()) / 2, (list_->viewport()->height() - overlay_->height()) / 2);
 }

@@ -43,8 +43,12 @@ public:
     void moveRows(const QList<int>& rows, int destination);
     void toggleFavorite(const QString& path);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateOverlay();
+    void placeOverlay();
     void showContextMenu(const QPoint& position);
 
     RepoListModel* model_ = nullptr;

@@ -7,8 +7,13 @@
 #include "preview/preview_controller.h"
 #include "model/workspace.h"
 #include "views/content/content_area_view.h"
+#include "views/content/editor_action_strip.h"
 #include "views/content/empty_state_view.h"
+#include "views/content/item_header_view.h"
+#include "views/content/selected_document_views.h"
 #include "views/content/status_bar_view.h"
+#include "views/find/find_bar_model.h"
+#include "views/find/find_bar_view.h"
 #include "kit/desktop_hooks.h"
 #include "window_fixtures.h"
 
@@ -19,11 +24,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -31,12 +38,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace agendo::ui::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Pane = WorkspaceWindowController::Pane;
 
@@ -98,8 +108,32 @@ TEST(WorkspaceWindow, TypingKeepsNoBreakSpacesAndLineSeparatorsOfTheFile)
     EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "spec.md"), "# The\u00A0spec\u2028end\nMore.");
 }
 
+// A file with a byte-order mark and CR LF breaks: showing it and leaving it
+// writes nothing, and typing at the very start lands after the mark, the new
+// line ending as the file's lines do.
+TEST(WorkspaceWindow, TypingAtTheStartOfAFileKeepsItsByteOrderMarkAndLineBreaks)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    const std::filesystem::path spec = repo.folder.path() / "spec.md";
+    WorkspaceWindowController* window = openSpec(fixture, repo, "\uFEFF# Bom\r\nline\r\n");
+    ASSERT_TRUE(window && window->selectedEditor());
+    EXPECT_EQ(window->currentTitle().title, "Bom");
+    const std::optional<FileStamp> stamp = readFileStamp(spec);
+    ASSERT_TRUE(window->openDocument("notes/idea.md"));
+    EXPECT_EQ(readFileStamp(spec), stamp) << "written";
+
+    ASSERT_TRUE(window->openDocument("spec.md"));
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&view, "X");
+    QTest::keyClick(&view, Qt::Key_Return);
+    fixture.clock().advance(Document::autosaveDelay);
+    EXPECT_EQ(agendo::test::slurp(spec), "\uFEFFX\r\n# Bom\r\nline\r\n");
+}
+
 // The editor edits the document's own text: after every kind of edit the
-// document's text is the editor's, one copy shared by both.
+// document's text is the one its blocks hold, one copy shared with the editor.
 TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
 {
     WindowFixture fixture;
@@ -138,9 +172,14 @@ TEST(WorkspaceWindow, EveryEditLeavesTheDocumentWithTheEditorsText)
         {"a long paste", [&] { view.insertPlainText(QString(9000, u'z') + u'\n'); }},
         {"type after it", [&] { QTest::keyClicks(&view, "!"); }},
     };
+    const auto blockByBlock = [&view] {
+        QStringList lines;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) lines << block.text();
+        return lines.join(u'\n');
+    };
     for (const auto& [name, edit] : edits) {
         edit();
-        EXPECT_EQ(document.text(), editor.text()) << name;
+        EXPECT_EQ(document.text(), blockByBlock()) << name;
         EXPECT_EQ(document.text().constData(), editor.text().constData()) << name << ": one copy of the text";
     }
     EXPECT_TRUE(document.isDirty());
@@ -173,6 +212,19 @@ TEST(WorkspaceWindow, ADocumentTooLargeForTheEditorShowsANoticeAndKeepsItsBytesU
         MarkdownTextView& view = window->selectedEditor()->textView();
         EXPECT_TRUE(view.toPlainText().startsWith("This document is too large to edit here: "));
         EXPECT_TRUE(view.isReadOnly());
+        // Neither counts nor finds in the notice as if it were the document.
+        StatusBarView& status = window->contentArea().statusBar();
+        const auto countsShown = [&status] {
+            const QStringList shown = status.shownTexts();
+            return std::any_of(shown.begin(), shown.end(), [](const QString& text) { return text.endsWith(" words"); });
+        };
+        fixture.clock().advance(1s);
+        EXPECT_FALSE(countsShown());
+        window->findBar().showFind(false);
+        window->findBar().setQuery("document");
+        window->findBar().finishSearch();
+        EXPECT_EQ(window->findBar().matchCount(), 0) << "the notice's own words";
+        EXPECT_EQ(window->contentArea().findBar().counter().text(), FindBarModel::unavailableNotice);
 
         view.moveCursor(QTextCursor::End);
         QTest::keyClicks(&view, "typed");
@@ -191,6 +243,10 @@ TEST(WorkspaceWindow, ADocumentTooLargeForTheEditorShowsANoticeAndKeepsItsBytesU
         ASSERT_TRUE(window->selectedDocument()->reloadIfChangedOnDisk());
         EXPECT_EQ(view.toPlainText(), "# Small again\n");
         EXPECT_FALSE(view.isReadOnly());
+        fixture.clock().advance(1s);
+        EXPECT_TRUE(countsShown());
+        window->findBar().setQuery("Small");
+        EXPECT_FALSE(window->findBar().unavailable());
     }
 }
 
@@ -400,16 +456,39 @@ TEST(WorkspaceWindow, TheContentAreaHostsTheEditorAndTheWindowsDropsAndDiagrams)
     ContentAreaView& area = window->contentArea();
     EXPECT_EQ(area.shownInEditorArea(), &area.emptyState());
 
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(repo.file("notes/idea.md"))});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&area.editorArea(), &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&area.editorArea(), &drop);
-    QCoreApplication::processEvents();
+    // A drag reaches the first widget up from the one under it that takes drops.
+    const auto dropOn = [](QWidget* piece, const QString& file) {
+        while (piece && !piece->acceptDrops()) piece = piece->parentWidget();
+        ASSERT_NE(piece, nullptr);
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(piece, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(piece, &drop);
+        QCoreApplication::processEvents();
+    };
+    dropOn(&area.emptyState(), repo.file("notes/idea.md"));
     ASSERT_NE(window->selectedDocument(), nullptr) << "a dropped repo document opens";
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
     EXPECT_TRUE(area.shownInEditorArea()->isAncestorOf(&window->selectedEditor()->textView()));
+
+    // With the source editor showing, the pieces around it open what is dropped on them too.
+    const QList<std::pair<const char*, std::function<QWidget*()>>> pieces{
+        {"tab bar", [&] { return area.tabBar().items().value(0); }},
+        {"header", [&] { return static_cast<QWidget*>(area.documentViews().header()); }},
+        {"action strip", [&] { return static_cast<QWidget*>(area.documentViews().strip()); }},
+        {"status bar", [&] { return static_cast<QWidget*>(&area.statusBar()); }},
+    };
+    for (const auto& [name, piece] : pieces) {
+        if (Document* spec = window->workspace().documentFor("spec.md")) window->workspace().close(*spec);
+        ASSERT_EQ(window->selectedDocument()->path(), "notes/idea.md");
+        dropOn(piece(), repo.file("spec.md"));
+        ASSERT_NE(window->selectedDocument(), nullptr) << name;
+        EXPECT_EQ(window->selectedDocument()->path(), "spec.md") << name;
+    }
+    QWidget* text = window->selectedEditor()->textView().viewport();
+    EXPECT_TRUE(text->acceptDrops()) << "the text view takes its own drops";
 
     window->setMode(EditorMode::split);
     EXPECT_TRUE(area.shownInEditorArea()->isAncestorOf(window->container()));
@@ -418,7 +497,7 @@ TEST(WorkspaceWindow, TheContentAreaHostsTheEditorAndTheWindowsDropsAndDiagrams)
     window->selectedEditor()->status().show("Saved.", 5);
     EXPECT_TRUE(area.statusBar().shownTexts().contains("Saved."));
 
-    window->workspace().close(*window->selectedDocument());
+    while (!window->workspace().tabs().isEmpty()) window->workspace().close(*window->workspace().tabs().first());
     EXPECT_EQ(area.shownInEditorArea(), &area.emptyState());
 }
 
@@ -436,6 +515,96 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
     EXPECT_EQ(window->selectedDocument()->path(), "notes/idea.md");
     EXPECT_EQ(beeps, 1);
     resetDesktopHooks();
+}
+
+// Window A's save on deactivation meets a file changed on disk while window B,
+// on another repo with a file of the same name, is the active one: the question
+// sits over A, raised with the file's tab selected, names A's repo, and A's own
+// tab comes back after the answer.
+TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo)
+{
+    WindowFixture fixture;
+    TestRepo first, second;
+    WorkspaceWindowController* a = fixture.open(first.root(), "spec.md");
+    a->openDocument("notes/idea.md");
+    WorkspaceWindowController* b = fixture.open(second.root(), "spec.md");
+    a->workspace().documentFor("spec.md")->setText("# Typed in A\n");
+    first.folder.put("spec.md", "# Changed outside\n");
+    a->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+
+    bool raised = false;
+    QString shown;
+    fixture.dialogs().whileAsking([&] {
+        raised = QTest::qWaitForWindowActive(a);
+        shown = a->selectedDocument()->path();
+    });
+    fixture.dialogs().answerAlert(0);  // "Keep Mine"
+    b->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }));
+    const Alert& asked = fixture.dialogs().shownAlerts()[0];
+    EXPECT_EQ(asked.window.data(), static_cast<QObject*>(a));
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(shown, "spec.md");
+    const QString repoName = QFileInfo(first.root()).fileName();
+    EXPECT_EQ(asked.message, QStringLiteral("\u201Cspec.md\u201D in \u201C%1\u201D changed on disk").arg(repoName));
+    EXPECT_EQ(a->selectedDocument()->path(), "notes/idea.md");
+    EXPECT_EQ(agendo::test::slurp(first.folder.path() / "spec.md"), "# Typed in A\n");
+    EXPECT_EQ(agendo::test::slurp(second.folder.path() / "spec.md"), "# The spec\n");
+}
+
+// A close that can't save (bytes that aren't UTF-8, a folder that can't be
+// made) asks once: "Cancel" keeps the window or tab and the edits, "Don't Save"
+// closes it and leaves the disk as it was.
+TEST(WorkspaceWindow, EveryQuestionBlockingACloseOffersToCloseLeavingTheDiskAsItIs)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        void (*block)(const TestRepo&);
+        const char* onDisk;
+        std::string bytes;
+    } problems[] = {
+        {"not UTF-8", "notes/latin1.md", [](const TestRepo&) {}, "notes/latin1.md", "# Caf\xe9\n"},
+        {"unwritable", "notes/idea.md",
+         [](const TestRepo& repo) {
+             std::filesystem::remove_all(repo.folder.path() / "notes");
+             repo.folder.put("notes", "in the way");
+         },
+         "notes", "in the way"},
+    };
+    const struct {
+        const char* name;
+        bool (*close)(WorkspaceWindowController&);
+    } closes[] = {
+        {"window", [](WorkspaceWindowController& window) { return window.close(); }},
+        {"tab", [](WorkspaceWindowController& window) { return window.workspace().close(*window.selectedDocument()); }},
+    };
+    for (const auto& problem : problems) {
+        for (const auto& close : closes) {
+            SCOPED_TRACE(std::string(problem.name) + ", " + close.name);
+            WindowFixture fixture;
+            TestRepo repo;
+            repo.folder.put("notes/latin1.md", "# Caf\xe9\n");
+            WorkspaceWindowController* window = fixture.open(repo.root(), problem.file);
+            Document& document = *window->selectedDocument();
+            document.setText(document.text() + "Typed.\n");
+            problem.block(repo);
+
+            fixture.dialogs().answerAlert(0);  // "Cancel"
+            EXPECT_FALSE(close.close(*window));
+            ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+            EXPECT_EQ(fixture.dialogs().shownAlerts()[0].buttons.mid(0, 2), (QStringList{"Cancel", "Don't Save"}));
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->selectedDocument(), &document);
+            EXPECT_TRUE(document.text().endsWith("Typed.\n"));
+
+            fixture.dialogs().answerAlert(1);  // "Don't Save"
+            EXPECT_TRUE(close.close(*window));
+            EXPECT_EQ(agendo::test::slurp(repo.folder.path() / problem.onDisk), problem.bytes);
+            EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u);
+        }
+    }
 }
 
 // A pipe, whose open would wait for a writer, and a link to a device that

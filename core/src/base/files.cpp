@@ -79,6 +79,17 @@ void write_atomic(const fs::path& path, std::string_view bytes)
     with_io_errors([&] { scrivlet::files::replaceAtomically(path, bytes); });
 }
 
+void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes)
+{
+    refuse_nul(path.native());
+    const std::optional<fs::path> real = real_location_inside(root, path);
+    if (!real) {
+        throw AgendoError::invalid(fmt::format("“{}” leads outside the repo (through a symlink), so it wasn't written.",
+                                               utf8::lossy(rel(root, path))));
+    }
+    write_atomic(*real, bytes);
+}
+
 bool write_exclusive(const fs::path& path, std::string_view bytes)
 {
     refuse_nul(path.native());

@@ -14,10 +14,20 @@ namespace agendo::util {
 namespace fs = std::filesystem;
 
 // Replaces `path` atomically: a unique hidden `.<name>.….agendo-tmp` sibling,
-// flushed, renamed over the target, then the folder flushed. On failure the
-// target is untouched and no temporary file remains. Creates missing parents.
-// Invalid for a path holding a NUL byte.
+// flushed, renamed over the target, then the folder flushed. The new file keeps
+// the replaced one's permission bits (and owner where the process may); a
+// symbolic link stays, the file it leads to being replaced (a dangling one
+// fails); another hard link keeps the old bytes. On failure the target is
+// untouched and no temporary file remains. Creates missing parents. Invalid
+// for a path holding a NUL byte.
 void write_atomic(const fs::path& path, std::string_view bytes);
+
+// As `write_atomic`, for a file of the repo at `root`: where `path` really is,
+// links followed, is found at the moment of writing and written there, so a
+// folder on the way that became a link out of the repo since `path` was
+// checked leads nothing out. Invalid, nothing written, when it leaves the repo
+// or can't be shown to stay (as `real_location_inside`).
+void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes);
 
 // Writes `bytes` as the new file `path` in one step: a flushed temporary
 // sibling renamed into place without replacing, so a crash leaves either no

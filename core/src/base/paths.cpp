@@ -100,14 +100,27 @@ fs::path resolve(const fs::path& root, std::string_view rel_path)
 fs::path resolve_inside(const fs::path& root, std::string_view rel_path)
 {
     fs::path path = resolve(root, rel_path);
+    if (!real_location_inside(root, path)) throw outside_repo(rel_path);
+    return path;
+}
+
+std::optional<fs::path> real_location_inside(const fs::path& root, const fs::path& path)
+{
     std::error_code error;
     const fs::path real_root = fs::weakly_canonical(root, error);
     if (error) throw AgendoError::io(root, error);
     // Below the deepest existing entry nothing exists, so no link can lead further.
     // A dangling link or a loop there can't be shown to stay inside: refused.
-    const fs::path real = fs::canonical(deepest_existing(path), error);
-    if (error || !starts_with(components(real.native()), components(real_root.native()))) throw outside_repo(rel_path);
-    return path;
+    const fs::path existing = deepest_existing(path);
+    fs::path real = fs::canonical(existing, error);
+    if (error || !starts_with(components(real.native()), components(real_root.native()))) return std::nullopt;
+    // The missing rest, which `existing` is a parent of.
+    const std::vector<std::string_view> parts = components(path.native());
+    for (std::size_t i = components(existing.native()).size(); i < parts.size(); ++i) {
+        if (parts[i] == "..") return std::nullopt;
+        real /= parts[i];
+    }
+    return real;
 }
 
 bool real_path_inside(const fs::path& real_root, const fs::path& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ fs::path resolve(const fs::path& root, std::string_view rel_path);
 // followed, as far as it exists) leaves the root. For paths chosen by anything
 // other than the user's own hand: the AI model, front matter, links, the preview.
 fs::path resolve_inside(const fs::path& root, std::string_view rel_path);
+
+// Where `path` really is, links followed as far as it exists, when that lies
+// under `root`; none when it leaves it or can't be shown to stay (a dangling
+// link or a loop on the way, ".." below the part that exists). Io when `root`
+// can't be found.
+std::optional<fs::path> real_location_inside(const fs::path& root, const fs::path& path);
 
 // The real location of `path` (symbolic links followed) lies under `real_root`,
 // a canonical path. False when it can't be found: missing, a dangling link, a loop.

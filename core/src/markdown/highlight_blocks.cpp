@@ -5,6 +5,7 @@
 #include "markdown/highlight_cmark.h"
 #include "markdown/highlight_inlines.h"
 #include "markdown/highlight_spans.h"
+#include "markdown/highlight_table_bounds.h"
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -394,27 +395,13 @@ private:
         std::size_t end;
     };
 
-    // Cells as the table extension splits a row: an optional leading pipe,
-    // then text up to each pipe that no backslash escapes.
     std::vector<CellSource> split_cells(std::size_t at, std::size_t line_end) const
     {
         std::vector<CellSource> cells;
-        const auto skip_cell_spaces = [&](std::size_t from) {
-            while (from < line_end && (text_[from] == ' ' || text_[from] == '\t' || text_[from] == '\v' ||
-                                       text_[from] == '\f')) {
-                ++from;
-            }
-            return from;
-        };
-        if (at < line_end && text_[at] == '|') at = skip_cell_spaces(at + 1);
-        while (at < line_end) {
-            std::size_t end = at;
-            while (end < line_end && !(text_[end] == '|' && (end == at || text_[end - 1] != '\\'))) ++end;
-            const bool pipe = end < line_end;
-            if (end > at || pipe) cells.push_back({at, end});
-            if (!pipe) break;
-            at = skip_cell_spaces(end + 1);
-        }
+        split_table_row(text_.substr(at, line_end - at), [&](std::size_t begin, std::size_t end) {
+            cells.push_back({at + begin, at + end});
+            return true;
+        });
         return cells;
     }
 

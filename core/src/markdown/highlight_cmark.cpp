@@ -1,5 +1,7 @@
 #include "markdown/highlight_cmark.h"
 
+#include "markdown/highlight_table_bounds.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm/node.h>
 
@@ -22,7 +24,8 @@ Document parse_gfm(std::string_view text)
 
     std::unique_ptr<cmark_parser, decltype(&cmark_parser_free)> parser(cmark_parser_new(CMARK_OPT_DEFAULT),
                                                                        cmark_parser_free);
-    for (const char* name : {"table", "strikethrough", "tasklist"}) {
+    attach_bounded_tables(parser.get());
+    for (const char* name : {"strikethrough", "tasklist"}) {
         cmark_parser_attach_syntax_extension(parser.get(), cmark_find_syntax_extension(name));
     }
     cmark_parser_feed(parser.get(), text.data(), text.size());

@@ -1,5 +1,6 @@
 // cmark-gfm as the highlighter uses it: CommonMark with exactly three GitHub
-// extensions (tables, strikethrough, task lists), nothing else.
+// extensions (tables, strikethrough, task lists), nothing else; the table
+// extension within the bounds of highlight_table_bounds.h.
 #pragma once
 
 #include <cmark-gfm-extension_api.h>

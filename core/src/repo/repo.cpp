@@ -106,7 +106,7 @@ std::string AgendoRepo::read_text(std::string_view md_path) const
 
 void AgendoRepo::write_text(std::string_view md_path, std::string_view text) const
 {
-    util::write_atomic(util::resolve_inside(root_, md_path), text);
+    util::write_atomic_inside(root_, util::resolve_inside(root_, md_path), text);
 }
 
 void AgendoRepo::finish_arming() const

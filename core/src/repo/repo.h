@@ -96,7 +96,7 @@ public:
     // The repo has no spec file at its top, or no plans folder there.
     bool needs_setup() const;
     // Writes a new spec.md. NotFound "The folder “{}” doesn't exist.";
-    // Invalid "“{}” is a agendo folder. A spec.md belongs next to it, not
+    // Invalid "“{}” is an agendo folder. A spec.md belongs next to it, not
     // inside it."; AlreadyExists "“{}” already exists." naming the spec file there.
     SpecFile create_spec(std::optional<std::string_view> dir) const;
     // The repo's own spec first, then its components' by path. Never fails.
@@ -117,7 +117,7 @@ public:
     FolderNode folder_node(std::string_view rel) const;
     // The nearest agendo folder above the item file `md` (absolute); an item
     // folder's README.md or index.md counts from above its own folder. The root
-    // never counts. NotFound "{} isn't inside a agendo folder.", or the errors of `folder_node`.
+    // never counts. NotFound "{} isn't inside an agendo folder.", or the errors of `folder_node`.
     FolderNode agendo_folder_of(const std::filesystem::path& md) const;
     // The summary of item file `md` (absolute): errors of `agendo_folder_of`, then Io from reading.
     ItemSummary summary_at(const std::filesystem::path& md) const;
@@ -136,7 +136,7 @@ public:
     // Errors of resolving, reading, writing and the lookups above pass unchanged.
 
     // A new item folder "<ID>-<slug>" with README.md in the agendo folder `folder`.
-    // Invalid "Give the item a title.", "“{}” isn't a agendo folder.", "“{}” is a
+    // Invalid "Give the item a title.", "“{}” isn't an agendo folder.", "“{}” is a
     // {} folder; it can't hold a {}."; Io when the item folder can't be made.
     ItemSummary create_item(std::string_view folder, ItemType type, std::string_view title) const;
     // The new-item rule: the type folder that `target_folder_for_new` names,
@@ -167,7 +167,7 @@ public:
     ItemSummary renumber(std::string_view md_path) const;
     // Moves the item's file or folder into the agendo folder `folder`, under the
     // first free name; its own folder, however written, moves nothing. Invalid
-    // "“{}” isn't a agendo folder.", "“{}” holds {} only; a {} can't go there.".
+    // "“{}” isn't an agendo folder.", "“{}” holds {} only; a {} can't go there.".
     ItemSummary move_item(std::string_view md_path, std::string_view folder) const;
     // A single-file item becomes "<ID>-<slug>/README.md" beside it, its front
     // matter completed and its relative links rebased. Invalid "Set the item's
@@ -201,7 +201,7 @@ public:
     // Agent instruction files (instructions.h).
     // Writes or upgrades the instruction files of an agendo folder, keeping the
     // text outside the managed block. Errors of `folder_node`; Invalid
-    // "“{}” isn't a agendo folder."; Io from writing.
+    // "“{}” isn't an agendo folder."; Io from writing.
     void write_instructions(std::string_view folder) const;
     // Whether the folder's AGENTS.md block is missing or older; false when `folder` can't be resolved.
     bool instructions_outdated(std::string_view folder) const;

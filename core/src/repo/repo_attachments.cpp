@@ -70,7 +70,7 @@ std::string AgendoRepo::link_for(bool spec, std::string_view file)
 
 std::vector<AttachmentInfo> AgendoRepo::reconcile_in(std::string_view md_path, const AssetBase& base) const
 {
-    if (base.spec) return planning::spec_sync(util::resolve(root_, md_path), util::today());
+    if (base.spec) return planning::spec_sync(root_, util::resolve(root_, md_path), util::today());
     return sync_attachments(md_path);
 }
 
@@ -152,7 +152,7 @@ std::vector<AttachmentInfo> AgendoRepo::reconcile_attachments(std::string_view m
     const fs::path md = util::resolve(root_, md_path);
     if (!planning::is_spec_path(root_, md)) return sync_attachments(md_path);
     spec_assets_inside(root_, md);
-    return planning::spec_sync(md, util::today());
+    return planning::spec_sync(root_, md, util::today());
 }
 
 AttachmentSync AgendoRepo::sync_attachments_in_text(std::string_view md_path, std::string_view text) const
@@ -167,7 +167,7 @@ std::vector<AttachmentInfo> AgendoRepo::sync_attachments(std::string_view md_pat
 {
     const fs::path md = util::resolve(root_, md_path);
     AttachmentSync synced = sync_attachments_in_text(md_path, util::read(md));
-    if (synced.changed) util::write_atomic(md, synced.text);
+    if (synced.changed) util::write_atomic_inside(root_, md, synced.text);
     return std::move(synced.attachments);
 }
 
@@ -177,10 +177,10 @@ void AgendoRepo::set_attachment_description(std::string_view md_path, std::strin
     const fs::path md = util::resolve(root_, md_path);
     if (planning::is_spec_path(root_, md)) {
         spec_assets_inside(root_, md);
-        planning::spec_set_description(md, file, description);
+        planning::spec_set_description(root_, md, file, description);
         return;
     }
-    util::write_atomic(md, store::set_description(md.parent_path(), util::read(md), file, description));
+    util::write_atomic_inside(root_, md, store::set_description(md.parent_path(), util::read(md), file, description));
 }
 
 std::string AgendoRepo::set_attachment_description_in_text(std::string_view md_path, std::string_view text,
@@ -223,12 +223,12 @@ std::string AgendoRepo::rename_attachment(std::string_view md_path, std::string_
 
     const std::string text = util::read(md);
     const std::string relinked = planning::rename_links(text, link_for(base.spec, file), link_for(base.spec, new_file));
-    if (relinked != text) util::write_atomic(md, relinked);
+    if (relinked != text) util::write_atomic_inside(root_, md, relinked);
 
     reconcile_in(md_path, base);
     if (!description.empty()) {
-        if (base.spec) planning::spec_set_description(md, new_file, description);
-        else util::write_atomic(md, store::set_description(md.parent_path(), util::read(md), new_file, description));
+        if (base.spec) planning::spec_set_description(root_, md, new_file, description);
+        else util::write_atomic_inside(root_, md, store::set_description(md.parent_path(), util::read(md), new_file, description));
     }
     return new_file;
 }

@@ -99,7 +99,7 @@ FolderNode AgendoRepo::create_folder(std::optional<std::string_view> parent, std
     std::error_code error;
     if (fs::is_directory(folder, error)) {
         if (instructions::marker_kind(folder)) {
-            throw AgendoError::already_exists(fmt::format("“{}” is already a agendo folder.", utf8::lossy(rel)));
+            throw AgendoError::already_exists(fmt::format("“{}” is already an agendo folder.", utf8::lossy(rel)));
         }
     } else if (exists_at(folder)) {
         throw AgendoError::already_exists(fmt::format("A file named “{}” already exists.", utf8::lossy(rel)));
@@ -108,7 +108,7 @@ FolderNode AgendoRepo::create_folder(std::optional<std::string_view> parent, std
         if (error) throw AgendoError::io(folder, error);
     }
 
-    instructions::write(folder, kind_to_declare(kind, scan::count_types(root_, folder), trimmed));
+    instructions::write(root_, folder, kind_to_declare(kind, scan::count_types(root_, folder), trimmed));
     return folder_node(rel);
 }
 
@@ -193,7 +193,7 @@ FolderNode AgendoRepo::set_folder_kind(std::string_view folder, FolderKind kind)
                                                    utf8::lossy(folder)));
         }
     }
-    instructions::write(path, kind);
+    instructions::write(root_, path, kind);
     return folder_node(folder);
 }
 

@@ -13,8 +13,8 @@ namespace agendo {
 void AgendoRepo::write_instructions(std::string_view folder) const
 {
     const FolderNode node = folder_node(folder);
-    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
-    instructions::write(util::resolve_inside(root_, folder), node.kind);
+    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't an agendo folder.", utf8::lossy(folder)));
+    instructions::write(root_, util::resolve_inside(root_, folder), node.kind);
 }
 
 bool AgendoRepo::instructions_outdated(std::string_view folder) const
@@ -31,7 +31,7 @@ void AgendoRepo::ensure_instructions(const FolderNode& node) const
     const std::filesystem::path folder = util::resolve_inside(root_, node.rel_path);
     const auto marker = instructions::marker_kind(folder);
     const bool current = node.has_instructions && marker && marker->kind == node.kind && !instructions::is_outdated(folder);
-    if (!current) instructions::write(folder, node.kind);
+    if (!current) instructions::write(root_, folder, node.kind);
 }
 
 }  // namespace agendo

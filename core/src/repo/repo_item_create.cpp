@@ -75,7 +75,7 @@ ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std:
     const std::string_view trimmed = text::trim(title);
     if (trimmed.empty()) throw AgendoError::invalid("Give the item a title.");
     const FolderNode node = folder_node(folder);
-    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
+    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't an agendo folder.", utf8::lossy(folder)));
     if (!folder_kind_accepts(node.kind, type)) {
         throw AgendoError::invalid(fmt::format("“{}” is a {} folder; it can't hold a {}.", utf8::lossy(folder),
                                                to_text(node.kind), type_word(type)));

@@ -52,10 +52,10 @@ std::string lowered(std::string_view value)
 
 // Reads the item, applies `edit` and today's `updated`, and writes it back.
 template <typename Edit>
-void edit_item(const fs::path& md, Edit edit)
+void edit_item(const fs::path& root, const fs::path& md, Edit edit)
 {
     const std::string text = edit(util::read(md));
-    util::write_atomic(md, frontmatter::set_scalar(text, "updated", util::today()));
+    util::write_atomic_inside(root, md, frontmatter::set_scalar(text, "updated", util::today()));
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ ItemSummary AgendoRepo::set_status(std::string_view md_path, std::string_view st
                                                type_word(*item.item_type),
                                                fmt::join(statuses_for(*item.item_type), ", ")));
     }
-    edit_item(md, [&](std::string_view text) { return items::apply_status(text, item.item_type, value); });
+    edit_item(root_, md, [&](std::string_view text) { return items::apply_status(text, item.item_type, value); });
     return summary_at(md);
 }
 
@@ -83,7 +83,7 @@ ItemSummary AgendoRepo::set_priority(std::string_view md_path, std::string_view 
     }
     // Found first so that a file outside every agendo folder is refused unchanged.
     agendo_folder_of(md);
-    edit_item(md, [&](std::string_view text) { return frontmatter::set_scalar(text, "priority", value); });
+    edit_item(root_, md, [&](std::string_view text) { return frontmatter::set_scalar(text, "priority", value); });
     return summary_at(md);
 }
 
@@ -92,7 +92,7 @@ ItemSummary AgendoRepo::set_approved(std::string_view md_path, bool approved) co
     const fs::path md = util::resolve_inside(root_, md_path);
     agendo_folder_of(md);
     const std::string today = util::today();
-    edit_item(md, [&](std::string_view text) { return items::apply_approval(text, approved, today); });
+    edit_item(root_, md, [&](std::string_view text) { return items::apply_approval(text, approved, today); });
     return summary_at(md);
 }
 
@@ -106,7 +106,7 @@ ItemSummary AgendoRepo::set_progress_field(std::string_view md_path, std::string
         throw AgendoError::invalid(fmt::format("“{}” isn't a valid value for {}.", utf8::lossy(lower), utf8::lossy(key)));
     }
     agendo_folder_of(md);
-    edit_item(md, [&](std::string_view text) { return frontmatter::set_scalar(text, key, lower); });
+    edit_item(root_, md, [&](std::string_view text) { return frontmatter::set_scalar(text, key, lower); });
     return summary_at(md);
 }
 
@@ -155,7 +155,7 @@ std::vector<std::string> AgendoRepo::assign_missing_ids_except(std::string_view 
         // Completing the folder may run beside the app's own edits of an item:
         // one written since the read above is left for the next time.
         if (listing::read_inside(root_, md) != text) continue;
-        util::write_atomic(md, *completed);
+        util::write_atomic_inside(root_, md, *completed);
         changed.push_back(std::move(rel_path));
     }
     return changed;

@@ -51,7 +51,7 @@ ItemSummary AgendoRepo::renumber(std::string_view md_path) const
     if (!item.item_type) throw AgendoError::invalid("The item's type isn't known, so it can't get an id.");
     const std::string id = next_id(*item.item_type);
     const std::string text = frontmatter::set_scalar(util::read(md), "id", id);
-    util::write_atomic(md, frontmatter::set_scalar(text, "updated", util::today()));
+    util::write_atomic_inside(root_, md, frontmatter::set_scalar(text, "updated", util::today()));
 
     if (!item.item_dir) return summary_at(md);
     const fs::path dir = util::resolve_inside(root_, *item.item_dir);
@@ -71,7 +71,7 @@ ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view fol
     const fs::path md = util::resolve_inside(root_, md_path);
     const ItemSummary item = summary_at(md);
     const FolderNode node = folder_node(folder);
-    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't a agendo folder.", utf8::lossy(folder)));
+    if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't an agendo folder.", utf8::lossy(folder)));
     if (item.item_type && !folder_kind_accepts(node.kind, *item.item_type)) {
         throw AgendoError::invalid(fmt::format("“{}” holds {} only; a {} can't go there.", utf8::lossy(folder),
                                                to_text(node.kind), type_word(*item.item_type)));

@@ -81,7 +81,7 @@ FolderNode AgendoRepo::agendo_folder_of(const fs::path& md) const
         if (node.is_agendo) return node;
         candidate = candidate.parent_path();
     }
-    throw AgendoError::not_found(fmt::format("{} isn't inside a agendo folder.", util::rel(root_, md)));
+    throw AgendoError::not_found(fmt::format("{} isn't inside an agendo folder.", util::rel(root_, md)));
 }
 
 std::vector<std::string> AgendoRepo::scopes(const std::vector<FolderNode>& agendo_folders,

@@ -107,14 +107,14 @@ SpecFile AgendoRepo::create_spec(std::optional<std::string_view> dir) const
     const std::vector<FolderNode> folders = detected_folders(root_);
     // Compared by the clean path, so that "a//b" can't slip a spec into an agendo folder as an item.
     if (!folder.rel.empty() && in_agendo_folder(folder.rel, folders)) {
-        throw AgendoError::invalid(fmt::format("“{}” is a agendo folder. A spec.md belongs next to it, not inside it.",
+        throw AgendoError::invalid(fmt::format("“{}” is an agendo folder. A spec.md belongs next to it, not inside it.",
                                                utf8::lossy(folder.given)));
     }
     if (const auto existing = spec::find(folder.path)) {
         throw AgendoError::already_exists(fmt::format("“{}” already exists.", util::rel(root_, *existing)));
     }
     const fs::path file = folder.path / spec_file_name;
-    util::write_atomic(file, spec::template_text(spec::folder_title(root_, folder.rel), !folder.rel.empty()));
+    util::write_atomic_inside(root_, file, spec::template_text(spec::folder_title(root_, folder.rel), !folder.rel.empty()));
     return spec::describe(root_, file, folder.rel, folders);
 }
 

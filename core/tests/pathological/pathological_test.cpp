@@ -1,7 +1,8 @@
 // Hostile inputs for the core's parsers: the highlighter, front matter and
 // YAML, list editing and the wire-format reader. Each row is its own ctest
 // process with a time-out, so a hang or a quadratic blow-up fails that row
-// alone; each must finish with a result that matches its pattern.
+// alone; the alarm below ends a runaway case run by hand too. Each must
+// finish with a result that matches its pattern.
 #include "agendo_core_wire.h"
 #include "bridge/wire.h"
 #include "markdown/frontmatter.h"
@@ -19,9 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace agendo;
 
 namespace {
+
+constexpr unsigned seconds_per_case = 60;
 
 std::string repeat(std::string_view piece, std::size_t count)
 {
@@ -169,8 +174,25 @@ const std::vector<Case>& cases()
          R"(\d+ spans; Emphasis 0-5; Emphasis 6-11)"},
         {"highlight_many_item_ids", highlight, [] { return repeat("FEAT-1 FEAT- BUG-x-y-ABCD ", 40000); },
          R"(40000 spans; ItemId 0-6; ItemId 26-32)"},
+        // cmark-gfm's table extension is polynomial in a row's cells and fills in every
+        // short row: rows wider than 128 cells are no table rows, and the cells filled
+        // in are bounded per document.
         {"highlight_wide_table", highlight, [] { return repeat("|a", 5000) + "|\n" + repeat("|-", 5000) + "|\n" + repeat("|b", 5000) + "|\n"; },
-         R"(\d+ spans; TableRow 0-10002; TableRow 20004-30006)"},
+         "0 spans"},
+        {"highlight_widest_table", highlight,
+         [] { return repeat("|a", 128) + "|\n" + repeat("|-", 128) + "|\n" + repeat(repeat("|b", 128) + "|\n", 4000); },
+         R"(4001 spans; TableRow 0-258; TableRow 516-774)"},
+        {"highlight_wide_table_header", highlight, [] { return repeat("|", 60000) + "\n|---|\n"; }, "0 spans"},
+        {"highlight_wide_table_cells", highlight, [] { return repeat("| a ", 1 << 18); }, "0 spans"},
+        {"highlight_wide_table_cells_header", highlight, [] { return repeat("| a ", 1 << 18) + "\n|---|\n"; },
+         "0 spans"},
+        {"highlight_wide_table_body_row", highlight, [] { return "|a|\n|-|\n" + repeat("| a ", 1 << 18) + "\n"; },
+         "1 spans; TableRow 0-4"},
+        {"highlight_alternating_delimiter_rows", highlight, [] { return repeat("|-|-|\n|-|\n", 100000); },
+         "0 spans"},
+        {"highlight_short_rows_under_wide_header", highlight,
+         [] { return repeat("|a", 64) + "|\n" + repeat("|-", 64) + "|\n" + repeat("a\n", 1 << 19); },
+         "1041 spans; TableRow 0-130; TableRow 260-262"},
 
         // Front matter and YAML: every limit ends in an error, never a crash or an expansion.
         {"front_matter_deep_flow_nesting", front_matter,
@@ -232,7 +254,11 @@ const std::vector<Case>& cases()
     return table;
 }
 
-class Pathological : public ::testing::TestWithParam<std::size_t> {};
+class Pathological : public ::testing::TestWithParam<std::size_t> {
+protected:
+    void SetUp() override { ::alarm(seconds_per_case); }
+    void TearDown() override { ::alarm(0); }
+};
 
 TEST_P(Pathological, FinishesWithTheExpectedResult)
 {

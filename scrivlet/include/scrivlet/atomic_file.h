@@ -14,7 +14,10 @@
 namespace scrivlet {
 
 // Replaces `target` atomically through a unique hidden ".<name>.<16 hex digits>.agendo-tmp"
-// sibling. On failure the target is untouched, no temporary remains, and the
+// sibling. The new file keeps the replaced one's permissions (and owner where the process
+// may); through a symbolic link the file it leads to is replaced and the link stays (a
+// dangling one fails); other hard links keep the old bytes. On failure the target is
+// untouched, no temporary remains, and the
 // std::filesystem::filesystem_error thrown names the path that failed: the temporary (a
 // missing folder among others) or the target (invalid_argument for a path without a parent
 // folder).

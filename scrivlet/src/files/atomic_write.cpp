@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,8 +63,12 @@ std::uint64_t randomToken()
 }
 
 // A new, exclusively created temporary sibling of `target`, unique per write so
-// that two writers of one target never share (and mix) a temporary file.
-FileDescriptor createTemporary(const fs::path& target, fs::path& temporary)
+// that two writers of one target never share (and mix) a temporary file. It
+// takes the permission bits and, where the process may, the owner of the file
+// it replaces (`replaced`); a new file gets 0666 less the umask. Giving the
+// replacement default permissions would make a private file readable by all,
+// so the replaced file's are kept.
+FileDescriptor createTemporary(const fs::path& target, const struct stat* replaced, fs::path& temporary)
 {
     const fs::path folder = target.parent_path();
     const std::string name = nameForTemporary(target);
@@ -70,9 +76,21 @@ FileDescriptor createTemporary(const fs::path& target, fs::path& temporary)
         char token[17];
         std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(randomToken()));
         temporary = folder / ("." + name + "." + token + std::string(temporarySuffix));
-        // 0666 less the umask: the permissions any new file gets.
-        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.isOpen()) return file;
+        // Created no wider than the replaced file, so its bytes are never readable by more users.
+        const mode_t mode = replaced ? replaced->st_mode & 0777 : 0666;
+        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (file.isOpen()) {
+            if (replaced) {
+                // Another owner can be kept only by a privileged process, the group by a member
+                // of it, and a file system without owners or modes refuses both: the bytes
+                // matter more than either.
+                if (::fchown(file.get(), replaced->st_uid, replaced->st_gid) != 0) {
+                    (void)::fchown(file.get(), uid_t(-1), replaced->st_gid);
+                }
+                (void)::fchmod(file.get(), mode);  // the umask narrowed it
+            }
+            return file;
+        }
         if (errno != EEXIST || attempt == temporaryAttempts) fail(temporary, lastError());
     }
 }
@@ -97,10 +115,24 @@ std::error_code writeAll(const FileDescriptor& file, std::string_view bytes)
     return {};
 }
 
-fs::path writeTemporary(const fs::path& target, std::string_view bytes)
+namespace {
+
+// The file a write to `target` replaces: `target`, or the file its links
+// lead to, so that a link stays a link. Fails for a dangling link or a loop.
+fs::path replacedFile(const fs::path& target, struct stat& info, bool& exists)
+{
+    exists = ::lstat(target.c_str(), &info) == 0;
+    if (!exists || !S_ISLNK(info.st_mode)) return target;
+    std::error_code error;
+    fs::path real = fs::canonical(target, error);
+    if (error || ::stat(real.c_str(), &info) != 0) fail(target, error ? error : lastError());
+    return real;
+}
+
+fs::path writeTemporary(const fs::path& target, std::string_view bytes, const struct stat* replaced)
 {
     fs::path temporary;
-    FileDescriptor file = createTemporary(target, temporary);
+    FileDescriptor file = createTemporary(target, replaced, temporary);
     std::error_code error = writeAll(file, bytes);
     if (!error && (::fsync(file.get()) != 0 || !file.close())) error = lastError();
     if (error) {
@@ -108,6 +140,13 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes)
         fail(temporary, error);
     }
     return temporary;
+}
+
+}  // namespace
+
+fs::path writeTemporary(const fs::path& target, std::string_view bytes)
+{
+    return writeTemporary(target, bytes, nullptr);
 }
 
 void flushFolder(const fs::path& folder)
@@ -121,13 +160,18 @@ void replaceAtomically(const fs::path& target, std::string_view bytes)
     if (target.empty() || !target.has_relative_path()) {
         throw fs::filesystem_error("has no parent folder", target, std::make_error_code(std::errc::invalid_argument));
     }
-    const fs::path temporary = writeTemporary(target, bytes);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    struct stat info;
+    bool exists = false;
+    const fs::path file = replacedFile(target, info, exists);
+    // Another kind of entry is left for the rename to refuse.
+    const fs::path temporary = writeTemporary(file, bytes, exists && S_ISREG(info.st_mode) ? &info : nullptr);
+    // The rename gives the file a new inode: another hard link to the old one keeps the old bytes.
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
         const std::error_code error = lastError();
         ::unlink(temporary.c_str());
         fail(target, error);
     }
-    flushFolder(target.parent_path());
+    flushFolder(file.parent_path());
 }
 
 fs::path placeWithoutReplacing(const std::function<fs::path()>& nextTarget, std::string_view bytes, int attempts)

@@ -83,16 +83,76 @@ TEST_F(AtomicWriteTest, ReplacesWholeAndLeavesNoTemporary)
     EXPECT_EQ(names("a/b"), std::vector<std::string>{"c.md"});
 }
 
-TEST_F(AtomicWriteTest, NewFileGetsDefaultPermissions)
+mode_t modeOf(const fs::path& path)
 {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    const fs::path target = put("x.md", "old");
-    fs::permissions(target, fs::perms::owner_all);
-    replaceAtomically(target, "new");
     struct stat info;
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// A private file stays private and a program stays one; only a file that didn't exist gets the
+// default permissions.
+TEST_F(AtomicWriteTest, ReplacementKeepsThePermissionsAndOwner)
+{
+    const mode_t mask = ::umask(077);  // narrower than every mode below: kept all the same
+    for (const mode_t mode : {0600, 0755, 0640, 0444, 0777}) {
+        const fs::path target = put("kept-" + std::to_string(mode) + ".md", "old");
+        ::chmod(target.c_str(), mode);
+        replaceAtomically(target, "new");
+        EXPECT_EQ(slurp(target), "new");
+        EXPECT_EQ(modeOf(target) & 07777, mode) << std::oct << mode;
+    }
+    if (::geteuid() == 0) {  // only a privileged process may give a file to another user
+        const fs::path target = put("owned.md", "old");
+        ASSERT_EQ(::chown(target.c_str(), 4242, 4343), 0);
+        replaceAtomically(target, "new");
+        struct stat info;
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4242u);
+        EXPECT_EQ(info.st_gid, 4343u);
+    }
+    ::umask(022);
+    const fs::path created = root() / "new.md";
+    replaceAtomically(created, "new");
+    EXPECT_EQ(modeOf(created) & 07777, 0644);
+    ::umask(mask);
+}
+
+// A write through a symbolic link writes the file it leads to, from beside that file, and keeps
+// the link; a chain of links too. Where nothing is at the link's end, nothing is written.
+TEST_F(AtomicWriteTest, LinkStaysAndItsTargetGetsTheBytes)
+{
+    const fs::path target = put("spec/spec.md", "old\r\n");
+    ::chmod(target.c_str(), 0600);
+    fs::create_directories(root() / "docs");
+    fs::create_symlink("../spec/spec.md", root() / "docs" / "alias.md");
+    fs::create_symlink("alias.md", root() / "docs" / "again.md");
+    replaceAtomically(root() / "docs" / "alias.md", "through the link\r\n");
+    EXPECT_EQ(slurp(target), "through the link\r\n");
+    replaceAtomically(root() / "docs" / "again.md", "through two links\r\n");
+    EXPECT_EQ(slurp(target), "through two links\r\n");
+    EXPECT_TRUE(S_ISLNK(modeOf(root() / "docs" / "alias.md")));
+    EXPECT_EQ(fs::read_symlink(root() / "docs" / "alias.md"), "../spec/spec.md");
+    EXPECT_EQ(fs::read_symlink(root() / "docs" / "again.md"), "alias.md");
+    EXPECT_EQ(modeOf(target) & 07777, 0600);
+
+    fs::create_symlink("gone.md", root() / "docs" / "dangling.md");
+    const fs::filesystem_error dangling = caught([&] { replaceAtomically(root() / "docs" / "dangling.md", "x"); });
+    EXPECT_EQ(dangling.code(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(dangling.path1(), root() / "docs" / "dangling.md");
+    EXPECT_EQ(names("docs"), (std::vector<std::string>{"again.md", "alias.md", "dangling.md"}));
+    EXPECT_EQ(names("spec"), std::vector<std::string>{"spec.md"});
+}
+
+// Hard links are not kept in step: the name written gets a new file, the other keeps the old bytes.
+TEST_F(AtomicWriteTest, OtherHardLinksKeepTheOldBytes)
+{
+    const fs::path target = put("a.md", "old");
+    fs::create_hard_link(target, root() / "b.md");
+    replaceAtomically(target, "new");
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_EQ(slurp(root() / "b.md"), "old");
+    EXPECT_EQ(fs::hard_link_count(target), 1u);
+    EXPECT_EQ(fs::hard_link_count(root() / "b.md"), 1u);
 }
 
 TEST_F(AtomicWriteTest, LongNameStillFitsItsTemporary)

@@ -91,6 +91,17 @@ TEST_F(QuickActionsTest, AnUnavailableActionBeepsAndCheckFolderWithoutAFolderSta
     EXPECT_EQ(paneShows, 1);
 }
 
+TEST_F(QuickActionsTest, CheckFolderNamesTheFolderNotTheOpenDocument)
+{
+    AssistantModel& assistant = open();
+    workspace->open(featurePath, true);
+    workspace->setSelectedFolder(QStringLiteral(".plans/bugs"));
+    assistant.run(QuickAction::checkFolder);
+    waitUntilIdle();
+    ASSERT_FALSE(assistant.entries().isEmpty());
+    EXPECT_EQ(assistant.entries().front().text, QStringLiteral("Check Folder: .plans/bugs"));
+}
+
 TEST_F(QuickActionsTest, ExpandWithABlankInstructionSendsTheDefaultOne)
 {
     AiSettings settings = loadAiSettings();

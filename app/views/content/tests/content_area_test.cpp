@@ -1,6 +1,6 @@
 // The content area over a copy of the demo repo: which pieces show for the
 // tabs, selection and mode, the tabs' slots and menu, the status bar's
-// texts and file drops on the editor area.
+// texts and file drops on its pieces.
 #include "assistant_fixtures.h"
 
 #include "editor/editor_status.h"
@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -322,38 +323,66 @@ TEST_F(ContentAreaTest, FindBarLeavesWithThePreviewAndComesBack)
     EXPECT_FALSE(shows(view.findBar()));
 }
 
-TEST_F(ContentAreaTest, FilesDroppedOnTheEditorAreaGoToTheWindowWithTheOutlineMeanwhile)
+// The widget a drag over `piece` reaches: the first one up from it that takes drops.
+QWidget* dropTargetOf(QWidget* piece)
+{
+    while (piece && !piece->acceptDrops()) piece = piece->parentWidget();
+    return piece;
+}
+
+TEST_F(ContentAreaTest, FilesDroppedOnAnyPieceGoToTheWindowWithTheOutlineMeanwhile)
 {
     ContentAreaView& view = build();
-    QWidget& editorArea = view.editorArea();
-    QWidget* outline = editorArea.findChild<QWidget*>("dropOutline");
+    openDocument(bugPath);
+    findBar->showFind(true);
+    QWidget* outline = view.findChild<QWidget*>("dropOutline");
     ASSERT_NE(outline, nullptr);
     const QList<QUrl> urls{QUrl::fromLocalFile(qPath(file(bugPath))), QUrl::fromLocalFile("/tmp/report.pdf")};
     QMimeData files;
     files.setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&editorArea, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    EXPECT_TRUE(outline->isVisibleTo(&editorArea));
-    QDragLeaveEvent leave;
-    QCoreApplication::sendEvent(&editorArea, &leave);
-    EXPECT_FALSE(outline->isVisibleTo(&editorArea));
-
     QMimeData text;
     text.setText("words");
-    QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&editorArea, &textEnter);
-    EXPECT_FALSE(textEnter.isAccepted()) << "only files are taken";
 
-    // The application delivers a drop only to the widget that took the drag's entry.
-    QCoreApplication::sendEvent(&editorArea, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&editorArea, &drop);
-    EXPECT_FALSE(outline->isVisibleTo(&editorArea));
-    EXPECT_TRUE(drop.isAccepted());
-    EXPECT_TRUE(dropped.isEmpty()) << "handed over once the files are read";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(dropped, QList<QList<QUrl>>{urls});
+    const struct {
+        const char* name;
+        QWidget* piece;
+    } pieces[] = {
+        {"tab bar", view.tabBar().items().value(0)},
+        {"header", view.documentViews().header()},
+        {"editor area", view.shownInEditorArea()},
+        {"find bar", &view.findBar()},
+        {"find field", &view.findBar().findField()},
+        {"action strip", view.documentViews().strip()},
+        {"status bar", &view.statusBar()},
+    };
+    for (const auto& p : pieces) {
+        ASSERT_NE(p.piece, nullptr) << p.name;
+        QWidget* target = dropTargetOf(p.piece);
+        ASSERT_NE(target, nullptr) << p.name << " takes no drops";
+        QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &textEnter);
+        EXPECT_EQ(textEnter.isAccepted(), target == &view.findBar().findField()) << p.name << ": only fields take text";
+
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << p.name;
+        EXPECT_TRUE(outline->isVisibleTo(&view)) << p.name;
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(target, &leave);
+        EXPECT_FALSE(outline->isVisibleTo(&view)) << p.name;
+
+        // The application delivers a drop only to the widget that took the drag's entry.
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_FALSE(outline->isVisibleTo(&view)) << p.name;
+        EXPECT_TRUE(drop.isAccepted()) << p.name;
+        EXPECT_TRUE(dropped.isEmpty()) << p.name << ": handed over once the files are read";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dropped, QList<QList<QUrl>>{urls}) << p.name;
+        dropped.clear();
+    }
+    EXPECT_EQ(view.findBar().findField().text(), "") << "a file is no text to find";
 }
 
 }  // namespace

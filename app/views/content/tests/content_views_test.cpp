@@ -15,6 +15,7 @@
 #include "views/content/menu_label_button.h"
 #include "views/item/progress_label.h"
 #include "views/item/status_chip.h"
+#include "testing/recording_editing.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -157,11 +158,11 @@ TEST_F(ContentViewsTest, AssignIDCompletesTheEditedTextAsOneStepAndSaves)
     put(".plans/features/idea.md", "# Offline maps\n");
     Document& document = openDocument(".plans/features/idea.md");
     document.setText("# Offline maps\n\nUnsaved line.\n");
-    QSignalSpy edits(&document, &Document::editApplied);
+    RecordingEditing edits(document);
     ItemHeaderView header(*workspace, *assistant, document);
     header.assignID();
-    ASSERT_EQ(edits.size(), 1);
-    EXPECT_EQ(edits.first()[2].toString(), "Assign ID");
+    ASSERT_EQ(edits.steps.size(), 1);
+    EXPECT_EQ(edits.steps[0].actionName, "Assign ID");
     EXPECT_TRUE(document.text().startsWith("---\nid: FEAT-")) << document.text().toStdString();
     EXPECT_TRUE(document.text().endsWith("Unsaved line.\n"));
     EXPECT_FALSE(document.isDirty());
@@ -205,11 +206,13 @@ TEST_F(ContentViewsTest, VerifiedToggleWritesYesAsOneUndoStep)
     ASSERT_NE(verified, nullptr);
     EXPECT_FALSE(verified->isChecked());
     EXPECT_EQ(verified->accessibleName(), "Verified");
-    QSignalSpy edits(&document, &Document::editApplied);
+    RecordingEditing edits(document);
     verified->click();
     // The save's date joins the step.
-    ASSERT_EQ(std::count_if(edits.begin(), edits.end(), [](const QList<QVariant>& edit) { return !edit[3].toBool(); }), 1);
-    EXPECT_EQ(edits.first()[2].toString(), "Set Verified");
+    ASSERT_EQ(std::count_if(edits.steps.begin(), edits.steps.end(),
+                            [](const RecordingEditing::Step& step) { return !step.joinsLastStep; }),
+              1);
+    EXPECT_EQ(edits.steps[0].actionName, "Set Verified");
     EXPECT_TRUE(document.text().contains("verified: yes\n"));
     EXPECT_NE(read(bugPath).find("verified: yes\n"), std::string::npos) << "saved";
 }

@@ -73,7 +73,7 @@ TEST(FolderTexts, HelpSaysKindAndHowTheFolderWasFound)
         {folderNode("features", true, FolderKind::features, "name"), "features — Features, found by its name"},
         {folderNode("work", true, FolderKind::mixed, "content"), "work — Mixed, found by its items"},
         {folderNode("misc", true, FolderKind::other, "something else"), "misc — Other, found by its items"},
-        {folderNode("src/app", false), "src/app — not a agendo folder"},
+        {folderNode("src/app", false), "src/app — not an agendo folder"},
     };
     for (const Case& c : cases) EXPECT_EQ(folderHelp(c.folder), QString::fromUtf8(c.help));
 }

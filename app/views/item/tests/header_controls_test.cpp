@@ -269,13 +269,19 @@ TEST(QuickLook, ScalesImagesAndShowsTextReadOnly)
     ASSERT_TRUE(wide.save(image));
     folder.put("notes.txt", "first line\n");
 
+    // A JPEG under a .png name is read by its bytes.
+    const QString photo = qPath(folder.path() / "photo.png");
+    ASSERT_TRUE(wide.save(photo, "JPEG"));
+
     QuickLookWindow& window = QuickLookWindow::shared();
     QSignalSpy loaded(&window, &QuickLookWindow::loaded);
-    window.show(image);
-    ASSERT_TRUE(loaded.wait(10'000));
-    const QLabel* shown = window.findChild<QLabel*>();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->pixmap().size(), QSize(900, 450));
+    for (const QString& path : {image, photo}) {
+        window.show(path);
+        ASSERT_TRUE(loaded.wait(10'000));
+        const QLabel* shown = window.findChild<QLabel*>();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->pixmap().size(), QSize(900, 450)) << path.toStdString();
+    }
 
     window.show(qPath(folder.path() / "notes.txt"));
     ASSERT_TRUE(loaded.wait(10'000));

@@ -1,6 +1,6 @@
-// What the item list derives from plain values: the badge, the selection
-// bar, the done-filter banner, the filter menu's entries, the empty folder's
-// buttons and the placeholders.
+// What the item list derives from plain values: the badge, a row's
+// description, the selection bar, the done-filter banner, the filter menu's
+// entries, the empty folder's buttons and the placeholders.
 #include "views/items/item_list_texts.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,32 @@ TEST(ProgressBadgeTest, FieldsAloneDecide)
         EXPECT_EQ(symbols(progressBadge(c.type, c.implementation, c.fix, c.verified, c.done)), c.expected) << c.name;
     EXPECT_EQ(progressBadge(ItemType::bug, {}, QStringLiteral("fixed"), {}, {}).front().color, PaletteRole::green);
     EXPECT_EQ(progressBadge(ItemType::bug, {}, QStringLiteral("wont-fix"), {}, {}).front().color, PaletteRole::gray);
+}
+
+// A row is described in words, never by its automation identifier.
+TEST(ItemRowDescriptionTest, SaysWhatTheRowShowsInWords)
+{
+    const auto item = [](std::optional<QString> status, quint32 attachments, quint32 done, quint32 tasks) {
+        ItemSummary summary;
+        summary.itemType = ItemType::feature;
+        summary.implementation = QStringLiteral("partial");
+        summary.status = std::move(status);
+        summary.attachmentCount = attachments;
+        summary.doneCount = done;
+        summary.taskCount = tasks;
+        return summary;
+    };
+    struct Case {
+        ItemSummary item;
+        bool notApproved;
+        const char* description;
+    };
+    const Case cases[] = {
+        {item(QStringLiteral("in-progress"), 1, 0, 0), true, "in-progress, Partly implemented, Not approved, 1 attachment"},
+        {item({}, 3, 2, 5), false, "Partly implemented, 3 attachments, 2 of 5 checklist items done"},
+        {ItemSummary{}, false, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(itemRowDescription(c.item, c.notApproved), QString::fromUtf8(c.description));
 }
 
 TEST(SelectionBarTest, TextsAndStates)
@@ -107,10 +133,10 @@ TEST(EmptyFolderTest, ButtonsPerKindAndPlaceholders)
     for (const auto& [kind, types] : cases) EXPECT_EQ(newItemTypes(kind), types) << int(kind);
     EXPECT_EQ(newItemButtonTitle(ItemType::bug), QStringLiteral("New Bug…"));
 
-    EXPECT_EQ(itemListPlaceholder(nullptr), QStringLiteral("Select a agendo folder"));
+    EXPECT_EQ(itemListPlaceholder(nullptr), QStringLiteral("Select an agendo folder"));
     FolderNode docs;
     docs.name = QStringLiteral("docs");
-    EXPECT_EQ(itemListPlaceholder(&docs), QStringLiteral("“docs” isn't a agendo folder.\nRight-click it to make it one."));
+    EXPECT_EQ(itemListPlaceholder(&docs), QStringLiteral("“docs” isn't an agendo folder.\nRight-click it to make it one."));
     docs.isAgendo = true;
     EXPECT_EQ(itemListPlaceholder(&docs), std::nullopt);
 }

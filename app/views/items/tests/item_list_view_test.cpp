@@ -9,6 +9,7 @@
 #include "views/items/item_filter_menu.h"
 #include "views/items/item_list_model.h"
 #include "views/items/item_list_view.h"
+#include "views/items/item_row_delegate.h"
 #include "views/items/item_rows_view.h"
 #include "views/items/selection_bar.h"
 
@@ -212,7 +213,7 @@ TEST_F(ItemListViewTest, EmptyFolderOffersTheTypesItsKindTakesAndPlaceholders)
     workspace->setSelectedFolder(std::nullopt);
     settle();
     EXPECT_TRUE(view->placeholder().isVisibleTo(view.get()));
-    EXPECT_EQ(view->placeholder().text(), QStringLiteral("Select a agendo folder"));
+    EXPECT_EQ(view->placeholder().text(), QStringLiteral("Select an agendo folder"));
 }
 
 TEST_F(ItemListViewTest, ASharedIdIsPaintedOrange)
@@ -269,6 +270,27 @@ TEST_F(ItemListViewTest, ASelectedRowKeepsItsChecklistFillAndItsStatusChip)
         for (int y = row.top() + 2; y < row.top() + 16; ++y)
             for (int x = row.left() + 28; x < row.right(); ++x) nearBase += distance(pixel(x, y), base) < 120;
         EXPECT_GT(nearBase, 100) << "the chip's backdrop on the selection";
+    }
+}
+
+// At the sidebar's default width (240) the trail map's top line (a long id, a status chip, a
+// badge and the not-approved mark) gives way so that its attachment count shows whole, as it
+// does on a wide row.
+TEST_F(ItemListViewTest, TheAttachmentCountShowsAtTheDefaultSidebarWidth)
+{
+    const QString trailMap = QStringLiteral(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/README.md");
+    show(QStringLiteral(".plans/features"));
+    for (const int width : {240, 600}) {
+        view->resize(width, 600);
+        settle();
+        const QModelIndex index = view->rows().index(view->rows().rowOf(trailMap));
+        ASSERT_TRUE(index.isValid());
+        const auto* delegate = qobject_cast<const ItemRowDelegate*>(view->list().itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QRect row = view->list().visualRect(index);
+        const QRect count = delegate->attachmentCountRect(index, row);
+        ASSERT_FALSE(count.isEmpty()) << width;
+        EXPECT_TRUE(view->list().viewport()->rect().contains(count)) << width << " " << count.right();
     }
 }
 

@@ -86,6 +86,11 @@ TEST_F(RepoListViewTest, EmptyListsSayWhatTheyAre)
 {
     auto favorites = make(RepoListModel::Kind::favorites);
     EXPECT_TRUE(favorites->emptyOverlay().isVisibleTo(favorites.get()));
+    // Centred in the list as first shown, not in the size it had before.
+    const QRect viewport = favorites->list().viewport()->rect();
+    const QRect overlay = favorites->emptyOverlay().geometry();
+    EXPECT_TRUE(viewport.contains(overlay)) << viewport.width() << "x" << viewport.height();
+    EXPECT_LE((overlay.center() - viewport.center()).manhattanLength(), 2);
     EXPECT_EQ(favorites->emptyText().text(), QStringLiteral("No favorite repos"));
     EXPECT_EQ(favorites->addCurrentButton().text(), QStringLiteral("Add “alpha” to Favorites"));
     favorites->addCurrentButton().click();

@@ -102,7 +102,7 @@ TEST_F(SidebarViewTest, BeforeTheFirstScanTheListsSayScanning)
     ASSERT_TRUE(QSignalSpy(workspace.get(), &Workspace::refreshed).wait(10'000));
     EXPECT_FALSE(folders->scanningPlaceholder().isVisibleTo(sidebar.get()));
     EXPECT_TRUE(folders->emptyOverlay().isVisibleTo(sidebar.get()));
-    EXPECT_EQ(items.placeholder().text(), QStringLiteral("Select a agendo folder"));
+    EXPECT_EQ(items.placeholder().text(), QStringLiteral("Select an agendo folder"));
     EXPECT_TRUE(setup->isVisibleTo(sidebar.get()));
     EXPECT_EQ(describe(newMenu(*workspace)),
               QStringList({"New Agendo Folder…", "New spec.md", "Set Up Repo (spec.md and plans)"}) + newItems);

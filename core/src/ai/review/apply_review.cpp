@@ -72,11 +72,16 @@ void apply_file(const AgendoRepo& repo, const StagedChange& file, const std::vec
         result.refused.push_back({file.path, std::move(*reason)});
         return;
     }
-    if (entry.new_item) {
-        prepare_folder(repo, file.path, *entry.new_item);
-        result.created_items.push_back(file.path);
+    if (entry.new_item) prepare_folder(repo, file.path, *entry.new_item);
+    try {
+        util::write_atomic_inside(repo.root_path(), repo.root_path() / file.path, text);
+    } catch (const AgendoError& error) {
+        // A folder on the path swapped for a link out of the repo since the edit was staged.
+        if (error.kind() != AgendoError::Kind::Invalid) throw;
+        result.refused.push_back({file.path, error.msg()});
+        return;
     }
-    util::write_atomic(repo.root_path() / file.path, text);
+    if (entry.new_item) result.created_items.push_back(file.path);
     result.written.push_back(file.path);
 }
 

@@ -1,6 +1,7 @@
 // Writing what the user accepted of a review: each file gets its original
 // text with only the accepted hunks applied, unless it changed on disk since
-// it was first proposed or the result breaks the change rules. New items are
+// it was first proposed, the result breaks the change rules, or its path leads
+// out of the repo when it is written (refused, with why). New items are
 // created in the agendo folder chosen for them, the repo set up first when
 // it has none.
 #pragma once

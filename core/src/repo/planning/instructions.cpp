@@ -103,17 +103,17 @@ bool is_outdated(const fs::path& folder)
     return !text || is_outdated_text(*text);
 }
 
-void write(const fs::path& folder, FolderKind kind)
+void write(const fs::path& root, const fs::path& folder, FolderKind kind)
 {
-    util::write_atomic(folder / marker_file_name, marker_text(kind));
+    util::write_atomic_inside(root, folder / marker_file_name, marker_text(kind));
 
     const fs::path agents_path = folder / agents_file_name;
     const auto old_agents = read_if_present(agents_path);
     const std::string new_agents = agents_text(old_agents, kind);
-    if (!old_agents || *old_agents != new_agents) util::write_atomic(agents_path, new_agents);
+    if (!old_agents || *old_agents != new_agents) util::write_atomic_inside(root, agents_path, new_agents);
 
     const fs::path claude_path = folder / claude_file_name;
-    if (const auto new_claude = claude_text(read_if_present(claude_path))) util::write_atomic(claude_path, *new_claude);
+    if (const auto new_claude = claude_text(read_if_present(claude_path))) util::write_atomic_inside(root, claude_path, *new_claude);
 }
 
 }  // namespace agendo::instructions

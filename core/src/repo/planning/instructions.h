@@ -66,6 +66,7 @@ bool is_outdated(const fs::path& folder);
 // CLAUDE.md (only when it doesn't point at AGENTS.md yet), in that order. An
 // existing AGENTS.md or CLAUDE.md that can't be read as UTF-8 fails with Io
 // rather than being replaced; files written before a failure stay written.
-void write(const fs::path& folder, FolderKind kind);
+// One that is a link out of the repo at `root` is refused (Invalid).
+void write(const fs::path& root, const fs::path& folder, FolderKind kind);
 
 }  // namespace agendo::instructions

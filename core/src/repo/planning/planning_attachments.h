@@ -21,14 +21,15 @@ fs::path spec_assets_dir(const fs::path& spec);
 // The entries of the spec's attachments.yaml, read as an item's list is read;
 // empty when the file is missing, unreadable or not YAML.
 std::vector<AttachmentInfo> spec_listed(const fs::path& spec);
-// Writes the whole list to attachments.yaml; throws as `util::write_atomic`.
-void write_spec_list(const fs::path& spec, const std::vector<AttachmentInfo>& entries);
+// Writes the whole list to attachments.yaml of the spec in the repo at `root`;
+// throws as `util::write_atomic_inside`.
+void write_spec_list(const fs::path& root, const fs::path& spec, const std::vector<AttachmentInfo>& entries);
 // Sets the trimmed description of the first entry for `file` and writes the
 // list. Throws NotFound when the list has no such entry.
-void spec_set_description(const fs::path& spec, std::string_view file, std::string_view description);
+void spec_set_description(const fs::path& root, const fs::path& spec, std::string_view file, std::string_view description);
 // The list brought in step with the files under spec-assets; written when it
 // changed, or when there is no list file yet and something to list.
-std::vector<AttachmentInfo> spec_sync(const fs::path& spec, std::string_view today);
+std::vector<AttachmentInfo> spec_sync(const fs::path& root, const fs::path& spec, std::string_view today);
 
 // --- Links ------------------------------------------------------------------
 

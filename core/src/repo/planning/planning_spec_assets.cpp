@@ -50,7 +50,7 @@ std::vector<AttachmentInfo> spec_listed(const fs::path& spec)
     return list ? attachments::entries_from_yaml(assets, *list) : std::vector<AttachmentInfo>{};
 }
 
-void write_spec_list(const fs::path& spec, const std::vector<AttachmentInfo>& entries)
+void write_spec_list(const fs::path& root, const fs::path& spec, const std::vector<AttachmentInfo>& entries)
 {
     std::string text(list_heading);
     if (entries.empty()) text += "attachments: []\n";
@@ -59,10 +59,10 @@ void write_spec_list(const fs::path& spec, const std::vector<AttachmentInfo>& en
         text += line;
         text += '\n';
     }
-    util::write_atomic(spec_assets_dir(spec) / list_file, text);
+    util::write_atomic_inside(root, spec_assets_dir(spec) / list_file, text);
 }
 
-void spec_set_description(const fs::path& spec, std::string_view file, std::string_view description)
+void spec_set_description(const fs::path& root, const fs::path& spec, std::string_view file, std::string_view description)
 {
     std::vector<AttachmentInfo> list = spec_listed(spec);
     const auto entry = std::find_if(list.begin(), list.end(), [&](const AttachmentInfo& info) { return info.file == file; });
@@ -70,17 +70,17 @@ void spec_set_description(const fs::path& spec, std::string_view file, std::stri
         throw AgendoError::not_found(fmt::format("“{}” isn't an attachment of this spec", file));
     }
     entry->description = text::trim(description);
-    write_spec_list(spec, list);
+    write_spec_list(root, spec, list);
 }
 
-std::vector<AttachmentInfo> spec_sync(const fs::path& spec, std::string_view today)
+std::vector<AttachmentInfo> spec_sync(const fs::path& root, const fs::path& spec, std::string_view today)
 {
     const fs::path assets = spec_assets_dir(spec);
     const std::vector<AttachmentInfo> old = spec_listed(spec);
     std::vector<AttachmentInfo> list = attachments::reconcile(assets, old, attachments::files_on_disk(assets), today);
     std::error_code error;
     const bool first_list = !list.empty() && !fs::exists(fs::symlink_status(assets / list_file, error));
-    if (!attachments::same_entries(old, list) || first_list) write_spec_list(spec, list);
+    if (!attachments::same_entries(old, list) || first_list) write_spec_list(root, spec, list);
     return list;
 }
 

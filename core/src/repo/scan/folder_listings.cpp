@@ -42,21 +42,39 @@ bool removed_when_abandoned(const FileDescriptor& dir, const char* name)
     return ::unlinkat(dir.get(), name, 0) == 0;
 }
 
-}  // namespace
-
-void sweep_abandoned(int above, const char* name)
+// Removes the abandoned temporary files of the folder `name` below `above`, unless it is a link;
+// with `and_attachments`, those of its "images" and "attachments" folders too. Those are looked
+// for in the listing the sweep reads anyway, so an item folder without them costs nothing more.
+void sweep_folder(int above, const char* name, bool and_attachments)
 {
     const FileDescriptor dir(::openat(above, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.isOpen()) return;
+    bool images = false;
+    bool attachments = false;
     alignas(dirent64) char buffer[4096];
     ssize_t got;
     while ((got = ::getdents64(dir.get(), buffer, sizeof buffer)) > 0) {
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
-            if (scrivlet::files::isTemporaryName(entry->d_name)) removed_when_abandoned(dir, entry->d_name);
+            if (scrivlet::files::isTemporaryName(entry->d_name)) {
+                removed_when_abandoned(dir, entry->d_name);
+            } else if (and_attachments && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
+                const std::string_view entry_name = entry->d_name;
+                images = images || entry_name == "images";
+                attachments = attachments || entry_name == "attachments";
+            }
         }
     }
+    if (images) sweep_folder(dir.get(), "images", false);
+    if (attachments) sweep_folder(dir.get(), "attachments", false);
+}
+
+}  // namespace
+
+void sweep_abandoned(int above, const char* name)
+{
+    sweep_folder(above, name, true);
 }
 
 Listing list_folder(const fs::path& folder)

@@ -58,9 +58,10 @@ struct Listing {
 Listing list_folder(const fs::path& folder);
 
 // Removes the abandoned temporary files, as `list_folder` does, of the folder
-// `name` below the folder held open as `above` (or AT_FDCWD), unless `name`
-// is a link. For item folders, which are never listed: read for their item
-// file alone, they are swept each time that file is read anew.
+// `name` below the folder held open as `above` (or AT_FDCWD) and of its
+// "images" and "attachments" folders, none of them followed when a link. For
+// item folders, which are never listed: read for their item file alone, they
+// are swept each time that file is read anew.
 void sweep_abandoned(int above, const char* name);
 
 // The entry `name` of `folder` is a regular file, links followed. Asks the

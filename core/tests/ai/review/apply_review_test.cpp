@@ -145,6 +145,31 @@ TEST(ApplyReview, NewItemFolderIsMadeWhenMissing)
     EXPECT_EQ(f.repo->folder(".plans/tasks").kind, FolderKind::Tasks);
 }
 
+// A folder on an edit's path swapped for a link to a copy outside the repo after the edit was
+// staged: the path is checked again as it is written, and the copy is never written.
+TEST(ApplyReview, PathThatNowLeadsOutOfTheRepoIsRefused)
+{
+    Fixture f;
+    const test::TempFolder outside;
+    f.folder.put("notes/a.md", "a\n");
+    f.folder.put("b.md", "b\n");
+    f.staging.propose(f.repo->root_path(), "notes/a.md", "A\n");
+    f.staging.propose(f.repo->root_path(), "b.md", "B\n");
+    const auto decisions = ai::all_decisions(f.staging.review(f.repo->root_path()));
+    fs::copy(f.path("notes"), outside.path() / "notes");
+    fs::remove_all(f.path("notes"));
+    fs::create_directory_symlink(outside.path() / "notes", f.path("notes"));
+
+    const ApplyResult result = ai::apply_review(*f.repo, f.staging, decisions);
+    ASSERT_EQ(result.refused.size(), 1u);
+    EXPECT_EQ(result.refused[0].path, "notes/a.md");
+    EXPECT_EQ(result.refused[0].reason, "“notes/a.md” leads outside the repo (through a symlink), so it wasn't written.");
+    EXPECT_EQ(result.written, (std::vector<std::string>{"b.md"}));
+    EXPECT_EQ(test::slurp(outside.path() / "notes/a.md"), "a\n");
+    EXPECT_EQ(outside.names("notes"), std::vector<std::string>{"a.md"});
+    EXPECT_EQ(test::slurp(f.path("b.md")), "B\n");
+}
+
 TEST(ApplyReview, AFailedWriteKeepsItAndTheFilesAfterItStaged)
 {
     Fixture f;

@@ -134,7 +134,7 @@ TEST(Lookups, FolderNodesAndTheAgendoFolderOfAnItem)
 
     EXPECT_EQ(repo->item("outer/FEAT-0001-x/README.md").folder, "outer");
     EXPECT_EQ(repo->item("outer/bugs/b.md").folder, "outer/bugs");
-    EXPECT_EQ(test::caught([&] { repo->item("loose.md"); }).msg(), "loose.md isn't inside a agendo folder.");
+    EXPECT_EQ(test::caught([&] { repo->item("loose.md"); }).msg(), "loose.md isn't inside an agendo folder.");
     EXPECT_EQ(test::caught([&] { repo->item("plain/deep/x.md"); }).kind(), AgendoError::Kind::NotFound);
     EXPECT_EQ(test::caught([&] { repo->item("outer/gone.md"); }).kind(), AgendoError::Kind::Io);
 
@@ -254,7 +254,7 @@ TEST(Lookups, WritesInstructionsOnlyForAgendoFolders)
 
     const AgendoError refused = test::caught([&] { repo->write_instructions("plain"); });
     EXPECT_EQ(refused.kind(), AgendoError::Kind::Invalid);
-    EXPECT_EQ(refused.msg(), "“plain” isn't a agendo folder.");
+    EXPECT_EQ(refused.msg(), "“plain” isn't an agendo folder.");
     EXPECT_FALSE(fs::exists(folder.path() / "plain" / ".agendo.toml"));
 
     repo->write_instructions("bugs");

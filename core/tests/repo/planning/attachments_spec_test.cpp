@@ -24,19 +24,19 @@ TEST(SpecAttachments, SyncWritesTheListOnlyWhenThereIsSomethingNew)
     EXPECT_EQ(planning::spec_assets_dir(spec), repo.path() / "backend/spec-assets");
     EXPECT_EQ(planning::spec_assets_dir("spec.md"), fs::path("./spec-assets"));
 
-    EXPECT_TRUE(planning::spec_sync(spec, "2025-03-07").empty());
+    EXPECT_TRUE(planning::spec_sync(repo.path(), spec, "2025-03-07").empty());
     EXPECT_FALSE(fs::exists(list_file));
 
     repo.put("backend/spec-assets/images/a.png", "png");
     const std::vector<AttachmentInfo> expected = {{"images/a.png", AttachmentKind::Image, 3, "2025-03-07", "", true}};
-    EXPECT_EQ(planning::spec_sync(spec, "2025-03-07"), expected);
+    EXPECT_EQ(planning::spec_sync(repo.path(), spec, "2025-03-07"), expected);
     EXPECT_EQ(test::slurp(list_file), std::string(heading) +
                                           "attachments:\n  - file: images/a.png\n    kind: image\n    size: 3\n"
                                           "    added: 2025-03-07\n    description: \"\"\n");
     EXPECT_EQ(planning::spec_listed(spec), expected);
 
     fs::remove(repo.path() / "backend/spec-assets/images/a.png");
-    EXPECT_TRUE(planning::spec_sync(spec, "2025-03-08").empty());
+    EXPECT_TRUE(planning::spec_sync(repo.path(), spec, "2025-03-08").empty());
     EXPECT_EQ(test::slurp(list_file), std::string(heading) + "attachments: []\n");
 }
 
@@ -66,13 +66,13 @@ TEST(SpecAttachments, DescriptionIsSetOnTheListedEntry)
     const fs::path spec = repo.put("spec.md", "# Repo\n");
     repo.put("spec-assets/attachments.yaml", "attachments:\n  - file: attachments/gone.pdf\n  - file: images/a.png\n");
 
-    planning::spec_set_description(spec, "images/a.png", "  Overview ");
+    planning::spec_set_description(repo.path(), spec, "images/a.png", "  Overview ");
     const std::vector<AttachmentInfo> list = planning::spec_listed(spec);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].file, "attachments/gone.pdf");
     EXPECT_EQ(list[1].description, "Overview");
 
-    const AgendoError error = test::caught([&] { planning::spec_set_description(spec, "x.pdf", "d"); });
+    const AgendoError error = test::caught([&] { planning::spec_set_description(repo.path(), spec, "x.pdf", "d"); });
     EXPECT_EQ(error.kind(), AgendoError::Kind::NotFound);
     EXPECT_EQ(error.msg(), "“x.pdf” isn't an attachment of this spec");
 }

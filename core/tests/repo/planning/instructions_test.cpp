@@ -212,7 +212,7 @@ TEST(WriteInstructions, NewFolderGetsAllThreeFiles)
     EXPECT_FALSE(has_instructions(folder));
     EXPECT_TRUE(is_outdated(folder));
 
-    write(folder, FolderKind::Bugs);
+    write(repo.path(), folder, FolderKind::Bugs);
 
     const std::string marker = slurp(folder / ".agendo.toml");
     EXPECT_TRUE(marker.ends_with("kind = \"bugs\"\nformat = 6\n")) << marker;
@@ -227,13 +227,13 @@ TEST(WriteInstructions, NewFolderGetsAllThreeFiles)
 TEST(WriteInstructions, SecondWriteLeavesAgentsAndClaudeAlone)
 {
     TempFolder folder;
-    write(folder.path(), FolderKind::Features);
+    write(folder.path(), folder.path(), FolderKind::Features);
     const auto agents = inode(folder.path() / "AGENTS.md");
     const auto claude = inode(folder.path() / "CLAUDE.md");
     const auto marker = inode(folder.path() / ".agendo.toml");
     const std::string agents_text_before = slurp(folder.path() / "AGENTS.md");
 
-    write(folder.path(), FolderKind::Features);
+    write(folder.path(), folder.path(), FolderKind::Features);
 
     EXPECT_EQ(inode(folder.path() / "AGENTS.md"), agents);
     EXPECT_EQ(inode(folder.path() / "CLAUDE.md"), claude);
@@ -253,7 +253,7 @@ TEST(WriteInstructions, UpgradesAnOlderBlockAndKeepsTheOwnersFiles)
     EXPECT_TRUE(has_instructions(folder.path()));
     EXPECT_TRUE(is_outdated(folder.path()));
 
-    write(folder.path(), FolderKind::Mixed);
+    write(folder.path(), folder.path(), FolderKind::Mixed);
 
     EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Mixed) + below);
     EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
@@ -261,7 +261,7 @@ TEST(WriteInstructions, UpgradesAnOlderBlockAndKeepsTheOwnersFiles)
     EXPECT_FALSE(is_outdated(folder.path()));
 
     // A later kind change swaps only the paragraph inside the block.
-    write(folder.path(), FolderKind::Features);
+    write(folder.path(), folder.path(), FolderKind::Features);
     EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), above + managed_block(FolderKind::Features) + below);
     EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), *claude_text(std::nullopt) + "\nBe brief.\n");
 }
@@ -272,7 +272,7 @@ TEST(WriteInstructions, ClaudeMdPointingAtAgentsMdIsLeftAlone)
     folder.put("CLAUDE.md", "Rules: @AGENTS.md\n");
     const auto claude = inode(folder.path() / "CLAUDE.md");
 
-    write(folder.path(), FolderKind::Tasks);
+    write(folder.path(), folder.path(), FolderKind::Tasks);
 
     EXPECT_EQ(slurp(folder.path() / "CLAUDE.md"), "Rules: @AGENTS.md\n");
     EXPECT_EQ(inode(folder.path() / "CLAUDE.md"), claude);
@@ -286,7 +286,7 @@ TEST(WriteInstructions, UnreadableAgentsMdIsReportedNotReplaced)
     EXPECT_FALSE(has_instructions(folder.path()));
     EXPECT_TRUE(is_outdated(folder.path()));
 
-    const AgendoError error = caught([&] { write(folder.path(), FolderKind::Bugs); });
+    const AgendoError error = caught([&] { write(folder.path(), folder.path(), FolderKind::Bugs); });
     EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
     EXPECT_TRUE(error.msg().starts_with((folder.path() / "AGENTS.md").string() + ": ")) << error.msg();
     EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), damaged);
@@ -299,7 +299,7 @@ TEST(WriteInstructions, WriteFailureIsIo)
 {
     TempFolder folder;
     fs::create_directory(folder.path() / "CLAUDE.md");
-    EXPECT_EQ(caught([&] { write(folder.path(), FolderKind::Bugs); }).kind(), AgendoError::Kind::Io);
+    EXPECT_EQ(caught([&] { write(folder.path(), folder.path(), FolderKind::Bugs); }).kind(), AgendoError::Kind::Io);
     EXPECT_EQ(slurp(folder.path() / "AGENTS.md"), fresh_agents_md(FolderKind::Bugs));
 }
 
@@ -313,7 +313,7 @@ TEST(RepoInstructions, OutdatedNeverFails)
 
     temp.put("bugs/AGENTS.md", "<!-- agendo:begin v5 -->\n<!-- agendo:end -->\n");
     EXPECT_TRUE(repo->instructions_outdated("bugs"));
-    write(temp.path() / "bugs", FolderKind::Bugs);
+    write(temp.path(), temp.path() / "bugs", FolderKind::Bugs);
     EXPECT_FALSE(repo->instructions_outdated("./bugs/"));
 }
 

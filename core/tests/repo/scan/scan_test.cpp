@@ -268,13 +268,16 @@ TEST(ScanWalk, LeavesOutNamesThatArentUtf8)
 }
 
 // A kill during an atomic write leaves its temporary file beside the item,
-// or inside an item folder beside its README.md (a folder never listed, only
-// looked into); the walk removes those untouched for an hour, and nothing else.
+// or inside an item folder beside its README.md or in its images/ and
+// attachments/ (folders never listed, only looked into); the walk removes
+// those untouched for an hour, and nothing else: not through a link either.
 TEST(ScanWalk, RemovesTemporaryFilesThatKilledWritersLeft)
 {
     test::TempFolder repo;
     const fs::path bugs = repo.path() / "bugs";
     const fs::path item = bugs / "BUG-0003-half";
+    const test::TempFolder outside;
+    const fs::path linked = outside.path();
     const auto dated = [&](const fs::path& file, std::chrono::seconds age) {
         repo.put(fs::relative(file, repo.path()), "partial");
         const auto then = std::chrono::system_clock::now() - age;
@@ -284,8 +287,10 @@ TEST(ScanWalk, RemovesTemporaryFilesThatKilledWritersLeft)
     };
     repo.put("bugs/BUG-0001.md", with_front("id: BUG-0001\n"));
     repo.put("bugs/BUG-0003-half/README.md", with_front("id: BUG-0003\ntype: bug\n"));
+    repo.put("bugs/BUG-0004-linked/README.md", with_front("id: BUG-0004\ntype: bug\n"));
+    fs::create_directory_symlink(linked, bugs / "BUG-0004-linked" / "images");
     const std::chrono::hours day(24);
-    for (const fs::path& folder : {bugs, item}) {
+    for (const fs::path& folder : {bugs, item, item / "images", item / "attachments", linked}) {
         dated(folder / ".README.md.0123456789abcdef.agendo-tmp", day);
         dated(folder / ".BUG-0002.md.agendo-tmp", day);
         dated(folder / ".README.md.fedcba9876543210.agendo-tmp", std::chrono::minutes(10));  // a write may be under way
@@ -296,7 +301,7 @@ TEST(ScanWalk, RemovesTemporaryFilesThatKilledWritersLeft)
     }
 
     const RepoScan scanned = scan::scan(repo.path());
-    EXPECT_EQ(node(scanned, "bugs").bug_count, 2u);
+    EXPECT_EQ(node(scanned, "bugs").bug_count, 3u);
     const std::set<std::string> kept = {".README.md.fedcba9876543210.agendo-tmp", "visible.agendo-tmp", ".notes.md",
                                         ".draft.agendo-tmp.md", ".folder.agendo-tmp"};
     const auto left = [](const fs::path& folder) {
@@ -305,11 +310,13 @@ TEST(ScanWalk, RemovesTemporaryFilesThatKilledWritersLeft)
         return names;
     };
     std::set<std::string> expected = kept;
-    expected.insert({"BUG-0001.md", "BUG-0003-half"});
+    expected.insert({"BUG-0001.md", "BUG-0003-half", "BUG-0004-linked"});
     EXPECT_EQ(left(bugs), expected);
     expected = kept;
-    expected.insert("README.md");
+    expected.insert({"README.md", "attachments", "images"});
     EXPECT_EQ(left(item), expected);
+    for (const fs::path& folder : {item / "images", item / "attachments"}) EXPECT_EQ(left(folder), kept) << folder;
+    EXPECT_TRUE(fs::exists(linked / ".BUG-0002.md.agendo-tmp"));
 }
 
 TEST(ScanWalk, UnreadableFoldersHaveNothingInThem)

@@ -1,0 +1,20 @@
+// The dialogs of a scripted capture, which no one watches: each question is
+// written to the standard error and answered with the choice that keeps the
+// user's data (an alert's "Cancel", else its first button; no text, no
+// choice, no file), so the run never waits for a click.
+#pragma once
+
+#include "model/dialogs.h"
+
+namespace agendo::ui {
+
+class UnattendedDialogs : public Dialogs {
+public:
+    qsizetype runAlert(const Alert& alert) override;
+    std::optional<QString> runTextPrompt(const TextPrompt& prompt) override;
+    std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) override;
+    std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) override;
+    QStringList runOpenFiles(const OpenFilesPrompt& prompt) override;
+};
+
+}  // namespace agendo::ui
