@@ -150,8 +150,7 @@ EditorController::EditorController(QTextDocument* shared, const QString& text, T
         if (!applyingEdit_ && !quiet_) tables_->caretMoved(pending_.range.has_value());
     });
     connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] { scheduleStatusUpdate(true); });
-    connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { scrollHighlightTimer_->start(scrollPause); });
+    connect(textView_, &MarkdownTextView::scrolled, this, [this] { scrollHighlightTimer_->start(scrollPause); });
     connect(textView_, &MarkdownTextView::paletteChanged, this, [this] {
         highlighter_->setPalette(HighlightPalette::forPalette(textView_->palette()));
         rehighlight();

@@ -3,7 +3,6 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 
-#include <QScrollBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -20,8 +19,7 @@ void FindMarks::setMatches(std::vector<Range> matches, qsizetype current, quint6
     index_ = current;
     revision_ = revision;
     if (!scroll_)
-        scroll_ = connect(editor_.textView().verticalScrollBar(), &QScrollBar::valueChanged, this,
-                          [this] { markVisible(); });
+        scroll_ = connect(&editor_.textView(), &MarkdownTextView::scrolled, this, [this] { markVisible(); });
     markVisible();
 }
 

@@ -97,6 +97,9 @@ MarkdownTextView::MarkdownTextView(EditorController& controller, QTextDocument* 
     setTabChangesFocus(false);
     viewport()->setMouseTracking(true);
     connect(this, &QPlainTextEdit::textChanged, this, &MarkdownTextView::closeImageHover);
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0) emit scrolled();
+    });
 }
 
 MarkdownTextView::~MarkdownTextView()

@@ -78,6 +78,9 @@ public:
 
 signals:
     void paletteChanged();
+    // The lines shown moved: by the scroll bar, the wheel or the caret. A scroll that follows the
+    // caret sets the scroll bar with its signals blocked, so the bar's own signal misses it.
+    void scrolled();
 
 protected:
     bool event(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "editor/table_tools.h"
 
 #include "editor/anchored_panel.h"
+#include "editor/markdown_text_view.h"
 #include "editor/table_grid_picker.h"
 
 #include <QPlainTextEdit>
@@ -49,7 +50,7 @@ bool isComposing(const QPlainTextEdit& view)
     return layout && !layout->preeditAreaText().isEmpty();
 }
 
-TableTools::TableTools(QPlainTextEdit& view, Hooks hooks, QObject* parent)
+TableTools::TableTools(MarkdownTextView& view, Hooks hooks, QObject* parent)
     : QObject(parent), view_(&view), hooks_(std::move(hooks))
 {
     watchToolbarTriggers();
@@ -60,7 +61,7 @@ void TableTools::watchToolbarTriggers()
     auto* triggers = new ToolbarTriggers(*this);
     view_->installEventFilter(triggers);
     view_->viewport()->installEventFilter(triggers);
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TableTools::updateToolbar);
+    connect(view_, &MarkdownTextView::scrolled, this, &TableTools::updateToolbar);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TableTools::updateToolbar);
 }
 

@@ -22,6 +22,8 @@ class QPlainTextEdit;
 
 namespace agendo::ui {
 
+class MarkdownTextView;
+
 // Text being composed in an input method at the view's caret.
 bool isComposing(const QPlainTextEdit& view);
 
@@ -50,7 +52,7 @@ public:
         std::function<void(const QString& message)> refuse;
     };
 
-    TableTools(QPlainTextEdit& view, Hooks hooks, QObject* parent);
+    TableTools(MarkdownTextView& view, Hooks hooks, QObject* parent);
 
     // Shows the toolbar over the table at the caret, placed and showing its column's alignment,
     // or hides it: only while the preference is on, the view is editable and has the focus, and
@@ -81,7 +83,7 @@ private:
     void watchToolbarTriggers();
 
     // The view may go first, with its window.
-    QPointer<QPlainTextEdit> view_;
+    QPointer<MarkdownTextView> view_;
     Hooks hooks_;
     QPointer<TableToolbar> toolbar_;
     QPointer<TableEditorDialog> editor_;

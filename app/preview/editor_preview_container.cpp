@@ -7,7 +7,6 @@
 #include "kit/desktop_hooks.h"
 
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -41,7 +40,7 @@ EditorPreviewContainer::~EditorPreviewContainer()
     if (QPlainTextEdit* shown = view()) shown->setParent(nullptr);
 }
 
-QPlainTextEdit* EditorPreviewContainer::view() const
+MarkdownTextView* EditorPreviewContainer::view() const
 {
     return editor_ ? &editor_->textView() : nullptr;
 }
@@ -56,10 +55,9 @@ void EditorPreviewContainer::setEditor(EditorController* editor)
         shown->setParent(nullptr);
     }
     editor_ = editor;
-    if (QPlainTextEdit* shown = view()) {
+    if (MarkdownTextView* shown = view()) {
         textConnection_ = connect(shown, &QPlainTextEdit::textChanged, this, &EditorPreviewContainer::textChanged);
-        scrollConnection_ = connect(shown->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                                    &EditorPreviewContainer::editorScrolled);
+        scrollConnection_ = connect(shown, &MarkdownTextView::scrolled, this, &EditorPreviewContainer::editorScrolled);
     }
     // Read as the editor was last shown, before it is placed at another size.
     const int line = editorPlace(mode_);

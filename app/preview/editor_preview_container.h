@@ -14,13 +14,13 @@
 #include <memory>
 #include <optional>
 
-class QPlainTextEdit;
 class QSplitter;
 
 namespace agendo::ui {
 
 class DefaultsStore;
 class EditorController;
+class MarkdownTextView;
 class PreviewController;
 
 class EditorPreviewContainer : public QWidget {
@@ -64,7 +64,7 @@ private:
     std::optional<int> followedLine() const;
     void renderNow(std::optional<int> line);
     void toggleTask(int line);
-    QPlainTextEdit* view() const;
+    MarkdownTextView* view() const;
 
     PreviewController& preview_;
     DefaultsStore& defaults_;

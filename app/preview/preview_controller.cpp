@@ -161,7 +161,7 @@ void PreviewController::render(const QString& text, std::optional<int> scrollLin
         call(QStringLiteral("MD.update(") + jsonText(edit) + QStringLiteral(")"));
     } else {
         full.insert(QStringLiteral("revision"), revision_);
-        call(QStringLiteral("MD.render(") + jsonText(full) + QStringLiteral(")"));
+        call(QStringLiteral("MD.render(") + jsonText(full) + QStringLiteral(")"), true);
     }
     pageHasText_ = true;
     shownWith_ = shownWith;
@@ -191,20 +191,20 @@ void PreviewController::topLine(std::function<void(int)> done)
     });
 }
 
-void PreviewController::call(QString script)
+void PreviewController::call(QString script, bool wholePage)
 {
-    if (ready_)
+    if (ready_) {
         page_->runJavaScript(script);
-    else
-        pending_ = std::move(script);
+        return;
+    }
+    if (wholePage) pending_.clear();
+    pending_.append(std::move(script));
 }
 
 void PreviewController::runPending()
 {
     ready_ = true;
-    if (!pending_) return;
-    const QString script = *std::exchange(pending_, std::nullopt);
-    page_->runJavaScript(script);
+    for (const QString& script : std::exchange(pending_, {})) page_->runJavaScript(script);
 }
 
 void PreviewController::pageLoaded(bool ok)

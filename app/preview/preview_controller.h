@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <filesystem>
@@ -92,7 +93,9 @@ signals:
     void statusMessage(const QString& text, int seconds);
 
 private:
-    void call(QString script);
+    // Runs now, or once the page is ready: a whole render replaces what waited before it, and the
+    // calls after it (a scroll) run after it, in order.
+    void call(QString script, bool wholePage = false);
     void runPending();
     void followLink(const QString& href);
     void copyImage(const QUrl& url);
@@ -110,7 +113,7 @@ private:
     bool systemDark_ = false;
     bool ready_ = false;
     bool closing_ = false;
-    std::optional<QString> pending_;
+    QStringList pending_;
     int lastTopLine_ = 0;
     QString renderedText_;
     // What the page was last sent, to send the next render as an edit of it.

@@ -3,11 +3,14 @@
 #include "editor/pending_edit.h"
 #include "testing/manual_clock.h"
 
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace agendo::ui {
 namespace {
@@ -173,6 +176,27 @@ TEST(TextChangePipeline, UnannouncedChangesRescan)
     EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
     QTest::keyClick(&editor.controller->textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
+}
+
+TEST(TextChangePipeline, LinesScrolledIntoViewAreHighlighted)
+{
+    // The caret's moves scroll the view without a word from its scroll bar.
+    const std::function<void(MarkdownTextView&)> scrolls[] = {
+        [](MarkdownTextView& view) { view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum()); },
+        [](MarkdownTextView& view) { view.moveCursor(QTextCursor::End); },
+        [](MarkdownTextView& view) {
+            for (int page = 0; page < 40; ++page) QTest::keyClick(&view, Qt::Key_PageDown);
+        },
+    };
+    for (const auto& scroll : scrolls) {
+        Editor editor(paragraphs(300));
+        MarkdownTextView& view = editor.controller->textView();
+        view.resize(600, 400);
+        view.show();
+        scroll(view);
+        editor.clock.advance(std::chrono::milliseconds(100));
+        EXPECT_TRUE(editor.controller->highlightedLines().contains(299)) << *editor.controller->highlightedLines().rbegin();
+    }
 }
 
 }  // namespace

@@ -402,7 +402,7 @@ TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetSch
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('script:not([src]), [src^=\"file:\"], [href^=\"file:\"]').length").toInt(), 0);
 }
 
-TEST_F(PreviewPageTest, OnlyTheNewestCallWaitingForThePageRuns)
+TEST_F(PreviewPageTest, TheNewestRenderWaitingForThePageRunsWithTheCallsAfterIt)
 {
     PreviewController fresh(settings);
     fresh.render("# First", std::nullopt);
@@ -411,12 +411,13 @@ TEST_F(PreviewPageTest, OnlyTheNewestCallWaitingForThePageRuns)
     ASSERT_TRUE(rendered.wait(pageTimeout));
     EXPECT_EQ(evaluate(fresh, "document.getElementById('content').textContent").toString().trimmed(), "Second");
 
+    // A scroll asked for before the page is ready runs after the render, which it must not replace.
     PreviewController scrolled(settings);
-    scrolled.render("# Dropped", std::nullopt);
+    scrolled.render("# Kept", std::nullopt);
     scrolled.scrollToLine(3);
-    waitReady(scrolled);
-    // Script calls run in order: once this answers, the pending call has run.
-    EXPECT_EQ(evaluate(scrolled, "document.getElementById('content').textContent").toString(), "");
+    QSignalSpy renderedWithScroll(&scrolled, &PreviewController::rendered);
+    ASSERT_TRUE(renderedWithScroll.wait(pageTimeout));
+    EXPECT_EQ(evaluate(scrolled, "document.getElementById('content').textContent").toString().trimmed(), "Kept");
 }
 
 TEST_F(PreviewPageTest, RepoImageRequestsAreConfined)
