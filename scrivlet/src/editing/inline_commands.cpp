@@ -17,11 +17,12 @@ bool endsWithMarker(QStringView s, QStringView marker)
     return s.endsWith(marker) && text::isGraphemeBoundary(s, s.size() - marker.size());
 }
 
-// The selection without its edge white space, never cutting a character: a space carrying a
-// combining mark stays with the text.
+// The selection without its edge white space and line breaks, never cutting a character: a space
+// carrying a combining mark stays with the text. A break left inside would carry the closing marker
+// onto the next line.
 Range trimmedWithin(QStringView s)
 {
-    const QStringView t = text::trimmed(s);
+    const QStringView t = text::trimmedWithNewlines(s);
     if (t.isEmpty()) return {-1, 0};
     qsizetype begin = t.data() - s.data();
     const qsizetype end = begin + t.size();

@@ -36,6 +36,17 @@ TEST(ToggleInline, WrapsUnwrapsAndInserts)
     expectEdits({{u"x«😀»y", u"x~~«😀»~~y"}}, toggle(u"~~"));
 }
 
+TEST(ToggleInline, LineBreaksAtTheSelectionsEdgesStayOutside)
+{
+    // A whole line taken with its break (Shift+Down) must not push the closing marker onto the next line.
+    expectEdits({{u"«one\n»two", u"**«one»**\ntwo"},
+                 {u"«one\r\n»two", u"**«one»**\r\ntwo"},
+                 {u"a\n«\nb\nc\n»", u"a\n\n**«b\nc»**\n"},
+                 {u"«one\u2029»two", u"**«one»**\u2029two"},
+                 {u"« \n»x", u"**‸** \nx"}},
+                toggle(u"**"));
+}
+
 TEST(ToggleInline, SurrogatePairsAreNeverSplit)
 {
     const QString text = u"a😀b"_qs;
