@@ -1,9 +1,11 @@
 // The view kit: the fit switcher's choice at and around its boundaries,
 // file sizes against a plain reference, tooltips naming the window's keys,
-// the guard before handing a file to its default application, and the
-// palette roles in light and dark palettes, and Tab part by part.
+// the guard before handing a file to its default application, the palette
+// roles in light and dark palettes, Tab part by part, and the overlay that
+// follows a list's viewport.
 #include "kit/desktop_hooks.h"
 #include "kit/fit_switcher.h"
+#include "kit/list_overlay.h"
 #include "kit/palette_roles.h"
 #include "kit/reading_order.h"
 #include "kit/view_texts.h"
@@ -13,11 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -145,6 +151,53 @@ TEST(FitSwitcher, ChoosesTheFirstFormThatFitsAndStaysAtTheBoundary)
         EXPECT_EQ(switcher.sizeHint(), hint) << "showing a form changes no hint";
         EXPECT_EQ(switcher.naturalWidths(), natural);
     }
+}
+
+// Centred over the viewport as the list is resized and as a bar above it comes and goes, moving it;
+// never larger than the viewport.
+TEST(ListOverlay, FollowsTheListsViewport)
+{
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    auto* bar = new QLabel(QStringLiteral("A bar"));
+    bar->setFixedHeight(40);
+    bar->hide();
+    column->addWidget(bar);
+    auto* list = new QListView;
+    // Not taller than this: the bar moves it without resizing it.
+    list->setMaximumHeight(200);
+    column->addWidget(list);
+    column->addStretch(1);
+    ListOverlay overlay(*list);
+    auto* message = new QVBoxLayout(&overlay);
+    auto* text = new QLabel(QStringLiteral("Nothing here yet"));
+    message->addWidget(text);
+    holder.resize(300, 400);
+    holder.show();
+    auto expectCentred = [&](const char* when) {
+        QApplication::processEvents();
+        const QWidget& viewport = *list->viewport();
+        const QRect area(viewport.mapTo(&holder, QPoint()), viewport.size());
+        EXPECT_TRUE(area.contains(overlay.geometry())) << when;
+        EXPECT_LE((overlay.geometry().center() - area.center()).manhattanLength(), 2) << when;
+    };
+    expectCentred("shown");
+    bar->show();
+    expectCentred("below the bar");
+    holder.resize(220, 300);
+    expectCentred("resized");
+    bar->hide();
+    expectCentred("without the bar");
+    holder.resize(60, 40);
+    expectCentred("smaller than the message");
+
+    // A right-click on it stops there, as it did at the list, and never opens the window's menu.
+    holder.setContextMenuPolicy(Qt::CustomContextMenu);
+    int menus = 0;
+    QObject::connect(&holder, &QWidget::customContextMenuRequested, [&menus] { ++menus; });
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QApplication::sendEvent(text, &rightClick);
+    EXPECT_EQ(menus, 0);
 }
 
 // The plain rule: below 1000 bytes a count of bytes, else one decimal of the

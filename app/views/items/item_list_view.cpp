@@ -3,6 +3,7 @@
 #include "assistant/quick_action_bar.h"
 #include "icons/symbol_icons.h"
 #include "kit/fit_switcher.h"
+#include "kit/list_overlay.h"
 #include "kit/palette_roles.h"
 #include "kit/view_texts.h"
 #include "model/assistant/assistant_model.h"
@@ -104,10 +105,7 @@ ItemListView::ItemListView(AssistantModel& assistant, ExportPdf exportPdf, QWidg
     connect(list_, &ItemRowsView::primaryActionRequested, this, &ItemListView::openSingleSelection);
     connect(list_, &QListView::doubleClicked, this, &ItemListView::openSingleSelection);
     connect(list_, &QWidget::customContextMenuRequested, this, &ItemListView::showContextMenu);
-    connect(list_, &ItemRowsView::widthChanged, this, [this] {
-        delegate_->forgetHeights();
-        placeEmptyOverlay();
-    });
+    connect(list_, &ItemRowsView::widthChanged, this, [this] { delegate_->forgetHeights(); });
     connect(rows_, &ItemListModel::rowsReplaced, this, &ItemListView::applySelectionToView);
     connect(&workspace_, &Workspace::selectedItemPathsChanged, this, &ItemListView::workspaceSelectionChanged);
     connect(&workspace_, &Workspace::selectedDocumentChanged, this, &ItemListView::selectedDocumentChanged);
@@ -188,7 +186,7 @@ QWidget* ItemListView::buildDoneBanner()
 
 void ItemListView::buildEmptyOverlay()
 {
-    emptyOverlay_ = new QWidget(list_->viewport());
+    emptyOverlay_ = new ListOverlay(*list_);
     emptyOverlay_->setObjectName(QStringLiteral("emptyFolderOverlay"));
     auto* column = new QVBoxLayout(emptyOverlay_);
     column->setSpacing(8);
@@ -259,15 +257,8 @@ void ItemListView::updateEmptyOverlay()
     }
     emptyOverlayButtons_->setVisible(!newItemTypes(folder->kind).isEmpty());
     emptyOverlayButtons_->remeasure();
-    placeEmptyOverlay();
+    emptyOverlay_->place();
     emptyOverlay_->show();
-}
-
-void ItemListView::placeEmptyOverlay()
-{
-    const QSize hint = emptyOverlay_->sizeHint().boundedTo(list_->viewport()->size());
-    emptyOverlay_->setGeometry(QRect(QPoint(0, 0), hint).translated(
-        (list_->viewport()->width() - hint.width()) / 2, (list_->viewport()->height() - hint.height()) / 2));
 }
 
 void ItemListView::viewSelectionChanged()

@@ -6,6 +6,7 @@
 // and choosing a document elsewhere selects its row. Main thread only.
 #pragma once
 
+#include "kit/list_overlay.h"
 #include "views/item/menu_entries.h"
 
 #include <QWidget>
@@ -62,7 +63,6 @@ private:
     void updateBanner();
     void updateContent();
     void updateEmptyOverlay();
-    void placeEmptyOverlay();
     void viewSelectionChanged();
     void workspaceSelectionChanged();
     void selectedDocumentChanged();
@@ -84,7 +84,7 @@ private:
     QStackedWidget* content_ = nullptr;
     QLabel* placeholder_ = nullptr;
     SelectionBar* selectionBar_ = nullptr;
-    QWidget* emptyOverlay_ = nullptr;
+    ListOverlay* emptyOverlay_ = nullptr;
     QLabel* emptyOverlayText_ = nullptr;
     FitSwitcher* emptyOverlayButtons_ = nullptr;
     // Set while the view's selection is being made to match the workspace's.

@@ -2,6 +2,7 @@
 
 #include "bridge/main_thread.h"
 #include "kit/desktop_hooks.h"
+#include "kit/list_overlay.h"
 #include "model/app_settings.h"
 #include "model/repo_lists.h"
 #include "views/item/menu_entries.h"
@@ -116,7 +117,7 @@ RepoListView::RepoListView(RepoListModel::Kind kind, RepoLists& lists, const QSt
     column->addWidget(list_, 1);
     connect(list_, &QWidget::customContextMenuRequested, this, &RepoListView::showContextMenu);
 
-    overlay_ = new QWidget(list_->viewport());
+    overlay_ = new ListOverlay(*list_);
     auto* stack = new QVBoxLayout(overlay_);
     stack->setSpacing(8);
     emptyText_ = new QLabel(emptyRepoListText(kind));
@@ -128,16 +129,7 @@ RepoListView::RepoListView(RepoListModel::Kind kind, RepoLists& lists, const QSt
     connect(addCurrent_, &QPushButton::clicked, this, [this] { model_->lists().addFavorite(currentRoot_); });
     stack->addWidget(addCurrent_, 0, Qt::AlignHCenter);
     connect(model_, &QAbstractItemModel::modelReset, this, &RepoListView::updateOverlay);
-    // The list has its size only once shown: the overlay is centred again whenever it changes.
-    list_->viewport()->installEventFilter(this);
     updateOverlay();
-}
-
-bool RepoListView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == list_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        placeOverlay();
-    return QWidget::eventFilter(watched, event);
 }
 
 QListView& RepoListView::list() const
@@ -148,13 +140,6 @@ QListView& RepoListView::list() const
 void RepoListView::updateOverlay()
 {
     overlay_->setVisible(model_->paths().isEmpty());
-    placeOverlay();
-}
-
-void RepoListView::placeOverlay()
-{
-    overlay_->adjustSize();
-    overlay_->move((list_->viewport()->width() - overlay_->width()) / 2, (list_->viewport()->height() - overlay_->height()) / 2);
 }
 
 void RepoListView::open(const QString& path, std::optional<bool> newWindow, bool altHeld)

@@ -5,6 +5,7 @@
 // missing folder beeps instead. Favourites reorder by dragging. Main thread only.
 #pragma once
 
+#include "kit/list_overlay.h"
 #include "views/item/menu_entries.h"
 #include "views/repos/repo_list_model.h"
 
@@ -43,17 +44,13 @@ public:
     void moveRows(const QList<int>& rows, int destination);
     void toggleFavorite(const QString& path);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void updateOverlay();
-    void placeOverlay();
     void showContextMenu(const QPoint& position);
 
     RepoListModel* model_ = nullptr;
     RepoRowsView* list_ = nullptr;
-    QWidget* overlay_ = nullptr;
+    ListOverlay* overlay_ = nullptr;
     QLabel* emptyText_ = nullptr;
     QPushButton* addCurrent_ = nullptr;
     QString currentRoot_;

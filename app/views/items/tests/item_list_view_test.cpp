@@ -2,6 +2,7 @@
 // selection and the open document follow each other, the filter menu and
 // the done-filter banner count the folder, an empty folder offers the types
 // its kind takes, and a shared id shows in orange.
+#include "accessible_tree.h"
 #include "assistant_fixtures.h"
 
 #include "kit/palette_roles.h"
@@ -179,6 +180,11 @@ TEST_F(ItemListViewTest, EmptyFolderOffersTheTypesItsKindTakesAndPlaceholders)
     };
     EXPECT_TRUE(view->emptyFolderOverlay().isVisibleTo(view.get()));
     EXPECT_EQ(buttons(), (QStringList{"New Feature…", "New Bug…", "New Task…"}));
+    // Screen readers and UI automation reach them too.
+    const QStringList nodes = accessibleNodes(*view);
+    for (const char* node :
+         {"StaticText No items in empty-mixed", "Button New Feature…", "Button New Bug…", "Button New Task…"})
+        EXPECT_TRUE(nodes.contains(QString::fromUtf8(node))) << node << "\n" << nodes.join('\n').toStdString();
     // Side by side where they fit, stacked at the narrowest sidebar; never cut off.
     for (const auto& [width, oneRow] : {std::pair{600, true}, std::pair{240, false}}) {
         view->resize(width, 600);
@@ -186,7 +192,7 @@ TEST_F(ItemListViewTest, EmptyFolderOffersTheTypesItsKindTakesAndPlaceholders)
         const QWidget* viewport = view->list().viewport();
         QSet<int> rows;
         for (const QPushButton* button : view->emptyFolderOverlay().findChildren<QPushButton*>()) {
-            const QRect place(button->mapTo(viewport, QPoint()), button->size());
+            const QRect place(viewport->mapFromGlobal(button->mapToGlobal(QPoint())), button->size());
             EXPECT_TRUE(viewport->rect().contains(place)) << width << " " << button->text().toStdString();
             const QWidget& overlay = view->emptyFolderOverlay();
             EXPECT_TRUE(overlay.rect().contains(QRect(button->mapTo(&overlay, QPoint()), button->size())))

@@ -10,6 +10,7 @@
 #include "views/repos/repo_list_view.h"
 #include "views/repos/repo_opener.h"
 
+#include "accessible_tree.h"
 #include "menu_description.h"
 
 #include <QApplication>
@@ -87,10 +88,11 @@ TEST_F(RepoListViewTest, EmptyListsSayWhatTheyAre)
     auto favorites = make(RepoListModel::Kind::favorites);
     EXPECT_TRUE(favorites->emptyOverlay().isVisibleTo(favorites.get()));
     // Centred in the list as first shown, not in the size it had before.
-    const QRect viewport = favorites->list().viewport()->rect();
-    const QRect overlay = favorites->emptyOverlay().geometry();
-    EXPECT_TRUE(viewport.contains(overlay)) << viewport.width() << "x" << viewport.height();
-    EXPECT_LE((overlay.center() - viewport.center()).manhattanLength(), 2);
+    const QWidget* viewport = favorites->list().viewport();
+    const QRect overlay(viewport->mapFromGlobal(favorites->emptyOverlay().mapToGlobal(QPoint())),
+                        favorites->emptyOverlay().size());
+    EXPECT_TRUE(viewport->rect().contains(overlay)) << viewport->width() << "x" << viewport->height();
+    EXPECT_LE((overlay.center() - viewport->rect().center()).manhattanLength(), 2);
     EXPECT_EQ(favorites->emptyText().text(), QStringLiteral("No favorite repos"));
     EXPECT_EQ(favorites->addCurrentButton().text(), QStringLiteral("Add “alpha” to Favorites"));
     favorites->addCurrentButton().click();
@@ -100,6 +102,24 @@ TEST_F(RepoListViewTest, EmptyListsSayWhatTheyAre)
     auto recents = make(RepoListModel::Kind::recents);
     EXPECT_EQ(recents->emptyText().text(), QStringLiteral("No recent repos"));
     EXPECT_FALSE(recents->addCurrentButton().isVisibleTo(recents.get()));
+}
+
+// Screen readers and UI automation reach the empty list's message and its button, which the list
+// itself does not offer them.
+TEST_F(RepoListViewTest, TheEmptyListsMessageAndButtonAreInTheAccessibleTree)
+{
+    auto favorites = make(RepoListModel::Kind::favorites);
+    const QStringList nodes = accessibleNodes(*favorites);
+    for (const char* node : {"StaticText No favorite repos", "Button Add “alpha” to Favorites"})
+        EXPECT_TRUE(nodes.contains(QString::fromUtf8(node))) << node << "\n" << nodes.join('\n').toStdString();
+
+    // Still a part of the list to the mouse: a click on the message focuses it.
+    favorites->list().clearFocus();
+    QTest::mouseClick(&favorites->emptyText(), Qt::LeftButton);
+    EXPECT_TRUE(favorites->list().hasFocus());
+
+    auto recents = make(RepoListModel::Kind::recents);
+    EXPECT_TRUE(accessibleNodes(*recents).contains(QStringLiteral("StaticText No recent repos")));
 }
 
 TEST_F(RepoListViewTest, AReorderReachesASecondList)
