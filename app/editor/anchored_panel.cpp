@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +18,17 @@ QPointer<AnchoredPanel> openPanel;
 constexpr int leftShift = 12;
 constexpr int gap = 6;
 constexpr int edgeMargin = 8;
+
+// The part of `window` on its screen, in window coordinates: a window may reach past the screen's
+// edge, where a panel would go unseen. The whole window where the screen's place is unknown.
+QRect visibleRoom(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen) return window.rect();
+    const QRect available = screen->availableGeometry();
+    const QRect room = window.rect() & QRect(window.mapFromGlobal(available.topLeft()), available.size());
+    return room.isEmpty() ? window.rect() : room;
+}
 
 }  // namespace
 
@@ -49,7 +61,7 @@ AnchoredPanel* AnchoredPanel::show(QWidget* content, QRect anchor, QWidget* view
     auto* panel = new AnchoredPanel(content, window);
     panel->resize(panel->sizeHint());
     const QRect inWindow(view->mapTo(window, anchor.topLeft()), anchor.size());
-    panel->setGeometry(placement(inWindow, panel->size(), window->size()));
+    panel->setGeometry(placement(inWindow, panel->size(), visibleRoom(*window)));
     panel->QFrame::show();
     panel->raise();
     content->setFocus(Qt::PopupFocusReason);
@@ -57,12 +69,12 @@ AnchoredPanel* AnchoredPanel::show(QWidget* content, QRect anchor, QWidget* view
     return panel;
 }
 
-QRect AnchoredPanel::placement(QRect anchor, QSize size, QSize window)
+QRect AnchoredPanel::placement(QRect anchor, QSize size, QRect room)
 {
     int x = anchor.left() - leftShift;
     int y = anchor.top() + anchor.height() + gap;
-    x = std::min(std::max(x, edgeMargin), window.width() - size.width() - edgeMargin);
-    if (y + size.height() > window.height()) y = anchor.top() - gap - size.height();
+    x = std::min(std::max(x, room.left() + edgeMargin), room.left() + room.width() - size.width() - edgeMargin);
+    if (y + size.height() > room.top() + room.height()) y = anchor.top() - gap - size.height();
     return {QPoint(x, y), size};
 }
 

@@ -20,10 +20,10 @@ public:
     // The open panel, if any.
     static AnchoredPanel* current();
 
-    // Where a panel of `size` goes in a window of `window` size, `anchor` in window coordinates:
-    // 12 left of the anchor and 6 below it; 8 inside the window's left and right edges; above the
-    // anchor when it would pass the window's bottom.
-    static QRect placement(QRect anchor, QSize size, QSize window);
+    // Where a panel of `size` goes, `anchor` and `room` (the part of the window on its screen) in
+    // window coordinates: 12 left of the anchor and 6 below it; 8 inside the room's left and right
+    // edges; above the anchor when it would pass the room's bottom.
+    static QRect placement(QRect anchor, QSize size, QRect room);
 
     QWidget* content() const { return content_; }
 

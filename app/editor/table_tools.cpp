@@ -10,6 +10,8 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace agendo::ui {
 
 namespace {
@@ -107,7 +109,15 @@ void TableTools::showGrid()
         self->view_->setFocus();
         self->hooks_.insertEmptyTable(rows, columns);
     };
-    AnchoredPanel::show(picker, hooks_.characterRect(hooks_.selectionStart()), view_->viewport());
+    // The table goes at the caret: the picker keeps clear of the caret's whole line, whose rows a
+    // soft wrap may put above and below the caret, as far as the view shows it.
+    const QTextBlock line = view_->document()->findBlock(int(hooks_.selectionStart()));
+    const QRect caret = hooks_.characterRect(hooks_.selectionStart());
+    const int top = std::max(hooks_.characterRect(line.position()).top(), 0);
+    const int bottom = std::min(hooks_.characterRect(line.position() + std::max(line.length() - 1, 0)).bottom(),
+                                view_->viewport()->height() - 1);
+    const QRect anchor(caret.left(), top, caret.width(), bottom - top + 1);
+    AnchoredPanel::show(picker, anchor.isValid() ? anchor : caret, view_->viewport());
 }
 
 void TableTools::openEditor(const TableLocation& location)

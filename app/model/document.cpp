@@ -194,6 +194,7 @@ void Document::writeAll(const QString& fileText)
         plain = plainText(fileText);
     }
     form_ = std::move(plain.form);
+    savedPlainUtf8_ = form_.plain() ? QByteArray() : plain.text.toUtf8();
     const QString& shown = notice ? *notice : plain.text;
     if (editing_) {
         editing_->replaceAll(shown);
@@ -228,12 +229,7 @@ void Document::checkDirty()
 
 bool Document::showsSavedText() const
 {
-    return form_.plain() ? holdsSavedText(text()) : text() == savedPlainText();
-}
-
-QString Document::savedPlainText() const
-{
-    return plainText(QString::fromUtf8(savedUtf8_)).text;
+    return QAnyStringView(text()) == QAnyStringView(QUtf8StringView(savedPlainUtf8()));
 }
 
 void Document::refreshInfo()
@@ -319,11 +315,15 @@ bool Document::write()
     const std::filesystem::path file = fileOnDisk();
     try {
         std::filesystem::create_directories(file.parent_path());
-        FormedText spelled = fileText(text(), form_.breaks.empty() ? QString() : savedPlainText(), form_);
+        const QString shown = text();
+        // Mixed breaks keep those of the lines nobody touched: the saved lines tell which.
+        const QString saved = form_.breaks.empty() ? QString() : QString::fromUtf8(savedPlainUtf8_);
+        FormedText spelled = fileText(shown, saved, form_);
         const QByteArray written = spelled.text.toUtf8();
         scrivlet::writeFileAtomically(file, written);
         savedUtf8_ = written;
         form_ = std::move(spelled.form);
+        savedPlainUtf8_ = form_.plain() ? QByteArray() : shown.toUtf8();
     } catch (const std::filesystem::filesystem_error& error) {
         return showSaveError(QString::fromStdString(error.code().message()));
     }

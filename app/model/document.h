@@ -195,7 +195,8 @@ private:
     void writeAll(const QString& fileText);
     // text() is the saved text, as the editor shows it.
     bool showsSavedText() const;
-    QString savedPlainText() const;
+    // The saved text as the editor shows it, as UTF-8.
+    const QByteArray& savedPlainUtf8() const { return form_.plain() ? savedUtf8_ : savedPlainUtf8_; }
     void refreshInfo();
     void updateProgress();
     void setProgress(ChecklistProgress progress);
@@ -234,6 +235,9 @@ private:
     QByteArray savedUtf8_;
     // How the file spells what text() holds as plain lines; nothing to spell for a text kept as read.
     FileForm form_;
+    // The saved text as the editor shows it, kept so that a dirty check converts nothing; empty
+    // when the form is plain, for then it is `savedUtf8_` itself.
+    QByteArray savedPlainUtf8_;
     bool isDirty_ = false;
     bool inReview_ = false;
     bool isPendingNewFile_ = false;

@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -239,21 +242,25 @@ TEST(TableGridPicker, HoverAndPick)
 
 TEST(AnchoredPanel, PlacementRules)
 {
-    const QSize window(800, 600);
+    const QRect window(0, 0, 800, 600);
     const QSize size(200, 150);
     struct Case {
         const char* name;
         QRect anchor;
         QPoint expected;
+        QRect room;
     };
     const Case cases[] = {
-        {"below the anchor", {100, 100, 2, 18}, {88, 124}},
-        {"inside the left edge", {4, 100, 2, 18}, {8, 124}},
-        {"inside the right edge", {790, 100, 2, 18}, {592, 124}},
-        {"above near the bottom", {100, 500, 2, 18}, {88, 344}},
+        {"below the anchor", {100, 100, 2, 18}, {88, 124}, window},
+        {"inside the left edge", {4, 100, 2, 18}, {8, 124}, window},
+        {"inside the right edge", {790, 100, 2, 18}, {592, 124}, window},
+        {"above near the bottom", {100, 500, 2, 18}, {88, 344}, window},
+        {"above a line of several rows", {100, 400, 2, 100}, {88, 244}, window},
+        {"above near the screen's bottom", {100, 300, 2, 18}, {88, 144}, {0, 0, 800, 400}},
+        {"inside the screen's left edge", {4, 100, 2, 18}, {58, 124}, {50, 0, 750, 600}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AnchoredPanel::placement(c.anchor, size, window), QRect(c.expected, size)) << c.name;
+        EXPECT_EQ(AnchoredPanel::placement(c.anchor, size, c.room), QRect(c.expected, size)) << c.name;
 }
 
 TEST(AnchoredPanel, OneAtATimeClosedByEscapeOrAClickElsewhere)
@@ -300,6 +307,55 @@ TEST(InsertTable, PicksItsSizeInTheGrid)
     EXPECT_EQ(editor.marked(), marked("Text\n\n| «Column 1» | Column 2 |\n| -------- | -------- |\n|          |          |\n"));
     EXPECT_EQ(editor.controller->undoActionName(), QStringLiteral("Insert Table"));
     EXPECT_TRUE(editor.view().hasFocus());
+}
+
+TEST(InsertTable, TheGridNeverCoversTheCaretLine)
+{
+    QString paragraph;
+    for (int i = 0; i < 25; ++i) paragraph += QStringLiteral("word%1 ").arg(i);
+    QString lines;
+    for (int i = 0; i < 60; ++i) lines += QStringLiteral("Line %1\n").arg(i);
+    struct Case {
+        const char* name;
+        QString text;
+        // Whether the window is moved to reach past the screen's bottom, the caret line just above it.
+        bool pastScreen = false;
+    };
+    const Case cases[] = {
+        {"the caret at the start of a wrapped line near the top", marked("‸") + paragraph + u'\n' + lines},
+        {"the caret at the end of a wrapped line near the bottom", lines + paragraph + marked("‸\n") + lines},
+        {"the caret near the screen's bottom in a window reaching past it",
+         lines.first(60) + marked("Table here‸\n") + lines, true},
+    };
+    for (const Case& c : cases) {
+        WindowedEditor editor(c.text.toUtf8().constData());
+        editor.controller->setSoftWrap(true);
+        const QRect screen = editor.window.screen()->availableGeometry();
+        QCoreApplication::processEvents();
+        editor.view().ensureCursorVisible();
+        const QTextBlock line = editor.view().textCursor().block();
+        const auto lineOnScreen = [&] {
+            const QRect rect = editor.view().lineRect(line).toRect();
+            return QRect(editor.view().viewport()->mapToGlobal(rect.topLeft()), rect.size());
+        };
+        if (c.pastScreen) {
+            editor.window.resize(700, screen.height());
+            editor.window.move(editor.window.x(), editor.window.y() + screen.bottom() - 40 - lineOnScreen().bottom());
+            QCoreApplication::processEvents();
+            ASSERT_GT(editor.window.frameGeometry().bottom(), screen.bottom());
+        } else {
+            ASSERT_GT(line.layout()->lineCount(), 1) << c.name;
+        }
+
+        editor.controller->perform(FormatCommand::table);
+        AnchoredPanel* panel = AnchoredPanel::current();
+        ASSERT_TRUE(panel) << c.name;
+        const QRect placed(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        EXPECT_FALSE(placed.intersects(lineOnScreen())) << c.name;
+        EXPECT_TRUE(screen.contains(placed)) << c.name;
+        EXPECT_TRUE(editor.window.rect().contains(panel->geometry())) << c.name;
+        panel->close();
+    }
 }
 
 TEST(TableEditorDialog, MovingAColumnOrRowRemovesThenInserts)

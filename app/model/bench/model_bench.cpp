@@ -214,6 +214,38 @@ void BM_SaveDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument)->ArgNames({"KB", "crlf"})->Args({8, 0})->Args({1024, 0})->Args({1024, 1})->Unit(benchmark::kMillisecond);
 
+// The dirty check in the pause after an edit that brought back the saved text of a 1 MB
+// document, its text already built for the editor: only the comparison with the saved text.
+// With `range(0)`, the file's lines end with CR LF, which the editor shows as line feeds.
+void BM_DirtyCheck(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    Seams seams;
+    QTemporaryDir repo;
+    const QString line = QStringLiteral("- [ ] A step of the plan, written out as a sentence or two of prose.\n");
+    QString text = QStringLiteral("# Big\n\n");
+    while (text.size() < 1024 * 1024) text += line;
+    QFile file(repo.filePath("notes.md"));
+    const QString written = state.range(0) ? QString(text).replace(u'\n', QStringLiteral("\r\n")) : text;
+    if (!file.open(QIODevice::WriteOnly) || file.write(written.toUtf8()) < 0) return state.SkipWithError("no file");
+    file.close();
+    const auto workspace = Workspace::open(repo.path(), {seams.settings, seams.dialogs, seams.clock});
+    workspace->stopWatching();
+    waitForRefresh(*workspace);
+    const std::unique_ptr<Document> document = Document::open(*workspace, QStringLiteral("notes.md"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        document->setText(text);
+        (void)document->text();
+        seams.clock.advance(Document::dirtyCheckDelay - 1ms);
+        state.ResumeTiming();
+        seams.clock.advance(1ms);
+        if (document->isDirty()) return state.SkipWithError("the saved text was not recognised");
+    }
+}
+// Few iterations: each one keeps two 1 MB undo steps.
+BENCHMARK(BM_DirtyCheck)->ArgNames({"crlf"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 }  // namespace agendo::ui
 

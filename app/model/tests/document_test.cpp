@@ -147,6 +147,48 @@ TEST_F(DocumentTest, ASaveChangesOnlyWhatTheUserChanged)
     }
 }
 
+// A file whose form is not plain: the dirty check compares with the text last saved or reloaded.
+TEST_F(DocumentTest, TheDirtyCheckOfAFileOfAnotherFormFollowsItsLatestSavedText)
+{
+    const struct {
+        const char* path;
+        std::string bytes;
+    } files[] = {
+        {"docs/crlf.md", "# Crlf\r\n\r\nline one\r\n"},
+        {"docs/mixed.md", "# Mixed\r\none\ntwo\r\n"},
+        {"docs/bom.md", "\uFEFF# Bom\nline\n"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(Document&, const QString& text)> makeSaved;
+    } ways[] = {
+        {"saved",
+         [](Document& document, const QString& text) {
+             document.setText(text);
+             EXPECT_TRUE(document.save());
+         }},
+        {"reloaded",
+         [](Document& document, const QString& text) {
+             document.reload({QString(text).replace(u'\n', QStringLiteral("\r\n")), false, std::nullopt});
+         }},
+    };
+    for (const auto& f : files) {
+        for (const auto& way : ways) {
+            fixture.repoFolder().put(f.path, f.bytes);
+            const std::unique_ptr<Document> document = open(f.path);
+            const QString first = document->text();
+            const QString latest = QStringLiteral("# Latest\n") + first;
+            way.makeSaved(*document, latest);
+            document->setText(first);
+            fixture.clock().advance(Document::dirtyCheckDelay);
+            EXPECT_TRUE(document->isDirty()) << f.path << ", " << way.name << ": the first text";
+            document->setText(latest);
+            fixture.clock().advance(Document::dirtyCheckDelay);
+            EXPECT_FALSE(document->isDirty()) << f.path << ", " << way.name << ": the latest text";
+        }
+    }
+}
+
 TEST_F(DocumentTest, AnOutsideChangeWithItsDateAndSizePutBackReloadsACleanDocument)
 {
     auto document = open("docs/notes.md");

@@ -119,7 +119,8 @@ TEST_F(SpecsTest, NewSpecOpensItAndAFailureIsReported)
     EXPECT_EQ(lastFlash(flashes), "Created docs/spec.md.");
 
     workspace->newSpec(QString("plans"));
-    EXPECT_EQ(workspace->lastError(), "\u201Cplans\u201D is an agendo folder. A spec.md belongs next to it, not inside it.");
+    EXPECT_EQ(workspace->lastError(),
+              "\u201Cplans\u201D is an agendo folder. A spec.md belongs next to it, not inside it.");
     EXPECT_EQ(workspace->tabs().size(), 1);
     EXPECT_EQ(flashes.size(), 1);
 }

@@ -86,7 +86,8 @@ TEST_F(ItemOps, RefusalsWriteNothing)
     const AgendoRepo& r = *repo;
     const std::vector<Case> cases = {
         {"blank title", [&] { r.create_item(".plans/bugs", ItemType::Bug, " \t "); }, K::Invalid, "Give the item a title."},
-        {"ordinary folder", [&] { r.create_item("src", ItemType::Bug, "X"); }, K::Invalid, "“src” isn't an agendo folder."},
+        {"ordinary folder", [&] { r.create_item("src", ItemType::Bug, "X"); }, K::Invalid,
+         "“src” isn't an agendo folder."},
         {"wrong kind", [&] { r.create_item(".plans/bugs/", ItemType::Feature, "X"); }, K::Invalid,
          "“.plans/bugs/” is a bugs folder; it can't hold a feature."},
         {"missing folder", [&] { r.create_item("nope", ItemType::Bug, "X"); }, K::NotFound,

@@ -136,7 +136,8 @@ TEST(EmptyFolderTest, ButtonsPerKindAndPlaceholders)
     EXPECT_EQ(itemListPlaceholder(nullptr), QStringLiteral("Select an agendo folder"));
     FolderNode docs;
     docs.name = QStringLiteral("docs");
-    EXPECT_EQ(itemListPlaceholder(&docs), QStringLiteral("“docs” isn't an agendo folder.\nRight-click it to make it one."));
+    EXPECT_EQ(itemListPlaceholder(&docs),
+              QStringLiteral("“docs” isn't an agendo folder.\nRight-click it to make it one."));
     docs.isAgendo = true;
     EXPECT_EQ(itemListPlaceholder(&docs), std::nullopt);
 }

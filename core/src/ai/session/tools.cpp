@@ -46,8 +46,8 @@ json build_definitions()
              "\"images/screen.png\". For a file inside a zip attachment use \"attachments/logs.zip!folder/file.txt\".",
              {{"path", string}}, {"path"}),
         tool("write_file",
-             "Propose the full new content of an item (a .md file in an agendo folder) or a spec.md. Nothing is written "
-             "until the user accepts it in the review.",
+             "Propose the full new content of an item (a .md file in an agendo folder) or a spec.md. Nothing is "
+             "written until the user accepts it in the review.",
              {{"path", string}, {"content", string}}, {"path", "content"}),
         tool("edit_file",
              "Propose replacing one exact occurrence of `old` with `new` in an item or spec.md. `old` must appear "

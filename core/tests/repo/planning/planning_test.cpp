@@ -166,7 +166,8 @@ TEST(Specs, RefusalsWriteNothing)
     const std::vector<Refusal> cases = {
         {std::nullopt, AgendoError::Kind::AlreadyExists, "“SPEC.md” already exists."},
         {"/", AgendoError::Kind::AlreadyExists, "“SPEC.md” already exists."},
-        {".plans", AgendoError::Kind::Invalid, "“.plans” is an agendo folder. A spec.md belongs next to it, not inside it."},
+        {".plans", AgendoError::Kind::Invalid,
+         "“.plans” is an agendo folder. A spec.md belongs next to it, not inside it."},
         {".plans/features/", AgendoError::Kind::Invalid,
          "“.plans/features” is an agendo folder. A spec.md belongs next to it, not inside it."},
         {".plans//features/FEAT-0001-a", AgendoError::Kind::Invalid,
