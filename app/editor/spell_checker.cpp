@@ -7,12 +7,16 @@
 
 #include <enchant.h>
 
+#include <utility>
+
 namespace agendo::ui {
 
 namespace {
 
 // Remembered answers are dropped past this many words, so a long session stays small.
 constexpr qsizetype maxRememberedAnswers = 100'000;
+
+QPointer<SpellChecker> sharedChecker;
 
 }  // namespace
 
@@ -30,17 +34,34 @@ SpellChecker::SpellChecker(QStringList languages, QObject* parent) : QObject(par
 SpellChecker::~SpellChecker()
 {
     if (loading_.valid()) adopt(loading_.get());
-    if (dict_) enchant_broker_free_dict(broker_, dict_);
-    if (broker_) enchant_broker_free(broker_);
+    unload({broker_, dict_, language_});
 }
 
 SpellChecker& SpellChecker::shared()
 {
     // Lives as long as the application object, whose end waits for the dictionary to load.
-    static QPointer<SpellChecker> checker;
-    if (!checker)
-        checker = new SpellChecker({QLocale::system().name(), QStringLiteral("en_US")}, QCoreApplication::instance());
-    return *checker;
+    if (!sharedChecker) {
+        sharedChecker =
+            new SpellChecker({QLocale::system().name(), QStringLiteral("en_US")}, QCoreApplication::instance());
+    }
+    return *sharedChecker;
+}
+
+std::future<void> SpellChecker::releaseShared()
+{
+    if (!sharedChecker) return {};
+    SpellChecker& checker = *sharedChecker;
+    // The loading worker calls back into the checker: it must have ended first.
+    if (checker.loading_.valid()) checker.adopt(checker.loading_.get());
+    const Loaded held{std::exchange(checker.broker_, nullptr), std::exchange(checker.dict_, nullptr),
+                      std::exchange(checker.language_, {})};
+    return std::async(std::launch::async, [held] { unload(held); });
+}
+
+void SpellChecker::unload(const Loaded& loaded)
+{
+    if (loaded.dict) enchant_broker_free_dict(loaded.broker, loaded.dict);
+    if (loaded.broker) enchant_broker_free(loaded.broker);
 }
 
 SpellChecker::Loaded SpellChecker::load(const QStringList& languages)

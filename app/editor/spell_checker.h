@@ -28,6 +28,12 @@ public:
     // The application's checker: the system locale's language, else US English. Created on
     // first use, destroyed with the application object.
     static SpellChecker& shared();
+    // Frees the application checker's dictionary, if it has one, on a thread of its own; from
+    // then on it finds every word spelt right. For the end of the process, once the editors are
+    // gone: the web engine forks its processes from this one, after which the first write to
+    // each page faults, and freeing the dictionary's many small blocks writes to thousands of
+    // pages: 0.1 to 0.26 s that the rest of the application's end need not wait for.
+    [[nodiscard]] static std::future<void> releaseShared();
 
     bool isLoaded() const { return !loading_.valid(); }
     // Blocks until the dictionary is loaded or known to be missing; emits loaded() if it had
@@ -57,6 +63,7 @@ private:
         QString language;
     };
     static Loaded load(const QStringList& languages);
+    static void unload(const Loaded& loaded);
     void adopt(const Loaded& loaded);
     // Adds the word to a word list with the given Enchant call; every answer may change.
     void accept(const QString& word, void (*add)(str_enchant_dict*, const char*, ssize_t));

@@ -1,7 +1,10 @@
 // The user-defaults store: the application's preferences and lists as one
 // JSON object in a file of the data folder. Values keep their JSON type, so a
 // boolean reads back as a boolean, an integer as an integer and a list as a
-// list. Every change rewrites the whole file atomically. Main thread only.
+// list. Every change rewrites the whole file atomically, unless the file is still
+// the one last read or written and holds the same text: the session is stored at
+// every quit and deactivation, mostly unchanged, and each write waits for the
+// disk. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -10,7 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
+#include <string>
+
+#include <sys/types.h>
 
 namespace agendo::ui {
 
@@ -58,6 +65,17 @@ private:
     QString filePath_;
     QString loadProblem_;
     nlohmann::json values_ = nlohmann::json::object();
+    // Which file was last read or written, as it was then, and its text.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString& path);
+    std::optional<FileStamp> fileStamp_;
+    std::string fileText_;
 };
 
 }  // namespace agendo::ui

@@ -2,6 +2,7 @@
 
 #include "dialogs/widget_dialogs.h"
 #include "editor/inline_display.h"
+#include "editor/spell_checker.h"
 #include "kit/named_combo_boxes.h"
 #include "model/app_paths.h"
 #include "model/app_settings.h"
@@ -24,6 +25,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <future>
 
 namespace agendo::ui {
 namespace {
@@ -53,31 +55,9 @@ void returnLargeBlocksWhenFreed()
         qputenv("MALLOC_MMAP_THRESHOLD_", QByteArray::number(threshold));
 }
 
-}  // namespace
-
-int runApplication(const LaunchFlags& flags, int& argc, char** argv)
+// The windows' lifetime: from the launch to the end of the event loop; the loop's exit status.
+int runWindows(QApplication& app, const LaunchFlags& flags, SingleInstance& instance)
 {
-    if (const std::optional<QString> problem = prepareUiTestEnvironment(flags, DefaultsStore::standard())) {
-        std::fprintf(stderr, "agendo-scoutry: %s\n", problem->toLocal8Bit().constData());
-        return 1;
-    }
-    returnLargeBlocksWhenFreed();
-    ImageSchemes::registerSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Agendo Scoutry"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("agendo-scoutry"));
-    installNamedComboBoxes();
-    chooseQuickRenderer();
-
-    // The running process opens them, so they must not depend on this one's folder.
-    QStringList paths;
-    for (const QString& path : flags.pathsToOpen()) paths.append(PathNormalization::standardizedPath(path));
-    SingleInstance instance(SingleInstance::socketPathFor(AppPaths::support()));
-    // A scripted capture draws its own window and ends: handed over it would write nothing, and
-    // serving it would take the later launches of a process that is about to end.
-    if (!flags.screenshot() && instance.forwardOrServe(paths)) return 0;
-
     // One renderer of diagrams and formulas serves every editor; the windows go before it.
     InlineRenderService inlineRenderer(EventLoopClock::instance(), {});
     InlineDisplay::setRenderer(&inlineRenderer);
@@ -100,6 +80,39 @@ int runApplication(const LaunchFlags& flags, int& argc, char** argv)
     });
     QTimer::singleShot(0, &delegate, &AppDelegate::finishLaunching);
     return app.exec();
+}
+
+}  // namespace
+
+int runApplication(const LaunchFlags& flags, int& argc, char** argv)
+{
+    if (const std::optional<QString> problem = prepareUiTestEnvironment(flags, DefaultsStore::standard())) {
+        std::fprintf(stderr, "agendo-scoutry: %s\n", problem->toLocal8Bit().constData());
+        return 1;
+    }
+    returnLargeBlocksWhenFreed();
+    ImageSchemes::registerSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Waited for once the application object has ended.
+    std::future<void> spellingReleased;
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Agendo Scoutry"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("agendo-scoutry"));
+    installNamedComboBoxes();
+    chooseQuickRenderer();
+
+    // The running process opens them, so they must not depend on this one's folder.
+    QStringList paths;
+    for (const QString& path : flags.pathsToOpen()) paths.append(PathNormalization::standardizedPath(path));
+    SingleInstance instance(SingleInstance::socketPathFor(AppPaths::support()));
+    // A scripted capture draws its own window and ends: handed over it would write nothing, and
+    // serving it would take the later launches of a process that is about to end.
+    if (!flags.screenshot() && instance.forwardOrServe(paths)) return 0;
+
+    const int status = runWindows(app, flags, instance);
+    // No editor is left to spell with: the dictionary is freed while the rest of the application ends.
+    spellingReleased = SpellChecker::releaseShared();
+    return status;
 }
 
 }  // namespace agendo::ui

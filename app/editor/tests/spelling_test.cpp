@@ -307,5 +307,19 @@ TEST(EditorSettings, PreferenceChangesApplyOnceAfterTheirPause)
     EXPECT_EQ(editor.controller->spellChecker(), &SpellChecker::shared());
 }
 
+// Last here: the application's checker spells nothing after this.
+TEST(SpellChecker, TheReleasedApplicationCheckerFindsEveryWordRight)
+{
+    REQUIRE_ENGLISH_DICTIONARY();
+    SpellChecker& checker = SpellChecker::shared();
+    checker.waitUntilLoaded();
+    if (checker.language().isEmpty()) GTEST_SKIP() << "no dictionary for the system's language";
+    EXPECT_TRUE(checker.isMisspelled(u"wrold"));
+    SpellChecker::releaseShared().get();
+    EXPECT_FALSE(checker.isMisspelled(u"wrold"));
+    EXPECT_TRUE(checker.suggestions(QStringLiteral("wrold")).isEmpty());
+    EXPECT_TRUE(checker.language().isEmpty());
+}
+
 }  // namespace
 }  // namespace agendo::ui

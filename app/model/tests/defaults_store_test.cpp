@@ -120,5 +120,39 @@ TEST(DefaultsStore, AFailedWriteIsReportedAndTheValueStillApplies)
     EXPECT_TRUE(folder.names().empty());
 }
 
+// Only a change rewrites the file (a hard link to it shows whether it was replaced); a file
+// changed or removed from outside, or a write that failed, is written again.
+TEST(DefaultsStore, TheFileIsWrittenWhenItsTextWouldChange)
+{
+    DefaultsFile file;
+    const std::filesystem::path witness = file.folder().path() / "witness";
+    auto rewritten = [&] { return !std::filesystem::equivalent(file.path(), witness); };
+    auto store = file.open();
+    store->setJson("sessions", nlohmann::json::array({{{"root", "/a"}, {"mode", "split"}}}));
+    store->setDouble("size", 14.0);
+    std::filesystem::create_hard_link(file.path(), witness);
+    store->setJson("sessions", nlohmann::json::array({{{"mode", "split"}, {"root", "/a"}}}));
+    store->setDouble("size", 14.0);
+    EXPECT_FALSE(rewritten());
+    store->setInt("size", 14);
+    EXPECT_TRUE(rewritten());
+    EXPECT_TRUE(file.read()["size"].is_number_integer()) << "14 and 14.0 are the same number but not the same text";
+
+    file.write("{}");
+    store->setInt("size", 14);
+    EXPECT_EQ(file.read()["size"], 14);
+    std::filesystem::remove(file.path());
+    store->setInt("size", 14);
+    EXPECT_EQ(file.read()["size"], 14);
+
+    TempFolder folder;
+    DefaultsStore failing(qPath(folder.path() / "later" / "defaults.json"));
+    failing.setBool("restoreSession", false);
+    std::filesystem::create_directory(folder.path() / "later");
+    failing.setBool("restoreSession", false);
+    EXPECT_EQ(nlohmann::json::parse(agendo::test::slurp(folder.path() / "later" / "defaults.json")),
+              nlohmann::json({{"restoreSession", false}}));
+}
+
 }  // namespace
 }  // namespace agendo::ui::test
