@@ -81,23 +81,23 @@ void PathNames::append(const Node& added)
     count_.store(id + 1, std::memory_order_release);
 }
 
-std::size_t PathNames::slot_of(const Slots& slots, Id parent, std::string_view name) const
+std::pair<std::size_t, PathNames::Id> PathNames::slot_of(const Slots& slots, Id parent, std::string_view name) const
 {
     const std::size_t hash = std::hash<std::string_view>{}(name) ^ (std::size_t(parent) * 0x9E3779B97F4A7C15ULL);
-    std::size_t slot = hash & slots.mask;
-    for (Id id; (id = slots.at[slot].load(std::memory_order_acquire)) != none; slot = (slot + 1) & slots.mask) {
+    for (std::size_t slot = hash & slots.mask;; slot = (slot + 1) & slots.mask) {
+        const Id id = slots.at[slot].load(std::memory_order_acquire);
+        if (id == none) return {slot, none};
         const Node& met = node(id);
-        if (met.parent == parent && met.view() == name) return slot;
+        if (met.parent == parent && met.view() == name) return {slot, id};
     }
-    return slot;
 }
 
 PathNames::Id PathNames::find_in(Id parent, std::string_view name) const
 {
     const Slots* slots = slots_.load(std::memory_order_acquire);
     while (true) {
-        const Id id = slots->at[slot_of(*slots, parent, name)].load(std::memory_order_acquire);
-        if (id != none) return id;
+        // Not read from the slot again: a name added meanwhile may have taken the free slot seen.
+        if (const Id id = slot_of(*slots, parent, name).second; id != none) return id;
         // A table outgrown meanwhile lacks the names added since.
         const Slots* now = slots_.load(std::memory_order_acquire);
         if (now == slots) return none;
@@ -108,13 +108,13 @@ PathNames::Id PathNames::find_in(Id parent, std::string_view name) const
 PathNames::Id PathNames::intern_locked(Id parent, std::string_view name)
 {
     Slots* slots = slots_.load(std::memory_order_relaxed);
-    std::size_t slot = slot_of(*slots, parent, name);
-    if (const Id known = slots->at[slot].load(std::memory_order_relaxed); known != none) return known;
+    auto [slot, known] = slot_of(*slots, parent, name);
+    if (known != none) return known;
     const auto id = Id(count_.load(std::memory_order_relaxed));
     if ((std::size_t(id) + 1) * 2 > slots->mask + 1) {
         grow_slots();
         slots = slots_.load(std::memory_order_relaxed);
-        slot = slot_of(*slots, parent, name);
+        slot = slot_of(*slots, parent, name).first;
     }
     append({parent, std::uint32_t(name.size()), store(name)});
     // Published once its node is written: a lookup that finds the id sees the node whole.
@@ -131,7 +131,7 @@ void PathNames::grow_slots()
     const auto count = Id(count_.load(std::memory_order_relaxed));
     for (Id id = relative_root + 1; id < count; ++id) {
         const Node& moved = node(id);
-        grown->at[slot_of(*grown, moved.parent, moved.view())].store(id, std::memory_order_relaxed);
+        grown->at[slot_of(*grown, moved.parent, moved.view()).first].store(id, std::memory_order_relaxed);
     }
     slots_.store(grown.get(), std::memory_order_release);
 }

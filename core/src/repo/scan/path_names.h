@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace agendo::scan {
@@ -67,8 +68,10 @@ private:
     static constexpr Id relative_root = 1;  // ""
 
     const Node& node(Id id) const;
-    // The slot of `slots` that holds (parent, name), or the free one where it would go.
-    std::size_t slot_of(const Slots& slots, Id parent, std::string_view name) const;
+    // The slot of `slots` that holds (parent, name) and its id, or the free slot where it would go
+    // and `none`. The id is the one read while probing: the slot may be taken by another name the
+    // moment after it was seen free.
+    std::pair<std::size_t, Id> slot_of(const Slots& slots, Id parent, std::string_view name) const;
     Id find_in(Id parent, std::string_view name) const;
     // The names from `id` up to `above` (not included) into the end of `out`, "/" before each but the first in `out`.
     void write_names(Id id, Id above, std::string& out) const;
