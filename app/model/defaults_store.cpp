@@ -9,8 +9,6 @@
 
 #include <filesystem>
 
-#include <sys/stat.h>
-
 namespace agendo::ui {
 namespace {
 
@@ -55,7 +53,7 @@ void DefaultsStore::load()
         nlohmann::json parsed = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
         if (!parsed.is_object()) return keepDamagedFile(QStringLiteral("it holds no JSON object"));
         values_ = std::move(parsed);
-        fileStamp_ = stampOf(filePath_);
+        fileStamp_ = readFileStamp(nativePath(filePath_));
         fileText_ = bytes.toStdString();
     } catch (const nlohmann::json::parse_error& error) {
         keepDamagedFile(QString::fromUtf8(error.what()));
@@ -150,21 +148,13 @@ void DefaultsStore::setJson(const QString& key, nlohmann::json value)
     write();
 }
 
-std::optional<DefaultsStore::FileStamp> DefaultsStore::stampOf(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
-    return FileStamp{status.st_dev, status.st_ino, status.st_size,
-                     std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
 void DefaultsStore::write()
 {
     std::string text = values_.dump(2) + '\n';
-    if (fileStamp_ && text == fileText_ && stampOf(filePath_) == fileStamp_) return;
+    if (fileStamp_ && text == fileText_ && readFileStamp(nativePath(filePath_)) == fileStamp_) return;
     try {
         scrivlet::writeFileAtomically(nativePath(filePath_), QByteArray::fromStdString(text));
-        fileStamp_ = stampOf(filePath_);
+        fileStamp_ = readFileStamp(nativePath(filePath_));
         fileText_ = std::move(text);
     } catch (const std::filesystem::filesystem_error& error) {
         const QString message = QStringLiteral("Couldn't save the preferences to “%1”: %2.")

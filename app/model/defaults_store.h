@@ -7,17 +7,16 @@
 // disk. Main thread only.
 #pragma once
 
+#include "model/disk_file.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
 #include <optional>
 #include <string>
-
-#include <sys/types.h>
 
 namespace agendo::ui {
 
@@ -66,14 +65,6 @@ private:
     QString loadProblem_;
     nlohmann::json values_ = nlohmann::json::object();
     // Which file was last read or written, as it was then, and its text.
-    struct FileStamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        std::int64_t modifiedNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    static std::optional<FileStamp> stampOf(const QString& path);
     std::optional<FileStamp> fileStamp_;
     std::string fileText_;
 };

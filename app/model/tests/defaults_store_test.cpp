@@ -125,12 +125,13 @@ TEST(DefaultsStore, AFailedWriteIsReportedAndTheValueStillApplies)
 TEST(DefaultsStore, TheFileIsWrittenWhenItsTextWouldChange)
 {
     DefaultsFile file;
-    const std::filesystem::path witness = file.folder().path() / "witness";
-    auto rewritten = [&] { return !std::filesystem::equivalent(file.path(), witness); };
+    // A write replaces the file, so it shows as a new inode.
+    auto inode = [&] { return readFileStamp(file.path())->inode; };
     auto store = file.open();
     store->setJson("sessions", nlohmann::json::array({{{"root", "/a"}, {"mode", "split"}}}));
     store->setDouble("size", 14.0);
-    std::filesystem::create_hard_link(file.path(), witness);
+    const auto written = inode();
+    auto rewritten = [&] { return inode() != written; };
     store->setJson("sessions", nlohmann::json::array({{{"mode", "split"}, {"root", "/a"}}}));
     store->setDouble("size", 14.0);
     EXPECT_FALSE(rewritten());
