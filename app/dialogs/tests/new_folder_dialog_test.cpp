@@ -67,7 +67,7 @@ TEST(NewFolderDialog, TheHintIsShownWhole)
         dialog.nameField()->setText(name);
         const QLabel& hint = *dialog.hintLabel();
         // The window system applies the dialog's new size as an event of its own.
-        QTest::qWaitFor([&] { return hint.height() >= hint.heightForWidth(hint.width()); }, 2000);
+        (void)QTest::qWaitFor([&] { return hint.height() >= hint.heightForWidth(hint.width()); }, 2000);
         EXPECT_GE(hint.height(), hint.heightForWidth(hint.width())) << name;
         EXPECT_TRUE(dialog.rect().contains(QRect(hint.mapTo(&dialog, QPoint()), hint.size()))) << name;
         EXPECT_GE(hint.width(), dialog.nameField()->width()) << name;

@@ -273,7 +273,9 @@ TEST(TableLocation, AgreesWithTheWholeTextSearch)
             std::optional<scrivlet::TableLocation> fast = editor.controller->tables().tableLocation(i);
             std::optional<scrivlet::TableLocation> slow = scrivlet::TableEditor::locate(text, i);
             ASSERT_EQ(fast.has_value(), slow.has_value()) << text.toStdString() << " at " << i;
-            if (fast) EXPECT_EQ(*fast, *slow) << text.toStdString() << " at " << i;
+            if (fast) {
+                EXPECT_EQ(*fast, *slow) << text.toStdString() << " at " << i;
+            }
         }
     }
 }

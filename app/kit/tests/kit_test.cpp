@@ -58,7 +58,7 @@ struct ThreeParts {
         static_cast<QHBoxLayout*>(parts[0]->layout())->insertWidget(0, rebuilt);
         buttons[rebuilt->text()] = rebuilt;
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
     QStringList names(const QList<QWidget*>& widgets) const
@@ -195,7 +195,7 @@ TEST(ListOverlay, FollowsTheListsViewport)
     holder.setContextMenuPolicy(Qt::CustomContextMenu);
     int menus = 0;
     QObject::connect(&holder, &QWidget::customContextMenuRequested, [&menus] { ++menus; });
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(1, 1), text->mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(text, &rightClick);
     EXPECT_EQ(menus, 0);
 }

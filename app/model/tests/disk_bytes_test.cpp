@@ -40,7 +40,9 @@ TEST(DiskBytesTest, HoldsTextAgreesWithDecodingAtEveryPosition)
             }
         }
         EXPECT_FALSE(holdsText(disk, text + u'x'));
-        if (!text.isEmpty()) EXPECT_FALSE(holdsText(disk, text.chopped(1)));
+        if (!text.isEmpty()) {
+            EXPECT_FALSE(holdsText(disk, text.chopped(1)));
+        }
     }
 }
 

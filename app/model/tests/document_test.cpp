@@ -139,7 +139,9 @@ TEST_F(DocumentTest, ASaveChangesOnlyWhatTheUserChanged)
         }
         if (f.newLine.empty()) continue;
         Document* document = workspace->open(f.path, true);
-        if (!f.mark.empty()) EXPECT_EQ(document->title(), "Bom");
+        if (!f.mark.empty()) {
+            EXPECT_EQ(document->title(), "Bom");
+        }
         type(*document, "X\n");
         fixture.clock().advance(Document::autosaveDelay);
         EXPECT_EQ(agendo::test::slurp(file(f.path)), f.mark + "X" + f.newLine + f.bytes.substr(f.mark.size())) << f.path;

@@ -59,7 +59,9 @@ protected:
     {
         QSignalSpy done(workspace.get(), &Workspace::tabsReconciled);
         workspace->reconcileTabs();
-        if (done.isEmpty()) ASSERT_TRUE(done.wait(10'000));
+        if (done.isEmpty()) {
+            ASSERT_TRUE(done.wait(10'000));
+        }
     }
 
     WorkspaceFixture fixture;

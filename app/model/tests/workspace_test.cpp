@@ -171,7 +171,9 @@ TEST(Workspace, TheTextAndStatusFilters)
     for (const auto& c : cases) {
         workspace->setItemFilter(c.status);
         workspace->setFilterText(c.text);
-        if (workspace->isFiltering()) ASSERT_TRUE(waitFor(*workspace, &Workspace::filteredItemsChanged));
+        if (workspace->isFiltering()) {
+            ASSERT_TRUE(waitFor(*workspace, &Workspace::filteredItemsChanged));
+        }
         EXPECT_EQ(pathsOf(workspace->filteredItems()), c.expected) << c.text.toStdString();
     }
 }

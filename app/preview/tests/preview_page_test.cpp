@@ -698,13 +698,17 @@ TEST_F(PreviewPageTest, ExportPartsHoldLessTextWhereDiagramsComeLate)
             if (drawing[part] == drawing[part - 1]) {
                 // Alike, but for later diagrams: no larger.
                 EXPECT_LE(percent[part], percent[part - 1] + 1) << sizes;
-                if (c.diagramsAfter.empty()) EXPECT_GE(percent[part], percent[part - 1] - 1) << sizes;
+                if (c.diagramsAfter.empty()) {
+                    EXPECT_GE(percent[part], percent[part - 1] - 1) << sizes;
+                }
             } else {
                 // One waits for diagrams, the other for none: that one is smaller.
                 EXPECT_LT(percent[drawing[part] ? part : part - 1], percent[drawing[part] ? part - 1 : part]) << sizes;
             }
         }
-        if (!c.diagramsAfter.empty()) EXPECT_GE(percent.front(), percent.back() + 5) << sizes;
+        if (!c.diagramsAfter.empty()) {
+            EXPECT_GE(percent.front(), percent.back() + 5) << sizes;
+        }
     }
 }
 

@@ -2,8 +2,10 @@
 // generated texts with surrogate pairs at every alignment.
 #include "preview/text_splice.h"
 
-#include <QList>
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,15 +16,15 @@ namespace {
 // The same splice found by comparing whole code points.
 TextSplice referenceSplice(const QString& before, const QString& after)
 {
-    const QList<uint> a = before.toUcs4();
-    const QList<uint> b = after.toUcs4();
-    qsizetype prefix = 0;
+    const std::u32string a = before.toStdU32String();
+    const std::u32string b = after.toStdU32String();
+    std::size_t prefix = 0;
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-    qsizetype suffix = 0;
+    std::size_t suffix = 0;
     while (suffix < std::min(a.size(), b.size()) - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
         ++suffix;
-    const auto units = [](const QList<uint>& points, qsizetype from, qsizetype to) {
-        return QString::fromUcs4(points.constData() + from, to - from);
+    const auto units = [](const std::u32string& points, std::size_t from, std::size_t to) {
+        return QString::fromStdU32String(points.substr(from, to - from));
     };
     const qsizetype start = units(a, 0, prefix).size();
     return {start, before.size() - units(a, a.size() - suffix, a.size()).size(),
@@ -44,11 +46,11 @@ TEST(TextSplice, MatchesTheCodePointReferenceAndRebuildsTheNewText)
     QRandomGenerator random(7);
     for (int round = 0; round < 5000; ++round) {
         const QString before = randomText(random, random.bounded(12));
-        const QList<uint> points = before.toUcs4();
-        const qsizetype from = random.bounded(int(points.size()) + 1);
-        const qsizetype to = from + random.bounded(int(points.size() - from) + 1);
-        const QString after = QString::fromUcs4(points.constData(), from) + randomText(random, random.bounded(4))
-                              + QString::fromUcs4(points.constData() + to, points.size() - to);
+        const std::u32string points = before.toStdU32String();
+        const std::size_t from = random.bounded(int(points.size()) + 1);
+        const std::size_t to = from + random.bounded(int(points.size() - from) + 1);
+        const QString after = QString::fromStdU32String(points.substr(0, from)) + randomText(random, random.bounded(4))
+                              + QString::fromStdU32String(points.substr(to));
 
         const TextSplice splice = TextSplice::between(before, after);
         ASSERT_EQ(splice, referenceSplice(before, after)) << qPrintable(before) << " -> " << qPrintable(after);

@@ -54,7 +54,7 @@ void BM_FilterModelsPerKeystroke(benchmark::State& state)
     view.setModel(&filter);
     view.resize(520, 160);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) return state.SkipWithError("the list never showed");
     // Typing " gpt-1" and then deleting it again, one key at a time.
     const QString typed = QStringLiteral(" gpt-1");
     QStringList keystrokes;

@@ -95,7 +95,9 @@ TEST_F(AiPane, KeyButtonsFollowTheStoredKeyAndTheField)
         EXPECT_EQ(child<QPushButton>("removeKey")->isVisibleTo(pane.get()), c.remove);
         EXPECT_EQ(child<QLineEdit>("apiKeyField")->placeholderText(),
                   c.stored ? QStringLiteral("Replace the key") : QStringLiteral("Paste your OpenRouter API key"));
-        if (c.stored) EXPECT_EQ(text("storedKey"), QStringLiteral("\u2022\u2022\u2022\u2022 ab12"));
+        if (c.stored) {
+            EXPECT_EQ(text("storedKey"), QStringLiteral("\u2022\u2022\u2022\u2022 ab12"));
+        }
         pane.reset();
         core.deleteApiKey();
     }

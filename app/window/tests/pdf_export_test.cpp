@@ -239,7 +239,9 @@ TEST_F(PdfExportTest, AFenceThatOnlyLooksLikeADiagramPrintsInParts)
         const QString printed = pdfText(pdf);
         for (const char* shown : {"flowchart LR", "Paragraph 0 ", "Paragraph 199 "})
             EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown;
-        if (!drawnBeforeThePlan) EXPECT_TRUE(QTest::qWaitFor([&] { return spare() != nullptr; }, exportTimeoutMs));
+        if (!drawnBeforeThePlan) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return spare() != nullptr; }, exportTimeoutMs));
+        }
     }
 }
 

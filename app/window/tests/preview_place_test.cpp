@@ -32,7 +32,7 @@ bool pageShows(PreviewController& preview, int line, int& lastSeen)
             // Held by the answer too, which may come after a wait gave up.
             auto top = std::make_shared<std::optional<int>>();
             preview.topLine([top](int answer) { *top = answer; });
-            QTest::qWaitFor([&] { return top->has_value(); }, pageTimeout);
+            (void)QTest::qWaitFor([&] { return top->has_value(); }, pageTimeout);
             lastSeen = top->value_or(-1);
             return lastSeen == line;
         },
@@ -45,7 +45,7 @@ bool pageAgrees(PreviewController& preview, const QString& script)
         [&] {
             auto answer = std::make_shared<std::optional<bool>>();
             preview.webView()->page()->runJavaScript(script, [answer](const QVariant& value) { *answer = value.toBool(); });
-            QTest::qWaitFor([&] { return answer->has_value(); }, pageTimeout);
+            (void)QTest::qWaitFor([&] { return answer->has_value(); }, pageTimeout);
             return answer->value_or(false);
         },
         pageTimeout);
@@ -94,17 +94,25 @@ TEST(PreviewPlace, EachDocumentOpensAtItsOwnPlaceInEveryModeAndAModeSwitchKeepsI
             window->selectedEditor()->scrollToLine(place, true, false);
             fixture.clock().advance(1s);
         }
-        if (c.mode != EditorMode::source) ASSERT_TRUE(pageShows(preview, place, seen)) << seen;
+        if (c.mode != EditorMode::source) {
+            ASSERT_TRUE(pageShows(preview, place, seen)) << seen;
+        }
 
         window->openDocument("chapters/new.md");
         fixture.clock().advance(1s);
         EXPECT_EQ(topLineOf(*window->selectedEditor()), 0);
-        if (c.mode != EditorMode::source) EXPECT_TRUE(pageShows(preview, 0, seen)) << "a new page starts at its top, not at " << seen;
+        if (c.mode != EditorMode::source) {
+            EXPECT_TRUE(pageShows(preview, 0, seen)) << "a new page starts at its top, not at " << seen;
+        }
 
         window->workspace().setSelectedID(scrolled->id());
         fixture.clock().advance(1s);
-        if (c.mode != EditorMode::preview) EXPECT_EQ(topLineOf(*window->selectedEditor()), place);
-        if (c.mode != EditorMode::source) EXPECT_TRUE(pageShows(preview, place, seen)) << "back at its place, not " << seen;
+        if (c.mode != EditorMode::preview) {
+            EXPECT_EQ(topLineOf(*window->selectedEditor()), place);
+        }
+        if (c.mode != EditorMode::source) {
+            EXPECT_TRUE(pageShows(preview, place, seen)) << "back at its place, not " << seen;
+        }
 
         window->setMode(c.then);
         fixture.clock().advance(1s);
@@ -112,7 +120,9 @@ TEST(PreviewPlace, EachDocumentOpensAtItsOwnPlaceInEveryModeAndAModeSwitchKeepsI
             EXPECT_TRUE(QTest::qWaitFor([&] { return topLineOf(*window->selectedEditor()) == place; }, pageTimeout))
                 << topLineOf(*window->selectedEditor());
         }
-        if (c.then != EditorMode::source) EXPECT_TRUE(pageShows(preview, place, seen)) << "the page follows, not " << seen;
+        if (c.then != EditorMode::source) {
+            EXPECT_TRUE(pageShows(preview, place, seen)) << "the page follows, not " << seen;
+        }
         fixture.closeWindows();
     }
 }

@@ -107,7 +107,7 @@ TEST_F(WindowActionsTest, ADocumentInReviewKeepsOnlyTheLineMovesOfTheFormatComma
 TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway)
 {
     open("spec.md");
-    QLineEdit* field = focusNewField();
+    focusNewField();
     QCoreApplication::processEvents();  // the actions follow the focus on the next turn of the event loop
     EXPECT_FALSE(action("fmt.bold").isEnabled());
     EXPECT_FALSE(action("table.sortAsc").isEnabled());

@@ -95,9 +95,8 @@ private:
 
     static void release(void* handle) noexcept
     {
-        if (count(handle).fetch_sub(1, std::memory_order_release) != 1) return;
-        // Every write made through the other references happens before the object goes.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire as well: every write made through the other references happens before the object goes.
+        if (count(handle).fetch_sub(1, std::memory_order_acq_rel) != 1) return;
         static_cast<std::shared_ptr<T>*>(handle)->~shared_ptr();
         count(handle).~Count();
         ::operator delete(static_cast<std::byte*>(handle) - sizeof(Count));
