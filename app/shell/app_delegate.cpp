@@ -227,6 +227,9 @@ WorkspaceWindowController* AppDelegate::showRepo(const RepoTarget& target, std::
     controllers_.append(controller);
     connect(controller, &WorkspaceWindowController::windowClosing, this, &AppDelegate::windowClosed);
     connect(&controller->workspace(), &Workspace::sessionChanged, this, &AppDelegate::scheduleSessionSave);
+    connect(controller, &WorkspaceWindowController::modeChanged, this, &AppDelegate::scheduleSessionSave);
+    connect(controller, &WorkspaceWindowController::sidebarVisibleChanged, this, &AppDelegate::scheduleSessionSave);
+    connect(controller, &WorkspaceWindowController::chatVisibleChanged, this, &AppDelegate::scheduleSessionSave);
     installWindowMenu(*controller, windowHooks());
     if (session) controller->restore(*session);
     openMarkdownFile(*controller, target);

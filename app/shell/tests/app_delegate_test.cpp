@@ -377,6 +377,27 @@ TEST(AppDelegate, ChangesWithinASecondCauseOneSessionSave)
     EXPECT_EQ(saved[0].selectedIndex, 1);
 }
 
+// What a crash would otherwise lose: the window's mode and panes, stored like its tabs.
+TEST(AppDelegate, TheModeAndThePanesAreStoredASecondAfterTheyChange)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    AppDelegate& delegate = shell.launch({repo.root()});
+    WorkspaceWindowController* window = delegate.controllers().first();
+    window->openDocument("spec.md");
+    shell.clock().advance(std::chrono::seconds(2));
+
+    window->setMode(EditorMode::split);
+    window->setSidebarVisible(false);
+    window->setChatVisible(true);
+    shell.clock().advance(std::chrono::seconds(1));
+    const QList<WindowSession> saved = SessionStore(shell.defaults()).load();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].mode, EditorMode::split);
+    EXPECT_FALSE(saved[0].sidebarVisible);
+    EXPECT_TRUE(saved[0].chatVisible);
+}
+
 TEST(AppDelegate, ClosingTheLastWindowKeepsItInTheSession)
 {
     ShellFixture shell;
