@@ -113,6 +113,11 @@ void write(const fs::path& root, const fs::path& folder, FolderKind kind)
     if (!old_agents || *old_agents != new_agents) util::write_atomic_inside(root, agents_path, new_agents);
 
     const fs::path claude_path = folder / claude_file_name;
+    // One file under both names (CLAUDE.md a link to AGENTS.md, a common way to keep
+    // one set of rules) already holds the rules: a header written through the link
+    // would land in AGENTS.md.
+    std::error_code not_there;
+    if (fs::equivalent(claude_path, agents_path, not_there)) return;
     if (const auto new_claude = claude_text(read_if_present(claude_path))) util::write_atomic_inside(root, claude_path, *new_claude);
 }
 

@@ -63,7 +63,8 @@ bool has_instructions(const fs::path& folder);
 // AGENTS.md is missing, unreadable, or its block is older than `format_version`.
 bool is_outdated(const fs::path& folder);
 // Writes the marker (always), AGENTS.md (only when its text changes) and
-// CLAUDE.md (only when it doesn't point at AGENTS.md yet), in that order. An
+// CLAUDE.md (only when it doesn't point at AGENTS.md yet, by mention or by
+// being the same file through a link), in that order. An
 // existing AGENTS.md or CLAUDE.md that can't be read as UTF-8 fails with Io
 // rather than being replaced; files written before a failure stay written.
 // One that is a link out of the repo at `root` is refused (Invalid).

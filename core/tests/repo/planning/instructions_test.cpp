@@ -278,6 +278,25 @@ TEST(WriteInstructions, ClaudeMdPointingAtAgentsMdIsLeftAlone)
     EXPECT_EQ(inode(folder.path() / "CLAUDE.md"), claude);
 }
 
+// A CLAUDE.md kept as a link to AGENTS.md, or the other way round, is one file:
+// CLAUDE.md's header written through the link used to land in AGENTS.md.
+TEST(WriteInstructions, OneFileUnderBothNamesGetsOnlyTheBlock)
+{
+    for (const auto& [name, target] : {std::pair{"CLAUDE.md", "AGENTS.md"}, std::pair{"AGENTS.md", "CLAUDE.md"}}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        folder.put(target, "Team notes.\n");
+        fs::create_symlink(target, folder.path() / name);
+
+        write(folder.path(), folder.path(), FolderKind::Bugs);
+        write(folder.path(), folder.path(), FolderKind::Bugs);
+
+        EXPECT_EQ(slurp(folder.path() / target), managed_block(FolderKind::Bugs) + "\nTeam notes.\n");
+        EXPECT_EQ(fs::read_symlink(folder.path() / name), target);
+        EXPECT_FALSE(is_outdated(folder.path()));
+    }
+}
+
 TEST(WriteInstructions, UnreadableAgentsMdIsReportedNotReplaced)
 {
     TempFolder folder;
