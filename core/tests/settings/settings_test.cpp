@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 using namespace agendo;
 using test::ScopedEnv;
 namespace fs = std::filesystem;
@@ -142,6 +145,52 @@ TEST_F(SettingsTest, RepoPrefsRoundTripByteForByteInByteOrder)
     const std::size_t alpha = text.find("Alpha"), zeta = text.find("zeta"), ete = text.find("été");
     EXPECT_LT(alpha, zeta) << text;
     EXPECT_LT(zeta, ete) << text;  // non-ASCII bytes sort after ASCII
+}
+
+// A root holding a line feed used to be written as a literal key, which can't
+// hold one: the file no longer parsed, and the next save kept only one repo.
+TEST_F(SettingsTest, AnyRootAndFilterTextRoundTripsBesideTheOthers)
+{
+    const std::vector<std::string> roots = {
+        "/plain", "/a\nb", "ab\n", "\n", "/a\rb", "/a\r\nb", "/a\tb", "\t", "ab'c", "'", "'''", "/a\"b", "\"\"\"",
+        "/a\\b", "\\", "/a\x01\x08\x0b\x0c\x1b\x1f\x7f", std::string("/nul\0byte", 9), "/line\u2028sep", "/c1\u0085",
+        "/é", "", "a.b", "[x]", "# not a comment", "/x = 1", "/trailing "};
+    std::map<std::string, RepoPrefs> expected;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        // The root's text as a filter too: values are written the same way.
+        const RepoPrefs prefs{roots[i], double(i) / 64};
+        settings::save_repo_prefs(roots[i], prefs);
+        expected[roots[i]] = prefs;
+        for (const auto& [root, saved] : expected) ASSERT_EQ(settings::load_repo_prefs(root), saved) << i << " " << root;
+    }
+
+    // Generated roots against a map of what was saved.
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces = {"\n", "\r", "\t", "'", "\"", "\\", "a", "/", ".", "é", "\x7f", "\x01",
+                                             "'''", "\"\"\"", "#", "[", " ", "=", "\U0001F600", std::string(1, '\0')};
+    for (int round = 0; round < 200; ++round) {
+        std::string root;
+        for (std::size_t n = random() % 7; n > 0; --n) root += pieces[random() % pieces.size()];
+        settings::save_repo_prefs(root, {"open", 0.5});
+        expected[root] = {"open", 0.5};
+    }
+    for (const auto& [root, saved] : expected) EXPECT_EQ(settings::load_repo_prefs(root), saved) << root;
+    EXPECT_FALSE(fs::exists(config.path() / "repos.toml.bak"));
+}
+
+// The same writer keeps the AI settings: a multi-line text used to lose a
+// leading line break, and ''' in it damaged the file.
+TEST_F(SettingsTest, AnyInstructionTextRoundTrips)
+{
+    for (const std::string instruction : {"\nStarts with a line break", "Two\nlines with ''' inside", "'''\n'''",
+                                          "\"\"\"\n\\", "\r\n\tend\n"}) {
+        AiSettings ai = custom_ai();
+        ai.expand_instruction = instruction;
+        ai.model = instruction;
+        settings::save_ai_settings(ai);
+        EXPECT_EQ(settings::load_ai_settings(), ai) << instruction;
+    }
+    EXPECT_FALSE(fs::exists(config.path() / "config.toml.bak"));
 }
 
 TEST_F(SettingsTest, RepoEntriesWithMistypedValuesReadAsDefaults)
