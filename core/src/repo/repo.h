@@ -7,6 +7,8 @@
 
 #include "model/model.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -304,9 +306,11 @@ private:
     // Writes `text` as README.md of a new item folder named `dir_name`, or its
     // first free numbered name, in `parent`; the folder is taken exclusively and
     // the file published whole without replacing, so nothing that appears there
-    // meanwhile is written over. Returns the file; Io when either can't be made.
+    // meanwhile is written over. With `like`, the file takes its permission bits
+    // and both take its owner where the process may, and the folder lets through
+    // no one who can't read it. Returns the file; Io when either can't be made.
     static std::filesystem::path write_new_item(const std::filesystem::path& parent, std::string_view dir_name,
-                                                std::string_view text);
+                                                std::string_view text, const struct stat* like = nullptr);
 
     // `folder_node` before the items are counted; `folder` receives the resolved path.
     scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder,

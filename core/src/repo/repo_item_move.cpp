@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,18 @@ ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
     const FolderNode node = agendo_folder_of(md);
     const fs::path folder = util::resolve_inside(root_, node.rel_path);
     if (items::is_folder_item(md, folder)) return summary_at(md);
+    struct stat item_file;
+    if (::lstat(md.c_str(), &item_file) != 0) throw AgendoError::io(md, {errno, std::system_category()});
+    // Converting a link would leave the file it leads to and a copy of it in the
+    // new folder: two items of one id.
+    if (S_ISLNK(item_file.st_mode)) {
+        std::error_code error;
+        const fs::path target = fs::canonical(md, error);
+        if (error) throw AgendoError::io(md, error);
+        throw AgendoError::invalid(fmt::format("“{}” is a link to “{}”: convert that file instead.",
+                                               utf8::lossy(util::rel(root_, md)),
+                                               utf8::lossy(util::rel(root_, target))));
+    }
 
     std::string text = util::read(md);
     IdAllocator ids = allocator();
@@ -105,7 +118,9 @@ ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
     const auto block = frontmatter::find(text);
     const std::size_t split = block ? block->end : 0;
     const std::string converted = text.substr(0, split) + items::rebase_links_one_level_down(text.substr(split));
-    const fs::path readme = write_new_item(md.parent_path(), items::item_dir_name(*item.id, item.title), converted);
+    // A private item stays private, and its owner's: every other write keeps a file's mode and owner.
+    const fs::path readme =
+        write_new_item(md.parent_path(), items::item_dir_name(*item.id, item.title), converted, &item_file);
     if (::unlink(md.c_str()) != 0) throw AgendoError::io(md, {errno, std::system_category()});
     return summary_at(readme);
 }

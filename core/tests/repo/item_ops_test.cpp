@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +88,7 @@ TEST_F(ItemOps, RefusalsWriteNothing)
     };
     using K = AgendoError::Kind;
     const AgendoRepo& r = *repo;
+    fs::create_symlink("crash.md", temp.path() / ".plans/bugs/alias.md");
     const std::vector<Case> cases = {
         {"blank title", [&] { r.create_item(".plans/bugs", ItemType::Bug, " \t "); }, K::Invalid, "Give the item a title."},
         {"ordinary folder", [&] { r.create_item("src", ItemType::Bug, "X"); }, K::Invalid,
@@ -105,6 +110,9 @@ TEST_F(ItemOps, RefusalsWriteNothing)
          "Set the item's type (feature or bug) before converting it."},
         {"convert outside agendo", [&] { r.convert_to_folder("README.md"); }, K::NotFound,
          "README.md isn't inside an agendo folder."},
+        // Converted, the link would leave two items of one id.
+        {"convert a link", [&] { r.convert_to_folder(".plans/bugs/alias.md"); }, K::Invalid,
+         "“.plans/bugs/alias.md” is a link to “.plans/bugs/crash.md”: convert that file instead."},
         {"status", [&] { r.set_status(login, "finished"); }, K::Invalid,
          "“finished” isn't a feature status. Use one of: proposed, planned, in-progress, partial, done, dropped."},
         {"bug status", [&] { r.set_status(crash, " Partial "); }, K::Invalid,
@@ -393,6 +401,40 @@ TEST_F(ItemOps, ConvertsSingleFileToItemFolder)
     const auto before = snapshot(temp.path());
     EXPECT_EQ(repo->convert_to_folder(item.md_path), item);
     EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+// A private item stays private: the new README.md used to get default
+// permissions and the caller as owner, whatever the item's were.
+TEST_F(ItemOps, ConvertingKeepsTheItemsModeAndOwner)
+{
+    const mode_t umask_before = ::umask(022);
+    // Another owner can be given only by a privileged process.
+    const bool privileged = ::geteuid() == 0;
+    const uid_t owner = privileged ? 4242 : ::geteuid();
+    const gid_t group = privileged ? 4343 : ::getegid();
+    const struct {
+        mode_t file, folder;
+    } cases[] = {{0600, 0700}, {0640, 0750}, {0755, 0755}, {0644, 0755}, {0604, 0705}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{:o}", c.file));
+        const std::string name = fmt::format(".plans/features/private-{:o}.md", c.file);
+        const fs::path file = temp.put(name, item_text("type: feature\ntitle: Private\n"));
+        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
+
+        const ItemSummary item = repo->convert_to_folder(name);
+        ASSERT_TRUE(item.item_dir);
+        struct stat readme {}, folder {};
+        ASSERT_EQ(::stat((temp.path() / item.md_path).c_str(), &readme), 0);
+        ASSERT_EQ(::stat((temp.path() / *item.item_dir).c_str(), &folder), 0);
+        EXPECT_EQ(readme.st_mode & 07777, c.file);
+        EXPECT_EQ(folder.st_mode & 07777, c.folder);
+        for (const struct stat* made : {&readme, &folder}) {
+            EXPECT_EQ(made->st_uid, owner);
+            EXPECT_EQ(made->st_gid, group);
+        }
+    }
+    ::umask(umask_before);
 }
 
 TEST_F(ItemOps, SettersWriteTheFieldAndUpdated)
