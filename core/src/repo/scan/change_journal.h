@@ -29,7 +29,11 @@
 // through a hard link in a folder not watched, through a handle
 // (open_by_handle_at) or through a descriptor of a name since removed. So
 // nothing is vouched for longer than `vouching_period`: then every kept
-// answer is asked of the disk again, once. Thread-safe.
+// answer is asked of the disk again, once. The period runs from the moment
+// the call that noticed the last lapse began, before that call read anything,
+// so the first call that begins a period after such a change sees it however
+// late calls come. Its answer comes when it ends, and it reads every kept
+// item again: under load, that may be as long again as the period. Thread-safe.
 #pragma once
 
 #include "repo/scan/path_map.h"

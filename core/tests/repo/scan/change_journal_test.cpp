@@ -573,6 +573,21 @@ void a_second_write_through_a_shared_mapping_is_seen_within_the_vouching_period(
     if (!same(before, on_disk(item))) GTEST_SKIP() << "the pages were written back between the writes";
     now += ChangeJournal::vouching_period;
     EXPECT_EQ(call(), "Gamma FEAT-0003");
+
+    // Under load the call that notices a lapse comes late, and calls come
+    // seldom: still the first call that begins a vouching period after a write
+    // sees it, whatever came between.
+    now += ChangeJournal::vouching_period + std::chrono::seconds(20);
+    ASSERT_EQ(call(), "Gamma FEAT-0003");
+    now += std::chrono::seconds(1);
+    const KnownStatus second = on_disk(item);
+    mapping.replace("Gamma", "Delta");
+    mapping.replace("0003", "0004");
+    if (!same(second, on_disk(item))) GTEST_SKIP() << "the pages were written back between the writes";
+    const auto written = now;
+    for (; now < written + ChangeJournal::vouching_period; now += std::chrono::seconds(7)) call();
+    now = written + ChangeJournal::vouching_period;
+    EXPECT_EQ(call(), "Delta FEAT-0004");
 }
 
 }  // namespace
