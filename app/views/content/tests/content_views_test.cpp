@@ -420,6 +420,30 @@ TEST_F(AttachmentsTabTest, RemovingALinkedFileSaysSo)
     EXPECT_FALSE(std::filesystem::exists(file(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/attachments/my notes.pdf")));
 }
 
+// Each question runs a nested event loop, where the window may come to show another document
+// (a path handed over, a tab closed by the watcher) and this view go: the answer is carried out.
+TEST_F(AttachmentsTabTest, AnAnswerGivenOnceTheViewHasGoneIsCarriedOut)
+{
+    const std::filesystem::path folder = file(".plans/features/FEAT-sunny-heron-4KQ2-trail-map");
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerTextPrompt(QString("minutes.pdf"));
+    tab->rename(notes);
+    EXPECT_TRUE(std::filesystem::exists(folder / "attachments/minutes.pdf"));
+    EXPECT_TRUE(document->text().contains("attachments/minutes.pdf")) << "the open document shows the new list";
+
+    tab = std::make_unique<AttachmentsTabView>(*workspace, *document);
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerAlert(0);
+    tab->remove("attachments/minutes.pdf");
+    EXPECT_FALSE(std::filesystem::exists(folder / "attachments/minutes.pdf"));
+
+    tab = std::make_unique<AttachmentsTabView>(*workspace, *document);
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerOpenFiles({qPath(sources.put("plan.txt", "x"))});
+    tab->add();
+    EXPECT_TRUE(std::filesystem::exists(folder / "attachments/plan.txt"));
+}
+
 TEST_F(ContentViewsTest, StripNamesItsTargetsAndNarrowsToSymbols)
 {
     Document& spec = openDocument("spec.md");
