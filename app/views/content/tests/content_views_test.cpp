@@ -17,7 +17,9 @@
 #include "views/item/status_chip.h"
 #include "testing/recording_editing.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <fstream>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace agendo::ui::test {
@@ -420,6 +423,34 @@ TEST_F(AttachmentsTabTest, RemovingALinkedFileSaysSo)
     EXPECT_FALSE(std::filesystem::exists(file(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/attachments/my notes.pdf")));
 }
 
+// Chooses the last entry, "Remove…", of the menu about to open, by the keyboard as a user would.
+void chooseLastEntryOfTheNextMenu()
+{
+    QTimer::singleShot(0, [] {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Up);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+// "Remove…" asks first; in the question's nested event loop the header may be built anew
+// (another document shown, a path handed over) and the chip go while its menu still runs.
+TEST_F(ContentViewsTest, AChipThatGoesWhileItsMenuAsksTakesNoMenuWithIt)
+{
+    Document& map = openDocument(folderItem);
+    auto header = std::make_unique<ItemHeaderView>(*workspace, *assistant, map);
+    QWidget* chip = named<QWidget>(*header, QStringLiteral("attachment:images/trail-map.png"));
+    ASSERT_NE(chip, nullptr);
+    dialogs.whileAsking([&] { header.reset(); });
+    dialogs.answerAlert(1);  // Cancel
+    chooseLastEntryOfTheNextMenu();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), chip->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(chip, &event);
+    EXPECT_EQ(dialogs.shownAlerts().size(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 // Each question runs a nested event loop, where the window may come to show another document
 // (a path handed over, a tab closed by the watcher) and this view go: the answer is carried out.
 TEST_F(AttachmentsTabTest, AnAnswerGivenOnceTheViewHasGoneIsCarriedOut)
@@ -442,6 +473,20 @@ TEST_F(AttachmentsTabTest, AnAnswerGivenOnceTheViewHasGoneIsCarriedOut)
     dialogs.answerOpenFiles({qPath(sources.put("plan.txt", "x"))});
     tab->add();
     EXPECT_TRUE(std::filesystem::exists(folder / "attachments/plan.txt"));
+
+    // And from a row's menu, which goes on running while the question is open.
+    tab = std::make_unique<AttachmentsTabView>(*workspace, *document);
+    tab->resize(600, 400);
+    tab->show();
+    QWidget* rows = tab->table().viewport();
+    const QPoint row = tab->table().visualRect(tab->table().model()->index(0, 0)).center();
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerAlert(1);  // Cancel
+    chooseLastEntryOfTheNextMenu();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, row, rows->mapToGlobal(row));
+    QCoreApplication::sendEvent(rows, &event);
+    EXPECT_EQ(dialogs.shownAlerts().last().message.left(7), "Remove ");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(ContentViewsTest, StripNamesItsTargetsAndNarrowsToSymbols)
