@@ -172,6 +172,24 @@ TEST_F(ContentViewsTest, AssignIDCompletesTheEditedTextAsOneStepAndSaves)
     EXPECT_EQ(QString::fromStdString(read(".plans/features/idea.md")), document.text());
 }
 
+// The save after the edit may ask (the file changed on disk); in the question's nested event
+// loop the header may be built anew for another document and this one go.
+TEST_F(ContentViewsTest, AssignIDGoesOnOnceTheHeaderHasGoneDuringTheSavesQuestion)
+{
+    put(".plans/features/idea.md", "# Offline maps\n");
+    Document& document = openDocument(".plans/features/idea.md");
+    document.setText("# Offline maps\n\nUnsaved line.\n");
+    put(".plans/features/idea.md", "# Offline maps, theirs\n");
+    auto header = std::make_unique<ItemHeaderView>(*workspace, *assistant, document);
+    dialogs.whileAsking([&] { header.reset(); });
+    dialogs.answerAlert(0);  // Keep Mine
+    QSignalSpy loaded(workspace.get(), &Workspace::itemsLoaded);
+    header->assignID();
+    EXPECT_EQ(dialogs.shownAlerts().size(), 1);
+    EXPECT_EQ(QString::fromStdString(read(".plans/features/idea.md")), document.text());
+    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(5000)) << "the folder's items are read again";
+}
+
 TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)
 {
     put(".plans/features/FEAT-bare-owl-1AB2.md", "---\nid: FEAT-bare-owl-1AB2\ntype: feature\ntitle: Bare\n---\n# Bare\n");
