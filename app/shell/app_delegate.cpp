@@ -321,8 +321,8 @@ void AppDelegate::saveSession()
     if (!finishedLaunching_ || restoring_) return;
     sessionSave_.cancel();
     QList<WindowSession> windows;
-    for (WorkspaceWindowController* controller : controllers_) {
-        windows.append(controller->sessionState(frameString(controller->geometry())));
+    for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
+        if (controller) windows.append(controller->sessionState(frameString(controller->geometry())));
     }
     sessions_.save(windows);
 }
@@ -357,25 +357,31 @@ void AppDelegate::windowClosed(WorkspaceWindowController* controller)
 
 void AppDelegate::applicationWillResignActive()
 {
-    for (WorkspaceWindowController* controller : controllers_) controller->saveAll();
+    for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
+        if (controller) controller->saveAll();
+    }
     saveSession();
 }
 
 void AppDelegate::applicationDidBecomeActive()
 {
     if (!finishedLaunching_) return;
-    for (WorkspaceWindowController* controller : controllers_) {
+    for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
+        if (!controller) continue;
         controller->workspace().reconcileTabs();
-        controller->workspace().refresh();
+        if (controller) controller->workspace().refresh();
     }
 }
 
 bool AppDelegate::applicationShouldTerminate()
 {
     saveSession();
-    for (WorkspaceWindowController* controller : controllers_) {
+    for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
+        if (!controller) continue;
+        const bool saved = controller->saveAll(SavePurpose::close);
+        if (!controller) continue;
         // Once saves may not ask, what they could not save no longer holds the quit.
-        if (!controller->saveAll(SavePurpose::close) && controller->workspace().savesMayAsk()) return false;
+        if (!saved && controller->workspace().savesMayAsk()) return false;
         controller->workspace().assistantHandle().stop();
     }
     terminating_ = true;
@@ -385,7 +391,9 @@ bool AppDelegate::applicationShouldTerminate()
 void AppDelegate::quit()
 {
     if (!terminating_ && !applicationShouldTerminate()) return;
-    for (WorkspaceWindowController* controller : QList(controllers_)) controller->close();
+    for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
+        if (controller) controller->close();
+    }
     QCoreApplication::quit();
 }
 
@@ -403,6 +411,11 @@ void AppDelegate::terminate()
         if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
     }
     pendingQuit_.schedule();
+}
+
+QList<QPointer<WorkspaceWindowController>> AppDelegate::windowsNow() const
+{
+    return {controllers_.begin(), controllers_.end()};
 }
 
 bool AppDelegate::isSaveAsking() const

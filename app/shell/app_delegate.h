@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 
 #include <functional>
@@ -125,6 +126,9 @@ private:
     WorkspaceWindowController* controllerShowing(const QString& canonicalRoot) const;
     void openMarkdownFile(WorkspaceWindowController& controller, const RepoTarget& target);
     void bringForward(WorkspaceWindowController& controller);
+    // The windows open now, each guarded: a save may ask the user in a nested event loop, where
+    // windows open (a handed-over path) and close, which a walk over the list itself would not survive.
+    QList<QPointer<WorkspaceWindowController>> windowsNow() const;
     bool isSaveAsking() const;
     // Quit once no save is asking any more.
     void quitOnceAnswered();

@@ -112,7 +112,10 @@ void SingleInstance::readMessage(QLocalSocket& client)
     for (const QJsonValue& path : message.array()) {
         if (path.isString()) paths.append(path.toString());
     }
-    emit pathsReceived(paths);
+    // Handed on from the event loop, not from inside the socket's signal: opening a path may ask
+    // the user in a nested event loop, where the later launch, answered, goes and its socket is
+    // deleted under the signal that is still being sent.
+    QMetaObject::invokeMethod(this, [this, paths] { emit pathsReceived(paths); }, Qt::QueuedConnection);
 }
 
 }  // namespace agendo::ui

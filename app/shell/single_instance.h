@@ -30,7 +30,8 @@ public:
     bool isServing() const;
 
 signals:
-    // Another launch's paths; empty when it named none.
+    // Another launch's paths, sent from the event loop once it has its answer; empty when it
+    // named none.
     void pathsReceived(const QStringList& paths);
 
 private:

@@ -334,6 +334,31 @@ TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOr
     }
 }
 
+// The save of a window losing the focus asks in a nested event loop, where a path handed over
+// opens a window of its own: the walk over the windows goes on over those it started with.
+TEST(AppDelegate, AWindowOpenedWhileADeactivationSaveAsksLeavesTheWalkOverTheWindowsWhole)
+{
+    ShellFixture shell;
+    TestRepo first;
+    TestRepo second;
+    TestRepo third;
+    AppDelegate& delegate = shell.launch({first.file("notes/idea.md"), second.file("notes/idea.md")});
+    ASSERT_EQ(delegate.controllers().size(), 2);
+    delegate.controllers()[0]->selectedDocument()->setText("# Mine\n");
+    first.folder.put("notes/idea.md", "# Theirs\n");
+    delegate.controllers()[1]->selectedDocument()->setText("# Second\n");
+
+    shell.dialogs().whileAsking([&] { delegate.openPaths({third.root()}); });
+    shell.dialogs().answerAlert(0);  // Keep Mine
+    delegate.applicationWillResignActive();
+
+    EXPECT_EQ(delegate.controllers().size(), 3);
+    EXPECT_EQ(shell.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(agendo::test::slurp(first.folder.path() / "notes/idea.md"), "# Mine\n");
+    EXPECT_EQ(agendo::test::slurp(second.folder.path() / "notes/idea.md"), "# Second\n");
+    EXPECT_EQ(SessionStore(shell.defaults()).load().size(), 3);
+}
+
 TEST(AppDelegate, RestoreClampsTheSelectionDropsMissingFilesAndOpensEachRootOnce)
 {
     ShellFixture shell;

@@ -42,6 +42,17 @@ QString quoted(const QString& text)
     return QStringLiteral("\u201C%1\u201D").arg(text);
 }
 
+// After a change on disk: the open document takes the new text, the views reload. The
+// questions before it run a nested event loop, where the window may come to show another
+// document and the view that asked go: what the answer asked for is done without it.
+void attachmentsChanged(Workspace& workspace, const Document* document)
+{
+    if (!document) return;
+    workspace.reloadOpenDocument(document->path(), false);
+    // The header's chips follow too; the bump reloads the table.
+    workspace.bumpAttachmentsVersion();
+}
+
 }  // namespace
 
 AttachmentsTabView::AttachmentsTabView(Workspace& workspace, Document& document, QWidget* parent)
@@ -175,8 +186,11 @@ void AttachmentsTabView::add()
     OpenFilesPrompt prompt;
     prompt.message = QStringLiteral("Images go in images/, everything else in attachments/.");
     prompt.acceptLabel = QStringLiteral("Add");
-    const QStringList files = workspace_.dialogs().runOpenFiles(prompt);
-    attach(files);
+    Workspace& workspace = workspace_;
+    const QPointer<Document> document = document_;
+    const QStringList files = workspace.dialogs().runOpenFiles(prompt);
+    // The bump of the attachments reloads this view, if it is still there.
+    if (document) addAttachments(workspace, files, *document, false, true);
 }
 
 void AttachmentsTabView::attachData(const QMimeData& data)
@@ -260,12 +274,14 @@ void AttachmentsTabView::describe(const QString& file)
     prompt.message =
         QStringLiteral("The assistant and coding agents read this description to decide whether the file is relevant.");
     prompt.initialText = current;
-    const std::optional<QString> answer = promptText(workspace_.dialogs(), prompt, true);
-    if (!answer || !document_) return;
-    workspace_.saveAll();
-    const QString path = document_->path();
-    reportedCall(workspace_, [&] { workspace_.repo()->setAttachmentDescription(path, file, *answer); });
-    changed();
+    Workspace& workspace = workspace_;
+    const QPointer<Document> document = document_;
+    const std::optional<QString> answer = promptText(workspace.dialogs(), prompt, true);
+    if (!answer || !document) return;
+    workspace.saveAll();
+    const QString path = document->path();
+    reportedCall(workspace, [&] { workspace.repo()->setAttachmentDescription(path, file, *answer); });
+    attachmentsChanged(workspace, document);
 }
 
 void AttachmentsTabView::rename(const QString& file)
@@ -276,12 +292,14 @@ void AttachmentsTabView::rename(const QString& file)
     prompt.title = QStringLiteral("Rename %1").arg(quoted(name));
     prompt.message = QStringLiteral("Links to it in %1 are updated.").arg(fileName(document_->path()));
     prompt.initialText = name;
-    const std::optional<QString> answer = promptText(workspace_.dialogs(), prompt, false);
-    if (!answer || *answer == name || !document_) return;
-    workspace_.saveAll();
-    const QString path = document_->path();
-    reportedCall(workspace_, [&] { workspace_.repo()->renameAttachment(path, file, *answer); });
-    changed();
+    Workspace& workspace = workspace_;
+    const QPointer<Document> document = document_;
+    const std::optional<QString> answer = promptText(workspace.dialogs(), prompt, false);
+    if (!answer || *answer == name || !document) return;
+    workspace.saveAll();
+    const QString path = document->path();
+    reportedCall(workspace, [&] { workspace.repo()->renameAttachment(path, file, *answer); });
+    attachmentsChanged(workspace, document);
 }
 
 void AttachmentsTabView::remove(const QString& file)
@@ -304,18 +322,12 @@ void AttachmentsTabView::remove(const QString& file)
     alert.informativeText += QStringLiteral(" You can get it back from git if it was committed.");
     alert.buttons = {QStringLiteral("Remove"), QStringLiteral("Cancel")};
     alert.destructiveButton = 0;
-    if (workspace_.dialogs().runAlert(alert) != 0 || !document_) return;
-    workspace_.saveAll();
-    reportedCall(workspace_, [&] { workspace_.repo()->removeAttachment(path, file); });
-    changed();
-}
-
-void AttachmentsTabView::changed()
-{
-    if (!document_) return;
-    workspace_.reloadOpenDocument(document_->path(), false);
-    // The header's chips follow too; the bump reloads this table.
-    workspace_.bumpAttachmentsVersion();
+    Workspace& workspace = workspace_;
+    const QPointer<Document> document = document_;
+    if (workspace.dialogs().runAlert(alert) != 0 || !document) return;
+    workspace.saveAll();
+    reportedCall(workspace, [&] { workspace.repo()->removeAttachment(path, file); });
+    attachmentsChanged(workspace, document);
 }
 
 QStringList AttachmentsTabView::selectedFiles() const
@@ -337,7 +349,8 @@ void AttachmentsTabView::showContextMenu(const QPoint& position)
         files = {model_->attachments()[clicked.row()].file};
     }
     if (files.size() != 1) return;
-    QMenu popup(this);
+    // Not this view's child: an entry's question may see this view go before the menu does.
+    QMenu popup;
     addEntries(popup, menu(files.first()));
     popup.exec(table_->viewport()->mapToGlobal(position));
 }

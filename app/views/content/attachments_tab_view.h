@@ -60,8 +60,6 @@ private:
     void attach(const QStringList& files);
     void showContextMenu(const QPoint& position);
     QStringList selectedFiles() const;
-    // After a change on disk: the open document takes the new text, the views reload.
-    void changed();
     void setDropTargeted(bool targeted);
 
     Workspace& workspace_;

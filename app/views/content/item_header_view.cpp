@@ -250,8 +250,10 @@ void ItemHeaderView::assignID()
         return;
     }
     document_->applyEdit(*completed, QStringLiteral("Assign ID"));
+    // The save may ask in a nested event loop, where the header may be built anew and this one go.
+    Workspace& workspace = workspace_;
     document_->save();
-    workspace_.loadItems();
+    workspace.loadItems();
 }
 
 }  // namespace agendo::ui

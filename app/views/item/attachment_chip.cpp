@@ -168,7 +168,9 @@ void AttachmentChip::mouseDoubleClickEvent(QMouseEvent* event)
 void AttachmentChip::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!workspace_ || !document_) return;
-    QMenu menu(this);
+    // Not this chip's child: an entry's question may see the header built anew, and the chip go,
+    // before the menu has returned.
+    QMenu menu;
     addEntries(menu, attachmentMenu(*workspace_, *document_, attachment_));
     menu.exec(event->globalPos());
 }

@@ -17,7 +17,9 @@
 #include "views/item/status_chip.h"
 #include "testing/recording_editing.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <fstream>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace agendo::ui::test {
@@ -167,6 +170,24 @@ TEST_F(ContentViewsTest, AssignIDCompletesTheEditedTextAsOneStepAndSaves)
     EXPECT_TRUE(document.text().endsWith("Unsaved line.\n"));
     EXPECT_FALSE(document.isDirty());
     EXPECT_EQ(QString::fromStdString(read(".plans/features/idea.md")), document.text());
+}
+
+// The save after the edit may ask (the file changed on disk); in the question's nested event
+// loop the header may be built anew for another document and this one go.
+TEST_F(ContentViewsTest, AssignIDGoesOnOnceTheHeaderHasGoneDuringTheSavesQuestion)
+{
+    put(".plans/features/idea.md", "# Offline maps\n");
+    Document& document = openDocument(".plans/features/idea.md");
+    document.setText("# Offline maps\n\nUnsaved line.\n");
+    put(".plans/features/idea.md", "# Offline maps, theirs\n");
+    auto header = std::make_unique<ItemHeaderView>(*workspace, *assistant, document);
+    dialogs.whileAsking([&] { header.reset(); });
+    dialogs.answerAlert(0);  // Keep Mine
+    QSignalSpy loaded(workspace.get(), &Workspace::itemsLoaded);
+    header->assignID();
+    EXPECT_EQ(dialogs.shownAlerts().size(), 1);
+    EXPECT_EQ(QString::fromStdString(read(".plans/features/idea.md")), document.text());
+    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(5000)) << "the folder's items are read again";
 }
 
 TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)
@@ -418,6 +439,72 @@ TEST_F(AttachmentsTabTest, RemovingALinkedFileSaysSo)
               "it back from git if it was committed.");
     EXPECT_EQ(files(), QStringList{"images/trail-map.png"});
     EXPECT_FALSE(std::filesystem::exists(file(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/attachments/my notes.pdf")));
+}
+
+// Chooses the last entry, "Remove…", of the menu about to open, by the keyboard as a user would.
+void chooseLastEntryOfTheNextMenu()
+{
+    QTimer::singleShot(0, [] {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Up);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+// "Remove…" asks first; in the question's nested event loop the header may be built anew
+// (another document shown, a path handed over) and the chip go while its menu still runs.
+TEST_F(ContentViewsTest, AChipThatGoesWhileItsMenuAsksTakesNoMenuWithIt)
+{
+    Document& map = openDocument(folderItem);
+    auto header = std::make_unique<ItemHeaderView>(*workspace, *assistant, map);
+    QWidget* chip = named<QWidget>(*header, QStringLiteral("attachment:images/trail-map.png"));
+    ASSERT_NE(chip, nullptr);
+    dialogs.whileAsking([&] { header.reset(); });
+    dialogs.answerAlert(1);  // Cancel
+    chooseLastEntryOfTheNextMenu();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), chip->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(chip, &event);
+    EXPECT_EQ(dialogs.shownAlerts().size(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Each question runs a nested event loop, where the window may come to show another document
+// (a path handed over, a tab closed by the watcher) and this view go: the answer is carried out.
+TEST_F(AttachmentsTabTest, AnAnswerGivenOnceTheViewHasGoneIsCarriedOut)
+{
+    const std::filesystem::path folder = file(".plans/features/FEAT-sunny-heron-4KQ2-trail-map");
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerTextPrompt(QString("minutes.pdf"));
+    tab->rename(notes);
+    EXPECT_TRUE(std::filesystem::exists(folder / "attachments/minutes.pdf"));
+    EXPECT_TRUE(document->text().contains("attachments/minutes.pdf")) << "the open document shows the new list";
+
+    tab = std::make_unique<AttachmentsTabView>(*workspace, *document);
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerAlert(0);
+    tab->remove("attachments/minutes.pdf");
+    EXPECT_FALSE(std::filesystem::exists(folder / "attachments/minutes.pdf"));
+
+    tab = std::make_unique<AttachmentsTabView>(*workspace, *document);
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerOpenFiles({qPath(sources.put("plan.txt", "x"))});
+    tab->add();
+    EXPECT_TRUE(std::filesystem::exists(folder / "attachments/plan.txt"));
+
+    // And from a row's menu, which goes on running while the question is open.
+    tab = std::make_unique<AttachmentsTabView>(*workspace, *document);
+    tab->resize(600, 400);
+    tab->show();
+    QWidget* rows = tab->table().viewport();
+    const QPoint row = tab->table().visualRect(tab->table().model()->index(0, 0)).center();
+    dialogs.whileAsking([&] { tab.reset(); });
+    dialogs.answerAlert(1);  // Cancel
+    chooseLastEntryOfTheNextMenu();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, row, rows->mapToGlobal(row));
+    QCoreApplication::sendEvent(rows, &event);
+    EXPECT_EQ(dialogs.shownAlerts().last().message.left(7), "Remove ");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(ContentViewsTest, StripNamesItsTargetsAndNarrowsToSymbols)
