@@ -56,11 +56,13 @@ TEST(PaneGeometry, TheSelectedTabIsWholeInViewAfterFifteenFilesAreHandedOver)
         window->setChatVisible(assistantShown);
         window->setMode(EditorMode::split);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        // As a later launch hands them over: one after another, the window brought forward each time.
+        // As a later launch hands them over: one after another, the window brought forward each
+        // time, in pieces as they come through the socket.
         for (int i = 0; i < 15; ++i) {
             window->openDocument(QStringLiteral("chapters/chapter-%1.md").arg(i));
             window->raise();
             window->activateWindow();
+            if (i % 4 == 3) QCoreApplication::processEvents();
         }
         TabBarView& bar = window->contentArea().tabBar();
         const auto selectedWhole = [&] {
