@@ -1,6 +1,7 @@
 #include "editor/anchored_panel.h"
 
 #include "editor/rounded_frame.h"
+#include "kit/overlay_room.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -61,7 +62,9 @@ AnchoredPanel* AnchoredPanel::show(QWidget* content, QRect anchor, QWidget* view
     auto* panel = new AnchoredPanel(content, window);
     panel->resize(panel->sizeHint());
     const QRect inWindow(view->mapTo(window, anchor.topLeft()), anchor.size());
-    panel->setGeometry(placement(inWindow, panel->size(), visibleRoom(*window)));
+    // Within the view's pane: a picker at the editor's right edge stays off the panel beside it.
+    const QRect room = visibleRoom(*window) & overlayRoom(*view);
+    panel->setGeometry(placement(inWindow, panel->size(), room.isEmpty() ? visibleRoom(*window) : room));
     panel->QFrame::show();
     panel->raise();
     content->setFocus(Qt::PopupFocusReason);

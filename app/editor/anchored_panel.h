@@ -1,4 +1,5 @@
-// A small panel shown just below a rectangle of a view, as an overlay inside that view's window:
+// A small panel shown just below a rectangle of a view, as an overlay inside that view's window
+// and within the view's pane (kit/overlay_room.h):
 // never a window of its own, because Wayland places no free windows and a popup closes as soon as
 // another application is activated. At most one is open at a time. It takes the keyboard while
 // open and gives it back when it closes; Escape or a click elsewhere in its window closes it,

@@ -71,6 +71,13 @@ EditorController* EditorPreviewContainer::editor() const
     return editor_;
 }
 
+QList<QWidget*> EditorPreviewContainer::panes() const
+{
+    QList<QWidget*> shown;
+    for (int i = 0; i < split_->count(); ++i) shown.append(split_->widget(i));
+    return shown;
+}
+
 void EditorPreviewContainer::setMode(EditorMode mode)
 {
     if (mode == mode_) return;

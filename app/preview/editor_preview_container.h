@@ -43,6 +43,8 @@ public:
     void setMode(EditorMode mode);
     EditorMode mode() const { return mode_; }
     QSplitter& splitter() const { return *split_; }
+    // The panes shown now, left to right: the editor, the preview, or both.
+    QList<QWidget*> panes() const;
 
     // The 0-based source line at the top of the editor's visible area.
     int editorTopLine() const;

@@ -2,6 +2,7 @@
 
 #include "editor/markdown_text_view.h"
 #include "export/pdf_exporter.h"
+#include "kit/overlay_room.h"
 #include "model/workspace.h"
 #include "views/content/content_area_view.h"
 #include "window/document_editor.h"
@@ -23,9 +24,13 @@ QWidget* WorkspaceWindowController::surroundContent()
         [this](const QList<QUrl>& urls) { openDropped(urls); },
         std::move(caret),
         [this](const QString& mdPath) { exporter().exportPdf(mdPath); },
+        // Side by side, the editor reads before the preview, whichever joined the split first.
+        [this] { return container_ ? container_->panes() : QList<QWidget*>{content_}; },
     };
     contentArea_ = new ContentAreaView(*workspace_, assistant(), *findBar_, std::move(hooks));
     contentArea_->setMinimumWidth(contentMinimum);
+    // The editor's pickers and popups keep off the side panes.
+    markOverlayRoom(*contentArea_);
     return contentArea_;
 }
 

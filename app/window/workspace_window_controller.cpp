@@ -18,6 +18,7 @@
 #include "preview/preview_controller.h"
 #include "views/content/content_area_view.h"
 #include "window/document_editor.h"
+#include "window/preview_stop.h"
 #include "window/sidebar_pane.h"
 #include "window/web_surface.h"
 #include "window/window_actions.h"
@@ -76,7 +77,9 @@ WorkspaceWindowController::~WorkspaceWindowController()
 {
     workspace_->setWindow(nullptr);
     // The panes go first: the container hands the editor and the preview's view
-    // back to their owners, which must still exist then.
+    // back to their owners, which must still exist then. A focused view leaving
+    // asks for the next stop, which parts half taken down cannot tell.
+    contentArea_ = nullptr;
     delete panes_;
     editors_.clear();
     // Export pages use the preview's profile.
@@ -267,6 +270,7 @@ void WorkspaceWindowController::startPreview()
 {
     if (preview_) return;
     preview_ = std::make_unique<PreviewController>(context_.settings);
+    previewStop_ = new PreviewStop(*preview_->webView(), [this] { focusNextPrevChild(false); }, this);
     connect(preview_.get(), &PreviewController::diagramCount, contentArea_, &ContentAreaView::setDiagramCount);
     // Files dropped on the preview go where drops on the rest of the editor area go.
     preview_->webView()->setAcceptDrops(false);
@@ -407,6 +411,7 @@ void WorkspaceWindowController::setSidebarVisible(bool visible)
 {
     if (visible == sidebarVisible_) return;
     sidebarVisible_ = visible;
+    fitPanes(sidebarPane);
     setPaneVisible(sidebarPane, visible);
     emit sidebarVisibleChanged();
 }
@@ -415,8 +420,26 @@ void WorkspaceWindowController::setChatVisible(bool visible)
 {
     if (visible == chatVisible_) return;
     chatVisible_ = visible;
+    fitPanes(chatPane);
     setPaneVisible(chatPane, visible);
     emit chatVisibleChanged();
+}
+
+int WorkspaceWindowController::panesLeastWidth(bool sidebar, bool chat) const
+{
+    // A folded pane keeps its handle.
+    return contentMinimum + 2 * panes_->handleWidth() + (sidebar ? sidebarMinimum : 0) + (chat ? chatMinimum : 0);
+}
+
+void WorkspaceWindowController::fitPanes(Pane kept)
+{
+    if (sidebarVisible_ && chatVisible_ && width() < panesLeastWidth(true, true)) {
+        if (kept == sidebarPane) setChatVisible(false);
+        else setSidebarVisible(false);
+    }
+    const int least = std::max(panesLeastWidth(false, chatVisible_), panesLeastWidth(sidebarVisible_ && !chatVisible_, false));
+    // A window narrower than that is widened.
+    setMinimumWidth(std::max(minimumWindowSize.width(), least));
 }
 
 void WorkspaceWindowController::setPaneVisible(Pane pane, bool visible)
@@ -496,6 +519,7 @@ void WorkspaceWindowController::showEvent(QShowEvent* event)
 
 QList<QWidget*> WorkspaceWindowController::readingOrder() const
 {
+    if (!contentArea_) return {};
     QList<QWidget*> parts{panes_->widget(sidebarPane)};
     parts += contentArea_->readingOrder();
     parts.append(panes_->widget(chatPane));
@@ -507,10 +531,17 @@ bool WorkspaceWindowController::focusNextPrevChild(bool next)
 {
     // Overlays inside the window, which lie in none of its parts, keep the usual order.
     if (QWidget* stop = nextInReadingOrder(readingOrder(), focusWidget(), next)) {
-        stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (previewStop_ && previewStop_->holds(stop)) previewStop_->enter();
+        else stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }
     return QMainWindow::focusNextPrevChild(next);
+}
+
+void WorkspaceWindowController::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitPanes(chatPane);
 }
 
 void WorkspaceWindowController::changeEvent(QEvent* event)

@@ -40,6 +40,7 @@ class DocumentEditor;
 class EditorController;
 class PdfExporter;
 class PreviewController;
+class PreviewStop;
 class RepoLists;
 class TimerClock;
 class Workspace;
@@ -86,7 +87,8 @@ public:
     QSplitter& panes() const { return *panes_; }
     ContentAreaView& contentArea() const { return *contentArea_; }
     // The window's parts in the order Tab visits them: the sidebar, the content area's
-    // parts top to bottom, the assistant panel, then the toolbar.
+    // parts top to bottom (the editor before the preview beside it), the assistant panel,
+    // then the toolbar. The preview page is one stop, whose links Tab walks from there.
     QList<QWidget*> readingOrder() const;
 
     // The workspace's selected document and its editor.
@@ -145,6 +147,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -167,6 +170,12 @@ private:
     void keepPreviewPlace();
     void tabsChanged();
     void setPaneVisible(Pane pane, bool visible);
+    // The panes never cover each other: where the window is too narrow for both side panes
+    // beside the content, the one other than `kept` folds away (the sidebar on a resize), and
+    // the window is never narrower than the content with the side pane that stays.
+    void fitPanes(Pane kept);
+    // The width the panes need: the content's least and the shown side panes' least, handles included.
+    int panesLeastWidth(bool sidebar, bool chat) const;
     void panesMoved();
     DocumentEditor& editorFor(Document& document);
     std::optional<QString> resolveStoredPath(const QString& relPath) const;
@@ -178,6 +187,8 @@ private:
     // One editor per open document, made when it is first shown.
     std::map<Document*, std::unique_ptr<DocumentEditor>> editors_;
     std::unique_ptr<PreviewController> preview_;
+    // The page's place in the Tab order; made with the preview.
+    PreviewStop* previewStop_ = nullptr;
     std::unique_ptr<PdfExporter> exporter_;
     std::unique_ptr<FindBarModel> findBar_;
     // Holds the editor alone until the container exists, then the container.

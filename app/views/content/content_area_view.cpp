@@ -150,7 +150,15 @@ bool ContentAreaView::showsFindBar() const
 
 QList<QWidget*> ContentAreaView::readingOrder() const
 {
-    return {tabBarSlot_, headerSlot_, findBarSlot_, editorArea_, stripSlot_, statusSlot_};
+    QList<QWidget*> parts{tabBarSlot_, headerSlot_, findBarSlot_};
+    // The editor area's pages lie over each other; only the one shown has stops.
+    for (int i = 0; i < editorStack_->count(); ++i) {
+        QWidget* page = editorStack_->widget(i);
+        if (page == hooks_.editorHost && hooks_.hostParts) parts += hooks_.hostParts();
+        else parts.append(page);
+    }
+    parts += {stripSlot_, statusSlot_};
+    return parts;
 }
 
 QWidget* ContentAreaView::shownInEditorArea() const

@@ -43,6 +43,8 @@ struct ContentAreaHooks {
     CaretProbe caret;
     // The tab menu's Export as PDF.
     ExportPdf exportPdf;
+    // The host's parts as Tab reads them, left to right; without it the host is one part.
+    std::function<QList<QWidget*>()> hostParts;
 };
 
 class ContentAreaView : public QWidget {
@@ -62,7 +64,8 @@ public:
     QWidget* shownInEditorArea() const;
     // Whether the find bar has its place in the stack now.
     bool showsFindBar() const;
-    // Its parts top to bottom, as Tab visits them: tabs, header, find bar, editor area, action strip, status bar.
+    // Its parts top to bottom, as Tab visits them: tabs, header, find bar, editor area (the host's
+    // parts left to right), action strip, status bar.
     QList<QWidget*> readingOrder() const;
 
     // The diagrams the preview rendered last.

@@ -231,6 +231,11 @@ TabBarView::TabBarView(Workspace& workspace, ExportPdf exportPdf, QWidget* paren
     // Each placement of the tabs, and each change of the room they have, brings the selected one into view.
     strip_->installEventFilter(this);
     scroll_->viewport()->installEventFilter(this);
+    // The strip's scroll range follows those changes only after the filters saw them: a tab
+    // brought into view before that was stopped short by the old range.
+    connect(scroll_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (selected_) scroll_->ensureWidgetVisible(selected_, 0, 0);
+    });
     connect(&workspace, &Workspace::tabsChanged, this, &TabBarView::rebuild);
     connect(&workspace, &Workspace::selectedDocumentChanged, this, &TabBarView::rebuild);
     rebuild();
