@@ -425,7 +425,13 @@ void MarkdownTextView::scrollContentsBy(int dx, int dy)
 void MarkdownTextView::resizeEvent(QResizeEvent* event)
 {
     layout_->completeRows();
+    // Rows wrapped anew at the new width move the caret: one the reader saw stays in sight. The
+    // viewport has its new size already, the text its old rows.
+    const int oldHeight = viewport()->height() + event->oldSize().height() - event->size().height();
+    const QRect caret = cursorRect();
+    const bool caretShown = event->oldSize().isValid() && caret.bottom() >= 0 && caret.top() < oldHeight;
     QPlainTextEdit::resizeEvent(event);
+    if (caretShown) ensureCursorVisible();
     placeRuler();
 }
 
