@@ -551,8 +551,7 @@ void EditorController::updateStatus()
     qsizetype lineStart = scan_.lineStarts.empty() ? 0 : scan_.lineStarts[line];
     status_->setCaret(line + 1, start - lineStart + 1, selected > 0);
 
-    QString counted = selected > 0 ? cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n')
-                                   : text();
+    QString counted = selected > 0 ? savedFormOfSelection(cursor) : text();
     std::uint64_t generation = status_->beginStatsComputation();
     if (counted.size() <= backgroundStatsLength) {
         status_->publishStats(generation, scrivlet::TextStats::compute(counted));

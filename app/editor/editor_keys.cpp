@@ -4,6 +4,7 @@
 #include "editor/markdown_text_view.h"
 #include "editor/table_assist.h"
 #include "kit/desktop_hooks.h"
+#include "model/document_text.h"
 
 #include <scrivlet/image_references.h>
 #include <scrivlet/markdown_editing.h>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace agendo::ui {
 
@@ -32,6 +35,27 @@ QChar closingPartner(QChar opening)
     }
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The lines list continuation reads: the caret's, and after an ordered item those that may be
+// its siblings or lie between them, which it renumbers. Every such line starts with a digit or
+// with white space, and an empty line ends the list: the rest of the text is never needed.
+QString listAround(const QTextBlock& caretBlock)
+{
+    QString lines = caretBlock.text();
+    const auto marker = std::find_if_not(lines.cbegin(), lines.cend(), [](QChar c) { return c.isSpace(); });
+    if (marker == lines.cend() || !isAsciiDigit(*marker)) return lines;
+    for (QTextBlock block = caretBlock.next(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        if (line.isEmpty() || !(isAsciiDigit(line.front()) || line.front().isSpace())) break;
+        lines.append(u'\n').append(line);
+    }
+    return lines;
+}
+
 }  // namespace
 
 bool EditorController::insertNewline()
@@ -40,8 +64,12 @@ bool EditorController::insertNewline()
     if (textView_->isReadOnly() || selection.length > 0 || scan_.lineStarts.empty()) return false;
     if (tables_->tableEnter()) return true;
     if (scan_.isInCodeOrFrontMatter(scan_.line(selection.location))) return false;
-    std::optional<scrivlet::TextEdit> edit = Editing::listContinuation(text(), selection.location);
+    const QTextBlock block = textView_->document()->findBlock(int(selection.location));
+    const qsizetype start = block.position();
+    std::optional<scrivlet::TextEdit> edit = Editing::listContinuation(listAround(block), selection.location - start);
     if (!edit) return false;
+    edit->range.location += start;
+    edit->selection.location += start;
     apply(*edit, QStringLiteral("Typing"));
     return true;
 }
@@ -78,7 +106,7 @@ bool EditorController::autoPair(const QString& typed)
     if (textView_->isReadOnly() || !autoPairs() || selection.length == 0 || typed.size() != 1) return false;
     const QChar closing = closingPartner(typed[0]);
     if (closing.isNull()) return false;
-    const QString selected = text().mid(selection.location, selection.length);
+    const QString selected = savedFormOfSelection(textView_->textCursor());
     apply({selection, typed + selected + closing, {selection.location + 1, selection.length}}, QStringLiteral("Typing"));
     return true;
 }

@@ -180,13 +180,16 @@ void MarkdownDocumentLayout::documentChanged(int from, int charsRemoved, int cha
 
 QRectF MarkdownDocumentLayout::blockBoundingRect(const QTextBlock& block) const
 {
+    // The plain view asks for the block at a scroll position past the rows when a new width has
+    // just made fewer of them; an invalid block has no layout to place.
+    if (!block.isValid()) return QPlainTextDocumentLayout::blockBoundingRect(block);
     auto* self = const_cast<MarkdownDocumentLayout*>(this);
-    if (block.isValid() && block.layout()->lineCount() == 0) {
+    if (block.layout()->lineCount() == 0) {
         // Laying a block out may re-measure the document, which then finds every row in place.
         self->completeRows();
         // Left to the plain layout, a block without rows gets them the slow way.
         if (wrapsItself(block)) self->wrapLongBlock(block);
-    } else if (block.isValid() && !partial_.isNull() && partial_.position() == block.position() && !showsPart(block)) {
+    } else if (!partial_.isNull() && partial_.position() == block.position() && !showsPart(block)) {
         self->completeRows();
     }
     QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);

@@ -9,6 +9,7 @@
 #include "editor/slash_trigger.h"
 #include "editor/table_assist.h"
 #include "bridge/main_thread.h"
+#include "model/document_text.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -334,12 +335,29 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
+QMimeData* MarkdownTextView::createMimeDataFromSelection() const
+{
+    // The base class hands on the text as a fragment spells it, no-break spaces and line
+    // separators made plain: moved text would come back changed.
+    auto* data = new QMimeData;
+    data->setText(savedFormOfSelection(textCursor()));
+    return data;
+}
+
 void MarkdownTextView::insertFromMimeData(const QMimeData* source)
 {
-    if (!isReadOnly() && !droppingText_ && controller_.media().handlePaste(*source)) return;
-    // Plain text only: rich text is never pasted.
-    if (!isReadOnly()) announce(source->text());
-    QPlainTextEdit::insertFromMimeData(source);
+    if (isReadOnly() || (!droppingText_ && controller_.media().handlePaste(*source))) return;
+    // The text as it is given: the base class would render Markdown offered first (its markers
+    // lost) and fails on an offer of no kind at all, as an empty clipboard makes.
+    const QString text = source->text();
+    if (text.isEmpty()) return;
+    announce(text);
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 bool MarkdownTextView::canInsertFromMimeData(const QMimeData* source) const
@@ -407,7 +425,13 @@ void MarkdownTextView::scrollContentsBy(int dx, int dy)
 void MarkdownTextView::resizeEvent(QResizeEvent* event)
 {
     layout_->completeRows();
+    // Rows wrapped anew at the new width move the caret: one the reader saw stays in sight. The
+    // viewport has its new size already, the text its old rows.
+    const int oldHeight = viewport()->height() + event->oldSize().height() - event->size().height();
+    const QRect caret = cursorRect();
+    const bool caretShown = event->oldSize().isValid() && caret.bottom() >= 0 && caret.top() < oldHeight;
     QPlainTextEdit::resizeEvent(event);
+    if (caretShown) ensureCursorVisible();
     placeRuler();
 }
 

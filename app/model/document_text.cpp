@@ -2,6 +2,7 @@
 
 #include "model/timer_clock.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <memory>
@@ -9,6 +10,12 @@
 
 namespace agendo::ui {
 namespace {
+
+// A block break, the only U+2029 a document holds, is a line feed of the text.
+void withLineFeeds(QString& raw)
+{
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+}
 
 // Lives as the document's child: it goes with the document, and every reader finds the same one.
 //
@@ -34,7 +41,7 @@ public:
     {
         if (!holdsCurrentText()) {
             QString saved = document_.toRawText();
-            saved.replace(QChar::ParagraphSeparator, u'\n');
+            withLineFeeds(saved);
             // toRawText() grows its buffer as it appends, up to twice the text.
             saved.squeeze();
             keep(std::move(saved));
@@ -103,6 +110,13 @@ void holdSavedForm(QTextDocument& document, TimerClock& clock)
 const QString& savedFormOf(const QTextDocument& document)
 {
     return savedFormHolder(document).read();
+}
+
+QString savedFormOfSelection(const QTextCursor& selection)
+{
+    QString selected = selection.selectedText();
+    withLineFeeds(selected);
+    return selected;
 }
 
 void knowSavedForm(const QTextDocument& document, const QString& text)

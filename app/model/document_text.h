@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace agendo::ui {
@@ -30,6 +31,9 @@ void holdSavedForm(QTextDocument& document, TimerClock& clock);
 // breaks, which the document made of the line feeds it was given, become line
 // feeds again. The reference lives until the next read or change of the document.
 const QString& savedFormOf(const QTextDocument& document);
+// The saved form of what `selection` selects, as savedFormOf() spells that stretch: what cut,
+// copy and a drag hand on, and what a selection counts and quotes.
+QString savedFormOfSelection(const QTextCursor& selection);
 // `text` is the saved form of `document` as it stands (known to whoever just
 // set it): kept, sharing its buffer, instead of building another.
 void knowSavedForm(const QTextDocument& document, const QString& text);

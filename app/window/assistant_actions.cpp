@@ -6,6 +6,7 @@
 #include "kit/view_texts.h"
 #include "model/assistant/assistant_model.h"
 #include "model/assistant/quick_actions.h"
+#include "model/document_text.h"
 #include "model/workspace.h"
 #include "window/window_actions.h"
 #include "window/workspace_window_controller.h"
@@ -25,8 +26,7 @@ QString quotedSelection(const QString& selected)
 
 QString selectedText(const EditorController& editor)
 {
-    // The text view hands out U+2029 for line breaks inside a selection.
-    return editor.textView().textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    return savedFormOfSelection(editor.textView().textCursor());
 }
 
 }  // namespace

@@ -135,6 +135,36 @@ void BM_TypeLetterKey(benchmark::State& state)
 }
 BENCHMARK(BM_TypeLetterKey)->Unit(benchmark::kMicrosecond);
 
+// Return pressed with the caret at `at` after typing there, each press undone untimed. Typing
+// leaves the text's shared copy out of date, as it is when Return follows a word.
+void pressReturnAt(benchmark::State& state, MarkdownTextView& view, qsizetype at)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTextCursor caret(view.document());
+        caret.setPosition(int(at));
+        view.setTextCursor(caret);
+        pressKey(view, Qt::Key_A, QStringLiteral("a"));
+        pressKey(view, Qt::Key_Backspace, QString());
+        state.ResumeTiming();
+        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
+        state.PauseTiming();
+        view.undo();
+        state.ResumeTiming();
+    }
+}
+
+// Return at the end of a list item through the text view, beside the letter: the list continues
+// on a new line, which the text-change pass takes as a change of the document's lines.
+void BM_ReturnKey(benchmark::State& state)
+{
+    ShownEditor editor(largeDocument());
+    MarkdownTextView& view = editor.controller->textView();
+    const scrivlet::Range item = editor.controller->lineRange(editor.proseLine() + 1);
+    pressReturnAt(state, view, item.end() - 1);
+}
+BENCHMARK(BM_ReturnKey)->Unit(benchmark::kMicrosecond);
+
 // Return at the end of an item of a 10,000-item numbered list: the list continues and every item
 // after it is renumbered. Arg: the item, 1 (9,999 renumbered) or 10,000 (none).
 void BM_ReturnInNumberedList(benchmark::State& state)
@@ -145,17 +175,7 @@ void BM_ReturnInNumberedList(benchmark::State& state)
     MarkdownTextView& view = editor.controller->textView();
     const scrivlet::Range item = editor.controller->lineRange(state.range(0) - 1);
     const qsizetype at = item.location + (state.range(0) < 10'000 ? item.length - 1 : item.length);
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTextCursor caret(view.document());
-        caret.setPosition(int(at));
-        view.setTextCursor(caret);
-        state.ResumeTiming();
-        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
-        state.PauseTiming();
-        view.undo();
-        state.ResumeTiming();
-    }
+    pressReturnAt(state, view, at);
 }
 BENCHMARK(BM_ReturnInNumberedList)->Arg(1)->Arg(10'000)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,10 @@
 #include "editor/image_hover_preview.h"
 #include "marked_editor.h"
 
+#include <scrivlet/markdown_editing.h>
+
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -59,6 +62,34 @@ TEST(MarkdownTextView, ReturnTabAndShiftTab)
         {"\tplain‸", Qt::Key_Backtab, Qt::ShiftModifier, "", "plain‸"},
     };
     expectAfterPress(cases);
+}
+
+TEST(MarkdownTextView, ReturnContinuesAListAsTheWholeTextWouldHaveIt)
+{
+    // Generated lists, ordered ones nested and interrupted, with Return at random places; the
+    // key reads only the lines around the caret, the reference the whole text.
+    const char* pool[] = {"1. one", "2. two", "7) seven", "   3. nested", "\t4. tabbed", "  continued", "",
+                          "- item", "- [ ] task", "prose", "> quote", "12. twelve", "1.", "  ", "\u00A01. spaced"};
+    QRandomGenerator random(79);
+    MarkedEditor editor(QString{});
+    for (int round = 0; round < 300; ++round) {
+        QStringList lines;
+        const int count = random.bounded(1, 12);
+        for (int i = 0; i < count; ++i) lines << QString::fromUtf8(pool[random.bounded(int(std::size(pool)))]);
+        const QString text = lines.join(u'\n');
+        const qsizetype caret = random.bounded(int(text.size()) + 1);
+        editor.controller->replaceAllText(text, false);
+        editor.select({caret, 0});
+        QString expected = QString(text).insert(caret, u'\n');
+        qsizetype expectedCaret = caret + 1;
+        if (const auto edit = scrivlet::MarkdownEditing::listContinuation(text, caret)) {
+            expected = QString(text).replace(edit->range.location, edit->range.length, edit->replacement);
+            expectedCaret = edit->selection.location;
+        }
+        press(editor, {"", Qt::Key_Return, Qt::NoModifier, "\r", ""});
+        ASSERT_EQ(editor.controller->text(), expected) << round << ": " << text.toStdString() << " at " << caret;
+        ASSERT_EQ(editor.view().textCursor().position(), expectedCaret) << round;
+    }
 }
 
 TEST(MarkdownTextView, AutoPairWrapsOnlyASelection)

@@ -233,6 +233,27 @@ TEST(MarkdownDocumentLayout, AnEditInALongLineLaysOutTheRestOnceAskedFor)
     }
 }
 
+TEST(MarkdownDocumentLayout, ANarrowerViewAtTheEndOfLongLinesShowsTheCaret)
+{
+    // Long lines wrap to more rows at the new width; the view first asks for the block at its
+    // old scroll position, past the rows the new width has measured so far.
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i) lines << (i % 40 == 0 ? QString(3000, u'w') : QStringLiteral("- [ ] task %1").arg(i));
+    for (const QString& lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        ShownEditor editor(lines.join(lineBreak));
+        MarkdownTextView& view = editor.view();
+        view.resize(900, 400);
+        view.moveCursor(QTextCursor::End);
+        view.ensureCursorVisible();
+        QCoreApplication::processEvents();
+        view.resize(450, 400);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect()));
+    }
+    ShownEditor empty(QString{});
+    EXPECT_EQ(empty.view().documentLayout().blockBoundingRect(QTextBlock()), QRectF());
+}
+
 TEST(MarkdownDocumentLayout, ScrollingReachesTheLastLineAtAnyMultiple)
 {
     QStringList lines;
