@@ -1,5 +1,6 @@
 // The configuration folder and the two TOML settings files.
 #include "settings/settings.h"
+#include "settings/toml_writer.h"
 
 #include "base/error.h"
 #include "base/text.h"
@@ -12,7 +13,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <sstream>
 
 namespace agendo {
 namespace fs = std::filesystem;
@@ -68,24 +68,9 @@ void require_utf8(std::string_view text)
     if (!utf8::is_valid(text)) throw AgendoError::invalid("Settings can only hold valid UTF-8 text.");
 }
 
-// Every string and key as an escaped basic string ("…"): toml++ 3.3 writes
-// literal and multi-line strings no reader takes back (a key holding a line
-// feed, ''' inside a multi-line literal, a leading line break the reader drops).
-constexpr toml::format_flags escaped_strings_only =
-    toml::toml_formatter::default_flags &
-    ~(toml::format_flags::allow_literal_strings | toml::format_flags::allow_multi_line_strings);
-
-template <typename Node>
-std::string toml_text(const Node& node)
-{
-    std::ostringstream out;
-    out << toml::toml_formatter(node, escaped_strings_only);
-    return out.str();
-}
-
 void write_toml(const fs::path& path, const toml::table& table)
 {
-    util::write_atomic(path, toml_text(table) + '\n');
+    util::write_atomic(path, toml_document(table));
 }
 
 // Sets `out` from `key` when present; false when it holds another type.
@@ -197,18 +182,10 @@ void save_repo_prefs(std::string_view root, const RepoPrefs& prefs)
     if (file.state == FileState::Damaged) keep_backup(prefs_path());
     file.repos.insert_or_assign(std::string(root), prefs);
 
-    // The headers are written here: toml++ leaves a key bare when its only
-    // characters a bare key can't hold are line feeds, tabs or single quotes.
-    // A root quoted as a string value is a quoted key that takes any root back.
-    // The map holds the roots in byte order.
-    std::string text;
-    for (const auto& [repo_root, repo_prefs] : file.repos) {
-        if (!text.empty()) text += '\n';
-        text += "[repos." + toml_text(toml::value<std::string>(repo_root)) + "]\n";
-        text += toml_text(toml::table{{"filter", repo_prefs.filter}, {"split_fraction", repo_prefs.split_fraction}});
-        text += '\n';
-    }
-    util::write_atomic(prefs_path(), text);
+    toml::table repos;
+    for (const auto& [repo_root, repo_prefs] : file.repos)
+        repos.insert(repo_root, toml::table{{"filter", repo_prefs.filter}, {"split_fraction", repo_prefs.split_fraction}});
+    write_toml(prefs_path(), toml::table{{"repos", std::move(repos)}});
 }
 
 ItemFilter repo_filter(std::string_view root)

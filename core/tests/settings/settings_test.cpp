@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <toml++/toml.h>
 
 #include <map>
 #include <random>
@@ -190,6 +191,48 @@ TEST_F(SettingsTest, AnyInstructionTextRoundTrips)
         settings::save_ai_settings(ai);
         EXPECT_EQ(settings::load_ai_settings(), ai) << instruction;
     }
+    EXPECT_FALSE(fs::exists(config.path() / "config.toml.bak"));
+}
+
+// Keys the user wrote into config.toml went through toml++'s key writer at the
+// next save, which left "a\nb" or "it's" unquoted and damaged the file.
+TEST_F(SettingsTest, KeysTheUserAddedReadBackEqualAfterASave)
+{
+    const std::string user_text = R"(
+"a\nb" = 1
+"\r\n" = 2
+"tab\there" = 3
+"it's" = 4
+"'''" = 5
+"say \"hi\"" = 6
+"back\\slash" = 7
+"\u0000\u0001\u001f\u007f\u0085" = 8
+"a.b" = 9
+"" = 10
+"é" = "\u2028"
+"😀 x" = "'''\n"
+"bare-key_1" = [1, { "in\nline" = [{ "x\"y" = 2 }] }]
+inline = { "k'" = { "" = 1 } }
+[table."nested\tkey"."a.b"]
+"it's" = "kept"
+[table.empty]
+[["array\nof"]]
+"k\\" = 3
+[["array\nof"]]
+"\u0000" = 4
+[["array\nof"."sub\n"]]
+"" = 5
+[["array\nof"]]
+)";
+    config.put("config.toml", user_text);
+    settings::save_ai_settings(custom_ai());
+    EXPECT_EQ(settings::load_ai_settings(), custom_ai());
+
+    const std::string text = config_file("config.toml");
+    toml::table saved = toml::parse(text);
+    for (const char* key : {"model", "web_access", "blend_input_weight", "blend_output_weight", "expand_instruction"})
+        EXPECT_EQ(saved.erase(key), 1u) << key;
+    EXPECT_EQ(saved, toml::parse(user_text)) << text;
     EXPECT_FALSE(fs::exists(config.path() / "config.toml.bak"));
 }
 
