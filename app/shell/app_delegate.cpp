@@ -280,7 +280,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
                 .arg(lastComponent(root)),
             {QStringLiteral("Stop and Switch"), QStringLiteral("Cancel")},
             std::nullopt};
-        if (dialogs_.runAlert(alert) != 0) return nullptr;
+        if (controller.dialogs().runAlert(alert) != 0) return nullptr;
     }
     if (!controller.saveAll(SavePurpose::close)) return nullptr;
     old.assistantHandle().stop();
