@@ -19,10 +19,7 @@ QWidget* WidgetDialogs::parent() const
 
 qsizetype WidgetDialogs::runAlert(const Alert& alert)
 {
-    // An alert about a window's document sits over that window, whichever is active: during a
-    // save on deactivation it is another, which may show a file of the same name.
-    auto* window = qobject_cast<QWidget*>(alert.window.data());
-    QMessageBox box(window ? window : parent());
+    QMessageBox box(parent());
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
     // Escape, or closing the box, answers the choice that keeps the user's data.
@@ -72,6 +69,11 @@ QStringList WidgetDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
+}
+
+std::unique_ptr<Dialogs> WidgetDialogs::forWindow(QObject& window)
+{
+    return std::make_unique<WidgetDialogs>(qobject_cast<QWidget*>(&window));
 }
 
 }  // namespace agendo::ui

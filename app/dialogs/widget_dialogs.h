@@ -10,9 +10,8 @@ namespace agendo::ui {
 
 class WidgetDialogs : public Dialogs {
 public:
-    // `window` is the parent of every dialog, except an alert naming its own window; without
-    // one, the active window is: a question free of any window could show away from the
-    // document it is about.
+    // `window` is the parent of every dialog; without one, the active window is: the
+    // application's own questions, asked before or between its windows.
     explicit WidgetDialogs(QWidget* window = nullptr) : window_(window) {}
 
     qsizetype runAlert(const Alert& alert) override;
@@ -20,6 +19,7 @@ public:
     std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) override;
     std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) override;
     QStringList runOpenFiles(const OpenFilesPrompt& prompt) override;
+    std::unique_ptr<Dialogs> forWindow(QObject& window) override;
 
 private:
     QWidget* parent() const;

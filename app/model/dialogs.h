@@ -1,15 +1,17 @@
 // The modal questions the workspace asks the user. The application answers
-// them with message boxes; tests script the answers. Main thread only.
+// them with message boxes; tests script the answers. Each window asks through
+// dialogs of its own, so its questions sit over it whichever window is active
+// when they come (a PDF export ends, a save runs on deactivation). Main thread only.
 #pragma once
 
 #include "agendo_core_types.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace agendo::ui {
@@ -23,9 +25,6 @@ struct Alert {
     std::optional<qsizetype> destructiveButton;
     // A scripted UI-test launch takes the first button without showing the alert.
     bool skippedInUiTest = false;
-    // The window the alert sits over (the model knows it as an object only); nothing: the active
-    // window.
-    QPointer<QObject> window = nullptr;
 };
 
 // The answer that keeps the user's data, given by Escape or by closing the alert unanswered:
@@ -88,6 +87,8 @@ public:
     virtual std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) = 0;
     // Absolute paths of the files chosen (no folders); empty on "Cancel".
     virtual QStringList runOpenFiles(const OpenFilesPrompt& prompt) = 0;
+    // Dialogs asking over `window` (the model knows it as an object only), which outlives them.
+    virtual std::unique_ptr<Dialogs> forWindow(QObject& window) = 0;
 };
 
 // The one-line text prompt: the answer with spaces and tabs trimmed at both

@@ -37,6 +37,11 @@ QString quoted(const QString& path)
 const QString closeWithoutSaving =
     QStringLiteral("Don't Save closes it and leaves the file as it is; the edits made here are lost.");
 
+// Saves stop asking only once a termination signal came while a question was on screen.
+const QString lossOnceQuestionsStopped =
+    QStringLiteral("; a question was still open when a termination signal came, and the quit asks nothing more: "
+                   "the edits here were not saved.");
+
 std::optional<QString> firstLevelOneHeading(QStringView body)
 {
     for (QStringView line : body.tokenize(u'\n', Qt::SkipEmptyParts)) {
@@ -306,8 +311,7 @@ bool Document::write()
     case DiskCheck::loadedFromDisk: return true;
     case DiskCheck::fileGone: return false;
     case DiskCheck::leaveDisk:
-        reportLoss(QStringLiteral("%1 changed on disk and no one was asked: the edits here were not saved.")
-                       .arg(nameInQuestion()));
+        reportLoss(QStringLiteral("%1 changed on disk").arg(nameInQuestion()) + lossOnceQuestionsStopped);
         return false;
     case DiskCheck::write: break;
     }
@@ -352,7 +356,7 @@ Document::SaveChoice Document::confirmLossySave()
     Alert alert;
     alert.message = QStringLiteral("%1 isn't valid UTF-8").arg(nameInQuestion());
     if (!mayAsk()) {
-        reportLoss(alert.message + QStringLiteral(" and no one was asked: the edits here were not saved."));
+        reportLoss(alert.message + lossOnceQuestionsStopped);
         return SaveChoice::refuse;
     }
     alert.informativeText = QStringLiteral(

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace agendo::ui {
 namespace {
@@ -28,14 +29,25 @@ QString grouped(qsizetype n)
     return QLocale(QLocale::English).toString(n);
 }
 
+// The text's size and the limit in millions, or in full where the millions would read the same.
+std::pair<QString, QString> sizeAndLimit(qsizetype size)
+{
+    const QString million = QStringLiteral(" million");
+    if (millions(size) != millions(largestEditedText))
+        return {millions(size) + million, millions(largestEditedText) + million};
+    return {grouped(size), grouped(largestEditedText)};
+}
+
 }  // namespace
 
 std::optional<QString> tooLargeToEditNotice(const QString& text)
 {
-    if (text.size() > largestEditedText)
-        return QStringLiteral("This document is too large to edit here: it has %1 million characters, the editor "
-                              "takes up to %2 million. The file is left as it is on disk.")
-            .arg(millions(text.size()), millions(largestEditedText));
+    if (text.size() > largestEditedText) {
+        const auto [size, limit] = sizeAndLimit(text.size());
+        return QStringLiteral("This document is too large to edit here: it has %1 characters, the editor "
+                              "takes up to %2. The file is left as it is on disk.")
+            .arg(size, limit);
+    }
     // A longer text was refused above, so only texts up to the limit are scanned.
     const qsizetype line = longestLine(text);
     if (line > longestEditedLine)

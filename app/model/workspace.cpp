@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/item_moves.h"
 #include "model/item_text_filter.h"
+#include "model/workspace_window.h"
 #include "bridge/main_thread.h"
 
 #include <QPointer>
@@ -40,6 +41,11 @@ Workspace::Workspace(std::shared_ptr<AgendoRepo> repo, WorkspaceContext context)
 }
 
 Workspace::~Workspace() = default;
+
+Dialogs& Workspace::dialogs() const
+{
+    return window_ ? window_->dialogs() : context_.dialogs;
+}
 
 std::filesystem::path Workspace::absolutePath(const QString& relPath) const
 {

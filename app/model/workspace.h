@@ -59,13 +59,14 @@ public:
     const QString& rootPath() const { return rootPath_; }
     std::filesystem::path absolutePath(const QString& relPath) const;
     AppSettings& settings() const { return context_.settings; }
-    Dialogs& dialogs() const { return context_.dialogs; }
+    // The dialogs of the window showing this workspace, else the context's.
+    Dialogs& dialogs() const;
     // The window showing this workspace, while one does.
     void setWindow(WorkspaceWindow* window) { window_ = window; }
     // Asks `alert` over the document's own window, raised, with the document's tab selected
     // until the answer: whatever started the save (a deactivation, an autosave, a quit), the
     // user sees what the question is about and not another window's file of the same name.
-    qsizetype askAbout(Document& document, Alert alert);
+    qsizetype askAbout(Document& document, const Alert& alert);
     // `name` (a file's path or title) between quotation marks, followed by the repo's name
     // while other windows are open: how a question names a file.
     QString nameInQuestion(const QString& name) const;

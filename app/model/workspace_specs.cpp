@@ -74,7 +74,7 @@ void Workspace::initialize(const std::optional<QString>& folder)
     QStringList parts;
     if (created.spec) parts.append(created.spec->mdPath);
     if (!created.folders.isEmpty()) {
-        parts.append(created.folders.front().relPath + QStringLiteral("/ with features and bugs folders"));
+        parts.append(created.folders.front().relPath + QStringLiteral("/ with features, bugs and tasks folders"));
     }
     if (!parts.isEmpty()) {
         emit flash(QStringLiteral("Created %1.").arg(parts.join(QStringLiteral(" and "))));

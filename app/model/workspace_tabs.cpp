@@ -160,13 +160,13 @@ bool Workspace::saveAll(SavePurpose purpose)
     return allSaved;
 }
 
-qsizetype Workspace::askAbout(Document& document, Alert alert)
+qsizetype Workspace::askAbout(Document& document, const Alert& alert)
 {
     const std::optional<QUuid> shown = selectedID_;
     const bool isTab = tabIndex(document.id()) >= 0;
     if (isTab) showTab(document.id());
-    if (window_) alert.window = window_->bringForwardForQuestion();
-    const qsizetype answer = context_.dialogs.runAlert(alert);
+    if (window_) window_->bringForwardForQuestion();
+    const qsizetype answer = dialogs().runAlert(alert);
     // The tab the user had comes back, unless the answer moved on or it closed meanwhile.
     if (isTab && selectedID_ == document.id() && shown && tabIndex(*shown) >= 0) showTab(*shown);
     return answer;

@@ -206,7 +206,13 @@ std::shared_ptr<AgendoRepo> AppDelegate::openCoreRepo(const RepoTarget& target)
 WorkspaceWindowController* AppDelegate::openRepo(const QString& path, const std::optional<WindowSession>& session)
 {
     const std::optional<RepoTarget> target = repoTargetFor(path);
-    if (!target) return nullptr;
+    if (!target) {
+        // A missing path is passed by in silence; a link that leads nowhere is there to see, so
+        // the user learns why it opened nothing.
+        if (const std::optional<QString> reason = brokenLinkReason(path))
+            dialogs_.runAlert({*reason, {}, {QStringLiteral("OK")}, std::nullopt});
+        return nullptr;
+    }
     std::shared_ptr<AgendoRepo> repo = openCoreRepo(*target);
     if (!repo) return nullptr;
     return showRepo(*target, std::move(repo), session);
@@ -280,7 +286,7 @@ WorkspaceWindowController* AppDelegate::switchRepo(WorkspaceWindowController& co
                 .arg(lastComponent(root)),
             {QStringLiteral("Stop and Switch"), QStringLiteral("Cancel")},
             std::nullopt};
-        if (dialogs_.runAlert(alert) != 0) return nullptr;
+        if (controller.dialogs().runAlert(alert) != 0) return nullptr;
     }
     if (!controller.saveAll(SavePurpose::close)) return nullptr;
     old.assistantHandle().stop();

@@ -22,4 +22,8 @@ struct RepoTarget {
 // from the current folder.
 std::optional<RepoTarget> repoTargetFor(const QString& path);
 
+// Why `path`, which names nothing that exists, is no mere missing path: a symbolic
+// link to nothing, or links that go round in a loop. Nothing otherwise.
+std::optional<QString> brokenLinkReason(const QString& path);
+
 }  // namespace agendo::ui

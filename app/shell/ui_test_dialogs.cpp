@@ -27,4 +27,9 @@ QStringList UiTestDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
     return shown_.runOpenFiles(prompt);
 }
 
+std::unique_ptr<Dialogs> UiTestDialogs::forWindow(QObject& window)
+{
+    return std::make_unique<UiTestDialogs>(shown_.forWindow(window));
+}
+
 }  // namespace agendo::ui

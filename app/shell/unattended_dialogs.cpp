@@ -37,4 +37,9 @@ QStringList UnattendedDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
     return {};
 }
 
+std::unique_ptr<Dialogs> UnattendedDialogs::forWindow(QObject&)
+{
+    return std::make_unique<UnattendedDialogs>();
+}
+
 }  // namespace agendo::ui

@@ -15,6 +15,8 @@ public:
     std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) override;
     std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) override;
     QStringList runOpenFiles(const OpenFilesPrompt& prompt) override;
+    // No one watches any window: every window's questions are answered alike.
+    std::unique_ptr<Dialogs> forWindow(QObject& window) override;
 };
 
 }  // namespace agendo::ui

@@ -73,7 +73,7 @@ void WorkspaceWindowController::pickImage()
 {
     Document* document = workspace_->selected();
     if (!document) return;
-    const QStringList files = context_.dialogs.runOpenFiles(
+    const QStringList files = dialogs_->runOpenFiles(
         {QStringLiteral("Choose images to add to the item. They are copied into its images folder."),
          QStringLiteral("Add"), {imageNameFilter()}});
     // The dialog ran its own event loop: the selection may have closed meanwhile.

@@ -61,6 +61,7 @@ QWidget* paneSlot(const char* name, int minimum, int maximum)
 
 WorkspaceWindowController::WorkspaceWindowController(std::unique_ptr<Workspace> workspace, WindowContext context)
     : context_(context),
+      dialogs_(context.dialogs.forWindow(*this)),
       workspace_(std::move(workspace))
 {
     setMinimumSize(minimumWindowSize);
@@ -316,12 +317,11 @@ bool WorkspaceWindowController::saveAll(SavePurpose purpose)
     return workspace_->saveAll(purpose);
 }
 
-QObject* WorkspaceWindowController::bringForwardForQuestion()
+void WorkspaceWindowController::bringForwardForQuestion()
 {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
-    return this;
 }
 
 bool WorkspaceWindowController::amongOtherWindows() const
@@ -490,7 +490,7 @@ void WorkspaceWindowController::flash(const QString& message, bool isError)
     if (EditorController* editor = selectedEditor()) {
         editor->status().show(message, isError ? errorFlashSeconds : flashSeconds);
     } else if (isError) {
-        context_.dialogs.runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt, false, this});
+        dialogs_->runAlert({message, {}, {QStringLiteral("OK")}, std::nullopt});
     }
 }
 

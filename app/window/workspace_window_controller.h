@@ -50,6 +50,7 @@ struct WindowContext {
     DefaultsStore& defaults;
     // The favourite and recent repos the sidebar and the menus show.
     RepoLists& repoLists;
+    // The application's dialogs, which make the window's own.
     Dialogs& dialogs;
     TimerClock& clock;
     // A UI test's requested window size.
@@ -77,6 +78,8 @@ public:
 
     Workspace& workspace() const { return *workspace_; }
     RepoLists& repoLists() const { return context_.repoLists; }
+    // Every question of this window asks through these, and sits over it.
+    Dialogs& dialogs() const override { return *dialogs_; }
     // The window's assistant session, made on first use and kept while the window lives.
     AssistantModel& assistant();
     // Nothing until the window was shown or a mode shows the preview.
@@ -152,7 +155,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    QObject* bringForwardForQuestion() override;
+    void bringForwardForQuestion() override;
     bool amongOtherWindows() const override;
     void reserveWebSurface();
     void buildPanes();
@@ -181,6 +184,8 @@ private:
     std::optional<QString> resolveStoredPath(const QString& relPath) const;
 
     WindowContext context_;
+    // Made with the window, before anything asks; outlives the workspace that asks through them.
+    std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Workspace> workspace_;
     // Goes before the workspace it drives.
     std::unique_ptr<AssistantModel> assistant_;

@@ -64,26 +64,34 @@ TEST(WidgetDialogs, StrayKeysKeepTheUserTextAndTheAlertSitsOverTheActiveWindow)
     }
 }
 
-// An alert about a window's document sits over that window, not over the one
-// the user has just moved to.
-TEST(WidgetDialogs, AnAlertNamingItsWindowSitsOverItWhileAnotherIsActive)
+// A window's dialogs ask over that window, not over the one the user has just moved to: an
+// alert and a prompt alike.
+TEST(WidgetDialogs, AWindowsDialogsAskOverItWhileAnotherIsActive)
 {
     QWidget asking;
     QWidget active;
     asking.show();
     active.show();
+    const std::unique_ptr<Dialogs> dialogs = WidgetDialogs().forWindow(asking);
+    const auto parentOfNext = [](QWidget*& parent) {
+        QTimer::singleShot(0, [&parent] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            parent = box->parentWidget();
+            box->close();
+        });
+    };
     QApplication::setActiveWindow(&active);
-    Alert changed{"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt};
-    changed.window = &asking;
-    QWidget* parent = nullptr;
-    QTimer::singleShot(0, [&parent] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        parent = box->parentWidget();
-        box->close();
-    });
-    EXPECT_EQ(WidgetDialogs().runAlert(changed), 0);
-    EXPECT_EQ(parent, &asking);
+    QWidget* alertParent = nullptr;
+    parentOfNext(alertParent);
+    EXPECT_EQ(dialogs->runAlert({"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt}), 0);
+    EXPECT_EQ(alertParent, &asking);
+
+    QApplication::setActiveWindow(&active);
+    QWidget* promptParent = nullptr;
+    parentOfNext(promptParent);
+    EXPECT_EQ(dialogs->runTextPrompt({"Rename", "New name:", "a"}), std::nullopt);
+    EXPECT_EQ(promptParent, &asking);
 }
 
 TEST(NewItemDialog, OneTypeShowsNoPopUpAndAllTypesPreselectTheFeature)

@@ -13,24 +13,21 @@ namespace {
 
 }  // namespace
 
-void ScriptedDialogs::runWhileAsking()
-{
-    if (const std::function<void()> action = std::exchange(whileAsking_, {})) action();
-}
-
 template <class T>
 T ScriptedDialogs::take(const char* kind, const QString& text)
 {
-    runWhileAsking();
-    if (answers_.empty() || !std::holds_alternative<T>(answers_.front())) unexpected(kind, text);
-    T answer = std::get<T>(std::move(answers_.front()));
-    answers_.pop_front();
+    script_->windows.append(window_);
+    if (const std::function<void()> action = std::exchange(script_->whileAsking, {})) action();
+    std::deque<Answer>& answers = script_->answers;
+    if (answers.empty() || !std::holds_alternative<T>(answers.front())) unexpected(kind, text);
+    T answer = std::get<T>(std::move(answers.front()));
+    answers.pop_front();
     return answer;
 }
 
 qsizetype ScriptedDialogs::runAlert(const Alert& alert)
 {
-    shownAlerts_.append(alert);
+    script_->alerts.append(alert);
     const qsizetype button = take<qsizetype>("alert", alert.message);
     if (button < 0 || button >= alert.buttons.size()) unexpected("button count of the alert", alert.message);
     return button;
@@ -38,26 +35,31 @@ qsizetype ScriptedDialogs::runAlert(const Alert& alert)
 
 std::optional<QString> ScriptedDialogs::runTextPrompt(const TextPrompt& prompt)
 {
-    shownTextPrompts_.append(prompt);
+    script_->textPrompts.append(prompt);
     return take<std::optional<QString>>("text prompt", prompt.title);
 }
 
 std::optional<NewFolderChoice> ScriptedDialogs::runNewFolder(const NewFolderPrompt& prompt)
 {
-    shownNewFolders_.append(prompt);
+    script_->newFolders.append(prompt);
     return take<std::optional<NewFolderChoice>>("New Folder dialog", prompt.parent.value_or(QString()));
 }
 
 std::optional<NewItemChoice> ScriptedDialogs::runNewItem(const NewItemPrompt& prompt)
 {
-    shownNewItems_.append(prompt);
+    script_->newItems.append(prompt);
     return take<std::optional<NewItemChoice>>("New Item dialog", prompt.target.value_or(QString()));
 }
 
 QStringList ScriptedDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
 {
-    shownOpenFiles_.append(prompt);
+    script_->openFiles.append(prompt);
     return take<QStringList>("open panel", prompt.message);
+}
+
+std::unique_ptr<Dialogs> ScriptedDialogs::forWindow(QObject& window)
+{
+    return std::unique_ptr<Dialogs>(new ScriptedDialogs(script_, &window));
 }
 
 }  // namespace agendo::ui

@@ -43,7 +43,7 @@ TEST_F(SpecsTest, SetUpOnAFreshRepo)
     for (const char* rel : {"spec.md", ".plans/features", ".plans/bugs", ".plans/tasks"}) EXPECT_TRUE(exists(rel)) << rel;
     ASSERT_NE(workspace->selected(), nullptr);
     EXPECT_EQ(workspace->selected()->path(), "spec.md");
-    EXPECT_EQ(lastFlash(flashes), "Created spec.md and .plans/ with features and bugs folders.");
+    EXPECT_EQ(lastFlash(flashes), "Created spec.md and .plans/ with features, bugs and tasks folders.");
     refreshed(*workspace);
     EXPECT_EQ(workspace->selectedFolder(), std::optional<QString>(".plans"));
     EXPECT_FALSE(workspace->showsSetupBanner());
@@ -88,7 +88,7 @@ TEST_F(SpecsTest, SetUpWithASpecCreatesOnlyTheFolders)
     EXPECT_TRUE(workspace->showsSetupBanner());
     QSignalSpy flashes(workspace.get(), &Workspace::flash);
     workspace->initialize(std::nullopt);
-    EXPECT_EQ(lastFlash(flashes), "Created .plans/ with features and bugs folders.");
+    EXPECT_EQ(lastFlash(flashes), "Created .plans/ with features, bugs and tasks folders.");
     EXPECT_TRUE(workspace->tabs().isEmpty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(SpecsTest, ComponentSpecs)
     auto workspace = openWithout({});
     QSignalSpy flashes(workspace.get(), &Workspace::flash);
     workspace->initialize(QString("docs"));
-    EXPECT_EQ(lastFlash(flashes), "Created docs/spec.md and docs/.plans/ with features and bugs folders.");
+    EXPECT_EQ(lastFlash(flashes), "Created docs/spec.md and docs/.plans/ with features, bugs and tasks folders.");
     refreshed(*workspace);
     EXPECT_TRUE(workspace->isSpec("docs/spec.md"));
     EXPECT_TRUE(workspace->hasSpec("docs"));

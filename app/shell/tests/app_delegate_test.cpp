@@ -97,6 +97,34 @@ TEST(AppDelegate, LaunchOpensTheExistingPathsAndShowsThePanelWhenNoneOpened)
     EXPECT_EQ(shell.launch({"--ui-test", "--repo", repo.root()}).controllers().size(), 1);
 }
 
+// A symbolic link that leads nowhere opens nothing, as a missing path, but says why: the file
+// the user handed over is there to see.
+TEST(AppDelegate, ALinkLeadingNowhereOpensNothingAndSaysWhy)
+{
+    ShellFixture shell;
+    TestRepo repo;
+    std::filesystem::create_symlink("missing.md", repo.folder.path() / "notes" / "gone.md");
+    std::filesystem::create_symlink("loop.md", repo.folder.path() / "notes" / "loop.md");
+    std::filesystem::create_directory_symlink("round", repo.folder.path() / "round");
+    const struct {
+        const char* path;
+        const char* said;
+    } cases[] = {
+        {"notes/gone.md", "/notes/gone.md\u201D leads nowhere (through a symlink to \u201Cmissing.md\u201D, which doesn't exist)."},
+        {"notes/loop.md", "/notes/loop.md\u201D leads nowhere (through symlinks that go round in a loop)."},
+        {"round/spec.md", "/round/spec.md\u201D leads nowhere (through symlinks that go round in a loop)."},
+    };
+    shell.chooseInPanel(std::nullopt);
+    for (const auto& c : cases) {
+        shell.dialogs().answerAlert(0);
+        EXPECT_TRUE(shell.launch({repo.file(c.path)}).controllers().isEmpty()) << c.path;
+        ASSERT_FALSE(shell.dialogs().shownAlerts().isEmpty()) << c.path;
+        EXPECT_TRUE(shell.dialogs().shownAlerts().last().message.endsWith(QString::fromUtf8(c.said)))
+            << shell.dialogs().shownAlerts().last().message.toStdString();
+    }
+    EXPECT_EQ(shell.dialogs().shownAlerts().size(), 3);
+}
+
 TEST(AppDelegate, AUiTestLaunchSkipsTheWorkspacesConfirmations)
 {
     ShellFixture shell;
@@ -209,6 +237,7 @@ TEST(AppDelegate, ARunningAssistantAsksFirstAndCancelKeepsTheWindowAndTheRun)
     const Alert& asked = shell.dialogs().shownAlerts().at(0);
     EXPECT_EQ(asked.message, QString("The assistant is still working in %1.").arg(first.folder.path().filename().c_str()));
     EXPECT_EQ(asked.buttons, (QStringList{"Stop and Switch", "Cancel"}));
+    EXPECT_EQ(shell.dialogs().windowsAskedOver().at(0), static_cast<QObject*>(window));
 
     shell.dialogs().answerAlert(0);
     WorkspaceWindowController* switched = delegate.switchRepo(*window, second.root());
@@ -298,7 +327,8 @@ TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOr
     } cases[] = {
         {"changed on disk", [](const TestRepo& repo) { repo.folder.put("notes/idea.md", "# Theirs\n"); }, "# Theirs\n",
          "notes/idea.md",
-         "\u201Cnotes/idea.md\u201D changed on disk and no one was asked: the edits here were not saved."},
+         "\u201Cnotes/idea.md\u201D changed on disk; a question was still open when a termination signal came, and "
+         "the quit asks nothing more: the edits here were not saved."},
         {"unwritable",
          [](const TestRepo& repo) {
              std::filesystem::remove_all(repo.folder.path() / "notes");

@@ -104,9 +104,10 @@ void EmptyStateView::refresh()
     const bool needsSpec = workspace_.setupNeedsSpec();
     setUpButton_->setText(needsSpec ? QStringLiteral("Set Up Repo (spec.md and plans)") : QStringLiteral("Set Up Repo (plans)"));
     setUpButton_->setAccessibleName(setUpButton_->text());
-    setUpButton_->setToolTip(needsSpec ? QStringLiteral("Creates spec.md at the top of the repo and .plans/ with features and "
-                                                        "bugs folders and agent instructions")
-                                       : QStringLiteral("Creates .plans/ with features and bugs folders and agent instructions"));
+    setUpButton_->setToolTip(needsSpec ? QStringLiteral("Creates spec.md at the top of the repo and .plans/ with features, "
+                                                        "bugs and tasks folders and agent instructions")
+                                       : QStringLiteral("Creates .plans/ with features, bugs and tasks folders and agent "
+                                                        "instructions"));
 }
 
 QList<QPushButton*> EmptyStateView::buttons() const

@@ -132,7 +132,7 @@ void ItemHeaderView::buildSpecHeader()
                                                      : QStringLiteral("Create Plans Folder Here"),
                                        content_);
         create->setObjectName(QStringLiteral("createPlansFolder"));
-        create->setToolTip(QStringLiteral("Create %1plans with features and bugs folders and agent instructions")
+        create->setToolTip(QStringLiteral("Create %1plans with features, bugs and tasks folders and agent instructions")
                                .arg(dir.isEmpty() ? QString() : dir + u'/'));
         connect(create, &QPushButton::clicked, this, [this, dir] {
             workspace_.initialize(dir.isEmpty() ? std::nullopt : std::optional<QString>(dir));

@@ -60,7 +60,7 @@ bool specOffersPlansFolder(const SpecFile& spec)
 
 QString specPlansButtonHelp(const SpecFile& spec)
 {
-    return QStringLiteral("“%1” has no agendo folder. Click to create %1/.plans with features and bugs folders.")
+    return QStringLiteral("“%1” has no agendo folder. Click to create %1/.plans with features, bugs and tasks folders.")
         .arg(spec.dir);
 }
 
@@ -86,7 +86,7 @@ QString setupBannerHelp(SetupState state)
     QStringList parts;
     if (!state.hasSpec) parts.append(QStringLiteral("spec.md at the top of the repo (what you are building)"));
     if (!state.hasAgendoFolder)
-        parts.append(QStringLiteral(".plans/ with features and bugs folders and agent instructions"));
+        parts.append(QStringLiteral(".plans/ with features, bugs and tasks folders and agent instructions"));
     return QStringLiteral("Creates ") + parts.join(QStringLiteral(" and ")) + u'.';
 }
 

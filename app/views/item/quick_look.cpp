@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
@@ -85,6 +86,15 @@ void QuickLookWindow::show(const QString& path)
             if (self) self->showText(path, text, error);
         });
     });
+}
+
+void QuickLookWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void QuickLookWindow::showImage(const QString& path, const QImage& image, const QString& error)

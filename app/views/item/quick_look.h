@@ -35,6 +35,10 @@ signals:
     // The file's content is on screen (or could not be read: then a message is).
     void loaded();
 
+protected:
+    // Escape closes the look, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QuickLookWindow();
 

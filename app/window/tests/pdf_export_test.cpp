@@ -385,8 +385,9 @@ TEST_F(PdfExportTest, LongCodeLinesWrapWithNothingCutOff)
     EXPECT_EQ(printed.count(QStringLiteral("/the-end-of-the-word")), 2);
 }
 
-// A page that fails to render says its own error in an alert; no message follows.
-TEST_F(PdfExportTest, APageThatFailsToRenderShowsItsErrorInAnAlert)
+// A page that fails to render says its own error in an alert; no message follows. The alert
+// sits over the exporting window, though another window is active when the job ends.
+TEST_F(PdfExportTest, APageThatFailsToRenderShowsItsErrorInAnAlertOverItsWindow)
 {
     WorkspaceWindowController* window = openItem();
     PdfExporter& exporter = window->exporter();
@@ -406,10 +407,15 @@ TEST_F(PdfExportTest, APageThatFailsToRenderShowsItsErrorInAnAlert)
     windows_.dialogs().answerAlert(0);
     const fs::path pdf = out_.path() / "second.pdf";
     exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), pdf);
+    TestRepo otherRepo;
+    WorkspaceWindowController* other = windows_.open(otherRepo.root(), QStringLiteral("spec.md"));
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
     ASSERT_TRUE(finished.wait(exportTimeoutMs));
     EXPECT_FALSE(finished.at(0).at(1).toBool());
     ASSERT_EQ(windows_.dialogs().shownAlerts().size(), 1);
     EXPECT_EQ(windows_.dialogs().shownAlerts().front().message, QStringLiteral("TypeError: no part to show"));
+    EXPECT_EQ(windows_.dialogs().windowsAskedOver().front(), static_cast<QObject*>(window));
     EXPECT_EQ(window->selectedEditor()->status().message(), before);
     EXPECT_FALSE(fs::exists(pdf));
 }

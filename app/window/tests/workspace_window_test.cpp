@@ -543,7 +543,7 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     b->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }));
     const Alert& asked = fixture.dialogs().shownAlerts()[0];
-    EXPECT_EQ(asked.window.data(), static_cast<QObject*>(a));
+    EXPECT_EQ(fixture.dialogs().windowsAskedOver()[0], static_cast<QObject*>(a));
     EXPECT_TRUE(raised);
     EXPECT_EQ(shown, "spec.md");
     const QString repoName = QFileInfo(first.root()).fileName();

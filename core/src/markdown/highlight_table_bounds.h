@@ -11,6 +11,10 @@
 //   header or delimiter row it starts no table, as a body row it ends its table;
 // - once a document's tables have filled in `max_filled_table_cells` cells
 //   that their rows left out, a row that leaves out more ends its table.
+//
+// The copy reaches into the library's private headers (its extension and node
+// structures), so it is tied to one library version: the build checks it
+// (core/src/markdown/CMakeLists.txt) and says what to do for another.
 #pragma once
 
 #include <cmark-gfm-extension_api.h>

@@ -91,7 +91,7 @@ TEST(SpecTexts, RowHelpAndThePlansButton)
     EXPECT_TRUE(specOffersPlansFolder(component));
     EXPECT_FALSE(specOffersPlansFolder(planned));
     EXPECT_EQ(specPlansButtonHelp(component),
-              QStringLiteral("“backend” has no agendo folder. Click to create backend/.plans with features and bugs folders."));
+              QStringLiteral("“backend” has no agendo folder. Click to create backend/.plans with features, bugs and tasks folders."));
     EXPECT_EQ(specPlansButtonName(component), QStringLiteral("Create a plans folder for backend"));
 }
 
@@ -105,10 +105,10 @@ TEST(SetupBannerTexts, PerRepoState)
     };
     const Case cases[] = {
         {{true, false}, "No agendo folder yet.", "Set Up",
-         "Creates .plans/ with features and bugs folders and agent instructions."},
+         "Creates .plans/ with features, bugs and tasks folders and agent instructions."},
         {{false, true}, "No spec.md yet.", "Add spec.md", "Creates spec.md at the top of the repo (what you are building)."},
         {{false, false}, "No spec.md or agendo folder yet.", "Set Up",
-         "Creates spec.md at the top of the repo (what you are building) and .plans/ with features and bugs folders and "
+         "Creates spec.md at the top of the repo (what you are building) and .plans/ with features, bugs and tasks folders and "
          "agent instructions."},
     };
     for (const Case& c : cases) {

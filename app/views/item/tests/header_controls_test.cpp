@@ -292,5 +292,24 @@ TEST(QuickLook, ScalesImagesAndShowsTextReadOnly)
     window.close();
 }
 
+// Escape puts the look away, as it closes a dialog, whatever the look shows.
+TEST(QuickLook, EscapeClosesIt)
+{
+    TempFolder folder;
+    QImage small(20, 10, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(qPath(folder.path() / "small.png")));
+    folder.put("notes.txt", "a line\n");
+    QuickLookWindow& window = QuickLookWindow::shared();
+    QSignalSpy loaded(&window, &QuickLookWindow::loaded);
+    for (const char* name : {"small.png", "notes.txt"}) {
+        window.show(qPath(folder.path() / name));
+        ASSERT_TRUE(loaded.wait(10'000)) << name;
+        ASSERT_TRUE(window.isVisible()) << name;
+        QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible()) << name;
+    }
+}
+
 }  // namespace
 }  // namespace agendo::ui::test
