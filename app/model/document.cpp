@@ -200,6 +200,9 @@ void Document::writeAll(const QString& fileText)
     }
     form_ = std::move(plain.form);
     savedPlainUtf8_ = form_.plain() ? QByteArray() : plain.text.toUtf8();
+    const bool mixed = !form_.breaks.empty();
+    readForm_ = mixed ? form_ : FileForm();
+    readPlainUtf8_ = mixed ? savedPlainUtf8_ : QByteArray();
     const QString& shown = notice ? *notice : plain.text;
     if (editing_) {
         editing_->replaceAll(shown);
@@ -301,6 +304,10 @@ bool Document::write()
     if (lossyDecode_) {
         if (const SaveChoice choice = confirmLossySave(); choice != SaveChoice::write) return settle(choice);
     }
+    // Deleted or moved away since it was read: the user decides whether it comes back.
+    if (workspace_ && isGone(fileOnDisk())) {
+        if (const SaveChoice choice = confirmRecreating(); choice != SaveChoice::write) return settle(choice);
+    }
     // After an undo or redo the text is written as shown: a date added now
     // would be a new undo step, and the steps to redo would be lost.
     if (!textDocument_.isRedoAvailable()) applyUpdatedDate();
@@ -309,7 +316,6 @@ bool Document::write()
     autosave_.cancel();
     switch (checkDisk()) {
     case DiskCheck::loadedFromDisk: return true;
-    case DiskCheck::fileGone: return false;
     case DiskCheck::leaveDisk:
         reportLoss(QStringLiteral("%1 changed on disk").arg(nameInQuestion()) + lossOnceQuestionsStopped);
         return false;
@@ -320,9 +326,7 @@ bool Document::write()
     try {
         std::filesystem::create_directories(file.parent_path());
         const QString shown = text();
-        // Mixed breaks keep those of the lines nobody touched: the saved lines tell which.
-        const QString saved = form_.breaks.empty() ? QString() : QString::fromUtf8(savedPlainUtf8_);
-        FormedText spelled = fileText(shown, saved, form_);
+        FormedText spelled = spelledForFile(shown);
         const QByteArray written = spelled.text.toUtf8();
         scrivlet::writeFileAtomically(file, written);
         savedUtf8_ = written;
@@ -332,13 +336,25 @@ bool Document::write()
         return showSaveError(QString::fromStdString(error.code().message()));
     }
     lossyDecode_ = false;
-    toldFileGone_ = false;
+    setFileGone(false);
     diskStamp_ = readFileStamp(file);
     dirtyCheck_.cancel();
     setDirty(false);
     refreshInfo();
     emit saved();
     return true;
+}
+
+// Mixed breaks keep those of the lines nobody touched: the saved lines tell
+// which. With every edit undone the file is written as it was read, which
+// the saved lines cannot tell once a save has dropped or changed a line.
+FormedText Document::spelledForFile(const QString& shown) const
+{
+    if (!readForm_.breaks.empty() && QAnyStringView(shown) == QAnyStringView(QUtf8StringView(readPlainUtf8_))) {
+        return fileText(shown, shown, readForm_);
+    }
+    const QString saved = form_.breaks.empty() ? QString() : QString::fromUtf8(savedPlainUtf8_);
+    return fileText(shown, saved, form_);
 }
 
 bool Document::mayAsk() const
@@ -413,11 +429,6 @@ Document::DiskCheck Document::checkDisk()
 {
     if (!workspace_) return DiskCheck::write;
     const std::optional<DiskBytes> disk = readDiskBytes(fileOnDisk());
-    // Deleted or moved away since it was read: as much a change on disk as another text.
-    if (!disk && isGone(fileOnDisk()) && !toldFileGone_) {
-        tellFileGone();
-        return DiskCheck::fileGone;
-    }
     // Equal bytes are the fast answer; a file that isn't valid UTF-8 is compared as it was read.
     if (!disk || QByteArrayView(disk->bytes) == savedUtf8_ || holdsText(*disk, QString::fromUtf8(savedUtf8_))) {
         return DiskCheck::write;
@@ -439,10 +450,42 @@ Document::DiskCheck Document::checkDisk()
     return DiskCheck::loadedFromDisk;
 }
 
+// The program's saves never bring the file back: not the autosave, a tab
+// switch or the session's save, which would put it back seconds after it was
+// deleted, or leave it behind, untracked, after a checkout of a branch without it.
+Document::SaveChoice Document::confirmRecreating()
+{
+    if (savePurpose_ != SavePurpose::close) {
+        const bool told = fileGone_;
+        tellFileGone();
+        return told && savePurpose_ == SavePurpose::asked ? SaveChoice::write : SaveChoice::refuse;
+    }
+    Alert alert;
+    alert.message = QStringLiteral("%1 was moved or deleted outside Agendo Scoutry").arg(nameInQuestion());
+    if (!mayAsk()) {
+        reportLoss(alert.message + QStringLiteral(" and no one was asked: the edits here were not saved."));
+        return SaveChoice::refuse;
+    }
+    alert.informativeText = QStringLiteral("Save writes your version there again. ") + closeWithoutSaving;
+    alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save"), QStringLiteral("Save")};
+    alert.destructiveButton = 1;
+    const qsizetype answer = workspace_->askAbout(*this, alert);
+    if (!mayAsk()) return SaveChoice::refuse;
+    setFileGone(true);
+    return answer == 2 ? SaveChoice::write : answer == 1 ? SaveChoice::dropEdits : SaveChoice::refuse;
+}
+
+void Document::setFileGone(bool gone)
+{
+    if (gone == fileGone_) return;
+    fileGone_ = gone;
+    emit fileGoneChanged();
+}
+
 void Document::tellFileGone()
 {
-    if (toldFileGone_ || !workspace_) return;
-    toldFileGone_ = true;
+    if (fileGone_ || !workspace_) return;
+    setFileGone(true);
     workspace_->report(AgendoError(AgendoError::Kind::NotFound,
                                    QStringLiteral("\u201C%1\u201D was moved or deleted outside Agendo Scoutry. Save to "
                                                   "keep your version there.")
@@ -471,7 +514,7 @@ void Document::reload(const DiskText& text)
 {
     savedUtf8_ = text.text.toUtf8();
     lossyDecode_ = text.lossy;
-    toldFileGone_ = false;
+    setFileGone(false);
     // The editor starts a new history.
     writeAll(text.text);
     setDirty(false);
@@ -485,7 +528,10 @@ bool Document::reloadIfChangedOnDisk()
 {
     if (inReview_ || isPendingNewFile_) return false;
     const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
-    if (!stamp || stamp == diskStamp_) return false;
+    if (!stamp) return false;
+    // Back again (a checkout of the branch that has it): the next save treats it as any file.
+    setFileGone(false);
+    if (stamp == diskStamp_) return false;
     const std::optional<DiskText> disk = readDiskText(fileOnDisk());
     if (!disk) return false;
     if (holdsSavedText(disk->text)) {
@@ -500,7 +546,7 @@ bool Document::reloadIfChangedOnDisk()
 void Document::relocate(const QString& newPath)
 {
     path_ = newPath;
-    toldFileGone_ = false;
+    setFileGone(false);
     keepStampIfSaved(readDiskText(fileOnDisk()));
     emit pathChanged();
 }
@@ -508,7 +554,7 @@ void Document::relocate(const QString& newPath)
 void Document::relocateToFoundFile(const QString& newPath)
 {
     path_ = newPath;
-    toldFileGone_ = false;
+    setFileGone(false);
     const std::optional<DiskText> found = readDiskText(fileOnDisk());
     if (found && !holdsSavedText(found->text) && !isDirty_) reload(*found);
     else keepStampIfSaved(found);

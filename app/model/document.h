@@ -127,16 +127,19 @@ public:
     // that asks the user runs a nested event loop; until it ends, further
     // saves of this document are refused. Before a close, a question that
     // would refuse also offers "Don't Save": the edits here go, the file stays
-    // as it is, and the answer is true.
-    bool save(SavePurpose purpose = SavePurpose::keepOpen);
+    // as it is, and the answer is true. A file gone from under the edits is
+    // written again only when the user asks (see tellFileGone()).
+    bool save(SavePurpose purpose = SavePurpose::automatic);
     bool isSaving() const { return isSaving_; }
     // The given text becomes the text and the saved state.
     void reload(const DiskText& text);
     // Reloads when the file changed on disk and nothing here is unsaved.
     bool reloadIfChangedOnDisk();
-    // The file vanished from under unsaved edits: the user is told so, once;
-    // the save after that writes it again.
+    // The file vanished from under unsaved edits: the user is told so, once.
+    // It stays gone, the edits unsaved, until the user saves (their Save
+    // command once told, or Save when asked before a close) or it is back.
     void tellFileGone();
+    bool fileGone() const { return fileGone_; }
     // The file now lives at `newPath` (moved or renamed elsewhere).
     void relocate(const QString& newPath);
     // The file vanished and its id was found at `newPath`: the same file
@@ -182,6 +185,7 @@ signals:
     void pendingSelectionChanged();
     void insertAtCaretRequested(const QString& text);
     void showAttachmentsChanged(bool show);
+    void fileGoneChanged();
 
 private:
     std::filesystem::path fileOnDisk() const;
@@ -210,7 +214,12 @@ private:
     QString nameInQuestion() const;
     enum class SaveChoice { write, refuse, dropEdits };
     SaveChoice confirmLossySave();
-    enum class DiskCheck { write, loadedFromDisk, leaveDisk, fileGone };
+    // Whether this save writes the file that vanished from under the edits.
+    SaveChoice confirmRecreating();
+    void setFileGone(bool gone);
+    // The text as the file spells it, and its new form.
+    FormedText spelledForFile(const QString& shown) const;
+    enum class DiskCheck { write, loadedFromDisk, leaveDisk };
     DiskCheck checkDisk();
     void keepStampIfSaved(const std::optional<DiskText>& disk);
     // False, or true once the user chose to close without saving.
@@ -238,17 +247,22 @@ private:
     // The saved text as the editor shows it, kept so that a dirty check converts nothing; empty
     // when the form is plain, for then it is `savedUtf8_` itself.
     QByteArray savedPlainUtf8_;
+    // A file of mixed breaks as it was read (its form, and its text as the editor shows it), so
+    // that undoing every edit writes it back as it was; nothing for any other file, whose saves
+    // spell each line alike.
+    FileForm readForm_;
+    QByteArray readPlainUtf8_;
     bool isDirty_ = false;
     bool inReview_ = false;
     bool isPendingNewFile_ = false;
     bool isSaving_ = false;
-    SavePurpose savePurpose_ = SavePurpose::keepOpen;
+    SavePurpose savePurpose_ = SavePurpose::automatic;
     bool lossReported_ = false;
     bool showAttachments_ = false;
     // The file's bytes were not valid UTF-8 and the user has not yet agreed to rewrite them.
     bool lossyDecode_ = false;
-    // The user was told the file vanished; it is written again at the next save.
-    bool toldFileGone_ = false;
+    // The user was told the file vanished; only a save they ask for writes it again.
+    bool fileGone_ = false;
     FrontMatterInfo info_;
     QString title_;
     ChecklistProgress progress_;

@@ -109,16 +109,35 @@ FormedText fileText(const QString& text, const QString& saved, const FileForm& s
         return result;
     }
 
-    // Lines are matched as the review matches them: the longest common run of lines.
+    // Lines are matched as the review matches them: the longest common run of
+    // lines. Between two matched lines, the removed and added ones are paired
+    // in order, so a line edited in place keeps its own break; only added
+    // lines beyond the removed ones are new.
     const QStringList savedLines = scrivlet::LineDiff::lines(saved);
     const QStringList lines = scrivlet::LineDiff::lines(text);
     std::vector<LineBreak> kept(std::size_t(lines.size()), savedForm.lineBreak);
-    for (const scrivlet::LineDiff::Match& match : scrivlet::LineDiff::lcsMatches(savedLines, lines)) {
-        if (std::size_t(match.original) < savedForm.breaks.size()) {
-            kept[std::size_t(match.modified)] = savedForm.breaks[std::size_t(match.original)];
-        }
+    const auto keep = [&](qsizetype savedLine, qsizetype line) {
+        const std::size_t from = std::size_t(savedLine);
+        if (from < savedForm.breaks.size()) kept[std::size_t(line)] = savedForm.breaks[from];
+    };
+    std::vector<scrivlet::LineDiff::Match> matches = scrivlet::LineDiff::lcsMatches(savedLines, lines);
+    matches.push_back({savedLines.size(), lines.size()});  // the ends, past the last lines
+    scrivlet::LineDiff::Match run{0, 0};  // where the lines after the last match begin
+    for (const scrivlet::LineDiff::Match& match : matches) {
+        const qsizetype pairs = std::min(match.original - run.original, match.modified - run.modified);
+        for (qsizetype pair = 0; pair < pairs; ++pair) keep(run.original + pair, run.modified + pair);
+        if (match.modified < lines.size()) keep(match.original, match.modified);
+        run = {match.original + 1, match.modified + 1};
     }
     kept.pop_back();  // the last line ends the text, not with a break
+    // A lone CR before an empty line that ends with a line feed would be read
+    // back as one CR LF, losing that line.
+    for (std::size_t line = 0; line + 1 < kept.size(); ++line) {
+        if (kept[line] == LineBreak::carriageReturn && kept[line + 1] == LineBreak::lineFeed &&
+            lines[qsizetype(line) + 1].isEmpty()) {
+            kept[line] = LineBreak::crLineFeed;
+        }
+    }
 
     result.text.reserve(mark.size() + text.size() + qsizetype(kept.size()));
     result.text.append(mark);

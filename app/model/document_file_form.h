@@ -40,9 +40,12 @@ struct FormedText {
 FormedText plainText(const QString& fileText);
 
 // `text` spelled as the file `saved` (plain, of form `savedForm`) would be:
-// a line of `text` that is a line of `saved` keeps that line's break, any
-// other line ends with the file's own break; the mark stays. Gives the file's
-// text and its new form, whose own break is the old one's.
+// a line of `text` that is a line of `saved` keeps that line's break, and so
+// does a line edited in place (between two kept lines, the changed lines of
+// both are paired in order); a line beyond those that were there ends with the
+// file's own break; a lone CR before an empty line ending with a line feed
+// becomes CR LF, so that the file reads back with every line; the mark stays.
+// Gives the file's text and its new form, whose own break is the old one's.
 FormedText fileText(const QString& text, const QString& saved, const FileForm& savedForm);
 
 }  // namespace agendo::ui

@@ -171,7 +171,7 @@ public:
     // selects the first document that failed and answers false. A document
     // whose save is under way (asking the user) is left to it and counts as
     // not saved.
-    bool saveAll(SavePurpose purpose = SavePurpose::keepOpen);
+    bool saveAll(SavePurpose purpose = SavePurpose::automatic);
     // A document's save is under way: it is asking the user.
     bool isSaving() const;
     // From now on saves ask the user nothing: an answer to a question still

@@ -153,7 +153,8 @@ bool Workspace::saveAll(SavePurpose purpose)
             allSaved = false;
         } else if (!document->save(purpose)) {
             allSaved = false;
-            if (!firstFailure) firstFailure = document;
+            // A file left gone is no failure to show: the session's save would pull the user back to its tab.
+            if (!firstFailure && !(purpose == SavePurpose::automatic && document->fileGone())) firstFailure = document;
         }
     }
     if (firstFailure) setSelectedID(firstFailure->id());

@@ -87,7 +87,7 @@ void addDocumentActions(WindowActions& actions)
                 }});
     actions.add(QStringLiteral("saveDocument"), QStringLiteral("Save"), QKeySequence(QStringLiteral("Ctrl+S")),
                 [&window] {
-                    if (Document* document = window.selectedDocument()) document->save();
+                    if (Document* document = window.selectedDocument()) document->save(SavePurpose::asked);
                     window.updateTitle();
                 },
                 hasDocument);

@@ -100,7 +100,7 @@ public:
     // Opens a repo-relative file as a tab and selects it; nothing (and a beep) when it can't be read.
     Document* openDocument(const QString& relPath);
 
-    bool saveAll(SavePurpose purpose = SavePurpose::keepOpen);
+    bool saveAll(SavePurpose purpose = SavePurpose::automatic);
     WindowSession sessionState(const std::optional<QString>& frame);
     // Applies a stored session to this new window: frame, selected folder,
     // tabs, selection and panes; a missing path under a legacy `plans` folder

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "testing/bench_line_breaks.h"
 #include "testing/bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -186,8 +187,8 @@ BENCHMARK(BM_ReconcileTabs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A save of an edited document of `range(0)` KB, its date updated, the file
 // unchanged by anyone else: the disk check, the atomic write and the refresh
-// of the front matter and checklist counts. With `range(1)`, the file's lines
-// end with CR LF, which the save spells again.
+// of the front matter and checklist counts. `range(1)` is the file's line
+// breaks (BenchLineBreaks: LF, CR LF or mixed), which the save spells again.
 void BM_SaveDocument(benchmark::State& state)
 {
     Seams seams;
@@ -196,9 +197,9 @@ void BM_SaveDocument(benchmark::State& state)
     const QString line = QStringLiteral("- [ ] A step of the plan, written out as a sentence or two of prose.\n");
     QString text = QStringLiteral("---\nid: TASK-0001\ntype: task\ntitle: Big\nupdated: 2024-01-01\n---\n# Big\n\n");
     while (text.size() < state.range(0) * 1024) text += line;
-    if (state.range(1)) text.replace(u'\n', QStringLiteral("\r\n"));
     QFile file(repo.filePath("notes.md"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) return state.SkipWithError("no file");
+    const QByteArray bytes = spelledWith(text, BenchLineBreaks(state.range(1))).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) return state.SkipWithError("no file");
     file.close();
     const auto workspace = Workspace::open(repo.path(), {seams.settings, seams.dialogs, seams.clock});
     workspace->stopWatching();
@@ -212,11 +213,17 @@ void BM_SaveDocument(benchmark::State& state)
         if (!document.save()) return state.SkipWithError("the save failed");
     }
 }
-BENCHMARK(BM_SaveDocument)->ArgNames({"KB", "crlf"})->Args({8, 0})->Args({1024, 0})->Args({1024, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocument)
+    ->ArgNames({"KB", "breaks"})
+    ->Args({8, 0})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Args({1024, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // The dirty check in the pause after an edit that brought back the saved text of a 1 MB
 // document, its text already built for the editor: only the comparison with the saved text.
-// With `range(0)`, the file's lines end with CR LF, which the editor shows as line feeds.
+// `range(0)` is the file's line breaks (BenchLineBreaks), which the editor shows as line feeds.
 void BM_DirtyCheck(benchmark::State& state)
 {
     using namespace std::chrono_literals;
@@ -226,8 +233,8 @@ void BM_DirtyCheck(benchmark::State& state)
     QString text = QStringLiteral("# Big\n\n");
     while (text.size() < 1024 * 1024) text += line;
     QFile file(repo.filePath("notes.md"));
-    const QString written = state.range(0) ? QString(text).replace(u'\n', QStringLiteral("\r\n")) : text;
-    if (!file.open(QIODevice::WriteOnly) || file.write(written.toUtf8()) < 0) return state.SkipWithError("no file");
+    const QByteArray bytes = spelledWith(text, BenchLineBreaks(state.range(0))).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) return state.SkipWithError("no file");
     file.close();
     const auto workspace = Workspace::open(repo.path(), {seams.settings, seams.dialogs, seams.clock});
     workspace->stopWatching();
@@ -244,7 +251,7 @@ void BM_DirtyCheck(benchmark::State& state)
     }
 }
 // Few iterations: each one keeps two 1 MB undo steps.
-BENCHMARK(BM_DirtyCheck)->ArgNames({"crlf"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DirtyCheck)->ArgNames({"breaks"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace agendo::ui

@@ -149,6 +149,47 @@ TEST_F(DocumentTest, ASaveChangesOnlyWhatTheUserChanged)
     }
 }
 
+// Edits that an autosave wrote, then undone: the next autosave writes the
+// file's bytes as they were read, though a line edited in place was saved
+// with its own break and a line deleted can leave the saved lines alike.
+TEST_F(DocumentTest, UndoingEveryEditAfterAnAutosaveWritesTheBytesAsRead)
+{
+    const std::string bytes = "# Mixed\r\n\r\nline one\nline two\nline three\r\n";
+    const struct {
+        const char* name;
+        std::function<void(QTextCursor&, const QString& text)> edit;
+    } edits[] = {
+        {"type at the end of a line",
+         [](QTextCursor& cursor, const QString& text) {
+             cursor.setPosition(int(text.indexOf("line two") + 8));
+             cursor.insertText(" typed");
+         }},
+        {"delete a line",
+         [](QTextCursor& cursor, const QString& text) {
+             cursor.setPosition(int(text.indexOf("line one")));
+             cursor.setPosition(int(text.indexOf("line two")), QTextCursor::KeepAnchor);
+             cursor.removeSelectedText();
+         }},
+        {"break a line",
+         [](QTextCursor& cursor, const QString& text) {
+             cursor.setPosition(int(text.indexOf("two")));
+             cursor.insertText("\n");
+         }},
+    };
+    for (const auto& e : edits) {
+        fixture.repoFolder().put("docs/mixed.md", bytes);
+        Document& document = *workspace->open("docs/mixed.md", true);
+        QTextCursor cursor(&document.textDocument());
+        e.edit(cursor, document.text());
+        fixture.clock().advance(Document::autosaveDelay);
+        EXPECT_NE(agendo::test::slurp(file("docs/mixed.md")), bytes) << e.name << ": not autosaved";
+        document.textDocument().undo();
+        fixture.clock().advance(Document::autosaveDelay);
+        EXPECT_EQ(agendo::test::slurp(file("docs/mixed.md")), bytes) << e.name;
+        workspace->close(document);
+    }
+}
+
 // A file whose form is not plain: the dirty check compares with the text last saved or reloaded.
 TEST_F(DocumentTest, TheDirtyCheckOfAFileOfAnotherFormFollowsItsLatestSavedText)
 {

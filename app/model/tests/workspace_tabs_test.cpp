@@ -335,36 +335,125 @@ TEST_F(TabsTest, ReconcileClosesCleanVanishedTabsAndWarnsAboutDirtyOnes)
     EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/notes.md"}));
     EXPECT_EQ(workspace->lastError(),
               "\u201C" "docs/notes.md\u201D was moved or deleted outside Agendo Scoutry. Save to keep your version there.");
-    EXPECT_TRUE(dirty.save());
+    EXPECT_TRUE(dirty.save(SavePurpose::asked));
     EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
 }
 
-// Deleted from outside under unsaved edits: the file comes back only once
-// the user was told, whether a save or the look at the tabs finds it gone first.
-TEST_F(TabsTest, AFileDeletedUnderUnsavedEditsComesBackOnlyOnceTheUserWasTold)
+// Deleted from outside under unsaved edits, typed before or after: the user
+// is told once, whether the autosave or the look at the tabs finds it gone
+// first. The program's saves (the autosave, a tab switch, the session's) leave
+// it gone and the document dirty; only the user's Save brings it back.
+TEST_F(TabsTest, AFileDeletedUnderUnsavedEditsComesBackOnlyWhenTheUserSaves)
 {
     const QString told =
         "\u201C" "docs/notes.md\u201D was moved or deleted outside Agendo Scoutry. Save to keep your version there.";
-    for (const bool autosaveFirst : {true, false}) {
+    const struct {
+        const char* name;
+        bool typeFirst;
+        bool autosaveFirst;
+    } orders[] = {
+        {"type, delete, autosave", true, true},
+        {"type, delete, reconcile", true, false},
+        {"delete, type, autosave", false, true},
+    };
+    for (const auto& order : orders) {
+        fixture.repoFolder().put("docs/notes.md", "# Notes\n");
+        Document& dirty = opened("docs/notes.md");
+        opened("spec.md", false);
+        if (order.typeFirst) dirty.setText("# Notes, unsaved\n");
+        fs::remove(file("docs/notes.md"));
+        if (!order.typeFirst) dirty.setText("# Notes, unsaved\n");
+        if (order.autosaveFirst) fixture.clock().advance(Document::autosaveDelay);
+        reconcile();
+        EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/notes.md", "spec.md"})) << order.name;
+        EXPECT_EQ(workspace->lastError(), told) << order.name;
+        workspace->dismissError();
+        EXPECT_TRUE(dirty.fileGone()) << order.name;
+
+        fixture.clock().advance(Document::autosaveDelay);
+        dirty.setText("# Notes, typed on\n");
+        fixture.clock().advance(Document::autosaveDelay);
+        workspace->setSelectedID(workspace->tabs()[1]->id());
+        workspace->sessionState(std::nullopt);
+        EXPECT_EQ(selectedPath(), "spec.md") << order.name << ": the session's save pulls no one back";
+        reconcile();
+        EXPECT_FALSE(fs::exists(file("docs/notes.md"))) << order.name;
+        EXPECT_TRUE(dirty.isDirty()) << order.name;
+        EXPECT_TRUE(dirty.fileGone()) << order.name;
+        EXPECT_EQ(workspace->lastError(), QString()) << order.name << ": told once";
+        EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << order.name;
+
+        EXPECT_TRUE(dirty.save(SavePurpose::asked)) << order.name;
+        EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, typed on\n") << order.name;
+        EXPECT_FALSE(dirty.fileGone()) << order.name;
+        while (!workspace->tabs().isEmpty()) workspace->close(*workspace->tabs().first());
+    }
+}
+
+// Before a close, the user is asked whether the file comes back; with no one
+// to ask, nothing is written.
+TEST_F(TabsTest, ClosingATabWhoseFileIsGoneAsksWhetherToSaveIt)
+{
+    constexpr qsizetype cancel = 0, dontSave = 1, save = 2;
+    const struct {
+        qsizetype answer;
+        bool closed;
+        const char* left;  // on disk; nothing when gone
+    } cases[] = {
+        {dontSave, true, nullptr},
+        {save, true, "# Notes, unsaved\n"},
+        {cancel, false, nullptr},  // last: then no one is asked any more
+    };
+    for (const auto& c : cases) {
         fixture.repoFolder().put("docs/notes.md", "# Notes\n");
         Document& dirty = opened("docs/notes.md");
         dirty.setText("# Notes, unsaved\n");
         fs::remove(file("docs/notes.md"));
-        if (autosaveFirst) {
-            fixture.clock().advance(Document::autosaveDelay);
-            EXPECT_FALSE(fs::exists(file("docs/notes.md")));
+        const qsizetype shown = fixture.dialogs().shownAlerts().size();
+        fixture.dialogs().answerAlert(c.answer);
+        EXPECT_EQ(workspace->close(dirty), c.closed) << c.answer;
+        ASSERT_EQ(fixture.dialogs().shownAlerts().size(), shown + 1);
+        const Alert& asked = fixture.dialogs().shownAlerts().last();
+        EXPECT_EQ(asked.message, "\u201C" "docs/notes.md\u201D was moved or deleted outside Agendo Scoutry");
+        EXPECT_EQ(asked.buttons, QStringList({"Cancel", "Don't Save", "Save"}));
+        if (c.left) EXPECT_EQ(onDisk("docs/notes.md"), c.left);
+        else EXPECT_FALSE(fs::exists(file("docs/notes.md"))) << c.answer;
+        if (!c.closed) {
             EXPECT_TRUE(dirty.isDirty());
-            EXPECT_EQ(workspace->lastError(), told);
-            workspace->dismissError();
+            workspace->stopSaveQuestions();
+            EXPECT_FALSE(workspace->saveAll(SavePurpose::close)) << "no one to ask";
+            EXPECT_FALSE(fs::exists(file("docs/notes.md")));
         }
-        reconcile();
-        EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/notes.md"})) << autosaveFirst;
-        EXPECT_EQ(workspace->lastError(), autosaveFirst ? QString() : told) << "told once";
-        EXPECT_TRUE(dirty.save());
-        EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, unsaved\n");
-        workspace->dismissError();
-        workspace->close(dirty);
     }
+}
+
+// A checkout of a branch without the open file deletes it: the typing is not
+// left behind as an untracked file.
+TEST_F(TabsTest, ABranchSwitchedAwayLeavesNoUntrackedFileOfTheTyping)
+{
+    const std::string root = fixture.repoFolder().path().string();
+    const auto git = [&](const std::string& args) {
+        const std::string command = "cd '" + root + "' && GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 git -c "
+                                    "user.name=t -c user.email=t@example.com " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[256];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        EXPECT_EQ(pipe ? pclose(pipe) : -1, 0) << args;
+        return out;
+    };
+    for (const char* step : {"init -q -b main", "add -A", "commit -qm first", "checkout -qb other",
+                             "rm -q docs/notes.md", "commit -qm second", "checkout -q main"}) {
+        git(step);
+    }
+    Document& dirty = opened("docs/notes.md");
+    dirty.setText("# Notes, unsaved\n");
+    git("checkout -q other");
+    reconcile();
+    for (int pause = 0; pause < 5; ++pause) fixture.clock().advance(Document::autosaveDelay);
+    workspace->sessionState(std::nullopt);
+    EXPECT_EQ(git("status --porcelain"), "");
+    EXPECT_TRUE(dirty.isDirty());
 }
 
 // Either path of a link to a file of the repo shows that file's one document,

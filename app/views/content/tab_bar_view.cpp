@@ -131,6 +131,7 @@ TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected
     connect(&document, &Document::dirtyChanged, this, &TabItemView::refresh);
     connect(&document, &Document::titleChanged, this, &TabItemView::refresh);
     connect(&document, &Document::infoChanged, this, &TabItemView::refresh);
+    connect(&document, &Document::fileGoneChanged, this, &TabItemView::refresh);
     refresh();
 }
 
@@ -148,8 +149,14 @@ void TabItemView::refresh()
     close_->setVisible(!mark && (hovering_ || selected_));
     const QString name = document_->displayName();
     title_->setText(name);
-    setToolTip(name);
-    setAccessibleName(name);
+    // Struck through, as a missing attachment is.
+    QFont font = title_->font();
+    font.setStrikeOut(document_->fileGone());
+    title_->setFont(font);
+    const QString described =
+        document_->fileGone() ? QStringLiteral("%1 (moved or deleted outside Agendo Scoutry)").arg(name) : name;
+    setToolTip(described);
+    setAccessibleName(described);
 }
 
 void TabItemView::enterEvent(QEnterEvent* event)

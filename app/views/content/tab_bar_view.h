@@ -1,10 +1,11 @@
 // The strip of open documents above the content: one tab per document in tab
-// order, the selected one on the text background. A tab's slot shows the
-// unsaved mark, or the close button while the pointer is over the tab or the
-// tab is selected. Clicking a tab selects it; its context menu closes it or
-// the others, exports, reveals or copies its path. The strip scrolls
-// sideways without scroll bars and keeps the selected tab in view; when the
-// tabs don't fit, a menu button at its end lists them all.
+// order, the selected one on the text background, the title struck through
+// while the document's file is gone. A tab's slot shows the unsaved mark, or
+// the close button while the pointer is over the tab or the tab is selected.
+// Clicking a tab selects it; its context menu closes it or the others,
+// exports, reveals or copies its path. The strip scrolls sideways without
+// scroll bars and keeps the selected tab in view; when the tabs don't fit, a
+// menu button at its end lists them all.
 #pragma once
 
 #include "views/item/menu_entries.h"

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "bench_documents.h"
+#include "testing/bench_line_breaks.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -38,14 +39,14 @@ namespace {
 constexpr qsizetype documentSize = 1024 * 1024;
 
 struct OpenRepo {
-    OpenRepo()
+    explicit OpenRepo(BenchLineBreaks breaks = BenchLineBreaks::lineFeed)
     {
         const QString root = temp.filePath(QStringLiteral("demo"));
         QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral(DEMO_REPO), root});
         QDir(root).mkdir(QStringLiteral(".git"));
         QFile large(root + QStringLiteral("/large.md"));
         large.open(QIODevice::WriteOnly);
-        large.write(bench::realisticDocument(documentSize).toUtf8());
+        large.write(spelledWith(bench::realisticDocument(documentSize), breaks).toUtf8());
         large.close();
         workspace = Workspace::open(root, {settings, dialogs, EventLoopClock::instance()});
         workspace->stopWatching();
@@ -96,10 +97,10 @@ void BM_ReloadOneMegabyteWithEditor(benchmark::State& state)
 BENCHMARK(BM_ReloadOneMegabyteWithEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The autosave after a keystroke, its editor shown: the date check, the disk's text compared
-// and the file written.
+// and the file written. `range(0)` is the file's line breaks (BenchLineBreaks).
 void BM_AutosaveOneMegabyteWithEditor(benchmark::State& state)
 {
-    OpenRepo repo;
+    OpenRepo repo(BenchLineBreaks(state.range(0)));
     std::unique_ptr<Document> document = Document::open(*repo.workspace, QStringLiteral("large.md"));
     DocumentEditor editor(*document, repo.settings, EventLoopClock::instance());
     MarkdownTextView& view = editor.editor().textView();
@@ -112,7 +113,13 @@ void BM_AutosaveOneMegabyteWithEditor(benchmark::State& state)
         if (!document->save()) state.SkipWithError("the save failed");
     }
 }
-BENCHMARK(BM_AutosaveOneMegabyteWithEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AutosaveOneMegabyteWithEditor)
+    ->ArgName("breaks")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void BM_OneMegabyteOpenHeap(benchmark::State& state)
 {

@@ -47,6 +47,7 @@
 #include <QWebEngineView>
 
 #include "bench_documents.h"
+#include "testing/bench_line_breaks.h"
 #include "bench_window.h"
 #include "event_loop_wait.h"
 
@@ -158,16 +159,17 @@ bool previewDrawn(WorkspaceWindowController& window, const QImage& before)
     return dark > 0 && light > all / 2 && changed > all / 100;
 }
 
-// A copy of the demo repo whose spec is, with `megabytes` > 0, a realistic document of that size.
+// A copy of the demo repo whose spec is, with `megabytes` > 0, a realistic document of that size,
+// its lines ending in `breaks`.
 struct DemoCopy {
-    explicit DemoCopy(int megabytes)
+    explicit DemoCopy(int megabytes, BenchLineBreaks breaks = BenchLineBreaks::lineFeed)
     {
         QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral(DEMO_REPO), repo});
         QDir(repo).mkdir(QStringLiteral(".git"));
         if (megabytes > 0) {
             QFile large(repo + QStringLiteral("/spec.md"));
             large.open(QIODevice::WriteOnly);
-            large.write(bench::realisticDocument(megabytes * 1024 * 1024).toUtf8());
+            large.write(spelledWith(bench::realisticDocument(megabytes * 1024 * 1024), breaks).toUtf8());
         }
     }
 
@@ -256,9 +258,10 @@ protected:
     }
 };
 
+// `range(1)` is the spec's line breaks (BenchLineBreaks).
 void BM_Keystroke(benchmark::State& state)
 {
-    DemoCopy demo(int(state.range(0)));
+    DemoCopy demo(int(state.range(0)), BenchLineBreaks(state.range(1)));
     std::unique_ptr<WorkspaceWindowController> window = demo.window();
     window->setSidebarVisible(true);
     window->setChatVisible(true);
@@ -288,7 +291,15 @@ void BM_Keystroke(benchmark::State& state)
     state.counters["painted_window_share"] = double(counter.paintedPixels) / windowPixels / keys;
     state.counters["relayouts"] = double(counter.relayouts) / keys;
 }
-BENCHMARK(BM_Keystroke)->ArgName("megabyte")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Keystroke)
+    ->ArgNames({"megabyte", "breaks"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 const agendo::bench::GeneratedRepo& validationRepo()
 {

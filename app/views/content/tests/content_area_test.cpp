@@ -165,6 +165,24 @@ TEST_F(ContentAreaTest, TabSlotShowsTheUnsavedMarkUnlessHoveredElseTheCloseButto
     }
 }
 
+TEST_F(ContentAreaTest, ATabWhoseFileIsGoneHasItsTitleStruckThrough)
+{
+    build();
+    Document& document = openDocument(bugPath);
+    document.setText(document.text() + "\nmore\n");
+    TabItemView tab(*workspace, document, true, {}, {});
+    EXPECT_FALSE(tab.title().font().strikeOut());
+
+    std::filesystem::remove(file(bugPath));
+    EXPECT_FALSE(document.save());
+    EXPECT_TRUE(tab.title().font().strikeOut());
+    EXPECT_TRUE(tab.toolTip().endsWith("(moved or deleted outside Agendo Scoutry)")) << tab.toolTip().toStdString();
+
+    EXPECT_TRUE(document.save(SavePurpose::asked));
+    EXPECT_FALSE(tab.title().font().strikeOut());
+    EXPECT_EQ(tab.toolTip(), document.displayName());
+}
+
 TEST_F(ContentAreaTest, TabBarFollowsTabsAndAClickSelects)
 {
     ContentAreaView& view = build();
