@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -130,6 +131,9 @@ public:
     // as it is, and the answer is true.
     bool save(SavePurpose purpose = SavePurpose::keepOpen);
     bool isSaving() const { return isSaving_; }
+    // Runs during a save between the look at the disk and the replacement of
+    // the file: a test lands an outside write there.
+    void setBeforeReplace(std::function<void()> hook);
     // The given text becomes the text and the saved state.
     void reload(const DiskText& text);
     // Reloads when the file changed on disk and nothing here is unsaved.
@@ -184,7 +188,12 @@ signals:
     void showAttachmentsChanged(bool show);
 
 private:
+    // A save looks at the disk again at most this often when other writes keep landing.
+    static constexpr int maxDiskLooks = 3;
+
     std::filesystem::path fileOnDisk() const;
+    // The file as the document reads and writes it: reached within the repo.
+    RepoFile repoFile() const;
     void setDirty(bool dirty);
     // Dirty, timers re-armed, textChanged().
     void markEdited();
@@ -211,7 +220,11 @@ private:
     enum class SaveChoice { write, refuse, dropEdits };
     SaveChoice confirmLossySave();
     enum class DiskCheck { write, loadedFromDisk, leaveDisk, fileGone };
+    // Also notes the stamp of what it found (nothing: no file) as `checkedStamp_`.
     DiskCheck checkDisk();
+    // Writes the text unless the file's stamp moved from `checkedStamp_`; throws
+    // std::filesystem::filesystem_error on failure.
+    RepoWrite replaceFile();
     void keepStampIfSaved(const std::optional<DiskText>& disk);
     // False, or true once the user chose to close without saving.
     bool showSaveError(const QString& reason);
@@ -257,6 +270,9 @@ private:
     // The file's stamp when its text was `savedUtf8_`; nothing when unknown.
     // It only spares reading unchanged files: a save compares the text itself.
     std::optional<FileStamp> diskStamp_;
+    // The stamp of the file the save's disk check compared, which its write must still find.
+    std::optional<FileStamp> checkedStamp_;
+    std::function<void()> beforeReplace_;
     std::optional<qsizetype> pendingSelection_;
     Debouncer dirtyCheck_;
     Debouncer autosave_;
