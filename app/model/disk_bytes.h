@@ -20,6 +20,8 @@ struct DiskBytes {
 
 // Nothing, and `refusal` as for readDiskText, when the file cannot be read.
 std::optional<DiskBytes> readDiskBytes(const std::filesystem::path& file, QString* refusal = nullptr);
+// The same, reached within the repo: nothing too when it leads out.
+std::optional<DiskBytes> readDiskBytes(const RepoFile& file, QString* refusal = nullptr);
 // The bytes are `text` written as UTF-8.
 bool holdsText(const DiskBytes& disk, const QString& text);
 

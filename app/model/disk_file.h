@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace agendo::ui {
 
@@ -25,8 +27,20 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// A file of the repo at `root`, named by the repo-relative `relative`. Read and
+// written through it, the file is reached the way opening allows, at the
+// moment it happens: one folder at a time from the root, never through a link
+// that leads out of it (scrivlet::files::placeBeneath), so that a folder or
+// the file swapped for a link since it was opened leads nowhere.
+struct RepoFile {
+    std::filesystem::path root;
+    std::filesystem::path relative;
+};
+
 // Nothing when the file cannot be examined (for instance it is gone).
 std::optional<FileStamp> readFileStamp(const std::filesystem::path& file);
+// The same, reached within the repo: nothing too when it leads out.
+std::optional<FileStamp> readFileStamp(const RepoFile& file);
 
 // Nothing is there: the file or one of its folders is missing. A file that
 // can't be examined (a folder without permission, or a file where a folder
@@ -48,6 +62,21 @@ struct DiskText {
 // `refusal`, when given, says so in a sentence naming the file; the system's
 // own failures (a missing file) leave it as it was.
 std::optional<DiskText> readDiskText(const std::filesystem::path& file, QString* refusal = nullptr);
+// The same, reached within the repo: nothing too when it leads out.
+std::optional<DiskText> readDiskText(const RepoFile& file, QString* refusal = nullptr);
+
+enum class RepoWrite { written, changedMeanwhile };
+
+// Replaces the repo file with `bytes` atomically in the folder it is reached
+// in (missing folders made), which holds the written file whatever happens
+// to the path meanwhile. Right before the rename the file's stamp is taken
+// again: when it is no longer `expected` (nothing: no file was there), another
+// write landed since the caller looked, nothing is written, and the answer is
+// changedMeanwhile. `beforeLastLook`, when set, runs just before that (a test
+// lands an outside write there). Failures throw std::filesystem::filesystem_error;
+// a path that leads out of the repo has the code scrivlet::files::Confinement::leadsOutside.
+RepoWrite writeRepoFile(const RepoFile& file, std::string_view bytes, const std::optional<FileStamp>& expected,
+                        const std::function<void()>& beforeLastLook = {});
 
 // `file` open for reading when it is a regular file of at most 256 MiB, found
 // without waiting on a pipe or a device; nothing otherwise, `failure`, when

@@ -15,7 +15,7 @@
 #include "model/text_difference.h"
 #include "model/workspace.h"
 
-#include <scrivlet/atomic_file.h>
+#include "place_beneath.h"
 
 #include <QByteArray>
 #include <QScopedValueRollback>
@@ -148,6 +148,11 @@ QString Document::filePath() const
 std::filesystem::path Document::fileOnDisk() const
 {
     return workspace_ ? workspace_->absolutePath(path_) : std::filesystem::path(path_.toStdString());
+}
+
+RepoFile Document::repoFile() const
+{
+    return workspace_ ? workspace_->repoFile(path_) : RepoFile{".", path_.toStdString()};
 }
 
 void Document::setText(const QString& text)
@@ -314,30 +319,33 @@ bool Document::write()
     // The date is written below; its change must not start another save,
     // which could only ask again.
     autosave_.cancel();
-    switch (checkDisk()) {
-    case DiskCheck::loadedFromDisk: return true;
-    case DiskCheck::leaveDisk:
-        reportLoss(QStringLiteral("%1 changed on disk").arg(nameInQuestion()) + lossOnceQuestionsStopped);
-        return false;
-    case DiskCheck::write: break;
-    }
-
-    const std::filesystem::path file = fileOnDisk();
-    try {
-        std::filesystem::create_directories(file.parent_path());
-        const QString shown = text();
-        FormedText spelled = spelledForFile(shown);
-        const QByteArray written = spelled.text.toUtf8();
-        scrivlet::writeFileAtomically(file, written);
-        savedUtf8_ = written;
-        form_ = std::move(spelled.form);
-        savedPlainUtf8_ = form_.plain() ? QByteArray() : shown.toUtf8();
-    } catch (const std::filesystem::filesystem_error& error) {
-        return showSaveError(QString::fromStdString(error.code().message()));
+    // Each time another write lands between the look at the disk and the
+    // replacement, the disk is looked at again, as if it had come before.
+    for (int look = 1;; ++look) {
+        switch (checkDisk()) {
+        case DiskCheck::loadedFromDisk: return true;
+        case DiskCheck::leaveDisk:
+            reportLoss(QStringLiteral("%1 changed on disk").arg(nameInQuestion()) + lossOnceQuestionsStopped);
+            return false;
+        case DiskCheck::write: break;
+        }
+        RepoWrite result;
+        try {
+            result = replaceFile();
+        } catch (const std::filesystem::filesystem_error& error) {
+            // A path that leads out now is refused as the core refuses it.
+            return showSaveError(error.code() == scrivlet::files::Confinement::leadsOutside
+                                     ? QString::fromStdString(scrivlet::files::describeWriteOutside(path_.toStdString()))
+                                     : QString::fromStdString(error.code().message()));
+        }
+        if (result == RepoWrite::written) break;
+        if (look == maxDiskLooks) {
+            return showSaveError(QStringLiteral("it kept changing on disk while it was being saved."));
+        }
     }
     lossyDecode_ = false;
     setFileGone(false);
-    diskStamp_ = readFileStamp(file);
+    diskStamp_ = readFileStamp(repoFile());
     dirtyCheck_.cancel();
     setDirty(false);
     refreshInfo();
@@ -355,6 +363,26 @@ FormedText Document::spelledForFile(const QString& shown) const
     }
     const QString saved = form_.breaks.empty() ? QString() : QString::fromUtf8(savedPlainUtf8_);
     return fileText(shown, saved, form_);
+}
+
+RepoWrite Document::replaceFile()
+{
+    const QString shown = text();
+    FormedText spelled = spelledForFile(shown);
+    const QByteArray written = spelled.text.toUtf8();
+    const RepoWrite result = writeRepoFile(
+        repoFile(), std::string_view(written.constData(), std::size_t(written.size())), checkedStamp_, beforeReplace_);
+    if (result == RepoWrite::written) {
+        savedUtf8_ = written;
+        form_ = std::move(spelled.form);
+        savedPlainUtf8_ = form_.plain() ? QByteArray() : shown.toUtf8();
+    }
+    return result;
+}
+
+void Document::setBeforeReplace(std::function<void()> hook)
+{
+    beforeReplace_ = std::move(hook);
 }
 
 bool Document::mayAsk() const
@@ -427,8 +455,10 @@ void Document::applyUpdatedDate()
 // text asks the user; without the user, the disk's text stays.
 Document::DiskCheck Document::checkDisk()
 {
+    const std::optional<DiskBytes> disk = readDiskBytes(repoFile());
+    // What the write must still find when it replaces the file.
+    checkedStamp_ = disk ? std::optional(disk->stamp) : readFileStamp(repoFile());
     if (!workspace_) return DiskCheck::write;
-    const std::optional<DiskBytes> disk = readDiskBytes(fileOnDisk());
     // Equal bytes are the fast answer; a file that isn't valid UTF-8 is compared as it was read.
     if (!disk || QByteArrayView(disk->bytes) == savedUtf8_ || holdsText(*disk, QString::fromUtf8(savedUtf8_))) {
         return DiskCheck::write;
@@ -444,7 +474,7 @@ Document::DiskCheck Document::checkDisk()
     if (!mayAsk()) return DiskCheck::leaveDisk;
     if (answer != 1) return DiskCheck::write;
     // The file may have changed again while the question was open.
-    const std::optional<DiskText> current = readDiskText(fileOnDisk());
+    const std::optional<DiskText> current = readDiskText(repoFile());
     if (!current) return DiskCheck::leaveDisk;
     reload(*current);
     return DiskCheck::loadedFromDisk;
@@ -463,7 +493,7 @@ Document::SaveChoice Document::confirmRecreating()
     Alert alert;
     alert.message = QStringLiteral("%1 was moved or deleted outside Agendo Scoutry").arg(nameInQuestion());
     if (!mayAsk()) {
-        reportLoss(alert.message + QStringLiteral(" and no one was asked: the edits here were not saved."));
+        reportLoss(alert.message + lossOnceQuestionsStopped);
         return SaveChoice::refuse;
     }
     alert.informativeText = QStringLiteral("Save writes your version there again. ") + closeWithoutSaving;
@@ -527,12 +557,12 @@ void Document::reload(const DiskText& text)
 bool Document::reloadIfChangedOnDisk()
 {
     if (inReview_ || isPendingNewFile_) return false;
-    const std::optional<FileStamp> stamp = readFileStamp(fileOnDisk());
+    const std::optional<FileStamp> stamp = readFileStamp(repoFile());
     if (!stamp) return false;
     // Back again (a checkout of the branch that has it): the next save treats it as any file.
     setFileGone(false);
     if (stamp == diskStamp_) return false;
-    const std::optional<DiskText> disk = readDiskText(fileOnDisk());
+    const std::optional<DiskText> disk = readDiskText(repoFile());
     if (!disk) return false;
     if (holdsSavedText(disk->text)) {
         diskStamp_ = disk->stamp;
@@ -547,7 +577,7 @@ void Document::relocate(const QString& newPath)
 {
     path_ = newPath;
     setFileGone(false);
-    keepStampIfSaved(readDiskText(fileOnDisk()));
+    keepStampIfSaved(readDiskText(repoFile()));
     emit pathChanged();
 }
 
@@ -555,7 +585,7 @@ void Document::relocateToFoundFile(const QString& newPath)
 {
     path_ = newPath;
     setFileGone(false);
-    const std::optional<DiskText> found = readDiskText(fileOnDisk());
+    const std::optional<DiskText> found = readDiskText(repoFile());
     if (found && !holdsSavedText(found->text) && !isDirty_) reload(*found);
     else keepStampIfSaved(found);
     emit pathChanged();

@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -131,6 +132,9 @@ public:
     // written again only when the user asks (see tellFileGone()).
     bool save(SavePurpose purpose = SavePurpose::automatic);
     bool isSaving() const { return isSaving_; }
+    // Runs during a save between the look at the disk and the replacement of
+    // the file: a test lands an outside write there.
+    void setBeforeReplace(std::function<void()> hook);
     // The given text becomes the text and the saved state.
     void reload(const DiskText& text);
     // Reloads when the file changed on disk and nothing here is unsaved.
@@ -188,7 +192,12 @@ signals:
     void fileGoneChanged();
 
 private:
+    // A save looks at the disk again at most this often when other writes keep landing.
+    static constexpr int maxDiskLooks = 3;
+
     std::filesystem::path fileOnDisk() const;
+    // The file as the document reads and writes it: reached within the repo.
+    RepoFile repoFile() const;
     void setDirty(bool dirty);
     // Dirty, timers re-armed, textChanged().
     void markEdited();
@@ -220,7 +229,11 @@ private:
     // The text as the file spells it, and its new form.
     FormedText spelledForFile(const QString& shown) const;
     enum class DiskCheck { write, loadedFromDisk, leaveDisk };
+    // Also notes the stamp of what it found (nothing: no file) as `checkedStamp_`.
     DiskCheck checkDisk();
+    // Writes the text unless the file's stamp moved from `checkedStamp_`; throws
+    // std::filesystem::filesystem_error on failure.
+    RepoWrite replaceFile();
     void keepStampIfSaved(const std::optional<DiskText>& disk);
     // False, or true once the user chose to close without saving.
     bool showSaveError(const QString& reason);
@@ -271,6 +284,9 @@ private:
     // The file's stamp when its text was `savedUtf8_`; nothing when unknown.
     // It only spares reading unchanged files: a save compares the text itself.
     std::optional<FileStamp> diskStamp_;
+    // The stamp of the file the save's disk check compared, which its write must still find.
+    std::optional<FileStamp> checkedStamp_;
+    std::function<void()> beforeReplace_;
     std::optional<qsizetype> pendingSelection_;
     Debouncer dirtyCheck_;
     Debouncer autosave_;

@@ -25,7 +25,7 @@ QString quoted(const QString& text)
 // write keeps them and only follows.
 void showRewrittenFile(Workspace& workspace, Document& document, const QString& newPath)
 {
-    std::optional<DiskText> text = readDiskText(workspace.absolutePath(newPath));
+    std::optional<DiskText> text = readDiskText(workspace.repoFile(newPath));
     if (!text) return;
     document.relocate(newPath);
     if (!document.isDirty()) document.reload(*text);
@@ -51,7 +51,7 @@ void reloadTabsOf(Workspace& workspace, const QList<QString>& changed)
     for (const QString& path : changed) {
         Document* document = workspace.documentFor(path);
         if (!document || document->inReview() || document->isDirty()) continue;
-        if (std::optional<DiskText> text = readDiskText(workspace.absolutePath(path))) document->reload(*text);
+        if (std::optional<DiskText> text = readDiskText(workspace.repoFile(path))) document->reload(*text);
     }
     workspace.reloadDuplicates();
 }

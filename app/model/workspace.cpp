@@ -52,6 +52,11 @@ std::filesystem::path Workspace::absolutePath(const QString& relPath) const
     return std::filesystem::path(rootPath_.toStdString()) / relPath.toStdString();
 }
 
+RepoFile Workspace::repoFile(const QString& relPath) const
+{
+    return {rootPath_.toStdString(), relPath.toStdString()};
+}
+
 const FolderNode* Workspace::folder(const std::optional<QString>& relPath) const
 {
     return findFolder(folders_, relPath);

@@ -8,6 +8,7 @@
 #include "agendo_core_types.h"
 #include "bridge/agendo_error.h"
 #include "model/assistant_handle.h"
+#include "model/disk_file.h"
 #include "model/repo_reading.h"
 #include "model/repo_watcher_handle.h"
 #include "model/save_purpose.h"
@@ -58,6 +59,8 @@ public:
     // The canonical repo root as the core reports it.
     const QString& rootPath() const { return rootPath_; }
     std::filesystem::path absolutePath(const QString& relPath) const;
+    // A file of the repo as a document reads and writes it: reached within the repo.
+    RepoFile repoFile(const QString& relPath) const;
     AppSettings& settings() const { return context_.settings; }
     // The dialogs of the window showing this workspace, else the context's.
     Dialogs& dialogs() const;

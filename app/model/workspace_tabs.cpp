@@ -209,7 +209,7 @@ void Workspace::reloadOpenDocument(const QString& path, bool askIfDirty)
     Document* document = documentFor(path);
     // A document whose save is asking the user waits for that answer.
     if (!document || document->inReview() || document->isSaving()) return;
-    const std::optional<DiskText> disk = readDiskText(absolutePath(path));
+    const std::optional<DiskText> disk = readDiskText(repoFile(path));
     if (!disk) return;
     if (document->isDirty()) {
         if (!askIfDirty) return;

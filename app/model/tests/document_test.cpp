@@ -427,6 +427,82 @@ TEST_F(DocumentTest, TheFilesTextDecidesWhetherItChangedNotItsStamp)
     }
 }
 
+// What the disk check found must still be there when the file is replaced: a write landing
+// in between (after the temporary is written, right before the rename) is asked about as any
+// change on disk, and either answer holds.
+TEST_F(DocumentTest, AWriteLandingBetweenTheDiskCheckAndTheReplacementIsAskedAbout)
+{
+    for (const qsizetype answer : {keepMine, loadFromDisk}) {
+        fixture.repoFolder().put("docs/notes.md", "# Notes\n");
+        auto document = open("docs/notes.md");
+        document->setText("# Mine\n");
+        bool landed = false;
+        document->setBeforeReplace([&] {
+            if (!std::exchange(landed, true)) fixture.repoFolder().put("docs/notes.md", "# Theirs\n");
+        });
+        fixture.dialogs().answerAlert(answer);
+        EXPECT_TRUE(document->save());
+        EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u) << "nobody was asked";
+        const std::string expected = answer == keepMine ? "# Mine\n" : "# Theirs\n";
+        EXPECT_EQ(agendo::test::slurp(file("docs/notes.md")), expected);
+        EXPECT_EQ(document->text(), QString::fromStdString(expected));
+        EXPECT_FALSE(document->isDirty());
+    }
+}
+
+// A path that leads out of the repo when the document reads or writes it, though it did not
+// when it was opened (a checkout, a sync tool): the save is refused with the core's message and
+// the edits stay; a clean document does not take the outside file's text.
+TEST_F(DocumentTest, AFileOrFolderThatBecameALinkOutIsNeitherWrittenNorReadThrough)
+{
+    const agendo::test::TempFolder outside;
+    const fs::path dotfile = outside.put(".profile", "export SECRET=1\n");
+    const struct {
+        const char* path;
+        std::function<void()> swap;
+        fs::path reached;  // where the link leads: untouched
+    } cases[] = {
+        {"docs/notes.md",  // its folder moved away and a copy linked in its place
+         [&] {
+             fs::rename(file("docs"), outside.path() / "away");
+             fs::copy(outside.path() / "away", outside.path() / "elsewhere");
+             fs::create_directory_symlink(outside.path() / "elsewhere", file("docs"));
+         },
+         outside.path() / "elsewhere/notes.md"},
+        {"spec.md",  // the file itself a link to a dotfile outside
+         [&] {
+             fs::remove(file("spec.md"));
+             fs::create_symlink(dotfile, file("spec.md"));
+         },
+         dotfile},
+    };
+    for (const auto& c : cases) {
+        auto edited = open(c.path);
+        auto clean = open(c.path);
+        const QString original = clean->text();
+        edited->setText("# Mine\n");
+        c.swap();
+        const std::string before = agendo::test::slurp(c.reached);
+        const fs::path reachedFolder = c.reached.parent_path().lexically_relative(outside.path());
+        const std::vector<std::string> outsideNames = outside.names(reachedFolder);
+
+        EXPECT_FALSE(clean->reloadIfChangedOnDisk()) << c.path;
+        EXPECT_EQ(clean->text(), original) << c.path;
+
+        fixture.dialogs().answerAlert(0);  // "OK"
+        EXPECT_FALSE(edited->save()) << c.path;
+        EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u) << c.path;
+        EXPECT_EQ(fixture.dialogs().shownAlerts().back().message,
+                  QStringLiteral("Couldn't save \u201C%1\u201D: \u201C%1\u201D leads outside the repo (through a symlink), "
+                                 "so it wasn't written.")
+                      .arg(c.path));
+        EXPECT_TRUE(edited->isDirty()) << c.path;
+        EXPECT_EQ(edited->text(), "# Mine\n") << c.path;
+        EXPECT_EQ(agendo::test::slurp(c.reached), before) << c.path;
+        EXPECT_EQ(outside.names(reachedFolder), outsideNames) << c.path;
+    }
+}
+
 TEST_F(DocumentTest, AFileTouchedWithoutChangeSavesWithoutAsking)
 {
     auto document = open("docs/notes.md");

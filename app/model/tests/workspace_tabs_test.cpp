@@ -196,7 +196,7 @@ TEST_F(TabsTest, SaveAllGoesOnPastAFailureAndSelectsTheFirstThatFailed)
 
 // What the nested event loop of a save's question may bring: the window
 // stops being the active one (saveAll), a tab closes, the autosave's time
-// comes, the file changes once more.
+// comes, the file changes once more (which "Keep Mine" is asked about again).
 TEST_F(TabsTest, ASaveThatIsAskingIsNotSavedAgainAndEachAnswerLeavesDiskAndEditorEqual)
 {
     for (const qsizetype answer : {keepMine, loadFromDisk}) {
@@ -217,10 +217,11 @@ TEST_F(TabsTest, ASaveThatIsAskingIsNotSavedAgainAndEachAnswerLeavesDiskAndEdito
             fixture.repoFolder().put("plans/FEAT-0001.md", "# Theirs, later\n");
         });
         fixture.dialogs().answerAlert(answer);
+        if (answer == keepMine) fixture.dialogs().answerAlert(keepMine);
         fixture.clock().advance(Document::autosaveDelay);
         fixture.clock().advance(5 * Document::autosaveDelay);
 
-        EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+        EXPECT_EQ(fixture.dialogs().shownAlerts().size(), answer == keepMine ? 2 : 1);
         EXPECT_EQ(QString::fromStdString(onDisk("plans/FEAT-0001.md")), item.text());
         EXPECT_EQ(item.text().contains("Mine."), answer == keepMine);
         EXPECT_EQ(item.text() == "# Theirs, later\n", answer == loadFromDisk);

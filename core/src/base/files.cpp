@@ -50,14 +50,15 @@ fs::path write_temporary(const fs::path& target, std::string_view bytes)
     return with_io_errors([&] { return scrivlet::files::writeTemporary(target, bytes); });
 }
 
-// Renames `from` to `to` unless `to` exists (EEXIST then, a dangling link too).
-std::error_code rename_without_replacing(const fs::path& from, const fs::path& to)
+// Renames `from` to `to`, both in `folder` (a descriptor, or AT_FDCWD), unless
+// `to` exists (EEXIST then, a dangling link too).
+std::error_code rename_without_replacing(int folder, const fs::path& from, const fs::path& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     // Some file systems can't rename without replacing; a hard link can't replace either.
     if (errno != EINVAL && errno != ENOSYS) return last_error();
-    if (::link(from.c_str(), to.c_str()) != 0) return last_error();
-    ::unlink(from.c_str());
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return last_error();
+    ::unlinkat(folder, from.c_str(), 0);
     return {};
 }
 
@@ -79,22 +80,31 @@ void write_atomic(const fs::path& path, std::string_view bytes)
     with_io_errors([&] { scrivlet::files::replaceAtomically(path, bytes); });
 }
 
-void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes)
+files::PlaceBeneath place_inside(const fs::path& root, const fs::path& path)
 {
     refuse_nul(path.native());
-    const std::optional<fs::path> real = real_location_inside(root, path);
-    if (!real) {
-        throw AgendoError::invalid(fmt::format("“{}” leads outside the repo (through a symlink), so it wasn't written.",
-                                               utf8::lossy(rel(root, path))));
+    std::error_code error;
+    // Not below the root even by its spelling: as far outside as a link out.
+    const fs::path relative = path.lexically_relative(root);
+    files::PlaceBeneath place = files::placeBeneath(root, relative.empty() ? fs::path("..") : relative, true, error);
+    if (error == files::Confinement::leadsOutside) {
+        throw AgendoError::invalid(files::describeWriteOutside(utf8::lossy(rel(root, path))));
     }
-    write_atomic(*real, bytes);
+    if (error) throw AgendoError::io(path, error);
+    return place;
+}
+
+void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes)
+{
+    const files::PlaceBeneath place = place_inside(root, path);
+    with_io_errors([&] { files::replaceAtomicallyAt(place, bytes); });
 }
 
 bool write_exclusive(const fs::path& path, std::string_view bytes)
 {
     refuse_nul(path.native());
     const fs::path temporary = write_temporary(path, bytes);
-    const std::error_code error = rename_without_replacing(temporary, path);
+    const std::error_code error = rename_without_replacing(AT_FDCWD, temporary, path);
     if (error) {
         ::unlink(temporary.c_str());
         if (error == std::errc::file_exists) return false;
@@ -187,7 +197,7 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
 {
     error.clear();
     return take_free_name(dir, name, [&](const fs::path& candidate) {
-        error = rename_without_replacing(from, candidate);
+        error = rename_without_replacing(AT_FDCWD, from, candidate);
         if (error == std::errc::file_exists) {
             error.clear();
             return false;
@@ -208,15 +218,29 @@ fs::path create_free_folder(const fs::path& dir, std::string_view name)
     });
 }
 
-fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes)
+fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes)
 {
-    const fs::path temporary = write_temporary(dir / name, bytes);
+    refuse_nul(dir.native());
+    refuse_nul(name);
+    std::error_code error;
+    files::PlaceBeneath folder = files::folderBeneath(root, dir.lexically_relative(root), false, error);
+    if (error == files::Confinement::leadsOutside) {
+        throw AgendoError::invalid(files::describeWriteOutside(utf8::lossy(rel(root, dir / name))));
+    }
+    if (error) throw AgendoError::io(dir, error);
+    folder.name = name;
+    const std::string temporary = with_io_errors([&] { return files::writeTemporaryAt(folder, bytes); });
     try {
-        fs::path target = move_to_free_name(temporary, dir, name);
-        scrivlet::files::flushFolder(dir);
+        fs::path target = take_free_name(dir, name, [&](const fs::path& candidate) {
+            const std::error_code moved = rename_without_replacing(folder.folder.get(), temporary, candidate.filename());
+            if (moved == std::errc::file_exists) return false;
+            if (moved) throw AgendoError::io(candidate, moved);
+            return true;
+        });
+        files::flushHeldFolder(folder.folder);
         return target;
     } catch (const AgendoError&) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder.folder.get(), temporary.c_str(), 0);
         throw;
     }
 }

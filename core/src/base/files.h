@@ -1,6 +1,8 @@
 // Reading and writing files: atomic replacement, free names, reads bounded to the repo.
 #pragma once
 
+#include "place_beneath.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,11 +24,17 @@ namespace fs = std::filesystem;
 // for a path holding a NUL byte.
 void write_atomic(const fs::path& path, std::string_view bytes);
 
-// As `write_atomic`, for a file of the repo at `root`: where `path` really is,
-// links followed, is found at the moment of writing and written there, so a
-// folder on the way that became a link out of the repo since `path` was
-// checked leads nothing out. Invalid, nothing written, when it leaves the repo
-// or can't be shown to stay (as `real_location_inside`).
+// Where `path`, below `root`, really is: its folder opened from the root one
+// folder at a time and held, links followed by hand while they stay inside,
+// missing folders made (`scrivlet::files::placeBeneath`). Invalid when it
+// leaves the repo or can't be shown to stay (a dangling link, a loop); Io for
+// other failures.
+scrivlet::files::PlaceBeneath place_inside(const fs::path& root, const fs::path& path);
+
+// As `write_atomic`, for a file of the repo at `root`, written in the folder
+// `place_inside` holds: a folder on the way swapped for a link out while the
+// write goes on leads nothing out. Invalid, nothing written, when the path
+// leaves the repo or can't be shown to stay.
 void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes);
 
 // Writes `bytes` as the new file `path` in one step: a flushed temporary
@@ -72,10 +80,12 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
 fs::path create_free_folder(const fs::path& dir, std::string_view name);
 
 // Writes `bytes` as a new file named `name`, or its first free numbered name, in
-// the existing folder `dir`: into a unique hidden `.<name>.….agendo-tmp` sibling,
-// flushed, then moved into place with `move_to_free_name`, so no reader sees a
-// partial file. On failure the temporary is removed; throws Io.
-fs::path write_new(const fs::path& dir, std::string_view name, std::string_view bytes);
+// the existing folder `dir` of the repo at `root`, held open as `place_inside`
+// holds a file's: into a unique hidden `.<name>.….agendo-tmp` sibling, flushed,
+// then moved into place without replacing, so no reader sees a partial file.
+// On failure the temporary is removed; throws Io, or Invalid when `dir` leads
+// out of the repo.
+fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes);
 
 // At most `limit` bytes of `path` (and no more than `scrivlet::files::maxFileBytes`)
 // when it is a regular file that stays under `real_root`, as `is_regular_file_inside` says; none otherwise or when it

@@ -102,7 +102,7 @@ AddedAttachment AgendoRepo::add_attachment_bytes(std::string_view md_path, std::
                                                  std::string_view bytes) const
 {
     const AssetBase base = asset_base(md_path);
-    return added(md_path, base, store::FolderStore::write(base.folder, name, bytes));
+    return added(md_path, base, store::FolderStore::write(root_, base.folder, name, bytes));
 }
 
 AddedAttachment AgendoRepo::paste_image(std::string_view md_path, std::string_view png_bytes) const

@@ -1,9 +1,17 @@
 #include "fixtures.h"
 #include "base/files.h"
 
+#include "atomic_write.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace agendo;
@@ -106,6 +114,93 @@ TEST(WriteAtomicInside, WritesOnlyWhereThePathReallyLiesInTheRepo)
     EXPECT_TRUE(leftovers(repo.path()).empty());
 }
 
+// Links are followed by hand while they stay inside: an absolute one naming the repo and a
+// relative one climbing out of a linked folder from where the link really leads.
+TEST(WriteAtomicInside, FollowsLinksThatStayInsideWhereverTheyStart)
+{
+    const TempFolder repo;
+    repo.put("real/deep/file.md", "old\n");
+    repo.put("top.md", "top\n");
+    fs::create_directory_symlink(repo.path() / "real/deep", repo.path() / "absolute");
+    fs::create_directory_symlink("real/deep", repo.path() / "relative");
+    fs::create_symlink("../../top.md", repo.path() / "real/deep/up.md");
+
+    util::write_atomic_inside(repo.path(), repo.path() / "absolute/file.md", "one\n");
+    EXPECT_EQ(slurp(repo.path() / "real/deep/file.md"), "one\n");
+    util::write_atomic_inside(repo.path(), repo.path() / "relative/up.md", "two\n");
+    EXPECT_EQ(slurp(repo.path() / "top.md"), "two\n");
+    EXPECT_TRUE(fs::is_symlink(repo.path() / "real/deep/up.md"));
+    EXPECT_TRUE(leftovers(repo.path()).empty());
+}
+
+namespace {
+
+// A repo whose folder `.plans/features` can be swapped with `parked`, a link to a folder
+// outside, in one step, as a checkout or a sync tool might.
+struct SwapScene {
+    TempFolder repo, outside;
+    fs::path features = repo.path() / ".plans/features";
+    fs::path parked = repo.path() / "parked";
+
+    SwapScene()
+    {
+        fs::create_directories(features);
+        fs::create_directory_symlink(outside.path(), parked);
+    }
+    int swap() const { return ::renameat2(AT_FDCWD, features.c_str(), AT_FDCWD, parked.c_str(), RENAME_EXCHANGE); }
+};
+
+}  // namespace
+
+// The folder is held once reached: swapped for a link out before the write or between the
+// temporary and the rename, the bytes land in the folder held (now under the link's old name)
+// and nothing outside; a write that starts after the swap finds the link and is refused.
+TEST(WriteAtomicInside, FolderSwappedForALinkOutMidWriteKeepsTheBytesInTheHeldFolder)
+{
+    const SwapScene scene;
+    const fs::path target = scene.features / "x.md";
+
+    const scrivlet::files::PlaceBeneath before = util::place_inside(scene.repo.path(), target);
+    ASSERT_EQ(scene.swap(), 0);
+    scrivlet::files::replaceAtomicallyAt(before, "before\n");
+    EXPECT_EQ(slurp(scene.parked / "x.md"), "before\n");
+    const AgendoError refused = caught([&] { util::write_atomic_inside(scene.repo.path(), target, "lost\n"); });
+    EXPECT_EQ(refused.kind(), AgendoError::Kind::Invalid);
+
+    ASSERT_EQ(scene.swap(), 0);
+    const scrivlet::files::PlaceBeneath during = util::place_inside(scene.repo.path(), target);
+    scrivlet::files::replaceAtomicallyAt(during, "during\n", [&] {
+        EXPECT_EQ(scene.swap(), 0);
+        return std::error_code();
+    });
+    EXPECT_EQ(slurp(scene.parked / "x.md"), "during\n");
+    EXPECT_TRUE(scene.outside.names().empty());
+}
+
+// Writes racing another thread that keeps swapping the folder with a link out: each lands in
+// the repo or is refused, and nothing (file or temporary) appears outside.
+TEST(WriteAtomicInside, WritesRacingAFolderSwapNeverLandOutside)
+{
+    const SwapScene scene;
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) scene.swap();
+    });
+    int written = 0;
+    for (int i = 0; i < 1000; ++i) {
+        try {
+            util::write_atomic_inside(scene.repo.path(), scene.features / "x.md", fmt::format("{}\n", i));
+            ++written;
+        } catch (const AgendoError& error) {
+            EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid) << error.msg();
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(scene.outside.names(), std::vector<std::string>{});
+}
+
 TEST(Read, WholeFileOrIoError)
 {
     const TempFolder temp;
@@ -182,7 +277,7 @@ TEST(FreeNames, EverySearchIsBoundedAndRefusesNul)
         [&] { util::unique_path(temp.path(), "\0/x"s); },
         [&] { util::create_free_folder(temp.path(), "\0/x"s); },
         [&] { util::move_to_free_name(item, temp.path(), "\0x"s); },
-        [&] { util::write_new(temp.path(), "a\0b"s, "bytes"); },
+        [&] { util::write_new(temp.path(), temp.path(), "a\0b"s, "bytes"); },
         [&] { util::write_atomic(temp.path() / "item.md\0.bak"s, "lost"); },
         [&] { util::write_exclusive(temp.path() / "item.md\0.new"s, "lost"); },
     };

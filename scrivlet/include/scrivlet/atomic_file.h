@@ -18,9 +18,9 @@ namespace scrivlet {
 // may); through a symbolic link the file it leads to is replaced and the link stays (a
 // dangling one fails); other hard links keep the old bytes. On failure the target is
 // untouched, no temporary remains, and the
-// std::filesystem::filesystem_error thrown names the path that failed: the temporary (a
-// missing folder among others) or the target (invalid_argument for a path without a parent
-// folder).
+// std::filesystem::filesystem_error thrown names the path that failed: the folder when it
+// can't be opened (a missing one among others), the temporary, or the target
+// (invalid_argument for a path without a parent folder).
 void writeFileAtomically(const std::filesystem::path& target, const QByteArray& bytes);
 
 // Writes a new file without ever replacing one: under the first name `nextTarget` offers that is

@@ -47,9 +47,8 @@ std::size_t validUtf8PrefixLength(std::string_view bytes)
 }
 
 // The target's name as it appears in the temporary name; "file" when it has none usable.
-std::string nameForTemporary(const fs::path& target)
+std::string nameForTemporary(const std::string& name)
 {
-    const std::string name = target.filename().native();
     if (name.empty() || name == "." || name == ".." || validUtf8PrefixLength(name) != name.size()) return "file";
     return name.substr(0, validUtf8PrefixLength(std::string_view(name).substr(0, maxNameInTemporary)));
 }
@@ -62,23 +61,23 @@ std::uint64_t randomToken()
     return token;
 }
 
-// A new, exclusively created temporary sibling of `target`, unique per write so
-// that two writers of one target never share (and mix) a temporary file. It
-// takes the permission bits and, where the process may, the owner of the file
-// it replaces (`replaced`); a new file gets 0666 less the umask. Giving the
-// replacement default permissions would make a private file readable by all,
-// so the replaced file's are kept.
-FileDescriptor createTemporary(const fs::path& target, const struct stat* replaced, fs::path& temporary)
+// A new, exclusively created temporary sibling of the file at `place`, unique
+// per write so that two writers of one target never share (and mix) a
+// temporary file. It takes the permission bits and, where the process may, the
+// owner of the file it replaces (`replaced`); a new file gets 0666 less the
+// umask. Giving the replacement default permissions would make a private file
+// readable by all, so the replaced file's are kept.
+FileDescriptor createTemporary(const PlaceBeneath& place, const struct stat* replaced, std::string& temporary)
 {
-    const fs::path folder = target.parent_path();
-    const std::string name = nameForTemporary(target);
+    const std::string name = nameForTemporary(place.name);
     for (int attempt = 1;; ++attempt) {
         char token[17];
         std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(randomToken()));
-        temporary = folder / ("." + name + "." + token + std::string(temporarySuffix));
+        temporary = "." + name + "." + token + std::string(temporarySuffix);
         // Created no wider than the replaced file, so its bytes are never readable by more users.
         const mode_t mode = replaced ? replaced->st_mode & 0777 : 0666;
-        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        FileDescriptor file(
+            ::openat(place.folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file.isOpen()) {
             if (replaced) {
                 // Another owner can be kept only by a privileged process, the group by a member
@@ -91,7 +90,7 @@ FileDescriptor createTemporary(const fs::path& target, const struct stat* replac
             }
             return file;
         }
-        if (errno != EEXIST || attempt == temporaryAttempts) fail(temporary, lastError());
+        if (errno != EEXIST || attempt == temporaryAttempts) fail(place.shownFolder / temporary, lastError());
     }
 }
 
@@ -119,25 +118,35 @@ namespace {
 
 // The file a write to `target` replaces: `target`, or the file its links
 // lead to, so that a link stays a link. Fails for a dangling link or a loop.
-fs::path replacedFile(const fs::path& target, struct stat& info, bool& exists)
+fs::path replacedFile(const fs::path& target)
 {
-    exists = ::lstat(target.c_str(), &info) == 0;
-    if (!exists || !S_ISLNK(info.st_mode)) return target;
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
     std::error_code error;
     fs::path real = fs::canonical(target, error);
-    if (error || ::stat(real.c_str(), &info) != 0) fail(target, error ? error : lastError());
+    if (error) fail(target, error);
     return real;
 }
 
-fs::path writeTemporary(const fs::path& target, std::string_view bytes, const struct stat* replaced)
+// The place of `file` in its folder, held open; the error names the folder.
+PlaceBeneath placeOf(const fs::path& file)
 {
-    fs::path temporary;
-    FileDescriptor file = createTemporary(target, replaced, temporary);
+    const fs::path folder = file.parent_path();
+    FileDescriptor held(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!held.isOpen()) fail(folder, lastError());
+    return {std::move(held), file.filename().native(), folder};
+}
+
+// The name of a new temporary beside `place` holding `bytes`, flushed and closed.
+std::string writeTemporary(const PlaceBeneath& place, std::string_view bytes, const struct stat* replaced)
+{
+    std::string temporary;
+    FileDescriptor file = createTemporary(place, replaced, temporary);
     std::error_code error = writeAll(file, bytes);
     if (!error && (::fsync(file.get()) != 0 || !file.close())) error = lastError();
     if (error) {
-        ::unlink(temporary.c_str());
-        fail(temporary, error);
+        ::unlinkat(place.folder.get(), temporary.c_str(), 0);
+        fail(place.shownFolder / temporary, error);
     }
     return temporary;
 }
@@ -146,7 +155,13 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes, const st
 
 fs::path writeTemporary(const fs::path& target, std::string_view bytes)
 {
-    return writeTemporary(target, bytes, nullptr);
+    const PlaceBeneath place = placeOf(target);
+    return place.shownFolder / writeTemporaryAt(place, bytes);
+}
+
+std::string writeTemporaryAt(const PlaceBeneath& place, std::string_view bytes)
+{
+    return writeTemporary(place, bytes, nullptr);
 }
 
 void flushFolder(const fs::path& folder)
@@ -160,18 +175,24 @@ void replaceAtomically(const fs::path& target, std::string_view bytes)
     if (target.empty() || !target.has_relative_path()) {
         throw fs::filesystem_error("has no parent folder", target, std::make_error_code(std::errc::invalid_argument));
     }
+    replaceAtomicallyAt(placeOf(replacedFile(target)), bytes);
+}
+
+void replaceAtomicallyAt(const PlaceBeneath& place, std::string_view bytes, const LastLook& lastLook)
+{
+    const int folder = place.folder.get();
     struct stat info;
-    bool exists = false;
-    const fs::path file = replacedFile(target, info, exists);
+    const bool exists = ::fstatat(folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     // Another kind of entry is left for the rename to refuse.
-    const fs::path temporary = writeTemporary(file, bytes, exists && S_ISREG(info.st_mode) ? &info : nullptr);
+    const std::string temporary = writeTemporary(place, bytes, exists && S_ISREG(info.st_mode) ? &info : nullptr);
+    std::error_code error = lastLook ? lastLook() : std::error_code();
     // The rename gives the file a new inode: another hard link to the old one keeps the old bytes.
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::error_code error = lastError();
-        ::unlink(temporary.c_str());
-        fail(target, error);
+    if (!error && ::renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) error = lastError();
+    if (error) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        fail(place.shown(), error);
     }
-    flushFolder(file.parent_path());
+    flushHeldFolder(place.folder);
 }
 
 fs::path placeWithoutReplacing(const std::function<fs::path()>& nextTarget, std::string_view bytes, int attempts)

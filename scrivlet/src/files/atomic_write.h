@@ -9,9 +9,11 @@
 #pragma once
 
 #include "file_descriptor.h"
+#include "place_beneath.h"
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -26,8 +28,12 @@ std::error_code writeAll(const FileDescriptor& file, std::string_view bytes);
 
 // A new temporary sibling of `target` holding `bytes`, flushed and closed, with
 // the permissions any new file gets (0666 less the umask). On failure it is
-// removed and the error names it (a missing folder among others).
+// removed and the error names it, or the folder when that can't be opened.
 std::filesystem::path writeTemporary(const std::filesystem::path& target, std::string_view bytes);
+
+// As `writeTemporary`, beside the name of `place` in its held folder; returns
+// the temporary's name there.
+std::string writeTemporaryAt(const PlaceBeneath& place, std::string_view bytes);
 
 // Makes a rename in `folder` durable. Some file systems refuse to flush a
 // folder; the file is in place by then, so a failure here changes nothing.
@@ -38,9 +44,21 @@ void flushFolder(const std::filesystem::path& folder);
 // owner where the process may. A symbolic link stays: the file it leads to is
 // replaced, from beside it (a dangling link fails). Another hard link to the
 // replaced file keeps the old bytes. Missing folders are not made. On failure
-// the target is untouched; the error names the temporary, or the target when
-// the rename failed (invalid_argument for a path without a parent folder).
+// the target is untouched; the error names the folder when it can't be
+// opened, the temporary, or the target when the rename failed
+// (invalid_argument for a path without a parent folder).
 void replaceAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// A last look before the rename, at what is about to be replaced: an error
+// stops the write there.
+using LastLook = std::function<std::error_code()>;
+
+// As `replaceAtomically`, for the name of `place` in its held folder: every
+// step is taken relative to that folder, so the bytes land in it or nowhere,
+// whatever happens to the path that led there meanwhile. The name itself is
+// replaced (a link there too: `placeBeneath` followed it already). An error
+// of `lastLook` is thrown naming the target, the temporary removed.
+void replaceAtomicallyAt(const PlaceBeneath& place, std::string_view bytes, const LastLook& lastLook = {});
 // Writes `bytes` under the first name `nextTarget` offers that is still free, never replacing a
 // file: the temporary is written once beside the first name and renamed without replacing; a
 // name taken meanwhile (EEXIST) asks `nextTarget` for another, at most `attempts` times. Returns

@@ -175,12 +175,11 @@ TEST_F(AtomicWriteTest, FailuresNameThePathAndLeaveTheTargetAlone)
     EXPECT_EQ(renameFailure.code(), std::errc::is_a_directory);
     EXPECT_EQ(slurp(folderTarget / "inside.md"), "kept");
 
-    // The parent is a file, or missing: the temporary can't be made.
+    // The parent is a file, or missing: the folder can't be opened.
     const fs::path blocker = put("plain", "file");
     for (const fs::path& target : {blocker / "x.md", root() / "missing" / "x.md"}) {
         const fs::filesystem_error parentFailure = caught([&] { replaceAtomically(target, "x"); });
-        EXPECT_EQ(parentFailure.path1().parent_path(), target.parent_path());
-        EXPECT_TRUE(parentFailure.path1().filename().string().starts_with(".x.md.")) << parentFailure.path1();
+        EXPECT_EQ(parentFailure.path1(), target.parent_path());
     }
     EXPECT_EQ(slurp(blocker), "file");
 

@@ -88,8 +88,9 @@ struct FolderStore {
     // copy is removed).
     static std::string put(const fs::path& base, const fs::path& source, std::optional<std::string_view> name);
     // Writes `bytes` as a new attachment named after `name`: into a hidden
-    // temporary sibling first, then moved into place, so no one sees a partial file.
-    static std::string write(const fs::path& base, std::string_view name, std::string_view bytes);
+    // temporary sibling first, then moved into place, so no one sees a partial
+    // file; its folder is reached from `root`, the repo, as `util::write_new` reaches it.
+    static std::string write(const fs::path& root, const fs::path& base, std::string_view name, std::string_view bytes);
     // Deletes `file`, which must lie under images/ or attachments/ of `base` by
     // its real path; nothing there is no error.
     static void remove(const fs::path& base, std::string_view file);

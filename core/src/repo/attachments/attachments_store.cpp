@@ -116,10 +116,10 @@ std::string FolderStore::put(const fs::path& base, const fs::path& source, std::
     return util::rel(base, target);
 }
 
-std::string FolderStore::write(const fs::path& base, std::string_view name, std::string_view bytes)
+std::string FolderStore::write(const fs::path& root, const fs::path& base, std::string_view name, std::string_view bytes)
 {
     const std::string safe = util::safe_file_name(name);
-    return util::rel(base, util::write_new(folder_for(base, safe), safe, bytes));
+    return util::rel(base, util::write_new(root, folder_for(base, safe), safe, bytes));
 }
 
 std::string in_attachment_folders(const fs::path& base, std::string_view file)

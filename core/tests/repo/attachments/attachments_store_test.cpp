@@ -51,7 +51,7 @@ TEST(AttachmentStore, NewFilesNeverGoOverOrThroughAnExistingName)
     const fs::path shot = repo.put("in/shot.png", "new");
 
     EXPECT_EQ(attachments::FolderStore::put(item, shot, std::nullopt), "images/shot-2.png");
-    EXPECT_EQ(attachments::FolderStore::write(item, "shot.png", "bytes"), "images/shot-3.png");
+    EXPECT_EQ(attachments::FolderStore::write(repo.path(), item, "shot.png", "bytes"), "images/shot-3.png");
     EXPECT_FALSE(fs::exists(repo.path() / "planted.png"));
     EXPECT_EQ(test::slurp(item / "images/shot-3.png"), "bytes");
     EXPECT_FALSE(has_temporary(item));
@@ -60,9 +60,9 @@ TEST(AttachmentStore, NewFilesNeverGoOverOrThroughAnExistingName)
 TEST(AttachmentStore, WriteLeavesOnlyTheFinishedFile)
 {
     test::TempFolder item;
-    EXPECT_EQ(attachments::FolderStore::write(item.path(), "notes.txt", "one"), "attachments/notes.txt");
-    EXPECT_EQ(attachments::FolderStore::write(item.path(), "notes.txt", "two"), "attachments/notes-2.txt");
-    EXPECT_EQ(attachments::FolderStore::write(item.path(), "", ""), "attachments/file");
+    EXPECT_EQ(attachments::FolderStore::write(item.path(), item.path(), "notes.txt", "one"), "attachments/notes.txt");
+    EXPECT_EQ(attachments::FolderStore::write(item.path(), item.path(), "notes.txt", "two"), "attachments/notes-2.txt");
+    EXPECT_EQ(attachments::FolderStore::write(item.path(), item.path(), "", ""), "attachments/file");
     EXPECT_EQ(item.names("attachments"), (std::vector<std::string>{"file", "notes-2.txt", "notes.txt"}));
     EXPECT_EQ(test::slurp(item.path() / "attachments/notes.txt"), "one");
 }
@@ -124,7 +124,7 @@ TEST(AttachmentStore, RefusalsWriteNothing)
          (repo.path() / "in").string() + " isn't a file"},
         {[&] { FolderStore::put(linked_item, source, "r.pdf"); }, Kind::Invalid,
          "“attachments” isn't a path inside the repo"},
-        {[&] { FolderStore::write(linked_item, "r.pdf", "bytes"); }, Kind::Invalid,
+        {[&] { FolderStore::write(repo.path(), linked_item, "r.pdf", "bytes"); }, Kind::Invalid,
          "“attachments” isn't a path inside the repo"},
         {[&] { FolderStore::remove(item, "notes.txt"); }, Kind::Invalid, "“notes.txt” isn't in images/ or attachments/"},
         {[&] { FolderStore::remove(item, "imagesx/a.png"); }, Kind::Invalid,
