@@ -28,6 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The repo watcher reports 300 ms after the last file event, in real time.
+constexpr int watcherWait = 500;
+
 template <class T>
 const T& oneOf(Rng& rng, const std::vector<T>& choices)
 {
@@ -118,8 +121,10 @@ std::vector<std::string> RandomWalk::run()
     Observation before = observe();
     const CheckRules rules{options_.open.autosaveRecreates};
     for (int number = 1; number <= options_.steps; ++number) {
+        std::string what;
+        record_ = {};
+        midStep_.reset();
         if (chance(rng_, 15)) {
-            std::string what;
             try {
                 what = repos_.changeFromOutside(rng_, !options_.open.writesLeaveRepo);
             } catch (const std::exception& error) {
@@ -127,13 +132,14 @@ std::vector<std::string> RandomWalk::run()
             }
             log_ << "  " << number << " outside: " << what << std::endl;
             before = observe();
-            continue;
+            // What the repo watcher reports comes at a fixed point of the walk, so a seed replays.
+            QTest::qWait(watcherWait);
+            settle();
+        } else {
+            what = userStep(record_.kind);
+            log_ << "  " << number << " user: " << what << std::endl;
+            settle();
         }
-        record_ = {};
-        midStep_.reset();
-        const std::string what = userStep(record_.kind);
-        log_ << "  " << number << " user: " << what << std::endl;
-        settle();
         record_.answers = dialogs_.takeAnswers();
         if (midStep_) {
             before.files = midStep_->files;
@@ -205,6 +211,9 @@ std::string RandomWalk::userStep(StepKind& kind)
 {
     WorkspaceWindowController* window = someWindow();
     if (!window) return chance(rng_, 70) ? handOver() : pause();
+    // A user with nothing to type in opens a document or leaves the preview first, mostly.
+    if (!window->selectedDocument() && chance(rng_, 60)) return openDocument(*window);
+    if (window->mode() == EditorMode::preview && chance(rng_, 30)) return switchMode(*window);
     const int roll = int(pick(rng_, 100));
     if (roll < 10) return openDocument(*window);
     if (roll < 26) return type(*window, kind);
@@ -589,8 +598,7 @@ std::string RandomWalk::pause()
         clock_.advance(2500ms);
         return "paused 2.5 s";
     default:
-        // The repo watcher reports 300 ms after the last file event, in real time.
-        QTest::qWait(450);
+        QTest::qWait(watcherWait);
         return "waited for the repo watcher";
     }
 }

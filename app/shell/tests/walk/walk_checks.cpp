@@ -64,6 +64,8 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         if (path.ends_with(".agendo-tmp")) faults.push_back("a temporary file was left: " + path);
         const auto old = before.files.find(path);
         if ((old != before.files.end() && old->second == bytes) || step.kind == StepKind::review || converted) continue;
+        // The application keeps the agent instruction files' managed block current itself.
+        if (path.ends_with("/AGENTS.md") || path.ends_with("/CLAUDE.md")) continue;
         const QString text = readLines(bytes).text();
         const DocumentState* writer = nullptr;
         for (const DocumentState* document : every) {

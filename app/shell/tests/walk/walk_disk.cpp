@@ -204,7 +204,9 @@ std::string WalkRepos::changeFromOutside(Rng& rng, bool linksOutside)
 {
     std::vector<std::string> markdown;
     for (const auto& [path, bytes] : regularFiles(main())) {
-        if (path.ends_with(".md")) markdown.push_back(path);
+        // The agent instruction files are the application's to keep.
+        const std::string name = fs::path(path).filename().string();
+        if (path.ends_with(".md") && name != "AGENTS.md" && name != "CLAUDE.md") markdown.push_back(path);
     }
     const int roll = int(pick(rng, 100));
     if (markdown.empty() || roll < 20) return restoreMissing(rng);
