@@ -185,7 +185,10 @@ void RandomWalk::followDocuments()
             if (!followed_.insert(document->id()).second) continue;
             if (!document->isDirty()) synced_[document->id()] = document->text();
             const auto follow = [this, document] { synced_[document->id()] = document->text(); };
-            QObject::connect(document, &Document::saved, document, follow);
+            QObject::connect(document, &Document::saved, document, [this, document, follow] {
+                follow();
+                record_.saves.emplace_back(document->id(), document->text());
+            });
             QObject::connect(document, &Document::textReplaced, document, follow);
         }
     }
@@ -459,15 +462,14 @@ std::string RandomWalk::switchTab(WorkspaceWindowController& window)
 std::string RandomWalk::switchMode(WorkspaceWindowController& window)
 {
     static const char* const names[] = {"Source", "Split", "Preview"};
-    const auto mode = EditorMode(pick(rng_, 3));
+    auto mode = EditorMode(pick(rng_, 3));
+    if (options_.open.splitAtEnd) mode = EditorMode::source;
     std::string where;
     if (Document* document = editable(window)) {
         MarkdownTextView& view = window.selectedEditor()->textView();
-        const bool longText = document->text().size() > 100'000;
-        if (longText && options_.open.splitAtEnd && mode != EditorMode::source) {
-            view.moveCursor(QTextCursor::Start);
-            where = " from the top of " + document->path().toStdString();
-        } else if (chance(rng_, 40)) {
+        if (chance(rng_, 40)) {
+            // A caret leaving a table re-aligns it: an edit of the user's.
+            record_.edited = document->id();
             QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
             where = " from the end of " + document->path().toStdString();
         }

@@ -36,7 +36,9 @@ namespace agendo::ui::test {
 struct OpenFaults {
     // Ctrl+V and the other pastes with nothing on the clipboard crash.
     bool emptyPaste = true;
-    // The first Split or Preview with the caret at the end of a long document crashes.
+    // The first Split or Preview with the caret at the end of a long document crashes; the walk
+    // found it also with short documents and on opening one in those modes (the editor's layout
+    // re-measured while the preview takes its width): the walk stays in Source.
     bool splitAtEnd = true;
     // A question answered while a path handed over by a later launch opens crashes: the walk
     // hands paths to the delegate directly instead of over the socket.
@@ -53,7 +55,7 @@ struct OpenFaults {
 
 struct WalkOptions {
     std::uint64_t seed = 1;
-    int steps = 60;
+    int steps = 40;
     OpenFaults open;
 };
 

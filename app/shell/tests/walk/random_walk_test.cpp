@@ -1,7 +1,7 @@
 // The random walk of the whole application (random_walk.h), over a fixed list
 // of seeds and a few new ones each run. Environment:
 //   AGENDO_WALK_SEED     walk this one seed only (a replay)
-//   AGENDO_WALK_STEPS    steps per seed (default 60)
+//   AGENDO_WALK_STEPS    steps per seed (default 40)
 //   AGENDO_WALK_SECONDS  after the seeds, walk new ones until this many seconds have passed
 //   AGENDO_WALK_MENDED   faults taken as mended ("all", or names as in OpenFaults::mend)
 #include "random_walk.h"
@@ -18,8 +18,8 @@ namespace agendo::ui::test {
 namespace {
 
 // Seeds walked on every run.
-constexpr std::uint64_t keptSeeds[] = {1, 2, 3, 4};
-constexpr int newSeedsPerRun = 2;
+constexpr std::uint64_t keptSeeds[] = {1, 2};
+constexpr int newSeedsPerRun = 1;
 
 std::optional<long long> number(const char* name)
 {

@@ -34,6 +34,20 @@ std::string shown(const QString& text)
     return "\"" + cut.toStdString() + "\"";
 }
 
+// Where `after` differs from `before`, and how.
+std::string change(const QString& before, const QString& after)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    return "at " + std::to_string(prefix) + ", " + shown(before.mid(prefix, before.size() - prefix - suffix)) +
+           " became " + shown(after.mid(prefix, after.size() - prefix - suffix));
+}
+
 }  // namespace
 
 std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step,
@@ -99,11 +113,13 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
     }
 
     for (const DocumentState& document : before.documents) {
-        if (!document.dirty || step.edited == document.id || answered(step, document, true)) continue;
+        const bool saved = std::find(step.saves.begin(), step.saves.end(), std::pair{document.id, document.text}) !=
+                           step.saves.end();
+        if (!document.dirty || saved || step.edited == document.id || answered(step, document, true)) continue;
         if (const auto later = now.find(document.id); later != now.end()) {
             if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true)) {
-                faults.push_back("the unsaved text of " + document.path.toStdString() + ", " + shown(document.text) +
-                                 ", was replaced by " + shown(later->second->text) + " without a question");
+                faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
+                                 change(document.text, later->second->text));
             }
             continue;
         }

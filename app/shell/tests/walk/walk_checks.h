@@ -52,6 +52,8 @@ struct StepRecord {
     // The document the user's step edited, whose text may change.
     std::optional<QUuid> edited;
     QList<Answer> answers;
+    // The texts the documents wrote to their files during the step.
+    std::vector<std::pair<QUuid, QString>> saves;
 };
 
 struct CheckRules {
