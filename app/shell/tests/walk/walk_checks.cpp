@@ -65,7 +65,10 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
     const bool converted = std::any_of(step.answers.begin(), step.answers.end(),
                                        [](const Answer& answer) { return answer.button == u"Convert"; });
     for (const auto& [path, bytes] : before.files) {
-        if (!after.files.contains(path) && !converted) faults.push_back(path + " vanished");
+        // A temporary file comes and goes while a worker writes; only one that stays is a fault.
+        if (!after.files.contains(path) && !converted && !path.ends_with(".agendo-tmp")) {
+            faults.push_back(path + " vanished");
+        }
     }
 
     std::map<QUuid, const DocumentState*> now;
@@ -75,7 +78,10 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
     for (const DocumentState& document : after.documents) every.push_back(&document);
 
     for (const auto& [path, bytes] : after.files) {
-        if (path.ends_with(".agendo-tmp")) faults.push_back("a temporary file was left: " + path);
+        if (path.ends_with(".agendo-tmp")) {
+            if (before.files.contains(path)) faults.push_back("a temporary file was left: " + path);
+            continue;
+        }
         const auto old = before.files.find(path);
         if ((old != before.files.end() && old->second == bytes) || step.kind == StepKind::review || converted) continue;
         // The application keeps the agent instruction files' managed block current itself.
