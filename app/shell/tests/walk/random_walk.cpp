@@ -1,0 +1,608 @@
+#include "random_walk.h"
+
+#include "assistant/review/review_decisions.h"
+#include "editor/editor_controller.h"
+#include "editor/format_command.h"
+#include "editor/markdown_text_view.h"
+#include "model/assistant/assistant_model.h"
+#include "model/document.h"
+#include "model/workspace.h"
+#include "window/window_actions.h"
+#include "window/workspace_window_controller.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QThreadPool>
+
+#include <future>
+#include <sstream>
+
+namespace agendo::ui::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The repo watcher reports 300 ms after the last file event, in real time.
+constexpr int watcherWait = 500;
+
+template <class T>
+const T& oneOf(Rng& rng, const std::vector<T>& choices)
+{
+    return choices[pick(rng, choices.size())];
+}
+
+// The assistant proposes a new spec each run, then says it is done.
+std::string mockScript()
+{
+    std::string responses;
+    for (int run = 1; run <= 40; ++run) {
+        if (run > 1) responses += ",";
+        responses += R"({"text":"A proposal. ","tool_calls":[{"name":"write_file","arguments":{"path":"spec.md",)"
+                     R"("content":"# Walk spec\n\nRewritten by the assistant, run )" +
+                     std::to_string(run) + R"(.\n"}}]},{"text":"Review it."})";
+    }
+    return R"({"models":{"data":[{"id":"anthropic/claude-sonnet-5.5","name":"Claude Sonnet 5.5","created":300,)"
+           R"("pricing":{"prompt":"0.000003","completion":"0.000015"}}]},"responses":[)" +
+           responses + "]}";
+}
+
+// What a key press with `text` does, as a keyboard or an input method sends it.
+void sendText(QWidget& view, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(&view, &release);
+}
+
+const std::vector<FormatCommand>& formatCommands()
+{
+    // Link, image and table open a dialog or a picker of their own, outside the Dialogs seam.
+    static const std::vector<FormatCommand> commands = [] {
+        std::vector<FormatCommand> all;
+        for (FormatCommand command : FormatCommands::all()) {
+            if (command != FormatCommand::link && command != FormatCommand::image &&
+                command != FormatCommand::imageLink && command != FormatCommand::table) {
+                all.push_back(command);
+            }
+        }
+        return all;
+    }();
+    return commands;
+}
+
+}  // namespace
+
+void OpenFaults::mend(const std::string& names)
+{
+    const auto named = [&](const char* name) {
+        return names == "all" || ("," + names + ",").find(std::string(",") + name + ",") != std::string::npos;
+    };
+    if (named("empty-paste")) emptyPaste = false;
+    if (named("split-at-end")) splitAtEnd = false;
+    if (named("answer-while-handing-over")) answerWhileHandingOver = false;
+    if (named("writes-leave-repo")) writesLeaveRepo = false;
+    if (named("autosave-recreates")) autosaveRecreates = false;
+}
+
+RandomWalk::RandomWalk(WalkOptions options, std::ostream& log)
+    : options_(options), log_(log), rng_(options.seed)
+{
+    mock_ = std::make_unique<agendo::test::ScopedEnv>("AGENDO_SCOUTRY_AI_MOCK",
+                                                      scripts_.put("mock.json", mockScript()).string());
+    settings_.setAutoAssignIDs(false);
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::socketPathFor(qPath(data_.path())));
+    instance_->forwardOrServe({});
+    LaunchFlags flags{{QStringLiteral("agendo-scoutry"), qPath(repos_.main())}};
+    delegate_ = std::make_unique<AppDelegate>(ShellContext{*defaults_, settings_, repoLists_, dialogs_, clock_, flags,
+                                                           std::nullopt, [] { return std::optional<QString>(); }});
+    QObject::connect(instance_.get(), &SingleInstance::pathsReceived, delegate_.get(), &AppDelegate::openPaths);
+    delegate_->finishLaunching();
+    settle();
+}
+
+RandomWalk::~RandomWalk()
+{
+    delegate_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Workers read files of the repos, which go next.
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+std::vector<std::string> RandomWalk::run()
+{
+    log_ << "walk seed " << options_.seed << ": " << options_.steps << " steps" << std::endl;
+    Observation before = observe();
+    const CheckRules rules{options_.open.autosaveRecreates};
+    for (int number = 1; number <= options_.steps; ++number) {
+        std::string what;
+        record_ = {};
+        midStep_.reset();
+        if (chance(rng_, 15)) {
+            try {
+                what = repos_.changeFromOutside(rng_, !options_.open.writesLeaveRepo);
+            } catch (const std::exception& error) {
+                what = std::string("an outside change failed: ") + error.what();
+            }
+            log_ << "  " << number << " outside: " << what << std::endl;
+            before = observe();
+            // What the repo watcher reports comes at a fixed point of the walk, so a seed replays.
+            QTest::qWait(watcherWait);
+            settle();
+        } else {
+            what = userStep(record_.kind);
+            log_ << "  " << number << " user: " << what << std::endl;
+            settle();
+        }
+        record_.answers = dialogs_.takeAnswers();
+        if (midStep_) {
+            before.files = midStep_->files;
+            before.outside = midStep_->outside;
+        }
+        Observation after = observe();
+        std::vector<std::string> faults = checkStep(before, after, record_, rules);
+        if (!faults.empty()) {
+            for (std::string& fault : faults) fault = "seed " + std::to_string(options_.seed) + ", step " +
+                                                      std::to_string(number) + " (" + what + "): " + fault;
+            return faults;
+        }
+        before = std::move(after);
+    }
+    return {};
+}
+
+Observation RandomWalk::observe()
+{
+    followDocuments();
+    Observation seen;
+    for (const auto& [label, root] : {std::pair{"main/", repos_.main()}, std::pair{"other/", repos_.other()}}) {
+        for (auto& [path, bytes] : regularFiles(root)) {
+            if (path.ends_with(".md") || path.ends_with(".agendo-tmp")) seen.files[label + path] = std::move(bytes);
+        }
+    }
+    seen.outside = regularFiles(repos_.outside());
+    for (WorkspaceWindowController* window : delegate_->controllers()) {
+        for (Document* document : window->workspace().tabs()) {
+            const auto synced = synced_.find(document->id());
+            seen.documents.push_back({document->id(), document->path(), document->displayName(), document->text(),
+                                      document->isDirty(),
+                                      synced == synced_.end() ? std::nullopt : std::optional(synced->second)});
+        }
+    }
+    return seen;
+}
+
+void RandomWalk::followDocuments()
+{
+    for (WorkspaceWindowController* window : delegate_->controllers()) {
+        for (Document* document : window->workspace().tabs()) {
+            if (!followed_.insert(document->id()).second) continue;
+            if (!document->isDirty()) synced_[document->id()] = document->text();
+            const auto follow = [this, document] { synced_[document->id()] = document->text(); };
+            QObject::connect(document, &Document::saved, document, [this, document, follow] {
+                follow();
+                record_.saves.emplace_back(document->id(), document->text());
+            });
+            QObject::connect(document, &Document::textReplaced, document, follow);
+        }
+    }
+}
+
+void RandomWalk::settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+WorkspaceWindowController* RandomWalk::someWindow()
+{
+    const QList<WorkspaceWindowController*>& windows = delegate_->controllers();
+    if (windows.isEmpty()) return nullptr;
+    if (chance(rng_, 70) && delegate_->activeController()) return delegate_->activeController();
+    return windows[qsizetype(pick(rng_, std::size_t(windows.size())))];
+}
+
+std::string RandomWalk::userStep(StepKind& kind)
+{
+    WorkspaceWindowController* window = someWindow();
+    if (!window) return chance(rng_, 70) ? handOver() : pause();
+    // A user with nothing to type in opens a document or leaves the preview first, mostly.
+    if (!window->selectedDocument() && chance(rng_, 60)) return openDocument(*window);
+    if (window->mode() == EditorMode::preview && chance(rng_, 30)) return switchMode(*window);
+    const int roll = int(pick(rng_, 100));
+    if (roll < 10) return openDocument(*window);
+    if (roll < 26) return type(*window, kind);
+    if (roll < 31) return continueList(*window, kind);
+    if (roll < 38) return paste(*window, kind);
+    if (roll < 44) return undoOrRedo(*window, kind);
+    if (roll < 50) return format(*window, kind);
+    if (roll < 56) return switchTab(*window);
+    if (roll < 61) return switchMode(*window);
+    if (roll < 66) return findAndReplace(*window, kind);
+    if (roll < 70) return save(*window, kind);
+    if (roll < 74) return closeTab(*window, kind);
+    if (roll < 76) return closeWindow(*window, kind);
+    if (roll < 80) return handOver();
+    if (roll < 82) return review(*window, kind);
+    if (roll < 85) {
+        delegate_->applicationWillResignActive();
+        return "the application lost the focus";
+    }
+    if (roll < 88 && !dialogs_.hasActionWhileAsking()) {
+        const bool outside = chance(rng_, 60);
+        dialogs_.whileAsking([this, outside] {
+            if (!outside) {
+                log_ << "    while asking: " << handOver() << std::endl;
+                return;
+            }
+            std::string what;
+            try {
+                what = repos_.changeFromOutside(rng_, !options_.open.writesLeaveRepo);
+            } catch (const std::exception& error) {
+                what = std::string("failed: ") + error.what();
+            }
+            log_ << "    while asking, outside: " << what << std::endl;
+            // The step's changes so far count as the outside's.
+            Observation now = observe();
+            midStep_ = Observation{std::move(now.files), std::move(now.outside), {}};
+        });
+        return outside ? "the next question will be open while a file changes outside"
+                       : "the next question will be open while a later launch hands over a path";
+    }
+    return pause();
+}
+
+std::string RandomWalk::openDocument(WorkspaceWindowController& window)
+{
+    std::vector<std::string> paths = repos_.documents();
+    for (const auto& [path, bytes] : regularFiles(repos_.main())) {
+        if (path.ends_with(".md")) paths.push_back(path);
+    }
+    const std::string& path = oneOf(rng_, paths);
+    window.openDocument(QString::fromStdString(path));
+    return "opened " + path;
+}
+
+void RandomWalk::placeCaret(WorkspaceWindowController& window)
+{
+    MarkdownTextView& view = window.selectedEditor()->textView();
+    QTextCursor cursor = view.textCursor();
+    const int length = view.document()->characterCount() - 1;
+    const int roll = int(pick(rng_, 10));
+    cursor.setPosition(roll == 0 ? 0 : roll == 1 ? length : int(pick(rng_, std::size_t(length) + 1)));
+    view.setTextCursor(cursor);
+}
+
+// The selected document when the user can type in it.
+static Document* editable(WorkspaceWindowController& window)
+{
+    Document* document = window.selectedDocument();
+    if (!document || document->tooLargeToEdit() || !window.selectedEditor() || window.mode() == EditorMode::preview) {
+        return nullptr;
+    }
+    return document;
+}
+
+std::string RandomWalk::type(WorkspaceWindowController& window, StepKind&)
+{
+    Document* document = editable(window);
+    if (!document) return "had nothing to type in";
+    record_.edited = document->id();
+    placeCaret(window);
+    MarkdownTextView& view = window.selectedEditor()->textView();
+    static const std::vector<QString> tokens{
+        QStringLiteral("word"), QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("\u00A0"),
+        QStringLiteral("\U0001F600"), QStringLiteral("- "), QStringLiteral("*"), QStringLiteral("`"),
+        QStringLiteral("["), QStringLiteral("|"), QStringLiteral("#"), QStringLiteral("\u2028"),
+    };
+    std::string typed;
+    const std::size_t count = 1 + pick(rng_, 5);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int roll = int(pick(rng_, 10));
+        if (roll < 6) {
+            const QString& token = oneOf(rng_, tokens);
+            sendText(view, token == QStringLiteral("word") ? QStringLiteral("w%1").arg(++typed_) : token);
+            typed += " text";
+        } else if (roll < 8) {
+            QTest::keyClick(&view, Qt::Key_Return);
+            typed += " Return";
+        } else {
+            QTest::keyClick(&view, roll == 8 ? Qt::Key_Backspace : Qt::Key_Delete);
+            typed += roll == 8 ? " Backspace" : " Delete";
+        }
+    }
+    return "typed" + typed + " in " + document->path().toStdString() + " at " +
+           std::to_string(view.textCursor().position());
+}
+
+std::string RandomWalk::continueList(WorkspaceWindowController& window, StepKind&)
+{
+    Document* document = editable(window);
+    if (!document) return "had no list to continue";
+    MarkdownTextView& view = window.selectedEditor()->textView();
+    std::vector<int> ends;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text().trimmed();
+        if (line.startsWith(QStringLiteral("- ")) || line.startsWith(QStringLiteral("* ")) ||
+            (line.size() > 2 && line[0].isDigit() && line[1] == u'.')) {
+            ends.push_back(block.position() + block.length() - 1);
+        }
+    }
+    if (ends.empty()) return "found no list in " + document->path().toStdString();
+    record_.edited = document->id();
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(oneOf(rng_, ends));
+    view.setTextCursor(cursor);
+    QTest::keyClick(&view, Qt::Key_Return);
+    const bool again = chance(rng_, 30);
+    if (again) QTest::keyClick(&view, Qt::Key_Return);
+    else sendText(view, QStringLiteral("next"));
+    return "pressed Return at the end of a list line of " + document->path().toStdString() +
+           (again ? ", twice" : ", then typed");
+}
+
+std::string RandomWalk::paste(WorkspaceWindowController& window, StepKind&)
+{
+    Document* document = editable(window);
+    if (!document) return "had nothing to paste into";
+    enum { empty, text, image, html, unknown };
+    static const char* const names[] = {"nothing", "text", "only an image", "only HTML", "only an unknown type"};
+    int held = int(pick(rng_, 5));
+    if (held == empty && options_.open.emptyPaste) held = text;
+    auto data = [held] {
+        auto* mime = new QMimeData;
+        if (held == text) mime->setText(QStringLiteral("pasted line\r\nsecond\u00A0line"));
+        if (held == image) {
+            QImage picture(8, 6, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            mime->setImageData(picture);
+        }
+        if (held == html) mime->setHtml(QStringLiteral("<p><b>bold</b> and <a href=\"x.md\">a link</a></p><ul><li>one</li></ul>"));
+        if (held == unknown) mime->setData(QStringLiteral("application/x-walk-unknown"), "bytes");
+        return mime;
+    };
+    QClipboard& clipboard = *QApplication::clipboard();
+    clipboard.clear(QClipboard::Clipboard);
+    clipboard.clear(QClipboard::Selection);
+    if (held != empty) {
+        clipboard.setMimeData(data(), QClipboard::Clipboard);
+        clipboard.setMimeData(data(), QClipboard::Selection);
+    }
+    placeCaret(window);
+    record_.edited = document->id();
+    MarkdownTextView& view = window.selectedEditor()->textView();
+    std::string how;
+    switch (pick(rng_, 5)) {
+    case 0:
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        how = "Ctrl+V";
+        break;
+    case 1:
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        how = "Ctrl+Shift+V";
+        break;
+    case 2:
+        how = triggerAction(window, QStringLiteral("paste")) ? "Edit > Paste" : "Edit > Paste (disabled)";
+        break;
+    case 3:
+        how = triggerAction(window, QStringLiteral("pasteAsPlainText")) ? "Edit > Paste as Plain Text"
+                                                                        : "Edit > Paste as Plain Text (disabled)";
+        break;
+    default:
+        QTest::mouseClick(view.viewport(), Qt::MiddleButton, Qt::NoModifier, view.cursorRect().center());
+        how = "the middle button";
+    }
+    return how + " with " + names[held] + " on the clipboard into " + document->path().toStdString();
+}
+
+bool RandomWalk::triggerAction(WorkspaceWindowController& window, const QString& name)
+{
+    WindowActions* actions = WindowActions::of(&window);
+    if (!actions) return false;
+    actions->validate();
+    QAction* action = actions->action(name);
+    if (!action || !action->isEnabled()) return false;
+    action->trigger();
+    return true;
+}
+
+std::string RandomWalk::undoOrRedo(WorkspaceWindowController& window, StepKind&)
+{
+    Document* document = editable(window);
+    if (!document) return "had nothing to undo";
+    record_.edited = document->id();
+    MarkdownTextView& view = window.selectedEditor()->textView();
+    const bool undo = chance(rng_, 60);
+    const int count = 1 + int(pick(rng_, 3));
+    for (int i = 0; i < count; ++i) {
+        if (chance(rng_, 50)) triggerAction(window, undo ? QStringLiteral("undo") : QStringLiteral("redo"));
+        else QTest::keyClick(&view, Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    return std::string(undo ? "undid " : "redid ") + std::to_string(count) + " in " + document->path().toStdString();
+}
+
+std::string RandomWalk::format(WorkspaceWindowController& window, StepKind&)
+{
+    Document* document = editable(window);
+    if (!document) return "had nothing to format";
+    record_.edited = document->id();
+    placeCaret(window);
+    MarkdownTextView& view = window.selectedEditor()->textView();
+    if (chance(rng_, 50)) {
+        QTextCursor cursor = view.textCursor();
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(pick(rng_, 30)));
+        view.setTextCursor(cursor);
+    }
+    const FormatCommand command = oneOf(rng_, formatCommands());
+    window.selectedEditor()->perform(command);
+    return "formatted " + document->path().toStdString() + " with " + FormatCommands::rawValue(command).toStdString();
+}
+
+std::string RandomWalk::switchTab(WorkspaceWindowController& window)
+{
+    Workspace& workspace = window.workspace();
+    const QList<Document*> tabs = workspace.tabs();
+    if (tabs.isEmpty()) return "had no tab to switch to";
+    if (chance(rng_, 50)) {
+        workspace.selectNextTab(chance(rng_, 50) ? 1 : -1);
+    } else {
+        workspace.setSelectedID(tabs[qsizetype(pick(rng_, std::size_t(tabs.size())))]->id());
+    }
+    return "switched to the tab of " + (workspace.selected() ? workspace.selected()->path().toStdString() : "nothing");
+}
+
+std::string RandomWalk::switchMode(WorkspaceWindowController& window)
+{
+    static const char* const names[] = {"Source", "Split", "Preview"};
+    auto mode = EditorMode(pick(rng_, 3));
+    if (options_.open.splitAtEnd) mode = EditorMode::source;
+    std::string where;
+    if (Document* document = editable(window)) {
+        MarkdownTextView& view = window.selectedEditor()->textView();
+        if (chance(rng_, 40)) {
+            // A caret leaving a table re-aligns it: an edit of the user's.
+            record_.edited = document->id();
+            QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+            where = " from the end of " + document->path().toStdString();
+        }
+    }
+    window.setMode(mode);
+    return std::string("switched to ") + names[int(mode)] + where;
+}
+
+std::string RandomWalk::findAndReplace(WorkspaceWindowController& window, StepKind&)
+{
+    Document* document = editable(window);
+    if (!document) return "had nothing to find in";
+    static const std::vector<QString> queries{QStringLiteral("line"), QStringLiteral("item"), QStringLiteral("e"),
+                                              QStringLiteral("Part 1"), QStringLiteral("task"), QStringLiteral("w1")};
+    static const std::vector<QString> replacements{QStringLiteral("LINE"), QString(), QStringLiteral("ü"),
+                                                   QStringLiteral("two words")};
+    window.showFind(true);
+    FindBarModel& find = window.findBar();
+    const QString query = oneOf(rng_, queries);
+    const QString replacement = oneOf(rng_, replacements);
+    find.setQuery(query);
+    find.setReplacement(replacement);
+    // The matches of a long text come from a worker.
+    QSignalSpy delivered(&find, &FindBarModel::matchesDelivered);
+    if (find.matchCount() == 0) (void)delivered.wait(200);
+    record_.edited = document->id();
+    const int roll = int(pick(rng_, 4));
+    std::string what = "found \"" + query.toStdString() + "\"";
+    if (roll == 0) {
+        find.next();
+    } else if (roll == 1) {
+        find.replaceCurrent();
+        what += ", replaced one with \"" + replacement.toStdString() + "\"";
+    } else if (roll == 2) {
+        find.replaceAll();
+        what += ", replaced all with \"" + replacement.toStdString() + "\"";
+    } else {
+        find.close();
+        what += ", closed the bar";
+    }
+    return what + " in " + document->path().toStdString();
+}
+
+std::string RandomWalk::save(WorkspaceWindowController& window, StepKind& kind)
+{
+    kind = StepKind::save;
+    return triggerAction(window, QStringLiteral("saveDocument")) ? "saved with Ctrl+S" : "found Save disabled";
+}
+
+std::string RandomWalk::closeTab(WorkspaceWindowController& window, StepKind& kind)
+{
+    const QList<Document*> tabs = window.workspace().tabs();
+    if (tabs.isEmpty()) return "had no tab to close";
+    kind = StepKind::save;
+    Document* document = tabs[qsizetype(pick(rng_, std::size_t(tabs.size())))];
+    const std::string path = document->path().toStdString();
+    window.workspace().close(*document);
+    return "closed the tab of " + path;
+}
+
+std::string RandomWalk::closeWindow(WorkspaceWindowController& window, StepKind& kind)
+{
+    kind = StepKind::save;
+    const std::string root = window.workspace().rootPath().toStdString();
+    window.close();
+    return "closed the window of " + root;
+}
+
+std::string RandomWalk::review(WorkspaceWindowController& window, StepKind& kind)
+{
+    if (!window.selectedDocument()) return "had no document for the assistant";
+    kind = StepKind::review;
+    AssistantModel& assistant = window.assistant();
+    if (assistant.isRunning()) return "found the assistant busy";
+    assistant.setDraft(QStringLiteral("Rewrite the spec."));
+    assistant.send();
+    QSignalSpy running(&assistant, &AssistantModel::isRunningChanged);
+    while (assistant.isRunning() && running.wait(20'000)) {
+    }
+    if (assistant.isRunning()) return "asked the assistant, which did not finish";
+    if (!assistant.review()) return "asked the assistant, which proposed nothing";
+    ReviewDecisions decisions(*assistant.review());
+    const int roll = int(pick(rng_, 3));
+    if (roll == 0) {
+        assistant.discardReview();
+        return "discarded the assistant's review";
+    }
+    decisions.setAll(roll == 1);
+    assistant.apply(decisions.fileDecisions());
+    return roll == 1 ? "accepted the assistant's review" : "applied the review with every hunk rejected";
+}
+
+std::string RandomWalk::handOver()
+{
+    std::vector<QString> paths{qPath(repos_.main()), qPath(repos_.other()), qPath(repos_.other() / "notes/b.md"),
+                               qPath(repos_.main() / "no-such-file.md")};
+    for (const std::string& path : repos_.documents()) paths.push_back(qPath(repos_.main() / path));
+    QStringList handed{oneOf(rng_, paths)};
+    if (chance(rng_, 20)) handed.append(oneOf(rng_, paths));
+    return handOver(handed);
+}
+
+std::string RandomWalk::handOver(const QStringList& paths)
+{
+    const std::string named = paths.join(QStringLiteral(", ")).toStdString();
+    if (options_.open.answerWhileHandingOver) {
+        delegate_->openPaths(paths);
+        return "handed over " + named + " (to the delegate)";
+    }
+    const QString socket = SingleInstance::socketPathFor(qPath(data_.path()));
+    std::future<bool> later =
+        std::async(std::launch::async, [socket, paths] { return SingleInstance(socket).forwardOrServe(paths); });
+    (void)QTest::qWaitFor([&] { return later.wait_for(0s) == std::future_status::ready; }, 10'000);
+    const bool forwarded = later.get();
+    return "handed over " + named + (forwarded ? " as a later launch" : " (the later launch served itself)");
+}
+
+std::string RandomWalk::pause()
+{
+    switch (pick(rng_, 4)) {
+    case 0:
+        clock_.advance(300ms);
+        return "paused 0.3 s";
+    case 1:
+        clock_.advance(1100ms);
+        return "paused 1.1 s";
+    case 2:
+        clock_.advance(2500ms);
+        return "paused 2.5 s";
+    default:
+        QTest::qWait(watcherWait);
+        return "waited for the repo watcher";
+    }
+}
+
+}  // namespace agendo::ui::test

@@ -1,0 +1,129 @@
+// A seeded random walk of the whole application: the delegate with its real
+// windows, workspaces, editors and previews, driven by a user who opens,
+// types, pastes, undoes, formats, finds and replaces, switches tabs and modes,
+// closes tabs and windows, hands over paths as a later launch does and
+// reviews the assistant's proposals, while other programs change the files
+// between the steps. After each step it checks what a user must be able to
+// count on (walk_checks.h). The same seed makes the same steps; only the
+// moments at which the repo watcher reports are the machine's.
+#pragma once
+
+#include "model/app_settings.h"
+#include "model/repo_lists.h"
+#include "model_fixtures.h"
+#include "shell/app_delegate.h"
+#include "shell/single_instance.h"
+#include "testing/manual_clock.h"
+#include "walk_checks.h"
+#include "walk_dialogs.h"
+#include "walk_disk.h"
+
+#include <QUuid>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace agendo::ui::test {
+
+// Faults known and being mended elsewhere; while one is open the walk steers
+// clear of what sets it off, so that it stays green and finds the next one.
+struct OpenFaults {
+    // Ctrl+V and the other pastes with nothing on the clipboard crash.
+    bool emptyPaste = true;
+    // The first Split or Preview with the caret at the end of a long document crashes; the walk
+    // found it also with short documents and on opening one in those modes (the editor's layout
+    // re-measured while the preview takes its width): the walk stays in Source.
+    bool splitAtEnd = true;
+    // A question answered while a path handed over by a later launch opens crashes: the walk
+    // hands paths to the delegate directly instead of over the socket.
+    bool answerWhileHandingOver = true;
+    // Saves through a link write outside the repo: the walk makes no link that leaves it.
+    bool writesLeaveRepo = true;
+    // An automatic save writes again a file deleted from outside.
+    bool autosaveRecreates = true;
+
+    // From a comma-separated list of the names above in kebab case ("empty-paste", …, or "all"):
+    // those are taken as mended.
+    void mend(const std::string& names);
+};
+
+struct WalkOptions {
+    std::uint64_t seed = 1;
+    int steps = 40;
+    OpenFaults open;
+};
+
+class RandomWalk {
+public:
+    RandomWalk(WalkOptions options, std::ostream& log);
+    ~RandomWalk();
+
+    // The faults found, each with the step that showed it; stops after the first step with any.
+    std::vector<std::string> run();
+
+private:
+    // The state the invariants compare.
+    Observation observe();
+    // One step of the user; says what it did.
+    std::string userStep(StepKind& kind);
+
+    std::string openDocument(WorkspaceWindowController& window);
+    std::string type(WorkspaceWindowController& window, StepKind& kind);
+    std::string continueList(WorkspaceWindowController& window, StepKind& kind);
+    std::string paste(WorkspaceWindowController& window, StepKind& kind);
+    std::string undoOrRedo(WorkspaceWindowController& window, StepKind& kind);
+    std::string format(WorkspaceWindowController& window, StepKind& kind);
+    std::string switchTab(WorkspaceWindowController& window);
+    std::string switchMode(WorkspaceWindowController& window);
+    std::string findAndReplace(WorkspaceWindowController& window, StepKind& kind);
+    std::string save(WorkspaceWindowController& window, StepKind& kind);
+    std::string closeTab(WorkspaceWindowController& window, StepKind& kind);
+    std::string closeWindow(WorkspaceWindowController& window, StepKind& kind);
+    std::string review(WorkspaceWindowController& window, StepKind& kind);
+    std::string handOver();
+    std::string handOver(const QStringList& paths);
+    std::string pause();
+
+    // A random window, the active one more often; none when none is open.
+    WorkspaceWindowController* someWindow();
+    // A random caret position in the editor's text.
+    void placeCaret(WorkspaceWindowController& window);
+    bool triggerAction(WorkspaceWindowController& window, const QString& name);
+    // Lets what the step set off run: posted events and deferred deletions.
+    void settle();
+    // Wires the documents seen for the first time to the record of their last saved text.
+    void followDocuments();
+
+    WalkOptions options_;
+    std::ostream& log_;
+    Rng rng_;
+    TestEnvironment environment_;
+    WalkRepos repos_;
+    TempFolder scripts_{"walk-scripts"};
+    std::unique_ptr<agendo::test::ScopedEnv> mock_;
+    DefaultsFile defaultsFile_;
+    std::unique_ptr<DefaultsStore> defaults_ = defaultsFile_.open();
+    AppSettings settings_{*defaults_};
+    RepoLists repoLists_{*defaults_};
+    WalkDialogs dialogs_{rng_, log_};
+    ManualClock clock_;
+    TempFolder data_{"walk-data"};
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<AppDelegate> delegate_;
+    // Each document's text as last read from or written to its file.
+    std::map<QUuid, QString> synced_;
+    std::set<QUuid> followed_;
+    // The step under way.
+    StepRecord record_;
+    // The files as an outside change made while a question was open left them.
+    std::optional<Observation> midStep_;
+    int typed_ = 0;
+};
+
+}  // namespace agendo::ui::test

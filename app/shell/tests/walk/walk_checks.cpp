@@ -1,0 +1,142 @@
+#include "walk_checks.h"
+
+#include <algorithm>
+#include <map>
+
+namespace agendo::ui::test {
+namespace {
+
+const QStringList losingAnswers{QStringLiteral("Load from Disk"), QStringLiteral("Reload"), QStringLiteral("Don't Save")};
+
+// A question about `document` was answered in the step; with `losing`, with a button that lets its edits go.
+bool answered(const StepRecord& step, const DocumentState& document, bool losing)
+{
+    for (const Answer& answer : step.answers) {
+        const bool aboutIt = answer.message.contains(document.path) ||
+                             (!document.displayName.isEmpty() && answer.message.contains(document.displayName));
+        if (aboutIt && (!losing || losingAnswers.contains(answer.button))) return true;
+    }
+    return false;
+}
+
+// `after` is `before` with text added at one place: nothing of it was lost.
+bool onlyAdded(const QString& before, const QString& after)
+{
+    if (after.size() < before.size()) return false;
+    qsizetype prefix = 0;
+    while (prefix < before.size() && before[prefix] == after[prefix]) ++prefix;
+    return QStringView(after).right(before.size() - prefix) == QStringView(before).mid(prefix);
+}
+
+std::string shown(const QString& text)
+{
+    const QString cut = text.size() > 120 ? text.left(120) + QStringLiteral("…") : text;
+    return "\"" + cut.toStdString() + "\"";
+}
+
+// Where `after` differs from `before`, and how.
+std::string change(const QString& before, const QString& after)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    return "at " + std::to_string(prefix) + ", " + shown(before.mid(prefix, before.size() - prefix - suffix)) +
+           " became " + shown(after.mid(prefix, after.size() - prefix - suffix));
+}
+
+}  // namespace
+
+std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step,
+                                   const CheckRules& rules)
+{
+    std::vector<std::string> faults;
+    for (const auto& [path, bytes] : after.outside) {
+        const auto old = before.outside.find(path);
+        if (old == before.outside.end() || old->second != bytes) faults.push_back("written outside the repo: " + path);
+    }
+    for (const auto& [path, bytes] : before.outside) {
+        if (!after.outside.contains(path)) faults.push_back("removed outside the repo: " + path);
+    }
+    // Converting an item into an item folder at the user's word moves its file.
+    const bool converted = std::any_of(step.answers.begin(), step.answers.end(),
+                                       [](const Answer& answer) { return answer.button == u"Convert"; });
+    for (const auto& [path, bytes] : before.files) {
+        // A temporary file comes and goes while a worker writes; only one that stays is a fault.
+        if (!after.files.contains(path) && !converted && !path.ends_with(".agendo-tmp")) {
+            faults.push_back(path + " vanished");
+        }
+    }
+
+    std::map<QUuid, const DocumentState*> now;
+    for (const DocumentState& document : after.documents) now[document.id] = &document;
+    std::vector<const DocumentState*> every;
+    for (const DocumentState& document : before.documents) every.push_back(&document);
+    for (const DocumentState& document : after.documents) every.push_back(&document);
+
+    for (const auto& [path, bytes] : after.files) {
+        if (path.ends_with(".agendo-tmp")) {
+            if (before.files.contains(path)) faults.push_back("a temporary file was left: " + path);
+            continue;
+        }
+        const auto old = before.files.find(path);
+        if ((old != before.files.end() && old->second == bytes) || step.kind == StepKind::review || converted) continue;
+        // The application keeps the agent instruction files' managed block current itself.
+        if (path.ends_with("/AGENTS.md") || path.ends_with("/CLAUDE.md")) continue;
+        const QString text = readLines(bytes).text();
+        const DocumentState* writer = nullptr;
+        for (const DocumentState* document : every) {
+            if (document->text == text) writer = document;
+        }
+        if (!writer) {
+            faults.push_back(path + " was written with a text no open document had: " + shown(text));
+            continue;
+        }
+        if (old == before.files.end()) {
+            if (!rules.autosaveMayRecreate && step.kind != StepKind::save && !answered(step, *writer, false)) {
+                faults.push_back(path + " was written again after it was deleted, by a save no one asked for");
+            }
+            continue;
+        }
+        if (step.answers.isEmpty()) {
+            if (const std::string why = untouchedBytesKept(old->second, bytes); !why.empty()) {
+                faults.push_back(path + ": " + why);
+            }
+        }
+        // The document's record as the step began: what it knew of its file.
+        const DocumentState* known = writer;
+        for (const DocumentState& document : before.documents) {
+            if (document.id == writer->id) known = &document;
+        }
+        const QString disk = readLines(old->second).text();
+        if (known->synced && *known->synced != disk && !answered(step, *writer, false)) {
+            faults.push_back(path + " was overwritten without a question, though it had changed on disk since "
+                                    "the document read it: the change from outside, " + shown(disk) + ", is lost");
+        }
+    }
+
+    for (const DocumentState& document : before.documents) {
+        const bool saved = std::find(step.saves.begin(), step.saves.end(), std::pair{document.id, document.text}) !=
+                           step.saves.end();
+        if (!document.dirty || saved || step.edited == document.id || answered(step, document, true)) continue;
+        if (const auto later = now.find(document.id); later != now.end()) {
+            if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true)) {
+                faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
+                                 change(document.text, later->second->text));
+            }
+            continue;
+        }
+        bool kept = false;
+        for (const auto& [path, bytes] : after.files) kept = kept || readLines(bytes).text() == document.text;
+        if (!kept) {
+            faults.push_back(document.path.toStdString() + " was closed with unsaved text that no file holds: " +
+                             shown(document.text));
+        }
+    }
+    return faults;
+}
+
+}  // namespace agendo::ui::test

@@ -1,0 +1,67 @@
+// What the random walk checks after each step of the user: nothing outside
+// the repos written; no temporary file left; no file deleted; every file
+// written holds the text of a document (never a mix, never a text no one
+// had), keeps the bytes of the lines nobody touched, overwrites a change
+// from outside only when the user said so, and is not written again after an
+// outside delete by a save the user did not ask for; unsaved typing is never
+// replaced or closed away without a question answered to that effect.
+#pragma once
+
+#include "walk_dialogs.h"
+#include "walk_disk.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace agendo::ui::test {
+
+enum class StepKind {
+    // The user acted; nothing the application was asked to save.
+    user,
+    // The user saved by hand: Ctrl+S, closing a tab or a window.
+    save,
+    // The assistant's review was applied: what it wrote is the user's choice.
+    review,
+};
+
+struct DocumentState {
+    QUuid id;
+    QString path;
+    QString displayName;
+    QString text;
+    bool dirty = false;
+    // The text last read from or written to the file; nothing when not known.
+    std::optional<QString> synced;
+};
+
+struct Observation {
+    // Every regular file of the repos, by repo name and path ("main/spec.md").
+    Files files;
+    // The folder outside the repos.
+    Files outside;
+    std::vector<DocumentState> documents;
+};
+
+struct StepRecord {
+    StepKind kind = StepKind::user;
+    // The document the user's step edited, whose text may change.
+    std::optional<QUuid> edited;
+    QList<Answer> answers;
+    // The texts the documents wrote to their files during the step.
+    std::vector<std::pair<QUuid, QString>> saves;
+};
+
+struct CheckRules {
+    // An automatic save may write a file deleted from outside again (a fault still open).
+    bool autosaveMayRecreate = false;
+};
+
+std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step,
+                                   const CheckRules& rules);
+
+}  // namespace agendo::ui::test
