@@ -79,18 +79,6 @@ const std::vector<FormatCommand>& formatCommands()
 
 }  // namespace
 
-void OpenFaults::mend(const std::string& names)
-{
-    const auto named = [&](const char* name) {
-        return names == "all" || ("," + names + ",").find(std::string(",") + name + ",") != std::string::npos;
-    };
-    if (named("empty-paste")) emptyPaste = false;
-    if (named("split-at-end")) splitAtEnd = false;
-    if (named("answer-while-handing-over")) answerWhileHandingOver = false;
-    if (named("writes-leave-repo")) writesLeaveRepo = false;
-    if (named("autosave-recreates")) autosaveRecreates = false;
-}
-
 RandomWalk::RandomWalk(WalkOptions options, std::ostream& log)
     : options_(options), log_(log), rng_(options.seed)
 {
@@ -119,14 +107,13 @@ std::vector<std::string> RandomWalk::run()
 {
     log_ << "walk seed " << options_.seed << ": " << options_.steps << " steps" << std::endl;
     Observation before = observe();
-    const CheckRules rules{options_.open.autosaveRecreates};
     for (int number = 1; number <= options_.steps; ++number) {
         std::string what;
         record_ = {};
         midStep_.reset();
         if (chance(rng_, 15)) {
             try {
-                what = repos_.changeFromOutside(rng_, !options_.open.writesLeaveRepo);
+                what = repos_.changeFromOutside(rng_);
             } catch (const std::exception& error) {
                 what = std::string("an outside change failed: ") + error.what();
             }
@@ -146,7 +133,7 @@ std::vector<std::string> RandomWalk::run()
             before.outside = midStep_->outside;
         }
         Observation after = observe();
-        std::vector<std::string> faults = checkStep(before, after, record_, rules);
+        std::vector<std::string> faults = checkStep(before, after, record_);
         if (!faults.empty()) {
             for (std::string& fault : faults) fault = "seed " + std::to_string(options_.seed) + ", step " +
                                                       std::to_string(number) + " (" + what + "): " + fault;
@@ -245,7 +232,7 @@ std::string RandomWalk::userStep(StepKind& kind)
             }
             std::string what;
             try {
-                what = repos_.changeFromOutside(rng_, !options_.open.writesLeaveRepo);
+                what = repos_.changeFromOutside(rng_);
             } catch (const std::exception& error) {
                 what = std::string("failed: ") + error.what();
             }
@@ -355,8 +342,7 @@ std::string RandomWalk::paste(WorkspaceWindowController& window, StepKind&)
     if (!document) return "had nothing to paste into";
     enum { empty, text, image, html, unknown };
     static const char* const names[] = {"nothing", "text", "only an image", "only HTML", "only an unknown type"};
-    int held = int(pick(rng_, 5));
-    if (held == empty && options_.open.emptyPaste) held = text;
+    const int held = int(pick(rng_, 5));
     auto data = [held] {
         auto* mime = new QMimeData;
         if (held == text) mime->setText(QStringLiteral("pasted line\r\nsecond\u00A0line"));
@@ -462,8 +448,7 @@ std::string RandomWalk::switchTab(WorkspaceWindowController& window)
 std::string RandomWalk::switchMode(WorkspaceWindowController& window)
 {
     static const char* const names[] = {"Source", "Split", "Preview"};
-    auto mode = EditorMode(pick(rng_, 3));
-    if (options_.open.splitAtEnd) mode = EditorMode::source;
+    const auto mode = EditorMode(pick(rng_, 3));
     std::string where;
     if (Document* document = editable(window)) {
         MarkdownTextView& view = window.selectedEditor()->textView();
@@ -575,10 +560,6 @@ std::string RandomWalk::handOver()
 std::string RandomWalk::handOver(const QStringList& paths)
 {
     const std::string named = paths.join(QStringLiteral(", ")).toStdString();
-    if (options_.open.answerWhileHandingOver) {
-        delegate_->openPaths(paths);
-        return "handed over " + named + " (to the delegate)";
-    }
     const QString socket = SingleInstance::socketPathFor(qPath(data_.path()));
     std::future<bool> later =
         std::async(std::launch::async, [socket, paths] { return SingleInstance(socket).forwardOrServe(paths); });

@@ -31,32 +31,9 @@
 
 namespace agendo::ui::test {
 
-// Faults known and being mended elsewhere; while one is open the walk steers
-// clear of what sets it off, so that it stays green and finds the next one.
-struct OpenFaults {
-    // Ctrl+V and the other pastes with nothing on the clipboard crash.
-    bool emptyPaste = false;
-    // The first Split or Preview with the caret at the end of a long document crashes; the walk
-    // found it also with short documents and on opening one in those modes (the editor's layout
-    // re-measured while the preview takes its width): the walk stays in Source.
-    bool splitAtEnd = false;
-    // A question answered while a path handed over by a later launch opens crashes: the walk
-    // hands paths to the delegate directly instead of over the socket.
-    bool answerWhileHandingOver = false;
-    // Saves through a link write outside the repo: the walk makes no link that leaves it.
-    bool writesLeaveRepo = false;
-    // An automatic save writes again a file deleted from outside.
-    bool autosaveRecreates = false;
-
-    // From a comma-separated list of the names above in kebab case ("empty-paste", …, or "all"):
-    // those are taken as mended.
-    void mend(const std::string& names);
-};
-
 struct WalkOptions {
     std::uint64_t seed = 1;
     int steps = 40;
-    OpenFaults open;
 };
 
 class RandomWalk {

@@ -3,7 +3,6 @@
 //   AGENDO_WALK_SEED     walk this one seed only (a replay)
 //   AGENDO_WALK_STEPS    steps per seed (default 40)
 //   AGENDO_WALK_SECONDS  after the seeds, walk new ones until this many seconds have passed
-//   AGENDO_WALK_MENDED   faults taken as mended ("all", or names as in OpenFaults::mend)
 #include "random_walk.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,6 @@ TEST(RandomWalk, NoStepBreaksWhatTheUserCountsOn)
 {
     WalkOptions options;
     options.steps = int(number("AGENDO_WALK_STEPS").value_or(options.steps));
-    if (const char* mended = std::getenv("AGENDO_WALK_MENDED")) options.open.mend(mended);
 
     std::vector<std::uint64_t> seeds;
     if (const std::optional<long long> seed = number("AGENDO_WALK_SEED")) {

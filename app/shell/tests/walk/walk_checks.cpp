@@ -50,8 +50,7 @@ std::string change(const QString& before, const QString& after)
 
 }  // namespace
 
-std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step,
-                                   const CheckRules& rules)
+std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step)
 {
     std::vector<std::string> faults;
     for (const auto& [path, bytes] : after.outside) {
@@ -96,7 +95,7 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
             continue;
         }
         if (old == before.files.end()) {
-            if (!rules.autosaveMayRecreate && step.kind != StepKind::save && !answered(step, *writer, false)) {
+            if (step.kind != StepKind::save && !answered(step, *writer, false)) {
                 faults.push_back(path + " was written again after it was deleted, by a save no one asked for");
             }
             continue;

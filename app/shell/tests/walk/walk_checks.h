@@ -56,12 +56,6 @@ struct StepRecord {
     std::vector<std::pair<QUuid, QString>> saves;
 };
 
-struct CheckRules {
-    // An automatic save may write a file deleted from outside again (a fault still open).
-    bool autosaveMayRecreate = false;
-};
-
-std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step,
-                                   const CheckRules& rules);
+std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step);
 
 }  // namespace agendo::ui::test

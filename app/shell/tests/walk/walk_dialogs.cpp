@@ -6,6 +6,28 @@
 #include <utility>
 
 namespace agendo::ui::test {
+namespace {
+
+// A window's dialogs: the walk's, whose answers and generator all windows share.
+class WindowDialogs : public Dialogs {
+public:
+    explicit WindowDialogs(WalkDialogs& walk) : walk_(walk) {}
+
+    qsizetype runAlert(const Alert& alert) override { return walk_.runAlert(alert); }
+    std::optional<QString> runTextPrompt(const TextPrompt& prompt) override { return walk_.runTextPrompt(prompt); }
+    std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) override
+    {
+        return walk_.runNewFolder(prompt);
+    }
+    std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) override { return walk_.runNewItem(prompt); }
+    QStringList runOpenFiles(const OpenFilesPrompt& prompt) override { return walk_.runOpenFiles(prompt); }
+    std::unique_ptr<Dialogs> forWindow(QObject& window) override { return walk_.forWindow(window); }
+
+private:
+    WalkDialogs& walk_;
+};
+
+}  // namespace
 
 void WalkDialogs::waitForUser(const QString& question)
 {
@@ -48,6 +70,11 @@ QStringList WalkDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
 {
     waitForUser(prompt.message);
     return {};
+}
+
+std::unique_ptr<Dialogs> WalkDialogs::forWindow(QObject&)
+{
+    return std::make_unique<WindowDialogs>(*this);
 }
 
 }  // namespace agendo::ui::test

@@ -33,6 +33,8 @@ public:
     std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) override;
     std::optional<NewItemChoice> runNewItem(const NewItemPrompt& prompt) override;
     QStringList runOpenFiles(const OpenFilesPrompt& prompt) override;
+    // Every window asks the one user of the walk.
+    std::unique_ptr<Dialogs> forWindow(QObject& window) override;
 
 private:
     // What a modal dialog does before the user answers.

@@ -200,7 +200,7 @@ std::string WalkRepos::restoreMissing(Rng& rng)
     return "restored " + path;
 }
 
-std::string WalkRepos::changeFromOutside(Rng& rng, bool linksOutside)
+std::string WalkRepos::changeFromOutside(Rng& rng)
 {
     std::vector<std::string> markdown;
     for (const auto& [path, bytes] : regularFiles(main())) {
@@ -240,7 +240,6 @@ std::string WalkRepos::changeFromOutside(Rng& rng, bool linksOutside)
             fs::create_symlink(name, folder);
             return "swapped its folder for a link to " + name + " beside it";
         }
-        if (!linksOutside) return "left it alone";
         if (roll < 97) {
             fs::rename(file, outside() / name);
             fs::create_symlink(outside() / name, file);

@@ -63,8 +63,7 @@ public:
     const std::string& longDocument() const { return longDocument_; }
 
     // One change another program makes to the main repo; what it did, in words.
-    // Links that leave the repo only when `linksOutside`.
-    std::string changeFromOutside(Rng& rng, bool linksOutside);
+    std::string changeFromOutside(Rng& rng);
 
 private:
     std::string appendTo(const std::filesystem::path& file);
