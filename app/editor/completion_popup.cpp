@@ -2,6 +2,7 @@
 
 #include "editor/completion_row_delegate.h"
 #include "editor/markdown_text_view.h"
+#include "kit/overlay_room.h"
 
 #include <scrivlet/slash_commands.h>
 
@@ -78,15 +79,15 @@ private:
     std::vector<CompletionItem> items_;
 };
 
-QRect completionPopupGeometry(QRect character, int rows, QSize window)
+QRect completionPopupGeometry(QRect character, int rows, QRect room)
 {
-    const int width = std::min(popupWidth, window.width());
-    const int height = std::min({CompletionRowDelegate::rowHeight * rows + 2 * margin, maxHeight, window.height()});
+    const int width = std::min(popupWidth, room.width());
+    const int height = std::min({CompletionRowDelegate::rowHeight * rows + 2 * margin, maxHeight, room.height()});
     int x = character.left() - 8;
     int y = character.top() + character.height() + 4;
-    if (y + height > window.height()) y = character.top() - 4 - height;
-    x = std::clamp(x, 0, std::max(window.width() - width, 0));
-    y = std::clamp(y, 0, std::max(window.height() - height, 0));
+    if (y + height > room.top() + room.height()) y = character.top() - 4 - height;
+    x = std::clamp(x, room.left(), room.left() + std::max(room.width() - width, 0));
+    y = std::clamp(y, room.top(), room.top() + std::max(room.height() - height, 0));
     return {x, y, width, height};
 }
 
@@ -165,7 +166,8 @@ void CompletionPopup::present()
     anchorCursor.setPosition(int(std::clamp<qsizetype>(anchor_, 0, view_->document()->characterCount() - 1)));
     QRect character = view_->cursorRect(anchorCursor);
     character.moveTopLeft(view_->viewport()->mapTo(window, character.topLeft()));
-    frame_->setGeometry(completionPopupGeometry(character, int(model_->items().size()), window->size()));
+    // Within the editor's pane: at the editor's right edge the list stays off the panel beside it.
+    frame_->setGeometry(completionPopupGeometry(character, int(model_->items().size()), overlayRoom(*view_)));
     frame_->show();
     frame_->raise();
 }

@@ -29,9 +29,10 @@ class CompletionModel;
 class MarkdownTextView;
 
 // Where the popup goes in its window: 8 px left of the character, 4 px below it, above it when
-// it would pass the window's bottom, and always inside the window. `character` is in window
+// it would pass the bottom of `room`, and always inside `room`, the part of the window the
+// editor's overlays may use (kit/overlay_room.h). `character` and `room` are in window
 // coordinates; the height is min(26 × rows + 8, 300).
-QRect completionPopupGeometry(QRect character, int rows, QSize window);
+QRect completionPopupGeometry(QRect character, int rows, QRect room);
 
 class CompletionPopup : public QObject {
     Q_OBJECT

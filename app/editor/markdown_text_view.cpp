@@ -349,8 +349,12 @@ void MarkdownTextView::insertFromMimeData(const QMimeData* source)
     if (isReadOnly() || (!droppingText_ && controller_.media().handlePaste(*source))) return;
     // The text as it is given: the base class would render Markdown offered first (its markers
     // lost) and fails on an offer of no kind at all, as an empty clipboard makes.
-    const QString text = source->text();
-    if (text.isEmpty()) return;
+    pasteText(source->text());
+}
+
+void MarkdownTextView::pasteText(const QString& text)
+{
+    if (isReadOnly() || text.isEmpty()) return;
     announce(text);
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();

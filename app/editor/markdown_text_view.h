@@ -46,6 +46,10 @@ public:
     // Offered every key before anything else; true when it took the key. The completion popup.
     std::function<bool(QKeyEvent&)> keyOfferedFirst;
 
+    // Puts `text` over the selection as it is given, as one undo step, and tells the controller
+    // as for every paste. Nothing when the view is read-only or the text empty.
+    void pasteText(const QString& text);
+
     // The format command whose key the event is, if any.
     static std::optional<FormatCommand> formatCommandFor(const QKeyEvent& event);
 

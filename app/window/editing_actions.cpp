@@ -102,6 +102,8 @@ void pastePlainText(QWidget* field)
     const QString text = QGuiApplication::clipboard()->text();
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
         line->insert(text);
+    } else if (auto* editor = qobject_cast<MarkdownTextView*>(field)) {
+        editor->pasteText(text);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
         plain->insertPlainText(text);
     } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {

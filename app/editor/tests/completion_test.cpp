@@ -114,10 +114,10 @@ TEST(CompletionPopup, GeometryBelowTheCharacterFlippedAndClamped)
     struct Case {
         QRect character;
         int rows;
-        QSize window;
+        QRect room;
         QRect expected;
     };
-    const QSize window(800, 600);
+    const QRect window(0, 0, 800, 600);
     const Case cases[] = {
         {{100, 50, 2, 18}, 6, window, {92, 72, 300, 164}},    // 4 below the character, 8 to its left
         {{100, 50, 2, 18}, 33, window, {92, 72, 300, 300}},   // eleven rows at most, the rest scroll
@@ -125,11 +125,16 @@ TEST(CompletionPopup, GeometryBelowTheCharacterFlippedAndClamped)
         {{100, 414, 2, 18}, 6, window, {92, 436, 300, 164}},  // just fits below
         {{700, 50, 2, 18}, 1, window, {500, 72, 300, 34}},    // clamped to the right edge
         {{2, 50, 2, 18}, 1, window, {0, 72, 300, 34}},        // and to the left
-        {{100, 100, 2, 18}, 11, {800, 200}, {92, 0, 300, 200}},  // fits nowhere: the window's height
-        {{10, 10, 2, 18}, 3, {200, 100}, {0, 0, 200, 86}},    // a narrow window: its width
+        {{100, 100, 2, 18}, 11, {0, 0, 800, 200}, {92, 0, 300, 200}},  // fits nowhere: the window's height
+        {{10, 10, 2, 18}, 3, {0, 0, 200, 100}, {0, 0, 200, 86}},    // a narrow window: its width
+        // A pane beside another: kept within the pane's edges, flipped at its bottom.
+        {{450, 50, 2, 18}, 1, {40, 30, 460, 500}, {200, 72, 300, 34}},
+        {{42, 50, 2, 18}, 1, {40, 30, 460, 500}, {40, 72, 300, 34}},
+        {{100, 500, 2, 18}, 6, {40, 30, 460, 500}, {92, 332, 300, 164}},
+        {{100, 30, 2, 18}, 30, {40, 30, 460, 200}, {92, 30, 300, 200}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(completionPopupGeometry(c.character, c.rows, c.window), c.expected)
+        EXPECT_EQ(completionPopupGeometry(c.character, c.rows, c.room), c.expected)
             << c.character.x() << "," << c.character.y() << " rows " << c.rows;
 }
 
@@ -282,7 +287,7 @@ TEST(CompletionPopup, PlacedUnderTheSlashWithRowsNamedForAssistiveTools)
     QRect character = editor.controller->rectForCharacterAt(popup.anchor());
     character.moveTopLeft(editor.view().viewport()->mapTo(&editor.window, character.topLeft()));
     EXPECT_EQ(popup.frame()->geometry(),
-              completionPopupGeometry(character, int(popup.items().size()), editor.window.size()));
+              completionPopupGeometry(character, int(popup.items().size()), editor.window.rect()));
     EXPECT_EQ(popup.frame()->y(), character.bottom() + 1 + 4);
 
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(popup.list());

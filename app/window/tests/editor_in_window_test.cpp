@@ -101,6 +101,42 @@ TEST(EditorInWindow, AClipboardWithoutTextPastesNothingWhicheverWayItIsAskedFor)
     }
 }
 
+bool caretShows(const MarkdownTextView& view)
+{
+    return view.viewport()->rect().contains(view.cursorRect());
+}
+
+TEST(EditorInWindow, PasteAsPlainTextPutsTheTextAsItIsInOneUndoStep)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
+    ASSERT_TRUE(window && window->selectedEditor());
+    MarkdownTextView& view = focusedEditor(*window);
+    EditorController& editor = *window->selectedEditor();
+    const QString before = editor.text();
+    // Rich text beside it is left out; the plain text keeps every character, lines included.
+    // Lines enough to pass the bottom of the view, which follows the caret down.
+    const QString plain = QStringLiteral("line\n").repeated(200) +
+                          QString::fromUtf8("a\u00A0b\u2028c\td  \n- [ ] task\u202Fone\n\n```\ncode\n```\n");
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<p><b>rich</b></p>"));
+    data->setText(plain);
+    QGuiApplication::clipboard()->setMimeData(data);
+    view.moveCursor(QTextCursor::End);
+
+    QAction* paste = WindowActions::of(window)->action(QStringLiteral("pasteAsPlainText"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }));
+    paste->trigger();
+    EXPECT_EQ(editor.text(), before + plain);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(caretShows(view));
+    EXPECT_TRUE(editor.scan().isInCodeOrFrontMatter(view.document()->blockCount() - 3)) << "the pasted fence is known";
+    // One undo takes the whole paste away.
+    view.undo();
+    EXPECT_EQ(editor.text(), before);
+}
+
 // About a megabyte of Markdown: headings, prose, task lists, tables and fenced code.
 std::string longDocument(const std::string& lineBreak)
 {
@@ -114,11 +150,6 @@ std::string longDocument(const std::string& lineBreak)
         for (const std::string& line : lines) text += line + lineBreak;
     }
     return text;
-}
-
-bool caretShows(const MarkdownTextView& view)
-{
-    return view.viewport()->rect().contains(view.cursorRect());
 }
 
 TEST(EditorInWindow, TheFirstSplitAtTheEndOfALongDocumentShowsTheCaret)

@@ -3,6 +3,7 @@
 // (the tab bar, the editor's pickers) over the assistant panel in a narrow
 // window.
 #include "editor/anchored_panel.h"
+#include "editor/completion_popup.h"
 #include "editor/editor_controller.h"
 #include "editor/format_command.h"
 #include "editor/markdown_text_view.h"
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include <string>
+#include <vector>
 
 namespace agendo::ui::test {
 namespace {
@@ -83,7 +85,9 @@ TEST(PaneGeometry, NothingOfTheContentAreaCoversTheAssistantPanelOfANarrowWindow
 {
     WindowFixture fixture;
     TestRepo repo;
-    repo.folder.put("notes/long-line.md", "# Tables\n\n" + std::string(400, 'x') + "\n");
+    std::string words;
+    for (int i = 0; i < 200; ++i) words += "w  ";
+    repo.folder.put("notes/long-line.md", "# Tables\n\n" + std::string(400, 'x') + "\n\n" + words + "\n");
     for (int i = 0; i < 15; ++i) repo.folder.put("notes/page-" + std::to_string(i) + ".md", "# Page\n");
     WorkspaceWindowController* window = fixture.open(repo.root(), {}, QSizeF(800, 600));
     for (int i = 0; i < 15; ++i) window->openDocument(QStringLiteral("notes/page-%1.md").arg(i));
@@ -117,6 +121,32 @@ TEST(PaneGeometry, NothingOfTheContentAreaCoversTheAssistantPanelOfANarrowWindow
     EXPECT_FALSE(picker->geometry().intersects(inWindow(panel)))
         << "picker " << picker->geometry().x() << "+" << picker->geometry().width() << ", panel at " << inWindow(panel).x();
     picker->close();
+
+    // The slash-command list opened at the editor's right edge.
+    const QTextBlock wordsLine = view.document()->findBlockByNumber(4);
+    QTextCursor slash(view.document());
+    // Between the blanks of the first row's last word but one, so that the slash stays on the row.
+    std::vector<int> between;
+    for (int column = 1; column < wordsLine.length() - 1; ++column) {
+        slash.setPosition(wordsLine.position() + column);
+        if (wordsLine.text().at(column - 1) == u' ' && wordsLine.text().at(column) == u' ' &&
+            view.cursorRect(slash).top() == view.cursorRect(QTextCursor(wordsLine)).top())
+            between.push_back(column);
+    }
+    ASSERT_GE(between.size(), 2u);
+    const int rightmost = between[between.size() - 2];
+    slash.setPosition(wordsLine.position() + rightmost);
+    view.setTextCursor(slash);
+    QTest::keyClick(&view, Qt::Key_Slash);
+    CompletionPopup& popup = editor.completion();
+    ASSERT_TRUE(popup.isVisible());
+    slash.setPosition(int(popup.anchor()));
+    const QRect slashInWindow(view.viewport()->mapTo(window, view.cursorRect(slash).topLeft()), view.cursorRect(slash).size());
+    ASSERT_GT(slashInWindow.x(), inWindow(*view.viewport()).right() - 100) << "the slash at the editor's right edge";
+    EXPECT_FALSE(popup.frame()->geometry().intersects(inWindow(panel)))
+        << "list " << popup.frame()->geometry().x() << "+" << popup.frame()->geometry().width() << ", panel at "
+        << inWindow(panel).x();
+    popup.hide();
 
     // Shown again after the window narrowed to its least, the sidebar takes the assistant's place.
     window->resize(640, 600);
