@@ -32,7 +32,10 @@ private:
     AccessibleValue& value_;
 };
 
-QAccessibleInterface* valueFactory(const QString&, QObject* object)
+// Qt asks about every object, the web engine's own too, whose classes' type
+// information is hidden in its library: the sanitizer's type check can't see
+// them and would count every such call as one on a broken object.
+__attribute__((no_sanitize("vptr"))) QAccessibleInterface* valueFactory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* valued = dynamic_cast<AccessibleValue*>(object);
