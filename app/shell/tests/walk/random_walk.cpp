@@ -264,7 +264,10 @@ void RandomWalk::placeCaret(WorkspaceWindowController& window)
     QTextCursor cursor = view.textCursor();
     const int length = view.document()->characterCount() - 1;
     const int roll = int(pick(rng_, 10));
-    cursor.setPosition(roll == 0 ? 0 : roll == 1 ? length : int(pick(rng_, std::size_t(length) + 1)));
+    int position = roll == 0 ? 0 : roll == 1 ? length : int(pick(rng_, std::size_t(length) + 1));
+    // A click or an arrow key never lands between the two halves of a character outside the BMP.
+    if (view.document()->characterAt(position).isLowSurrogate()) --position;
+    cursor.setPosition(position);
     view.setTextCursor(cursor);
 }
 
