@@ -45,6 +45,12 @@ bool holdsStructuralCharacter(QStringView text)
     });
 }
 
+// A break other than the line feed, which the scan reads its own way.
+bool holdsOtherBreak(QStringView text)
+{
+    return text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
+}
+
 // Where a block lies after an edit that moved the lines below `first` by `diff`.
 qsizetype shifted(qsizetype line, qsizetype first, qsizetype diff)
 {
@@ -278,6 +284,7 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     pending_ = {};
     changeAnnounced_ = false;
     editNeedsRescan_ = false;
+    pendingLineEdit_.reset();
     replacedRevision_ = ++textRevision_;
     rescan();
     highlightedLines_.clear();
@@ -435,17 +442,19 @@ void EditorController::willChangeText(Range range, const std::optional<QString>&
     if (range.length > 0 && range.location >= 0 && range.location < length) {
         QTextDocument* document = textView_->document();
         qsizetype end = std::min(range.end(), length);
-        // Removing a line break is structural: a large removal is not copied to find that out.
         spansLines = document->findBlock(int(range.location)) != document->findBlock(int(end));
-        if (!spansLines) {
-            QTextCursor cursor(document);
-            cursor.setPosition(int(range.location));
-            cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-            removed = cursor.selectedText();
-        }
+        QTextCursor cursor(document);
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        removed = savedFormOfSelection(cursor);
     }
     bool structural = !replacement || spansLines || holdsStructuralCharacter(removed) ||
                       holdsStructuralCharacter(*replacement);
+    const bool firstAnnounced = !changeAnnounced_;
+    pendingLineEdit_.reset();
+    if (firstAnnounced && replacement && (spansLines || replacement->contains(u'\n')) &&
+        !holdsOtherBreak(removed) && !holdsOtherBreak(*replacement))
+        pendingLineEdit_ = LineEdit{removed, *replacement};
     if (!structural && !scan_.lineStarts.empty()) {
         QString line = lineText(scan_.line(std::min(std::max<qsizetype>(length - 1, 0), range.location)));
         structural = !line.isEmpty() && (line[0] == u'-' || line[0] == u'`' || line[0] == u'~' || line[0] == u' ');
@@ -465,14 +474,34 @@ void EditorController::rescan()
     scan_ = scrivlet::BlockScanner::scan(text());
 }
 
+bool EditorController::spliceLineEdit(const LineEdit& edit)
+{
+    if (pending_.delta != edit.inserted.size() - edit.removed.size()) return false;
+    const QTextDocument* document = textView_->document();
+    QTextBlock block = document->findBlock(int(pendingEditLocation_));
+    const QTextBlock last = document->findBlock(int(pendingEditLocation_ + edit.inserted.size()));
+    if (!block.isValid() || !last.isValid()) return false;
+    QString editedLines = block.text();
+    while (block != last && block.next().isValid()) {
+        block = block.next();
+        editedLines.append(u'\n').append(block.text());
+    }
+    return scan_.applyLineEdit(pendingEditLocation_, edit.removed, edit.inserted, editedLines);
+}
+
 void EditorController::textDidChange()
 {
     Structure old{scan_.codeBlocks, scan_.mathBlocks, scan_.frontMatter, qsizetype(scan_.lineStarts.size())};
-    if (editNeedsRescan_ || !changeAnnounced_ || scan_.lineStarts.empty()) {
+    if (!changeAnnounced_ || scan_.lineStarts.empty()) {
+        rescan();
+    } else if (pendingLineEdit_) {
+        if (!spliceLineEdit(*pendingLineEdit_)) rescan();
+    } else if (editNeedsRescan_) {
         rescan();
     } else {
         scan_.applyInLineEdit(pendingEditLocation_, pending_.delta);
     }
+    pendingLineEdit_.reset();
     editNeedsRescan_ = false;
     changeAnnounced_ = false;
     ++textRevision_;

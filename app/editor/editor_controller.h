@@ -300,6 +300,13 @@ private:
 
     EditorController(QTextDocument* shared, const QString& text, TimerClock& clock,
                      std::unique_ptr<SyntaxHighlighter> highlighter, QObject* parent);
+    // An announced edit that adds or removes lines, which the scan splices in from the edit's own
+    // lines instead of reading the whole text again: false when it cannot.
+    struct LineEdit {
+        QString removed;
+        QString inserted;
+    };
+    bool spliceLineEdit(const LineEdit& edit);
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -310,6 +317,7 @@ private:
     bool editNeedsRescan_ = true;
     bool changeAnnounced_ = false;
     qsizetype pendingEditLocation_ = 0;
+    std::optional<LineEdit> pendingLineEdit_;
     // Set while the controller changes the document in ways the pipeline must not see.
     bool quiet_ = false;
     QString applyingActionName_;

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -56,6 +57,18 @@ QString listAround(const QTextBlock& caretBlock)
     return lines;
 }
 
+// Whether Tab indents: the selection covers more than one line, or its line is a list item. Only
+// the selection's own blocks are read, so Tab costs the same in any size of document.
+bool selectsListOrLines(const QTextDocument& document, Range selection)
+{
+    const QTextBlock block = document.findBlock(int(selection.location));
+    const QTextBlock last = selection.length > 0 ? document.findBlock(int(selection.end() - 1)) : block;
+    if (block != last) return true;
+    const QString line = block.text();
+    const Range lines = Editing::lineRange(line, {selection.location - block.position(), selection.length});
+    return Editing::isListLine(QStringView(line).sliced(lines.location, lines.length));
+}
+
 }  // namespace
 
 bool EditorController::insertNewline()
@@ -79,10 +92,7 @@ bool EditorController::insertTab()
     if (textView_->isReadOnly()) return false;
     if (tables_->moveTableCell(true) || tables_->expandTableShortcut()) return true;
     const Range selection = selectionRange();
-    const QString current = text();
-    const Range lines = Editing::lineRange(current, selection);
-    const QStringView linesText = QStringView(current).sliced(lines.location, lines.length);
-    if (Editing::isListLine(linesText) || (selection.length > 0 && linesText.contains(u'\n'))) {
+    if (selectsListOrLines(*textView_->document(), selection)) {
         perform(FormatCommand::indent);
         return true;
     }

@@ -58,6 +58,9 @@ TEST(MarkdownTextView, ReturnTabAndShiftTab)
         {"- a‸", Qt::Key_Tab, Qt::NoModifier, "\t", "    - a‸"},
         {"x «ab» y", Qt::Key_Tab, Qt::NoModifier, "\t", "x     ‸ y"},
         {"«a\nb»", Qt::Key_Tab, Qt::NoModifier, "\t", "«    a\n    b»"},
+        // Only the selection's line decides, wherever it lies in the text.
+        {"x\n- «a»\ny", Qt::Key_Tab, Qt::NoModifier, "\t", "x\n«    - a»\ny"},
+        {"- x\na«b»\n- y", Qt::Key_Tab, Qt::NoModifier, "\t", "- x\na    ‸\n- y"},
         {"    - a‸", Qt::Key_Backtab, Qt::ShiftModifier, "", "- a‸"},
         {"\tplain‸", Qt::Key_Backtab, Qt::ShiftModifier, "", "plain‸"},
     };

@@ -3,6 +3,7 @@
 #include "editor/pending_edit.h"
 #include "testing/manual_clock.h"
 
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTest>
@@ -86,6 +87,27 @@ TEST(TextChangePipeline, ALetterOnAListLineRescans)
     editor.placeCaret(0, 6);
     QTest::keyClick(&editor.controller->textView(), Qt::Key_S);
     EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
+}
+
+TEST(TextChangePipeline, EditsThatAddOrRemoveLinesKeepTheScanOfTheWholeText)
+{
+    const char* lines[] = {"---", "a: 1", "---", "```", "code", "```", "$$", "x", "$$", "- item", "", "plain"};
+    const char* insertions[] = {"\n", "\n- ", "a\nb", "\n```\n", "\n---\n", "", "\n$$"};
+    QRandomGenerator random(82);
+    for (int round = 0; round < 200; ++round) {
+        QStringList text;
+        for (int i = random.bounded(2, 12); i > 0; --i) text << QString::fromUtf8(lines[random.bounded(int(std::size(lines)))]);
+        Editor editor(text.join(u'\n'));
+        for (int edit = 0; edit < 4; ++edit) {
+            const qsizetype length = editor.controller->textLength();
+            const qsizetype at = random.bounded(int(length) + 1);
+            const qsizetype removed = random.bounded(int(std::min<qsizetype>(length - at, 8)) + 1);
+            const QString inserted = QString::fromUtf8(insertions[random.bounded(int(std::size(insertions)))]);
+            editor.controller->apply({{at, removed}, inserted, {at + inserted.size(), 0}});
+            ASSERT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->text()))
+                << editor.controller->text().toStdString();
+        }
+    }
 }
 
 TEST(TextChangePipeline, ReturnShiftsTheHighlightedLinesBelow)

@@ -5,7 +5,8 @@
 // Only U+000A ends a line; a U+000D before it belongs to the line but is ignored when the
 // line's content is examined. Offsets are UTF-16 code units, line indexes are 0-based.
 // A scanner describes exactly one text: after an edit inside one line shift it with
-// applyInLineEdit, after any other edit scan again.
+// applyInLineEdit, after one among plain lines splice it with applyLineEdit, after any other edit
+// scan again.
 #pragma once
 
 #include <QString>
@@ -58,6 +59,12 @@ struct BlockScanner {
     // Shifts the starts of every line after the one holding `at` by `delta`. Only correct for an
     // edit that adds or removes no line feed and touches no fence, "$$" or front-matter delimiter.
     void applyInLineEdit(qsizetype at, qsizetype delta);
+    // Takes in an edit that replaced `removed` at `at` by `inserted`, line feeds allowed, where
+    // `editedLines` are the lines the edit left, from the start of the line holding `at` to the end
+    // of the line holding the insertion's end. Costs what the edit's lines do, plus shifting the
+    // later starts. Returns false and changes nothing when the edit may make or unmake a fence, a
+    // "$$" or a front-matter delimiter: scan again then.
+    bool applyLineEdit(qsizetype at, QStringView removed, QStringView inserted, QStringView editedLines);
 
     friend bool operator==(const BlockScanner&, const BlockScanner&) = default;
 };

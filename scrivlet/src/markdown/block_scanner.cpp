@@ -212,4 +212,42 @@ void BlockScanner::applyInLineEdit(qsizetype at, qsizetype delta)
     for (auto it = first; it < lineStarts.end(); ++it) *it += delta;
 }
 
+bool BlockScanner::applyLineEdit(qsizetype at, QStringView removed, QStringView inserted, QStringView editedLines)
+{
+    if (lineStarts.empty()) return false;
+    // Every fence holds ` or ~ and every math delimiter $, so lines without them leave the blocks
+    // as they were; a front-matter delimiter needs only "---" or "..." at a line's start.
+    const auto delimiterCharacter = [](QStringView s) {
+        return s.contains(u'`') || s.contains(u'~') || s.contains(u'$');
+    };
+    if (delimiterCharacter(removed) || delimiterCharacter(inserted) || delimiterCharacter(editedLines)) return false;
+    const qsizetype first = line(at);
+    if (frontMatter) {
+        if (first <= frontMatter->last) return false;
+    } else {
+        // Line 0 may open a front matter that never closes and hides every block below.
+        if (first == 0) return false;
+        for (QStringView edited : editedLines.tokenize(u'\n'))
+            if (edited.startsWith(u"---") || edited.startsWith(u"...")) return false;
+    }
+
+    const qsizetype delta = inserted.size() - removed.size();
+    const auto removedStarts = lineStarts.begin() + first + 1;
+    const auto kept = lineStarts.erase(removedStarts, removedStarts + removed.count(u'\n'));
+    for (auto it = kept; it < lineStarts.end(); ++it) *it += delta;
+    std::vector<qsizetype> insertedStarts;
+    for (qsizetype i = inserted.indexOf(u'\n'); i >= 0; i = inserted.indexOf(u'\n', i + 1))
+        insertedStarts.push_back(at + i + 1);
+    lineStarts.insert(kept, insertedStarts.begin(), insertedStarts.end());
+
+    const qsizetype diff = qsizetype(insertedStarts.size()) - removed.count(u'\n');
+    for (std::vector<LineSpan>* spans : {&codeBlocks, &mathBlocks}) {
+        for (LineSpan& span : *spans) {
+            if (span.first > first) span.first += diff;
+            if (span.last >= first) span.last += diff;
+        }
+    }
+    return true;
+}
+
 }  // namespace scrivlet

@@ -2,6 +2,7 @@
 
 #include "marked_text.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
@@ -165,6 +166,48 @@ TEST(BlockScanner, InLineEditShiftsLaterLinesOnly)
     text.insert(6, u"😀é"_qs);
     shifted.applyInLineEdit(6, 3);
     EXPECT_EQ(shifted, BlockScanner::scan(text));
+}
+
+// The lines an edit at `at` inserting `inserted` left in `text`, as the editor reads them.
+QStringView editedLines(const QString& text, qsizetype at, qsizetype insertedLength)
+{
+    // lastIndexOf from -1 would search from the end.
+    const qsizetype start = at == 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1;
+    qsizetype end = text.indexOf(u'\n', at + insertedLength);
+    if (end < 0) end = text.size();
+    return QStringView(text).sliced(start, end - start);
+}
+
+TEST(BlockScanner, LineEditSplicesAsAFreshScanWouldHaveIt)
+{
+    const char16_t* pool[] = {u"---", u"a: 1", u"...", u"```", u"```py", u"~~~", u"$$", u"x $$", u"plain",
+                              u"- item", u"", u"  indented", u"\r", u"--- no", u"tail\r"};
+    const char16_t* insertions[] = {u"\n", u"\n- ", u"a\nb\n", u"", u"word", u"\n```\n", u"\n---", u"$",
+                                    u"\n\n", u"x\n..."};
+    QRandomGenerator random(82);
+    int spliced = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QStringList list;
+        for (int i = random.bounded(1, 14); i > 0; --i) list << QString::fromUtf16(pool[random.bounded(int(std::size(pool)))]);
+        const QString text = list.join(u'\n');
+        const qsizetype at = random.bounded(int(text.size()) + 1);
+        const qsizetype removedLength = random.bounded(int(std::min<qsizetype>(text.size() - at, 12)) + 1);
+        const QString inserted = QString::fromUtf16(insertions[random.bounded(int(std::size(insertions)))]);
+        QString edited = text;
+        edited.replace(at, removedLength, inserted);
+        SCOPED_TRACE(QString(text + QStringLiteral(" -> ") + edited).replace(u"\n"_qs, u"\\n"_qs).replace(u"\r"_qs, u"\\r"_qs).toStdString());
+
+        BlockScanner scan = BlockScanner::scan(text);
+        const BlockScanner before = scan;
+        if (scan.applyLineEdit(at, QStringView(text).sliced(at, removedLength), inserted,
+                               editedLines(edited, at, inserted.size()))) {
+            ++spliced;
+            EXPECT_EQ(scan, BlockScanner::scan(edited));
+        } else {
+            EXPECT_EQ(scan, before);
+        }
+    }
+    EXPECT_GT(spliced, 500);
 }
 
 }  // namespace
