@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -16,8 +17,13 @@
 namespace agendo::ui::test {
 namespace {
 
-// Seeds walked on every run.
-constexpr std::uint64_t keptSeeds[] = {1, 2};
+// Seeds walked on every run, each for at least its steps: those past the first two reach what
+// they once found (a save's `updated:` date over typing in it, at step 106).
+struct KeptSeed {
+    std::uint64_t seed;
+    int steps;
+};
+constexpr KeptSeed keptSeeds[] = {{1, 0}, {2, 0}, {69754418, 110}};
 constexpr int newSeedsPerRun = 1;
 
 std::optional<long long> number(const char* name)
@@ -32,19 +38,21 @@ TEST(RandomWalk, NoStepBreaksWhatTheUserCountsOn)
     WalkOptions options;
     options.steps = int(number("AGENDO_WALK_STEPS").value_or(options.steps));
 
-    std::vector<std::uint64_t> seeds;
+    std::vector<KeptSeed> seeds;
     if (const std::optional<long long> seed = number("AGENDO_WALK_SEED")) {
-        seeds.push_back(std::uint64_t(*seed));
+        seeds.push_back({std::uint64_t(*seed), 0});
     } else {
         seeds.assign(std::begin(keptSeeds), std::end(keptSeeds));
         std::random_device fresh;
-        for (int i = 0; i < newSeedsPerRun; ++i) seeds.push_back(fresh() % 1'000'000'000);
+        for (int i = 0; i < newSeedsPerRun; ++i) seeds.push_back({fresh() % 1'000'000'000, 0});
     }
+    const int steps = options.steps;
     const auto start = std::chrono::steady_clock::now();
     const auto seconds = std::chrono::seconds(number("AGENDO_WALK_SECONDS").value_or(0));
     std::random_device fresh;
     for (std::size_t i = 0; i < seeds.size() || std::chrono::steady_clock::now() - start < seconds; ++i) {
-        options.seed = i < seeds.size() ? seeds[i] : fresh() % 1'000'000'000;
+        options.seed = i < seeds.size() ? seeds[i].seed : fresh() % 1'000'000'000;
+        options.steps = std::max(steps, i < seeds.size() ? seeds[i].steps : 0);
         std::vector<std::string> faults;
         {
             RandomWalk walk(options, std::cerr);

@@ -28,14 +28,14 @@ bool onlyAdded(const QString& before, const QString& after)
     return QStringView(after).right(before.size() - prefix) == QStringView(before).mid(prefix);
 }
 
-std::string shown(const QString& text)
-{
-    const QString cut = text.size() > 120 ? text.left(120) + QStringLiteral("…") : text;
-    return "\"" + cut.toStdString() + "\"";
-}
+// The part of `before` that `after` replaced: what lies between their common start and end.
+struct Replacement {
+    qsizetype at = 0;
+    QStringView removed;
+    QStringView added;
+};
 
-// Where `after` differs from `before`, and how.
-std::string change(const QString& before, const QString& after)
+Replacement replacement(const QString& before, const QString& after)
 {
     qsizetype prefix = 0;
     while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
@@ -44,8 +44,32 @@ std::string change(const QString& before, const QString& after)
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
         ++suffix;
     }
-    return "at " + std::to_string(prefix) + ", " + shown(before.mid(prefix, before.size() - prefix - suffix)) +
-           " became " + shown(after.mid(prefix, after.size() - prefix - suffix));
+    return {prefix, QStringView(before).mid(prefix, before.size() - prefix - suffix),
+            QStringView(after).mid(prefix, after.size() - prefix - suffix)};
+}
+
+// `after` differs from `before` only inside the value of an `updated:` line: the date a save of an
+// item sets, over whatever the user typed into it.
+bool onlyTheDateChanged(const QString& before, const QString& after)
+{
+    const Replacement change = replacement(before, after);
+    const qsizetype lineStart = change.at == 0 ? 0 : after.lastIndexOf(u'\n', change.at - 1) + 1;
+    const QLatin1StringView key("updated: ");
+    return QStringView(after).mid(lineStart).startsWith(key) && change.at >= lineStart + key.size() &&
+           !change.removed.contains(u'\n') && !change.added.contains(u'\n');
+}
+
+std::string shown(QStringView text)
+{
+    const QString cut = text.size() > 120 ? text.left(120).toString() + QStringLiteral("…") : text.toString();
+    return "\"" + cut.toStdString() + "\"";
+}
+
+// Where `after` differs from `before`, and how.
+std::string change(const QString& before, const QString& after)
+{
+    const Replacement change = replacement(before, after);
+    return "at " + std::to_string(change.at) + ", " + shown(change.removed) + " became " + shown(change.added);
 }
 
 }  // namespace
@@ -86,9 +110,13 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         // The application keeps the agent instruction files' managed block current itself.
         if (path.ends_with("/AGENTS.md") || path.ends_with("/CLAUDE.md")) continue;
         const QString text = readLines(bytes).text();
+        // Two documents can hold one text (one file under two names, one opened during the step):
+        // the one that saved it in this step wrote it.
         const DocumentState* writer = nullptr;
         for (const DocumentState* document : every) {
-            if (document->text == text) writer = document;
+            const bool savedIt = std::find(step.saves.begin(), step.saves.end(), std::pair{document->id, text}) !=
+                                 step.saves.end();
+            if (document->text == text && (!writer || savedIt)) writer = document;
         }
         if (!writer) {
             faults.push_back(path + " was written with a text no open document had: " + shown(text));
@@ -105,13 +133,14 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
                 faults.push_back(path + ": " + why);
             }
         }
-        // The document's record as the step began: what it knew of its file.
-        const DocumentState* known = writer;
+        // The document's record as the step began: what it knew of its file. One opened during the
+        // step read the file as it found it then.
+        const DocumentState* known = nullptr;
         for (const DocumentState& document : before.documents) {
             if (document.id == writer->id) known = &document;
         }
         const QString disk = readLines(old->second).text();
-        if (known->synced && *known->synced != disk && !answered(step, *writer, false)) {
+        if (known && known->synced && *known->synced != disk && !answered(step, *writer, false)) {
             faults.push_back(path + " was overwritten without a question, though it had changed on disk since "
                                     "the document read it: the change from outside, " + shown(disk) + ", is lost");
         }
@@ -122,7 +151,11 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
                            step.saves.end();
         if (!document.dirty || saved || step.edited == document.id || answered(step, document, true)) continue;
         if (const auto later = now.find(document.id); later != now.end()) {
-            if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true)) {
+            // A save of an item sets its `updated:` date (when the setting is on).
+            const bool dated = std::find(step.saves.begin(), step.saves.end(),
+                                         std::pair{document.id, later->second->text}) != step.saves.end() &&
+                               onlyTheDateChanged(document.text, later->second->text);
+            if (!onlyAdded(document.text, later->second->text) && !dated && !answered(step, *later->second, true)) {
                 faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
                                  change(document.text, later->second->text));
             }
