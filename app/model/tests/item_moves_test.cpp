@@ -44,15 +44,19 @@ TEST_F(ItemMovesTest, MovingAnItemWithoutIdNamesItByTitle)
 TEST_F(ItemMovesTest, MovingIntoItsOwnFolderOrARefusingOneChangesNothing)
 {
     Document& document = openEdited("plans/FEAT-0001.md", "More.\n");
-    QSignalSpy refreshes(workspace.get(), &Workspace::refreshed);
     moveItem(*workspace, "plans/FEAT-0001.md", "plans");
     EXPECT_TRUE(flashed().isEmpty());
+    const std::string saved = read("plans/FEAT-0001.md");
 
     moveItem(*workspace, "plans/FEAT-0001.md", "work/bugs");
     EXPECT_EQ(workspace->lastError(), "\u201Cwork/bugs\u201D holds bugs only; a feature can't go there.");
     EXPECT_TRUE(flashed().isEmpty());
     EXPECT_EQ(document.path(), "plans/FEAT-0001.md");
-    EXPECT_FALSE(refreshes.wait(200));
+    // Saved as a move begins, then nothing moved. (The watcher's report of that save comes 300 ms
+    // later, sooner than the moves end on a loaded machine: no refresh tells nothing here.)
+    EXPECT_NE(saved.find("More."), std::string::npos);
+    EXPECT_EQ(read("plans/FEAT-0001.md"), saved);
+    EXPECT_FALSE(exists("work/bugs/FEAT-0001.md"));
 }
 
 TEST_F(ItemMovesTest, ConvertingAnOpenItemShowsItsReadmeWithoutAMessage)
