@@ -59,6 +59,14 @@ bool onlyTheDateChanged(const QString& before, const QString& after)
            !change.removed.contains(u'\n') && !change.added.contains(u'\n');
 }
 
+// The step saved `text` of the document, or that text with the `updated:` date the save set.
+bool savedInStep(const StepRecord& step, const QUuid& id, const QString& text)
+{
+    return std::any_of(step.saves.begin(), step.saves.end(), [&](const std::pair<QUuid, QString>& save) {
+        return save.first == id && (save.second == text || onlyTheDateChanged(text, save.second));
+    });
+}
+
 std::string shown(QStringView text)
 {
     const QString cut = text.size() > 120 ? text.left(120).toString() + QStringLiteral("…") : text.toString();
@@ -114,9 +122,8 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         // the one that saved it in this step wrote it.
         const DocumentState* writer = nullptr;
         for (const DocumentState* document : every) {
-            const bool savedIt = std::find(step.saves.begin(), step.saves.end(), std::pair{document->id, text}) !=
-                                 step.saves.end();
-            if (document->text == text && (!writer || savedIt)) writer = document;
+            const bool savedIt = savedInStep(step, document->id, text);
+            if ((document->text == text && !writer) || savedIt) writer = document;
         }
         if (!writer) {
             faults.push_back(path + " was written with a text no open document had: " + shown(text));
@@ -147,15 +154,12 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
     }
 
     for (const DocumentState& document : before.documents) {
-        const bool saved = std::find(step.saves.begin(), step.saves.end(), std::pair{document.id, document.text}) !=
-                           step.saves.end();
+        // A document whose text is what it last read or wrote has nothing unsaved, whatever its
+        // flag says until the dirty check runs: its file may have moved out of the repo since.
+        const bool saved = savedInStep(step, document.id, document.text) || document.synced == document.text;
         if (!document.dirty || saved || step.edited == document.id || answered(step, document, true)) continue;
         if (const auto later = now.find(document.id); later != now.end()) {
-            // A save of an item sets its `updated:` date (when the setting is on).
-            const bool dated = std::find(step.saves.begin(), step.saves.end(),
-                                         std::pair{document.id, later->second->text}) != step.saves.end() &&
-                               onlyTheDateChanged(document.text, later->second->text);
-            if (!onlyAdded(document.text, later->second->text) && !dated && !answered(step, *later->second, true)) {
+            if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true)) {
                 faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
                                  change(document.text, later->second->text));
             }
