@@ -1,5 +1,7 @@
 #include "walk_checks.h"
 
+#include "model/front_matter_part.h"
+
 #include <algorithm>
 #include <map>
 
@@ -48,22 +50,19 @@ Replacement replacement(const QString& before, const QString& after)
             QStringView(after).mid(prefix, after.size() - prefix - suffix)};
 }
 
-// `after` differs from `before` only inside the value of an `updated:` line: the date a save of an
-// item sets, over whatever the user typed into it.
-bool onlyTheDateChanged(const QString& before, const QString& after)
+// `text` as a save of an item writes it: with today's `updated:` date (when the setting is on),
+// over whatever the user typed into that line.
+QString withUpdatedDate(const QString& text)
 {
-    const Replacement change = replacement(before, after);
-    const qsizetype lineStart = change.at == 0 ? 0 : after.lastIndexOf(u'\n', change.at - 1) + 1;
-    const QLatin1StringView key("updated: ");
-    return QStringView(after).mid(lineStart).startsWith(key) && change.at >= lineStart + key.size() &&
-           !change.removed.contains(u'\n') && !change.added.contains(u'\n');
+    const std::optional<FrontMatterEdit> edit = documentUpdatedDateEdit(text);
+    return edit ? QString(text).replace(edit->utf16Start, edit->utf16Length, edit->replacement) : text;
 }
 
 // The step saved `text` of the document, or that text with the `updated:` date the save set.
 bool savedInStep(const StepRecord& step, const QUuid& id, const QString& text)
 {
     return std::any_of(step.saves.begin(), step.saves.end(), [&](const std::pair<QUuid, QString>& save) {
-        return save.first == id && (save.second == text || onlyTheDateChanged(text, save.second));
+        return save.first == id && (save.second == text || save.second == withUpdatedDate(text));
     });
 }
 
