@@ -15,6 +15,7 @@
 #include "model/text_difference.h"
 #include "kit/desktop_hooks.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -268,17 +269,18 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
         return;
     }
     QTextDocument* document = textView_->document();
-    quiet_ = true;
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    document->setUndoRedoEnabled(true);
-    actionNames_.clear();
-    QTextCursor placed(document);
-    placed.setPosition(int(std::min<qsizetype>(caret, textLength())));
-    textView_->setTextCursor(placed);
-    quiet_ = false;
+    {
+        const QScopedValueRollback<bool> quiet(quiet_, true);
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        document->setUndoRedoEnabled(true);
+        actionNames_.clear();
+        QTextCursor placed(document);
+        placed.setPosition(int(std::min<qsizetype>(caret, textLength())));
+        textView_->setTextCursor(placed);
+    }
     tables_->textReplaced();
 
     pending_ = {};
@@ -373,10 +375,10 @@ void EditorController::correctSpelling(const Misspelling& misspelling, const QSt
 
 void EditorController::highlightLines(LineSpan lines, std::optional<qsizetype> spareWordAt)
 {
-    quiet_ = true;
+    // Nested inside another quiet change (a caret moved by a whole new text), which stays quiet.
+    const QScopedValueRollback<bool> quiet(quiet_, true);
     highlighter_->highlight(*textView_->document(), scan_, lines);
     markSpellingOf(lines, spareWordAt);
-    quiet_ = false;
 }
 
 void EditorController::markSpellingOf(LineSpan lines, std::optional<qsizetype> spareWordAt)
@@ -402,9 +404,8 @@ void EditorController::markSpelledWordOnceLeft()
     }
     typedWordCaret_.reset();
     if (!block.isValid()) return;
-    quiet_ = true;
+    const QScopedValueRollback<bool> quiet(quiet_, true);
     markSpellingOf({block.blockNumber(), block.blockNumber()}, std::nullopt);
-    quiet_ = false;
 }
 
 void EditorController::highlightVisible()

@@ -259,6 +259,22 @@ TEST(TableAutoFormat, FormatsTheTableTheCaretLeftOnce)
     }
 }
 
+// A word typed in a table is spell-marked once the caret leaves it; a text put in place of the
+// whole (a reload from disk) moves the caret, and that may neither format the old table's lines
+// in the new text nor edit it in any way.
+TEST(TableAutoFormat, AWholeTextPutInPlaceWhileTheCaretIsInATableIsTakenAsGiven)
+{
+    for (const char* typed : {"x", "word"}) {
+        Editor editor("Intro\n\n| a | b |\n|---|---|\n| 1‸ | 2 |\n\nEnd");
+        editor.show();
+        for (QChar letter : QString::fromUtf8(typed)) editor.press(Qt::Key_X, letter);
+        const QString reloaded = QStringLiteral("Other intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n| more | cells |\n\nEnd");
+        editor.controller->replaceAllText(reloaded, false);
+        EXPECT_EQ(editor.text(), reloaded) << typed;
+        EXPECT_EQ(editor.undoSteps(), 0) << typed;
+    }
+}
+
 TEST(TableLocation, AgreesWithTheWholeTextSearch)
 {
     const char* pieces[] = {"| a | b |", "|---|:--|", "| 1 | 2 |", "x | y", "", "```", "plain", "| --- |", "\\| no"};
