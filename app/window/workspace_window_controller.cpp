@@ -82,7 +82,11 @@ WorkspaceWindowController::~WorkspaceWindowController()
     // asks for the next stop, which parts half taken down cannot tell.
     contentArea_ = nullptr;
     delete panes_;
+    // An editor going down still signals (copying no longer available) to actions that look the
+    // selected editor up: they find none, not a map half cleared.
+    auto editors = std::move(editors_);
     editors_.clear();
+    editors.clear();
     // Export pages use the preview's profile.
     exporter_.reset();
     preview_.reset();
