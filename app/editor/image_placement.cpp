@@ -2,7 +2,6 @@
 
 #include "bridge/agendo_error.h"
 
-#include <scrivlet/atomic_file.h>
 #include <scrivlet/image_naming.h>
 
 #include "agendo_core_wrappers.h"
@@ -35,16 +34,7 @@ QString storeImage(const ImageDestination& destination, const scrivlet::Prepared
         const AddedAttachment added = destination.repo->addAttachmentBytes(destination.mdPath, name, image.data);
         return QStringLiteral("![](%1)").arg(markdownPath(added.link, scrivlet::ImagePathStyle::AngleBrackets));
     }
-    // The core names a free path but reserves none: two stores in one second are handed the
-    // same name, so the file goes in without replacing, and a name taken meanwhile is asked again.
-    QString link;
-    scrivlet::writeNewFileAtomically(
-        [&] {
-            const ImageTarget target = destination.repo->imageTarget(destination.mdPath, name);
-            link = target.linkPath;
-            return std::filesystem::path(target.absolutePath.toStdString());
-        },
-        image.data);
+    const QString link = destination.repo->storeImage(destination.mdPath, name, image.data);
     QString alt = QFileInfo(name).completeBaseName();
     alt.remove(u'[').remove(u']');
     return QStringLiteral("![%1](%2)").arg(alt, markdownPath(link, scrivlet::ImagePathStyle::AngleBrackets));

@@ -123,7 +123,15 @@ std::optional<DiskBytes> readDiskBytes(const RepoFile& file, QString* refusal)
     struct stat info;
     std::error_code error;
     const files::FileDescriptor opened = openInRepo(file, info, error);
+    if (error == files::Confinement::leadsOutside && refusal) {
+        *refusal = describeReadOutside(QString::fromStdString(file.relative.string()));
+    }
     return bytesOf(opened, info, error, file.root / file.relative, refusal);
+}
+
+QString describeReadOutside(const QString& shown)
+{
+    return QStringLiteral("\u201C%1\u201D leads outside the repo (through a symlink).").arg(shown);
 }
 
 bool holdsText(const DiskBytes& disk, const QString& text)

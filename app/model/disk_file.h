@@ -62,8 +62,12 @@ struct DiskText {
 // `refusal`, when given, says so in a sentence naming the file; the system's
 // own failures (a missing file) leave it as it was.
 std::optional<DiskText> readDiskText(const std::filesystem::path& file, QString* refusal = nullptr);
-// The same, reached within the repo: nothing too when it leads out.
+// The same, reached within the repo: nothing too when it leads out, and then
+// `refusal` says so (`describeReadOutside`).
 std::optional<DiskText> readDiskText(const RepoFile& file, QString* refusal = nullptr);
+
+// A read refused because `shown` leads out of the repo, as the sentence the user reads.
+QString describeReadOutside(const QString& shown);
 
 enum class RepoWrite { written, changedMeanwhile };
 

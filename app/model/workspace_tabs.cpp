@@ -81,10 +81,14 @@ Document* Workspace::open(const QString& linkedPath, bool select)
         if (select) setSelectedID(existing->id());
         return existing;
     }
+    // Read through the folders held from the root, not by the name just checked: a
+    // folder on the way swapped for a link out meanwhile is refused, not read through.
     QString refusal;
-    std::optional<DiskText> loaded = readDiskText(absolutePath(path), &refusal);
-    if (!real && loaded) refusal = QStringLiteral("\u201C%1\u201D leads outside the repo (through a symlink).").arg(linkedPath);
-    if (!loaded || !real) {
+    std::optional<DiskText> loaded;
+    if (real) loaded = readDiskText(repoFile(path), &refusal);
+    std::error_code error;
+    if (!real && std::filesystem::exists(absolutePath(linkedPath), error)) refusal = describeReadOutside(linkedPath);
+    if (!loaded) {
         emit beep();
         if (!refusal.isEmpty()) showError(refusal);
         return nullptr;

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace agendo::ui::test {
 namespace {
@@ -478,6 +483,40 @@ TEST_F(TabsTest, ALinkOpensTheFileOfTheRepoItLeadsTo)
     EXPECT_EQ(workspace->open("docs/away.md", true), nullptr);
     EXPECT_EQ(workspace->lastError(), "\u201C" "docs/away.md\u201D leads outside the repo (through a symlink).");
     EXPECT_EQ(agendo::test::slurp(outside.path() / "away.md"), "# Away\n");
+}
+
+// Opening reads through the folders held from the root, not by the name it checked: with a
+// folder swapped for a link to a copy outside over and over, each open shows the repo's text
+// or is refused with the sentence for it, never the copy's.
+TEST_F(TabsTest, OpeningWhileAFolderIsSwappedForALinkOutNeverReadsTheFileOutside)
+{
+    const agendo::test::TempFolder outside;
+    constexpr int files = 300;
+    for (int i = 0; i < files; ++i) {
+        const QString name = QStringLiteral("f%1.md").arg(i);
+        fixture.repoFolder().put(("swap/" + name).toStdString(), "# Inside\n");
+        outside.put(name.toStdString(), "# Outside\n");
+    }
+    fs::create_directory_symlink(outside.path(), file("parked"));
+    std::atomic<bool> done = false;
+    std::thread swapper([&, swap = file("swap"), parked = file("parked")] {
+        while (!done) ::renameat2(AT_FDCWD, swap.c_str(), AT_FDCWD, parked.c_str(), RENAME_EXCHANGE);
+    });
+    int read = 0;
+    for (int i = 0; i < files; ++i) {
+        const QString path = QStringLiteral("swap/f%1.md").arg(i);
+        Document* document = workspace->open(path, false);
+        if (!document) {
+            EXPECT_EQ(workspace->lastError(), "\u201C" + path + "\u201D leads outside the repo (through a symlink).");
+            continue;
+        }
+        ++read;
+        EXPECT_EQ(document->text(), "# Inside\n") << path.toStdString();
+        workspace->close(*document);
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(read, 0);
 }
 
 // A vanished item whose id other items carry: the tab must not land on one

@@ -100,20 +100,6 @@ void write_atomic_inside(const fs::path& root, const fs::path& path, std::string
     with_io_errors([&] { files::replaceAtomicallyAt(place, bytes); });
 }
 
-bool write_exclusive(const fs::path& path, std::string_view bytes)
-{
-    refuse_nul(path.native());
-    const fs::path temporary = write_temporary(path, bytes);
-    const std::error_code error = rename_without_replacing(AT_FDCWD, temporary, path);
-    if (error) {
-        ::unlink(temporary.c_str());
-        if (error == std::errc::file_exists) return false;
-        throw AgendoError::io(path, error);
-    }
-    scrivlet::files::flushFolder(path.parent_path());
-    return true;
-}
-
 std::string read(const fs::path& path)
 {
     std::string text;
@@ -206,28 +192,50 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
     });
 }
 
-fs::path create_free_folder(const fs::path& dir, std::string_view name)
-{
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error) throw AgendoError::io(dir / name, error);
-    return take_free_name(dir, name, [](const fs::path& candidate) {
-        if (::mkdir(candidate.c_str(), 0777) == 0) return true;
-        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
-        return false;
-    });
-}
-
-fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes)
+files::PlaceBeneath folder_inside(const fs::path& root, const fs::path& dir, std::string_view name)
 {
     refuse_nul(dir.native());
     refuse_nul(name);
     std::error_code error;
-    files::PlaceBeneath folder = files::folderBeneath(root, dir.lexically_relative(root), false, error);
+    files::PlaceBeneath folder = files::folderBeneath(root, dir.lexically_relative(root), true, error);
     if (error == files::Confinement::leadsOutside) {
         throw AgendoError::invalid(files::describeWriteOutside(utf8::lossy(rel(root, dir / name))));
     }
     if (error) throw AgendoError::io(dir, error);
+    return folder;
+}
+
+files::PlaceBeneath create_free_folder_at(const files::PlaceBeneath& parent, std::string_view name)
+{
+    const int folder = parent.folder.get();
+    const fs::path taken = take_free_name(parent.shownFolder, name, [&](const fs::path& candidate) {
+        if (::mkdirat(folder, candidate.filename().c_str(), 0777) == 0) return true;
+        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
+        return false;
+    });
+    files::FileDescriptor made(::openat(folder, taken.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.isOpen()) throw AgendoError::io(taken, last_error());
+    return {std::move(made), {}, taken};
+}
+
+bool write_exclusive_at(const files::PlaceBeneath& place, std::string_view bytes)
+{
+    refuse_nul(place.name);
+    const int folder = place.folder.get();
+    const std::string temporary = with_io_errors([&] { return files::writeTemporaryAt(place, bytes); });
+    const std::error_code error = rename_without_replacing(folder, temporary, place.name);
+    if (error) {
+        ::unlinkat(folder, temporary.c_str(), 0);
+        if (error == std::errc::file_exists) return false;
+        throw AgendoError::io(place.shown(), error);
+    }
+    files::flushHeldFolder(place.folder);
+    return true;
+}
+
+fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes)
+{
+    files::PlaceBeneath folder = folder_inside(root, dir, name);
     folder.name = name;
     const std::string temporary = with_io_errors([&] { return files::writeTemporaryAt(folder, bytes); });
     try {
@@ -243,6 +251,22 @@ fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view n
         ::unlinkat(folder.folder.get(), temporary.c_str(), 0);
         throw;
     }
+}
+
+NewFile create_new(const fs::path& root, const fs::path& dir, std::string_view name)
+{
+    files::PlaceBeneath place = folder_inside(root, dir, name);
+    int fd = -1;
+    fs::path path = take_free_name(dir, name, [&](const fs::path& candidate) {
+        // 0666 less the umask: the permissions any new file gets.
+        fd = ::openat(place.folder.get(), candidate.filename().c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return true;
+        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
+        return false;
+    });
+    place.name = path.filename();
+    return {std::move(place), files::FileDescriptor(fd), std::move(path)};
 }
 
 }  // namespace agendo::util

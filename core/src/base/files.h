@@ -37,12 +37,6 @@ scrivlet::files::PlaceBeneath place_inside(const fs::path& root, const fs::path&
 // leaves the repo or can't be shown to stay.
 void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes);
 
-// Writes `bytes` as the new file `path` in one step: a flushed temporary
-// sibling renamed into place without replacing, so a crash leaves either no
-// file or the whole of it (and perhaps a stray temporary, which no listing
-// reads). False, nothing left behind, when `path` exists; Io otherwise.
-bool write_exclusive(const fs::path& path, std::string_view bytes);
-
 // The whole file as UTF-8 text; throws Io when missing, unreadable, not a
 // regular file (a pipe or a device is never waited on), larger than
 // `scrivlet::files::maxFileBytes`, or not UTF-8.
@@ -74,18 +68,43 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
 // The same, reporting a failure in `error` instead; the result is then the path it couldn't take.
 fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name, std::error_code& error);
 
-// Makes the folder `name`, or its first free numbered name, in `dir` (and the
-// missing parents of `dir`), never taking a name that exists. Returns the new
-// folder; throws Io with the path it couldn't make, or the errors of `take_free_name`.
-fs::path create_free_folder(const fs::path& dir, std::string_view name);
+// The folder `dir` of the repo at `root`, reached and held as `place_inside`
+// holds a file's, its missing folders made. Invalid when it leads out of the
+// repo or can't be shown to stay, the message naming `name` in it (the file
+// about to be made there); Io for other failures.
+scrivlet::files::PlaceBeneath folder_inside(const fs::path& root, const fs::path& dir, std::string_view name);
+
+// Makes the folder `name`, or its first free numbered name, in the held folder
+// `parent`, never taking a name that exists, and holds it open (readable, so
+// that its mode and owner can be set through it). Io with the path it couldn't
+// make, or the errors of `take_free_name`.
+scrivlet::files::PlaceBeneath create_free_folder_at(const scrivlet::files::PlaceBeneath& parent, std::string_view name);
+
+// Writes `bytes` as the new file named as `place` in its held folder in one
+// step: a flushed temporary renamed into place without replacing, so a crash
+// leaves either no file or the whole of it (and perhaps a stray temporary,
+// which no listing reads). False, nothing left behind, when the name exists
+// (a dangling link too); Io otherwise.
+bool write_exclusive_at(const scrivlet::files::PlaceBeneath& place, std::string_view bytes);
 
 // Writes `bytes` as a new file named `name`, or its first free numbered name, in
-// the existing folder `dir` of the repo at `root`, held open as `place_inside`
-// holds a file's: into a unique hidden `.<name>.….agendo-tmp` sibling, flushed,
-// then moved into place without replacing, so no reader sees a partial file.
-// On failure the temporary is removed; throws Io, or Invalid when `dir` leads
-// out of the repo.
+// the folder `dir` of the repo at `root`, held open as `folder_inside` holds it:
+// into a unique hidden `.<name>.….agendo-tmp` sibling, flushed, then moved into
+// place without replacing, so no reader sees a partial file. On failure the
+// temporary is removed; throws Io, or Invalid when `dir` leads out of the repo.
 fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes);
+
+// A file made empty with O_EXCL, so that one appearing meanwhile is never
+// written over, and open for writing.
+struct NewFile {
+    // The folder that holds it, and its name there.
+    scrivlet::files::PlaceBeneath place;
+    scrivlet::files::FileDescriptor file;
+    fs::path path;
+};
+// Makes `name`, or its first free numbered name, in the folder `dir` of the
+// repo at `root`, held as `folder_inside` holds it (errors as `write_new`).
+NewFile create_new(const fs::path& root, const fs::path& dir, std::string_view name);
 
 // At most `limit` bytes of `path` (and no more than `scrivlet::files::maxFileBytes`)
 // when it is a regular file that stays under `real_root`, as `is_regular_file_inside` says; none otherwise or when it

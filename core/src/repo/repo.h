@@ -233,6 +233,11 @@ public:
                                     std::optional<std::string_view> name) const;
     // Item folders only: a free path in images/ (created) for the caller to write to.
     ImageTarget image_target(std::string_view md_path, std::string_view file_name) const;
+    // Item folders only: writes `bytes` as a new file in images/ (made inside the
+    // repo) named after `file_name` made safe, or its first free numbered name,
+    // as `util::write_new` writes, without touching the list. Returns the link,
+    // "images/<name>".
+    std::string store_image(std::string_view md_path, std::string_view file_name, std::string_view bytes) const;
 
     // The list of the Markdown file's own front matter, relative to its folder. Io from reading.
     std::vector<AttachmentInfo> attachments(std::string_view md_path) const;
@@ -303,15 +308,6 @@ private:
     std::vector<ItemSummary> set_approval_many(const std::vector<std::string>& ids, bool approved) const;
     // The agendo folders of a full scan, kinds counted, in scan order.
     std::vector<FolderNode> agendo_folders() const;
-    // Writes `text` as README.md of a new item folder named `dir_name`, or its
-    // first free numbered name, in `parent`; the folder is taken exclusively and
-    // the file published whole without replacing, so nothing that appears there
-    // meanwhile is written over. With `like`, the file takes its permission bits
-    // and both take its owner where the process may, and the folder lets through
-    // no one who can't read it. Returns the file; Io when either can't be made.
-    static std::filesystem::path write_new_item(const std::filesystem::path& parent, std::string_view dir_name,
-                                                std::string_view text, const struct stat* like = nullptr);
-
     // `folder_node` before the items are counted; `folder` receives the resolved path.
     scan::Detected detect_folder(std::string_view rel, std::filesystem::path& folder,
                                  scan::WalkContext& context) const;

@@ -95,7 +95,7 @@ AddedAttachment AgendoRepo::added(std::string_view md_path, const AssetBase& bas
 AddedAttachment AgendoRepo::add_attachment(std::string_view md_path, std::string_view source_path) const
 {
     const AssetBase base = asset_base(md_path);
-    return added(md_path, base, store::FolderStore::put(base.folder, source_path, std::nullopt));
+    return added(md_path, base, store::FolderStore::put(root_, base.folder, source_path, std::nullopt));
 }
 
 AddedAttachment AgendoRepo::add_attachment_bytes(std::string_view md_path, std::string_view name,
@@ -114,7 +114,7 @@ AttachmentInfo AgendoRepo::store_attachment(std::string_view md_path, std::strin
                                             std::optional<std::string_view> name) const
 {
     const fs::path folder = item_dir(md_path);
-    return store::fresh_entry(folder, store::FolderStore::put(folder, source_path, name), util::today());
+    return store::fresh_entry(folder, store::FolderStore::put(root_, folder, source_path, name), util::today());
 }
 
 ImageTarget AgendoRepo::image_target(std::string_view md_path, std::string_view file_name) const
@@ -130,6 +130,14 @@ ImageTarget AgendoRepo::image_target(std::string_view md_path, std::string_view 
         return ::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT;
     });
     return {text_of(target), "images/" + text_of(target.filename())};
+}
+
+std::string AgendoRepo::store_image(std::string_view md_path, std::string_view file_name,
+                                    std::string_view bytes) const
+{
+    const fs::path images = util::resolve_inside(item_dir(md_path), "images");
+    const fs::path stored = util::write_new(root_, images, util::safe_file_name(file_name), bytes);
+    return "images/" + text_of(stored.filename());
 }
 
 // --- The list -----------------------------------------------------------------

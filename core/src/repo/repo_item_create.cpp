@@ -1,10 +1,10 @@
 // AgendoRepo's new items: the folder a new item goes in, fresh ids, and the
-// item folder itself, taken exclusively so that nothing that appears at its
-// path meanwhile is written over.
+// item itself (`items::write_item_folder`).
 #include "repo/repo.h"
 
 #include "base/error.h"
 #include "repo/items/id_allocator.h"
+#include "repo/items/item_folder.h"
 #include "repo/items/items.h"
 #include "repo/scan/discover.h"
 #include "repo/new_item_target.h"
@@ -17,8 +17,6 @@
 
 #include <fmt/format.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -28,28 +26,6 @@ namespace agendo {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view item_file_name = "README.md";
-
-// Gives `path` the owner of `like` where the process may (else its group where
-// it may: a file system without owners refuses both), then `mode`, which a
-// change of owner would have cleared of set-id bits.
-void take_access(const fs::path& path, const struct stat& like, mode_t mode)
-{
-    if (::chown(path.c_str(), like.st_uid, like.st_gid) != 0) (void)::chown(path.c_str(), uid_t(-1), like.st_gid);
-    (void)::chmod(path.c_str(), mode);
-}
-
-// The mode of the folder `dir` as made, searchable only by those who may read
-// a file of `file_mode` (a private item's folder is private too); a set-group-id
-// bit it took from its parent stays.
-mode_t folder_mode_for(const fs::path& dir, mode_t file_mode)
-{
-    struct stat made;
-    const mode_t as_made = ::stat(dir.c_str(), &made) == 0 ? made.st_mode & 07777 : 0777;
-    const mode_t readable = file_mode & 0444;
-    return (as_made & 07000) | (as_made & (file_mode | readable >> 2) & 0777);
-}
 
 // In `scope` itself, else below it at the smallest depth (the first in scan order among equals).
 template <typename Test>
@@ -106,7 +82,7 @@ ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std:
     const std::string id = next_id(type);
     const std::string text =
         items::new_front_matter(id, type, trimmed, util::today()) + items::item_template(type, trimmed);
-    const fs::path md = write_new_item(util::resolve_inside(root_, folder), items::item_dir_name(id, trimmed), text);
+    const fs::path md = items::write_item_folder(root_, util::resolve_inside(root_, folder), items::item_dir_name(id, trimmed), text);
     ensure_instructions(folder_node(folder));
     return summary_at(md);
 }
@@ -130,25 +106,6 @@ NewItemResult AgendoRepo::create_item_for(ItemType type, std::string_view title,
         create_folder(target.plans_folder, type_folder_name(type), type_folder_kind(type));
     }
     return {create_item(target.folder, type, title), std::move(notice)};
-}
-
-fs::path AgendoRepo::write_new_item(const fs::path& parent, std::string_view dir_name, std::string_view text,
-                                    const struct stat* like)
-{
-    // The file appears whole or not at all: an empty README.md left by a crash
-    // would list as an item with no id and no front matter.
-    for (;;) {
-        const fs::path dir = util::create_free_folder(parent, dir_name);
-        // Narrowed before the file is written with default permissions, so that
-        // it is never readable by anyone `like` isn't readable by.
-        if (like) take_access(dir, *like, folder_mode_for(dir, like->st_mode));
-        fs::path md = dir / item_file_name;
-        if (util::write_exclusive(md, text)) {
-            if (like) take_access(md, *like, like->st_mode & 0777);
-            return md;
-        }
-        // Something wrote into the folder the moment it appeared: it is not ours to fill.
-    }
 }
 
 NewItemTarget AgendoRepo::target_folder_for_new(std::optional<std::string_view> selection, ItemType type) const

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "markdown/frontmatter.h"
 #include "repo/items/id_allocator.h"
+#include "repo/items/item_folder.h"
 #include "repo/items/items.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -120,7 +121,7 @@ ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
     const std::string converted = text.substr(0, split) + items::rebase_links_one_level_down(text.substr(split));
     // A private item stays private, and its owner's: every other write keeps a file's mode and owner.
     const fs::path readme =
-        write_new_item(md.parent_path(), items::item_dir_name(*item.id, item.title), converted, &item_file);
+        items::write_item_folder(root_, md.parent_path(), items::item_dir_name(*item.id, item.title), converted, &item_file);
     if (::unlink(md.c_str()) != 0) throw AgendoError::io(md, {errno, std::system_category()});
     return summary_at(readme);
 }

@@ -275,11 +275,15 @@ TEST(FreeNames, EverySearchIsBoundedAndRefusesNul)
     const fs::path item = temp.put("item.md", "keep");
     const std::vector<std::function<void()>> calls = {
         [&] { util::unique_path(temp.path(), "\0/x"s); },
-        [&] { util::create_free_folder(temp.path(), "\0/x"s); },
+        [&] { util::create_free_folder_at(util::folder_inside(temp.path(), temp.path(), "x"), "\0/x"s); },
         [&] { util::move_to_free_name(item, temp.path(), "\0x"s); },
         [&] { util::write_new(temp.path(), temp.path(), "a\0b"s, "bytes"); },
         [&] { util::write_atomic(temp.path() / "item.md\0.bak"s, "lost"); },
-        [&] { util::write_exclusive(temp.path() / "item.md\0.new"s, "lost"); },
+        [&] {
+            scrivlet::files::PlaceBeneath place = util::folder_inside(temp.path(), temp.path(), "x");
+            place.name = "item.md\0.new"s;
+            util::write_exclusive_at(place, "lost");
+        },
     };
     for (const auto& call : calls) EXPECT_EQ(test::caught(call).kind(), AgendoError::Kind::Invalid);
     EXPECT_EQ(temp.names(), std::vector<std::string>{"item.md"});
@@ -289,11 +293,15 @@ TEST(FreeNames, EverySearchIsBoundedAndRefusesNul)
 TEST(WriteExclusive, PublishesWholeOrNotAtAll)
 {
     const TempFolder temp;
-    const fs::path path = temp.path() / "README.md";
-    EXPECT_TRUE(util::write_exclusive(path, "first"));
-    EXPECT_FALSE(util::write_exclusive(path, "second"));
+    const auto place = [&](const char* name) {
+        scrivlet::files::PlaceBeneath place = util::folder_inside(temp.path(), temp.path(), name);
+        place.name = name;
+        return place;
+    };
+    EXPECT_TRUE(util::write_exclusive_at(place("README.md"), "first"));
+    EXPECT_FALSE(util::write_exclusive_at(place("README.md"), "second"));
     fs::create_symlink("nowhere", temp.path() / "dangling.md");
-    EXPECT_FALSE(util::write_exclusive(temp.path() / "dangling.md", "through the link"));
-    EXPECT_EQ(test::slurp(path), "first");
+    EXPECT_FALSE(util::write_exclusive_at(place("dangling.md"), "through the link"));
+    EXPECT_EQ(test::slurp(temp.path() / "README.md"), "first");
     EXPECT_EQ(temp.names(), (std::vector<std::string>{"README.md", "dangling.md"}));
 }

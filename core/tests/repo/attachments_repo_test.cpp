@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <functional>
 #include <regex>
+#include <thread>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -78,6 +83,43 @@ TEST_F(RepoAttachments, BytesAndPastedImages)
     EXPECT_EQ(repo->list_attachments(item_md).size(), 4u);
     EXPECT_EQ(outside.names("."), std::vector<std::string>{});
     for (const auto& [path, contents] : test::snapshot(item())) EXPECT_FALSE(path.ends_with(".agendo-tmp")) << path;
+}
+
+// An image stored for an item takes a free name in its images/ folder (a dangling link there
+// counts as taken) and leaves the list alone. The folder is held from the repo while the file
+// is written: with the item's folder swapped for a link to a copy outside over and over
+// meanwhile, each store lands in the repo or is refused, and nothing lands outside.
+TEST_F(RepoAttachments, StoredImagesTakeAFreeNameAndNeverLandOutside)
+{
+    EXPECT_EQ(repo->store_image(item_md, "My:Shot.png", "one"), "images/My-Shot.png");
+    fs::create_symlink(outside.path() / "planted.png", item() / "images/My-Shot-2.png");
+    EXPECT_EQ(repo->store_image(item_md, "My:Shot.png", "two"), "images/My-Shot-3.png");
+    EXPECT_EQ(test::slurp(item() / "images/My-Shot-3.png"), "two");
+    EXPECT_FALSE(fs::exists(outside.path() / "planted.png"));
+    EXPECT_TRUE(repo->list_attachments(item_md).empty());
+
+    const fs::path features = folder.path() / "features", parked = folder.path() / "parked";
+    fs::create_directories(outside.path() / "FEAT-0001-login/images");
+    fs::copy_file(folder.path() / item_md, outside.path() / "FEAT-0001-login/README.md");
+    fs::create_directory_symlink(outside.path(), parked);
+    const auto outside_before = test::snapshot(outside.path());
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) ::renameat2(AT_FDCWD, features.c_str(), AT_FDCWD, parked.c_str(), RENAME_EXCHANGE);
+    });
+    int stored = 0;
+    for (int i = 0; i < 300; ++i) {
+        try {
+            repo->store_image(item_md, "raced.png", "raced");
+            ++stored;
+        } catch (const AgendoError&) {
+            // Refused while the path led out.
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(test::snapshot(outside.path()), outside_before);
 }
 
 TEST_F(RepoAttachments, StoringAndImageTargetsLeaveTheListAlone)
@@ -216,6 +258,7 @@ TEST_F(RepoAttachments, RefusalsChangeNothing)
         {[&] { repo->attachment_link("notes.md", "images/a.png"); }, Kind::NotFound,
          "notes.md isn't inside an agendo folder."},
         {[&] { repo->image_target(flat, "a.png"); }, Kind::Invalid, single},
+        {[&] { repo->store_image(flat, "a.png", "x"); }, Kind::Invalid, single},
         {[&] { repo->delete_attachment_file(flat, "images/a.png"); }, Kind::Invalid, single},
         {[&] { repo->remove_attachment(flat, "images/a.png"); }, Kind::Invalid, single},
         {[&] { repo->rename_attachment(flat, "images/a.png", "b.png"); }, Kind::Invalid, single},

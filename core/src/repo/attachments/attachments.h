@@ -83,10 +83,12 @@ std::string in_attachment_folders(const fs::path& base, std::string_view file);
 struct FolderStore {
     // Copies the regular file `source` into the folder its kind names, under
     // `name` (else the source's own name) made safe and unique. Returns the new
-    // attachment path. Throws NotFound when `source` is no file, Invalid when the
-    // folder leads out of `base`, Io when creating or copying fails (a partial
-    // copy is removed).
-    static std::string put(const fs::path& base, const fs::path& source, std::optional<std::string_view> name);
+    // attachment path. The folder is reached from `root`, the repo, as
+    // `util::write_new` reaches it. Throws NotFound when `source` is no file,
+    // Invalid when the folder leads out of `base` or the repo, Io when creating
+    // or copying fails (a partial copy is removed).
+    static std::string put(const fs::path& root, const fs::path& base, const fs::path& source,
+                           std::optional<std::string_view> name);
     // Writes `bytes` as a new attachment named after `name`: into a hidden
     // temporary sibling first, then moved into place, so no one sees a partial
     // file; its folder is reached from `root`, the repo, as `util::write_new` reaches it.

@@ -12,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,35 +37,14 @@ AgendoError copy_failed(const fs::path& source, std::error_code error)
             fmt::format("Copying {}: {}", utf8::lossy(source.native()), error.message())};
 }
 
-// The folder for a file named `name`, created when missing. A cloned repo may
-// carry an `images` link to anywhere; nothing is written through it.
-// The base folder itself (a spec's spec-assets) may not exist yet.
-fs::path folder_for(const fs::path& base, std::string_view name)
+// The folder for a file named `name`. A cloned repo may carry an `images` link
+// to anywhere; nothing is written through one that leaves `base`. The base
+// folder itself (a spec's spec-assets) may not exist yet: made inside the repo.
+fs::path folder_for(const fs::path& root, const fs::path& base, std::string_view name)
 {
-    const auto create = [](const fs::path& folder) {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (error) throw AgendoError::io(folder, error);
-    };
-    create(base);
-    const fs::path folder = util::resolve_inside(base, subdir_for(kind_for(name)));
-    create(folder);
-    return folder;
-}
-
-// Creates `name`, or its first free numbered name, in `folder` with O_EXCL, so
-// a file that appears meanwhile is never written over.
-FileDescriptor create_new(const fs::path& folder, std::string_view name, fs::path& created)
-{
-    int fd = -1;
-    created = util::take_free_name(folder, name, [&](const fs::path& candidate) {
-        // 0666 less the umask: the permissions any new file gets.
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return true;
-        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
-        return false;
-    });
-    return FileDescriptor(fd);
+    const std::string subdir(subdir_for(kind_for(name)));
+    util::folder_inside(root, base, (fs::path(subdir) / name).native());
+    return util::resolve_inside(base, subdir);
 }
 
 std::error_code copy_all(const FileDescriptor& from, const FileDescriptor& to)
@@ -89,7 +67,8 @@ std::string source_name(const fs::path& source)
 
 }  // namespace
 
-std::string FolderStore::put(const fs::path& base, const fs::path& source, std::optional<std::string_view> name)
+std::string FolderStore::put(const fs::path& root, const fs::path& base, const fs::path& source,
+                             std::optional<std::string_view> name)
 {
     util::refuse_nul(source.native());
     const auto not_a_file = [&] {
@@ -105,21 +84,21 @@ std::string FolderStore::put(const fs::path& base, const fs::path& source, std::
     if (::fstat(from.get(), &info) != 0) throw copy_failed(source, last_error());
     if (!S_ISREG(info.st_mode)) throw not_a_file();
 
-    fs::path target;
-    FileDescriptor to = create_new(folder_for(base, safe), safe, target);
-    error = copy_all(from, to);
-    if (!error && !to.close()) error = last_error();
+    util::NewFile to = util::create_new(root, folder_for(root, base, safe), safe);
+    error = copy_all(from, to.file);
+    if (!error && !to.file.close()) error = last_error();
     if (error) {
-        ::unlink(target.c_str());  // our own partial copy: listing it would pass off a broken file
+        // Our own partial copy: listing it would pass off a broken file.
+        ::unlinkat(to.place.folder.get(), to.place.name.c_str(), 0);
         throw copy_failed(source, error);
     }
-    return util::rel(base, target);
+    return util::rel(base, to.path);
 }
 
 std::string FolderStore::write(const fs::path& root, const fs::path& base, std::string_view name, std::string_view bytes)
 {
     const std::string safe = util::safe_file_name(name);
-    return util::rel(base, util::write_new(root, folder_for(base, safe), safe, bytes));
+    return util::rel(base, util::write_new(root, folder_for(root, base, safe), safe, bytes));
 }
 
 std::string in_attachment_folders(const fs::path& base, std::string_view file)

@@ -31,11 +31,11 @@ TEST(AttachmentStore, PutCopiesUnderAFreeSafeName)
     const fs::path shot = repo.put("in/shot.png", "png bytes");
     const fs::path pdf = repo.put("in/a b.pdf", "pdf");
 
-    EXPECT_EQ(attachments::FolderStore::put(item, shot, std::nullopt), "images/shot.png");
-    EXPECT_EQ(attachments::FolderStore::put(item, shot, std::nullopt), "images/shot-2.png");
-    EXPECT_EQ(attachments::FolderStore::put(item, pdf, std::nullopt), "attachments/a b.pdf");
-    EXPECT_EQ(attachments::FolderStore::put(item, pdf, "x/y:z.txt"), "attachments/x-y-z.txt");
-    EXPECT_EQ(attachments::FolderStore::put(item, pdf, "pic.PNG"), "images/pic.PNG");
+    EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, shot, std::nullopt), "images/shot.png");
+    EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, shot, std::nullopt), "images/shot-2.png");
+    EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, pdf, std::nullopt), "attachments/a b.pdf");
+    EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, pdf, "x/y:z.txt"), "attachments/x-y-z.txt");
+    EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, pdf, "pic.PNG"), "images/pic.PNG");
     EXPECT_EQ(test::slurp(item / "images/shot-2.png"), "png bytes");
     EXPECT_EQ(test::slurp(item / "attachments/x-y-z.txt"), "pdf");
 }
@@ -50,11 +50,34 @@ TEST(AttachmentStore, NewFilesNeverGoOverOrThroughAnExistingName)
     fs::create_symlink(repo.path() / "planted.png", item / "images" / "shot.png");
     const fs::path shot = repo.put("in/shot.png", "new");
 
-    EXPECT_EQ(attachments::FolderStore::put(item, shot, std::nullopt), "images/shot-2.png");
+    EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, shot, std::nullopt), "images/shot-2.png");
     EXPECT_EQ(attachments::FolderStore::write(repo.path(), item, "shot.png", "bytes"), "images/shot-3.png");
     EXPECT_FALSE(fs::exists(repo.path() / "planted.png"));
     EXPECT_EQ(test::slurp(item / "images/shot-3.png"), "bytes");
     EXPECT_FALSE(has_temporary(item));
+}
+
+// The base folder found before the call may be swapped for a link out by the time the file
+// is made: the folder is reached again from the repo, so both the copy and the written bytes
+// are refused with the sentence for it, and nothing (file, folder or temporary) lands outside.
+TEST(AttachmentStore, ABaseFolderSwappedForALinkOutGetsNothingWrittenThroughIt)
+{
+    test::TempFolder repo, outside;
+    const fs::path item = repo.path() / "items/item";
+    fs::create_directories(item);
+    const fs::path source = repo.put("in/shot.png", "png bytes");
+    fs::create_directories(outside.path() / "item");
+    fs::rename(repo.path() / "items", repo.path() / "parked");
+    fs::create_directory_symlink(outside.path(), repo.path() / "items");
+
+    const std::string refused = "“items/item/images/shot.png” leads outside the repo (through a symlink), so it wasn't written.";
+    using Kind = AgendoError::Kind;
+    test::expect_refusals({
+        {[&] { attachments::FolderStore::put(repo.path(), item, source, std::nullopt); }, Kind::Invalid, refused},
+        {[&] { attachments::FolderStore::write(repo.path(), item, "shot.png", "bytes"); }, Kind::Invalid, refused},
+    });
+    EXPECT_EQ(outside.names("item"), std::vector<std::string>{});
+    EXPECT_EQ(repo.names("parked/item"), std::vector<std::string>{});
 }
 
 TEST(AttachmentStore, WriteLeavesOnlyTheFinishedFile)
@@ -118,11 +141,11 @@ TEST(AttachmentStore, RefusalsWriteNothing)
     using attachments::FolderStore;
     using Kind = AgendoError::Kind;
     const std::vector<test::Refusal> cases = {
-        {[&] { FolderStore::put(item, repo.path() / "in/missing.png", std::nullopt); }, Kind::NotFound,
+        {[&] { FolderStore::put(repo.path(), item, repo.path() / "in/missing.png", std::nullopt); }, Kind::NotFound,
          (repo.path() / "in/missing.png").string() + " isn't a file"},
-        {[&] { FolderStore::put(item, repo.path() / "in", std::nullopt); }, Kind::NotFound,
+        {[&] { FolderStore::put(repo.path(), item, repo.path() / "in", std::nullopt); }, Kind::NotFound,
          (repo.path() / "in").string() + " isn't a file"},
-        {[&] { FolderStore::put(linked_item, source, "r.pdf"); }, Kind::Invalid,
+        {[&] { FolderStore::put(repo.path(), linked_item, source, "r.pdf"); }, Kind::Invalid,
          "“attachments” isn't a path inside the repo"},
         {[&] { FolderStore::write(repo.path(), linked_item, "r.pdf", "bytes"); }, Kind::Invalid,
          "“attachments” isn't a path inside the repo"},
