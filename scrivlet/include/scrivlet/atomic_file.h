@@ -23,14 +23,6 @@ namespace scrivlet {
 // (invalid_argument for a path without a parent folder).
 void writeFileAtomically(const std::filesystem::path& target, const QByteArray& bytes);
 
-// Writes a new file without ever replacing one: under the first name `nextTarget` offers that is
-// still free when the finished file is moved into place, so that two writers handed the same free
-// name both keep their file. `nextTarget` is asked again, at most 100 times in all, when another
-// file took the name meanwhile; what it throws passes through. Returns the name written. On
-// failure no temporary remains; the std::filesystem::filesystem_error names the path that failed.
-std::filesystem::path writeNewFileAtomically(const std::function<std::filesystem::path()>& nextTarget,
-                                             const QByteArray& bytes);
-
 }  // namespace scrivlet
 
 #pragma GCC visibility pop

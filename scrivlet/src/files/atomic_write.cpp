@@ -195,26 +195,4 @@ void replaceAtomicallyAt(const PlaceBeneath& place, std::string_view bytes, cons
     flushHeldFolder(place.folder);
 }
 
-fs::path placeWithoutReplacing(const std::function<fs::path()>& nextTarget, std::string_view bytes, int attempts)
-{
-    fs::path target = nextTarget();
-    const fs::path temporary = writeTemporary(target, bytes);
-    for (int attempt = 1;; ++attempt) {
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) break;
-        const std::error_code error = lastError();
-        if (error.value() != EEXIST || attempt >= attempts) {
-            ::unlink(temporary.c_str());
-            fail(target, error);
-        }
-        try {
-            target = nextTarget();
-        } catch (...) {
-            ::unlink(temporary.c_str());
-            throw;
-        }
-    }
-    flushFolder(target.parent_path());
-    return target;
-}
-
 }  // namespace scrivlet::files

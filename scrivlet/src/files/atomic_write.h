@@ -59,11 +59,5 @@ using LastLook = std::function<std::error_code()>;
 // replaced (a link there too: `placeBeneath` followed it already). An error
 // of `lastLook` is thrown naming the target, the temporary removed.
 void replaceAtomicallyAt(const PlaceBeneath& place, std::string_view bytes, const LastLook& lastLook = {});
-// Writes `bytes` under the first name `nextTarget` offers that is still free, never replacing a
-// file: the temporary is written once beside the first name and renamed without replacing; a
-// name taken meanwhile (EEXIST) asks `nextTarget` for another, at most `attempts` times. Returns
-// the name written. On failure nothing is left behind.
-std::filesystem::path placeWithoutReplacing(const std::function<std::filesystem::path()>& nextTarget,
-                                            std::string_view bytes, int attempts);
 
 }  // namespace scrivlet::files

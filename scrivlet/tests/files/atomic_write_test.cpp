@@ -249,47 +249,5 @@ TEST_F(AtomicWriteTest, ToolkitWriteKeepsEveryByteAndMakesNoFolder)
     EXPECT_EQ(names(), std::vector<std::string>{"c.md"});
 }
 
-// Writers handed one free name all keep their files: a name taken meanwhile is never replaced,
-// and the next one offered is tried instead.
-TEST_F(AtomicWriteTest, NewFileNeverReplacesAndTakesTheNextName)
-{
-    put("shot.png", "older");
-    std::vector<fs::path> offered = {root() / "shot.png", root() / "shot-2.png"};
-    std::size_t asked = 0;
-    const fs::path written = writeNewFileAtomically([&] { return offered.at(asked++); }, "newer");
-    EXPECT_EQ(written, root() / "shot-2.png");
-    EXPECT_EQ(slurp(root() / "shot.png"), "older");
-    EXPECT_EQ(slurp(written), "newer");
-
-    // Out of names: the error names the last one and nothing is left behind.
-    const fs::filesystem_error taken = caught([&] { writeNewFileAtomically([&] { return root() / "shot.png"; }, "x"); });
-    EXPECT_EQ(taken.code(), std::errc::file_exists);
-    EXPECT_EQ(names(), (std::vector<std::string>{"shot-2.png", "shot.png"}));
-
-    constexpr int writers = 20;
-    fs::create_directory(root() / "race");
-    std::vector<std::thread> threads;
-    std::atomic<int> failed{0};
-    for (int w = 0; w < writers; ++w) {
-        threads.emplace_back([&, w] {
-            const auto firstFree = [&] {
-                for (int n = 1;; ++n) {
-                    const fs::path candidate = root() / "race" / ("p-" + std::to_string(n) + ".png");
-                    if (!fs::exists(candidate)) return candidate;
-                }
-            };
-            try {
-                writeNewFileAtomically(firstFree, QByteArray::number(w));
-            } catch (const fs::filesystem_error&) {
-                ++failed;
-            }
-        });
-    }
-    for (auto& thread : threads) thread.join();
-    EXPECT_EQ(failed.load(), 0);
-    EXPECT_EQ(names("race").size(), std::size_t(writers));
-    EXPECT_TRUE(leftovers().empty());
-}
-
 }  // namespace
 }  // namespace scrivlet::files
