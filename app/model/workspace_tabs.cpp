@@ -85,9 +85,11 @@ Document* Workspace::open(const QString& linkedPath, bool select)
     // folder on the way swapped for a link out meanwhile is refused, not read through.
     QString refusal;
     std::optional<DiskText> loaded;
-    if (real) loaded = readDiskText(repoFile(path), &refusal);
-    std::error_code error;
-    if (!real && std::filesystem::exists(absolutePath(linkedPath), error)) refusal = describeReadOutside(linkedPath);
+    if (real) {
+        loaded = readDiskText(repoFile(path), &refusal);
+    } else if (readDiskText(absolutePath(path), &refusal)) {
+        refusal = describeReadOutside(linkedPath);
+    }
     if (!loaded) {
         emit beep();
         if (!refusal.isEmpty()) showError(refusal);
