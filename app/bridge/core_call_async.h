@@ -51,6 +51,28 @@ auto makeCoreCallAsync(Start&& start, FuturePollFunction poll, Complete&& comple
     }
 }
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_release(void* address);
+extern "C" void __tsan_acquire(void* address);
+#endif
+
+// Qt's pool hands a job to its thread under Qt's own futex, which
+// ThreadSanitizer cannot see (Qt is not built with it): without these marks
+// what the caller wrote before starting a job looked raced by the job.
+inline void markHandOver([[maybe_unused]] void* at)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(at);
+#endif
+}
+
+inline void markTakenOver([[maybe_unused]] void* at)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(at);
+#endif
+}
+
 // The pool the drivers wait on: never destroyed, and unlike Qt's global pool
 // not tied to the life of a QCoreApplication.
 QThreadPool& asyncCallPool();
@@ -66,7 +88,9 @@ auto runOffMainThread(Body body) -> QFuture<std::invoke_result_t<Body&>>
     promise.setThreadPool(&asyncCallPool());
     promise.reportStarted();
     QFuture<Value> future = promise.future();
+    markHandOver(&asyncCallPool());
     asyncCallPool().start([promise, body = std::move(body)]() mutable {
+        markTakenOver(&asyncCallPool());
         try {
             if constexpr (std::is_void_v<Value>) {
                 body();
