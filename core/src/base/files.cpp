@@ -43,23 +43,46 @@ auto with_io_errors(Action action)
     }
 }
 
-// A temporary sibling of `target` holding `bytes`, flushed and closed; on
-// failure it is removed and Io names it.
-fs::path write_temporary(const fs::path& target, std::string_view bytes)
+// Renames `from` in the folder `from_folder` to `to` in `to_folder` (descriptors),
+// unless `to` exists (EEXIST then, a dangling link too).
+std::error_code rename_without_replacing(int from_folder, const fs::path& from, int to_folder, const fs::path& to)
 {
-    return with_io_errors([&] { return scrivlet::files::writeTemporary(target, bytes); });
-}
-
-// Renames `from` to `to`, both in `folder` (a descriptor, or AT_FDCWD), unless
-// `to` exists (EEXIST then, a dangling link too).
-std::error_code rename_without_replacing(int folder, const fs::path& from, const fs::path& to)
-{
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (::renameat2(from_folder, from.c_str(), to_folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     // Some file systems can't rename without replacing; a hard link can't replace either.
     if (errno != EINVAL && errno != ENOSYS) return last_error();
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return last_error();
-    ::unlinkat(folder, from.c_str(), 0);
+    if (::linkat(from_folder, from.c_str(), to_folder, to.c_str(), 0) != 0) return last_error();
+    ::unlinkat(from_folder, from.c_str(), 0);
     return {};
+}
+
+std::error_code rename_without_replacing(int folder, const fs::path& from, const fs::path& to)
+{
+    return rename_without_replacing(folder, from, folder, to);
+}
+
+// The folder `dir` of the repo at `root`, reached from the root, its missing
+// folders made with `make_folders`. Invalid, the sentence naming `shown` and
+// ending "so it wasn't <undone>", when it leads out; other failures in `error`.
+files::PlaceBeneath held_folder(const fs::path& root, const fs::path& dir, bool make_folders, const fs::path& shown,
+                                std::string_view undone, std::error_code& error)
+{
+    refuse_nul(dir.native());
+    files::PlaceBeneath folder = files::folderBeneath(root, dir.lexically_relative(root), make_folders, error);
+    if (error == files::Confinement::leadsOutside) {
+        throw AgendoError::invalid(files::describeOutside(utf8::lossy(rel(root, shown)), undone));
+    }
+    return folder;
+}
+
+// The folder that holds the entry `path`, held as `held_folder` holds it, and
+// the entry's name there, never followed.
+files::PlaceBeneath entry_inside(const fs::path& root, const fs::path& path, std::string_view undone,
+                                 std::error_code& error)
+{
+    refuse_nul(path.native());
+    files::PlaceBeneath place = held_folder(root, path.parent_path(), false, path, undone, error);
+    place.name = path.filename();
+    return place;
 }
 
 }  // namespace
@@ -171,19 +194,24 @@ fs::path unique_path(const fs::path& dir, std::string_view name)
     });
 }
 
-fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name)
+fs::path move_to_free_name(const fs::path& root, const fs::path& from, const fs::path& dir, std::string_view name)
 {
     std::error_code error;
-    fs::path moved = move_to_free_name(from, dir, name, error);
+    fs::path moved = move_to_free_name(root, from, dir, name, error);
     if (error) throw AgendoError::io(moved, error);
     return moved;
 }
 
-fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name, std::error_code& error)
+fs::path move_to_free_name(const fs::path& root, const fs::path& from, const fs::path& dir, std::string_view name,
+                           std::error_code& error)
 {
     error.clear();
+    const files::PlaceBeneath source = entry_inside(root, from, "moved", error);
+    if (error) return dir / name;
+    const files::PlaceBeneath target = held_folder(root, dir, false, dir / name, "moved", error);
+    if (error) return dir / name;
     return take_free_name(dir, name, [&](const fs::path& candidate) {
-        error = rename_without_replacing(AT_FDCWD, from, candidate);
+        error = rename_without_replacing(source.folder.get(), source.name, target.folder.get(), candidate.filename());
         if (error == std::errc::file_exists) {
             error.clear();
             return false;
@@ -192,15 +220,30 @@ fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::strin
     });
 }
 
+std::error_code rename_inside(const fs::path& root, const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    const files::PlaceBeneath source = entry_inside(root, from, "moved", error);
+    if (error) return error;
+    const files::PlaceBeneath target = entry_inside(root, to, "moved", error);
+    if (error) return error;
+    return rename_without_replacing(source.folder.get(), source.name, target.folder.get(), target.name);
+}
+
+std::error_code remove_inside(const fs::path& root, const fs::path& path)
+{
+    std::error_code error;
+    const files::PlaceBeneath place = entry_inside(root, path, "removed", error);
+    if (error) return error;
+    if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) return last_error();
+    return {};
+}
+
 files::PlaceBeneath folder_inside(const fs::path& root, const fs::path& dir, std::string_view name)
 {
-    refuse_nul(dir.native());
     refuse_nul(name);
     std::error_code error;
-    files::PlaceBeneath folder = files::folderBeneath(root, dir.lexically_relative(root), true, error);
-    if (error == files::Confinement::leadsOutside) {
-        throw AgendoError::invalid(files::describeWriteOutside(utf8::lossy(rel(root, dir / name))));
-    }
+    files::PlaceBeneath folder = held_folder(root, dir, true, dir / name, "written", error);
     if (error) throw AgendoError::io(dir, error);
     return folder;
 }

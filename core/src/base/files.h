@@ -61,12 +61,30 @@ fs::path take_free_name(const fs::path& dir, std::string_view name,
 // `name` in `dir`, or the first free "stem-N.ext" for N = 2, 3, … (errors of `take_free_name`).
 fs::path unique_path(const fs::path& dir, std::string_view name);
 
-// Moves `from` to `name` in `dir`, or to its first free numbered name, never
-// replacing anything: a name taken meanwhile (a dangling link too) moves on to
-// the next. Returns the new path; throws Io with the path it couldn't take.
-fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name);
-// The same, reporting a failure in `error` instead; the result is then the path it couldn't take.
-fs::path move_to_free_name(const fs::path& from, const fs::path& dir, std::string_view name, std::error_code& error);
+// Moves the entry `from` of the repo at `root` (a link itself, never what it
+// leads to) to `name` in the folder `dir`, or to its first free numbered name,
+// never replacing anything: a name taken meanwhile (a dangling link too) moves
+// on to the next. Both folders are reached from the root and held as
+// `folder_inside` holds one, none made, so a folder on the way swapped for a
+// link out moves nothing out of the repo. Returns the new path; Invalid when
+// either folder leads out ("… so it wasn't moved."); throws Io with the path
+// it couldn't take.
+fs::path move_to_free_name(const fs::path& root, const fs::path& from, const fs::path& dir, std::string_view name);
+// The same, reporting a failure but leading out in `error` instead; the result is then the path it couldn't take.
+fs::path move_to_free_name(const fs::path& root, const fs::path& from, const fs::path& dir, std::string_view name,
+                           std::error_code& error);
+
+// Renames the entry `from` of the repo at `root` to `to`, never replacing what
+// is there (EEXIST, a dangling link too), its folders held as
+// `move_to_free_name` holds them. Invalid when either leads out ("… so it
+// wasn't moved."); other failures are returned.
+std::error_code rename_inside(const fs::path& root, const fs::path& from, const fs::path& to);
+
+// Removes the entry `path` of the repo at `root`, never following its last
+// name (a link goes, not what it leads to), in its folder held as
+// `move_to_free_name` holds it. Invalid when the folder leads out ("… so it
+// wasn't removed."); other failures (ENOENT too) are returned.
+std::error_code remove_inside(const fs::path& root, const fs::path& path);
 
 // The folder `dir` of the repo at `root`, reached and held as `place_inside`
 // holds a file's, its missing folders made. Invalid when it leads out of the

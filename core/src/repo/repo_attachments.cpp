@@ -202,13 +202,13 @@ std::string AgendoRepo::set_attachment_description_in_text(std::string_view md_p
 std::vector<AttachmentInfo> AgendoRepo::remove_attachment(std::string_view md_path, std::string_view file) const
 {
     const AssetBase base = asset_base(md_path);
-    store::FolderStore::remove(base.folder, file);
+    store::FolderStore::remove(root_, base.folder, file);
     return reconcile_in(md_path, base);
 }
 
 void AgendoRepo::delete_attachment_file(std::string_view md_path, std::string_view file) const
 {
-    store::FolderStore::remove(item_dir(md_path), file);
+    store::FolderStore::remove(root_, item_dir(md_path), file);
 }
 
 std::string AgendoRepo::rename_attachment(std::string_view md_path, std::string_view file,
@@ -227,7 +227,7 @@ std::string AgendoRepo::rename_attachment(std::string_view md_path, std::string_
     const auto entry = std::find_if(old.begin(), old.end(), [&](const AttachmentInfo& info) { return info.file == file; });
     const std::string description = entry != old.end() ? entry->description : "";
 
-    const std::string new_file = util::rel(base.folder, store::FolderStore::rename(path, name));
+    const std::string new_file = util::rel(base.folder, store::FolderStore::rename(root_, path, name));
 
     const std::string text = util::read(md);
     const std::string relinked = planning::rename_links(text, link_for(base.spec, file), link_for(base.spec, new_file));

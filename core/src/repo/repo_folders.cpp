@@ -9,16 +9,13 @@
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "base/files.h"
 #include "base/paths.h"
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <utility>
 
 namespace agendo {
@@ -167,11 +164,10 @@ FolderNode AgendoRepo::move_folder(std::string_view folder, std::optional<std::s
                                                        utf8::lossy(source.filename().native())));
     };
     if (exists_at(target)) throw taken();
-    // NOREPLACE: a folder that appears at the target meanwhile is never overwritten.
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        const int failed = errno;
-        if (failed == EEXIST) throw taken();
-        throw AgendoError::io(source, std::error_code(failed, std::generic_category()));
+    // Never replacing: a folder that appears at the target meanwhile is never overwritten.
+    if (const std::error_code failed = util::rename_inside(root_, source, target)) {
+        if (failed == std::errc::file_exists) throw taken();
+        throw AgendoError::io(source, failed);
     }
     return folder_node(util::rel(root_, target));
 }

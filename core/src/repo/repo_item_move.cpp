@@ -19,7 +19,6 @@
 #include <fmt/format.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -29,11 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Moves `from` into `dir` under `name` or its first free numbered form; Io names `from`.
-fs::path move_into(const fs::path& from, const fs::path& dir, std::string_view name)
+// Moves `from` into `dir`, both in the repo at `root`, under `name` or its first
+// free numbered form; Io names `from`.
+fs::path move_into(const fs::path& root, const fs::path& from, const fs::path& dir, std::string_view name)
 {
     std::error_code error;
-    fs::path moved = util::move_to_free_name(from, dir, name, error);
+    fs::path moved = util::move_to_free_name(root, from, dir, name, error);
     if (error) throw AgendoError::io(from, error);
     return moved;
 }
@@ -65,7 +65,7 @@ ItemSummary AgendoRepo::renumber(std::string_view md_path) const
     }
     if (!old_id || !text::ascii_upper(dir_name).starts_with(text::ascii_upper(*old_id))) return summary_at(md);
     const std::string new_name = fmt::format("{}{}", id, dir_name.substr(old_id->size()));
-    return summary_at(move_into(dir, dir.parent_path(), new_name) / md.filename());
+    return summary_at(move_into(root_, dir, dir.parent_path(), new_name) / md.filename());
 }
 
 ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view folder) const
@@ -83,9 +83,9 @@ ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view fol
     const fs::path destination = util::resolve_inside(root_, folder);
     if (same_folder(root_ / item.folder, destination)) return item;
 
-    if (!item.item_dir) return summary_at(move_into(md, destination, utf8::lossy(md.filename().native())));
+    if (!item.item_dir) return summary_at(move_into(root_, md, destination, utf8::lossy(md.filename().native())));
     const fs::path dir = util::resolve_inside(root_, *item.item_dir);
-    return summary_at(move_into(dir, destination, utf8::lossy(dir.filename().native())) / md.filename());
+    return summary_at(move_into(root_, dir, destination, utf8::lossy(dir.filename().native())) / md.filename());
 }
 
 ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
@@ -122,7 +122,7 @@ ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
     // A private item stays private, and its owner's: every other write keeps a file's mode and owner.
     const fs::path readme =
         items::write_item_folder(root_, md.parent_path(), items::item_dir_name(*item.id, item.title), converted, &item_file);
-    if (::unlink(md.c_str()) != 0) throw AgendoError::io(md, {errno, std::system_category()});
+    if (const std::error_code error = util::remove_inside(root_, md)) throw AgendoError::io(md, error);
     return summary_at(readme);
 }
 

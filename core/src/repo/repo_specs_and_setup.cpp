@@ -12,12 +12,8 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <utility>
 
 namespace agendo {
@@ -187,12 +183,11 @@ FolderNode AgendoRepo::migrate_plans_folder(std::optional<std::string_view> dir)
     };
     if (exists_at(target_path)) throw taken();
     // One rename moves the folder with everything in it, so the move is never
-    // half done; NOREPLACE keeps a folder that appears at the target meanwhile,
+    // half done; never replacing keeps a folder that appears at the target meanwhile,
     // which a plain rename would replace when it is empty.
-    if (::renameat2(AT_FDCWD, legacy_path.c_str(), AT_FDCWD, target_path.c_str(), RENAME_NOREPLACE) != 0) {
-        const int failed = errno;
-        if (failed == EEXIST) throw taken();
-        throw AgendoError::io(legacy_path, std::error_code(failed, std::generic_category()));
+    if (const std::error_code failed = util::rename_inside(root_, legacy_path, target_path)) {
+        if (failed == std::errc::file_exists) throw taken();
+        throw AgendoError::io(legacy_path, failed);
     }
     return folder_node(util::rel(root_, target_path));
 }

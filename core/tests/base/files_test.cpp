@@ -201,6 +201,44 @@ TEST(WriteAtomicInside, WritesRacingAFolderSwapNeverLandOutside)
     EXPECT_EQ(scene.outside.names(), std::vector<std::string>{});
 }
 
+// Paths found before the call (as a move or a removal finds them) whose folder is swapped for
+// a link out by the time it acts: the folders are reached again from the repo and the act is
+// refused with the sentence for it; nothing outside is moved, replaced or removed.
+TEST(MovesInside, AFolderSwappedForALinkOutGetsNothingMovedOrRemovedThroughIt)
+{
+    const SwapScene scene;
+    const fs::path root = scene.repo.path();
+    const fs::path other = root / "other";
+    scene.repo.put(".plans/features/x.md", "in");
+    fs::create_directories(scene.features / "sub");
+    scene.repo.put("other/y.md", "y");
+    scene.outside.put("x.md", "out");
+    fs::create_directories(scene.outside.path() / "sub");
+    ASSERT_EQ(scene.swap(), 0);
+
+    const auto refused = [](std::string_view shown, std::string_view undone) {
+        return fmt::format("“{}” leads outside the repo (through a symlink), so it wasn't {}.", shown, undone);
+    };
+    const auto must_succeed = [](std::error_code error) { ASSERT_FALSE(error) << error.message(); };
+    using Kind = AgendoError::Kind;
+    test::expect_refusals({
+        {[&] { util::move_to_free_name(root, scene.features / "x.md", other, "x.md"); }, Kind::Invalid,
+         refused(".plans/features/x.md", "moved")},
+        {[&] { util::move_to_free_name(root, other / "y.md", scene.features, "x.md"); }, Kind::Invalid,
+         refused(".plans/features/x.md", "moved")},
+        {[&] { must_succeed(util::rename_inside(root, scene.features / "sub", other / "sub")); }, Kind::Invalid,
+         refused(".plans/features/sub", "moved")},
+        {[&] { must_succeed(util::rename_inside(root, other / "y.md", scene.features / "y.md")); }, Kind::Invalid,
+         refused(".plans/features/y.md", "moved")},
+        {[&] { must_succeed(util::remove_inside(root, scene.features / "x.md")); }, Kind::Invalid,
+         refused(".plans/features/x.md", "removed")},
+    });
+    EXPECT_EQ(scene.outside.names(), (std::vector<std::string>{"sub", "x.md"}));
+    EXPECT_EQ(slurp(scene.outside.path() / "x.md"), "out");
+    EXPECT_EQ(scene.repo.names("other"), std::vector<std::string>{"y.md"});
+    EXPECT_EQ(scene.repo.names("parked"), (std::vector<std::string>{"sub", "x.md"}));
+}
+
 TEST(Read, WholeFileOrIoError)
 {
     const TempFolder temp;
@@ -276,7 +314,7 @@ TEST(FreeNames, EverySearchIsBoundedAndRefusesNul)
     const std::vector<std::function<void()>> calls = {
         [&] { util::unique_path(temp.path(), "\0/x"s); },
         [&] { util::create_free_folder_at(util::folder_inside(temp.path(), temp.path(), "x"), "\0/x"s); },
-        [&] { util::move_to_free_name(item, temp.path(), "\0x"s); },
+        [&] { util::move_to_free_name(temp.path(), item, temp.path(), "\0x"s); },
         [&] { util::write_new(temp.path(), temp.path(), "a\0b"s, "bytes"); },
         [&] { util::write_atomic(temp.path() / "item.md\0.bak"s, "lost"); },
         [&] {

@@ -241,9 +241,15 @@ PlaceBeneath folderBeneath(const fs::path& root, const fs::path& relative, bool 
     return reach(root, relative, makeFolders, true, error);
 }
 
+std::string describeOutside(std::string_view shownRelative, std::string_view undone)
+{
+    return "\u201C" + std::string(shownRelative) + "\u201D leads outside the repo (through a symlink), so it wasn't " +
+           std::string(undone) + ".";
+}
+
 std::string describeWriteOutside(std::string_view shownRelative)
 {
-    return "\u201C" + std::string(shownRelative) + "\u201D leads outside the repo (through a symlink), so it wasn't written.";
+    return describeOutside(shownRelative, "written");
 }
 
 void flushHeldFolder(const FileDescriptor& folder)

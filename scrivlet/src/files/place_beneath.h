@@ -53,8 +53,10 @@ PlaceBeneath placeBeneath(const std::filesystem::path& root, const std::filesyst
 PlaceBeneath folderBeneath(const std::filesystem::path& root, const std::filesystem::path& relative, bool makeFolders,
                            std::error_code& error);
 
-// A write refused as leadsOutside, as the sentence the user reads:
-// "“<relative>” leads outside the repo (through a symlink), so it wasn't written."
+// A change refused as leadsOutside, as the sentence the user reads:
+// "“<relative>” leads outside the repo (through a symlink), so it wasn't <undone>."
+std::string describeOutside(std::string_view shownRelative, std::string_view undone);
+// The same for a write: "… so it wasn't written."
 std::string describeWriteOutside(std::string_view shownRelative);
 
 // The folder `folder` made durable after a rename in it; a failure changes nothing.

@@ -94,11 +94,13 @@ struct FolderStore {
     // file; its folder is reached from `root`, the repo, as `util::write_new` reaches it.
     static std::string write(const fs::path& root, const fs::path& base, std::string_view name, std::string_view bytes);
     // Deletes `file`, which must lie under images/ or attachments/ of `base` by
-    // its real path; nothing there is no error.
-    static void remove(const fs::path& base, std::string_view file);
+    // its real path; nothing there is no error. Its folder is reached from
+    // `root`, the repo, as `util::remove_inside` reaches it.
+    static void remove(const fs::path& root, const fs::path& base, std::string_view file);
     // Renames the file at `path` within its folder to `name`, or the first free
-    // variant of it. Returns the new path.
-    static fs::path rename(const fs::path& path, std::string_view name);
+    // variant of it, the folder reached from `root` as `util::move_to_free_name`
+    // reaches it. Returns the new path.
+    static fs::path rename(const fs::path& root, const fs::path& path, std::string_view name);
 };
 
 }  // namespace agendo::attachments

@@ -111,7 +111,7 @@ std::string in_attachment_folders(const fs::path& base, std::string_view file)
     return lexical;
 }
 
-void FolderStore::remove(const fs::path& base, std::string_view file)
+void FolderStore::remove(const fs::path& root, const fs::path& base, std::string_view file)
 {
     const std::string lexical = in_attachment_folders(base, file);
     // Only the folder is checked by its real path: unlinking never follows the
@@ -125,14 +125,13 @@ void FolderStore::remove(const fs::path& base, std::string_view file)
         if (error.kind() != AgendoError::Kind::Invalid) throw;
         throw AgendoError::invalid(fmt::format("“{}” isn't a path inside the repo", file));
     }
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return;
-    if (::unlink(path.c_str()) != 0) throw AgendoError::io(path, last_error());
+    const std::error_code error = util::remove_inside(root, path);
+    if (error && error != std::errc::no_such_file_or_directory) throw AgendoError::io(path, error);
 }
 
-fs::path FolderStore::rename(const fs::path& path, std::string_view name)
+fs::path FolderStore::rename(const fs::path& root, const fs::path& path, std::string_view name)
 {
-    return util::move_to_free_name(path, path.parent_path(), name);
+    return util::move_to_free_name(root, path, path.parent_path(), name);
 }
 
 }  // namespace agendo::attachments

@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 
@@ -57,26 +58,37 @@ TEST(AttachmentStore, NewFilesNeverGoOverOrThroughAnExistingName)
     EXPECT_FALSE(has_temporary(item));
 }
 
-// The base folder found before the call may be swapped for a link out by the time the file
-// is made: the folder is reached again from the repo, so both the copy and the written bytes
-// are refused with the sentence for it, and nothing (file, folder or temporary) lands outside.
-TEST(AttachmentStore, ABaseFolderSwappedForALinkOutGetsNothingWrittenThroughIt)
+// The base folder found before the call may be swapped for a link out by the time the store
+// acts: the folder is reached again from the repo, so the copy, the written bytes, the rename
+// and the removal are refused with the sentence for each, and nothing (file, folder or
+// temporary) lands outside, and nothing there is moved or removed.
+TEST(AttachmentStore, ABaseFolderSwappedForALinkOutGetsNothingWrittenMovedOrRemovedThroughIt)
 {
     test::TempFolder repo, outside;
     const fs::path item = repo.path() / "items/item";
     fs::create_directories(item);
     const fs::path source = repo.put("in/shot.png", "png bytes");
-    fs::create_directories(outside.path() / "item");
+    outside.put("item/images/old.png", "outside");
     fs::rename(repo.path() / "items", repo.path() / "parked");
     fs::create_directory_symlink(outside.path(), repo.path() / "items");
 
-    const std::string refused = "“items/item/images/shot.png” leads outside the repo (through a symlink), so it wasn't written.";
+    const auto refused = [](std::string_view file, std::string_view undone) {
+        return fmt::format("“items/item/images/{}” leads outside the repo (through a symlink), so it wasn't {}.", file,
+                           undone);
+    };
     using Kind = AgendoError::Kind;
     test::expect_refusals({
-        {[&] { attachments::FolderStore::put(repo.path(), item, source, std::nullopt); }, Kind::Invalid, refused},
-        {[&] { attachments::FolderStore::write(repo.path(), item, "shot.png", "bytes"); }, Kind::Invalid, refused},
+        {[&] { attachments::FolderStore::put(repo.path(), item, source, std::nullopt); }, Kind::Invalid,
+         refused("shot.png", "written")},
+        {[&] { attachments::FolderStore::write(repo.path(), item, "shot.png", "bytes"); }, Kind::Invalid,
+         refused("shot.png", "written")},
+        {[&] { attachments::FolderStore::rename(repo.path(), item / "images/old.png", "new.png"); }, Kind::Invalid,
+         refused("old.png", "moved")},
+        {[&] { attachments::FolderStore::remove(repo.path(), item, "images/old.png"); }, Kind::Invalid,
+         refused("old.png", "removed")},
     });
-    EXPECT_EQ(outside.names("item"), std::vector<std::string>{});
+    EXPECT_EQ(outside.names("item/images"), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(test::slurp(outside.path() / "item/images/old.png"), "outside");
     EXPECT_EQ(repo.names("parked/item"), std::vector<std::string>{});
 }
 
@@ -97,10 +109,10 @@ TEST(AttachmentStore, RenameTakesTheNextFreeNameInTheSameFolder)
     item.put("images/sub/b.png", "b");
     fs::create_symlink(item.path() / "nowhere", item.path() / "images/sub/c.png");
 
-    const fs::path b2 = attachments::FolderStore::rename(a, "b.png");
+    const fs::path b2 = attachments::FolderStore::rename(item.path(), a, "b.png");
     EXPECT_EQ(b2, item.path() / "images/sub/b-2.png");
-    EXPECT_EQ(attachments::FolderStore::rename(b2, "b-2.png"), item.path() / "images/sub/b-2-2.png");
-    EXPECT_EQ(attachments::FolderStore::rename(item.path() / "images/sub/b.png", "c.png"),
+    EXPECT_EQ(attachments::FolderStore::rename(item.path(), b2, "b-2.png"), item.path() / "images/sub/b-2-2.png");
+    EXPECT_EQ(attachments::FolderStore::rename(item.path(), item.path() / "images/sub/b.png", "c.png"),
               item.path() / "images/sub/c-2.png");
     EXPECT_FALSE(fs::exists(item.path() / "images/sub/b.png"));
     EXPECT_EQ(test::slurp(item.path() / "images/sub/c-2.png"), "b");
@@ -115,9 +127,9 @@ TEST(AttachmentStore, RemoveDeletesOnlyInsideTheAttachmentFolders)
     repo.put("item/attachments/keep.txt", "k");
     fs::create_symlink(secret, item / "attachments" / "link.txt");
 
-    attachments::FolderStore::remove(item, "images/a.png");
-    attachments::FolderStore::remove(item, "images/gone.png");  // nothing there: done
-    attachments::FolderStore::remove(item, "./attachments//link.txt");  // the link goes, its target stays
+    attachments::FolderStore::remove(repo.path(), item, "images/a.png");
+    attachments::FolderStore::remove(repo.path(), item, "images/gone.png");  // nothing there: done
+    attachments::FolderStore::remove(repo.path(), item, "./attachments//link.txt");  // the link goes, its target stays
     EXPECT_FALSE(fs::exists(item / "images/a.png"));
     EXPECT_FALSE(fs::is_symlink(item / "attachments/link.txt"));
     EXPECT_EQ(test::slurp(secret), "s");
@@ -149,14 +161,14 @@ TEST(AttachmentStore, RefusalsWriteNothing)
          "“attachments” isn't a path inside the repo"},
         {[&] { FolderStore::write(repo.path(), linked_item, "r.pdf", "bytes"); }, Kind::Invalid,
          "“attachments” isn't a path inside the repo"},
-        {[&] { FolderStore::remove(item, "notes.txt"); }, Kind::Invalid, "“notes.txt” isn't in images/ or attachments/"},
-        {[&] { FolderStore::remove(item, "imagesx/a.png"); }, Kind::Invalid,
+        {[&] { FolderStore::remove(repo.path(), item, "notes.txt"); }, Kind::Invalid, "“notes.txt” isn't in images/ or attachments/"},
+        {[&] { FolderStore::remove(repo.path(), item, "imagesx/a.png"); }, Kind::Invalid,
          "“imagesx/a.png” isn't in images/ or attachments/"},
-        {[&] { FolderStore::remove(item, "images/../notes.txt"); }, Kind::Invalid,
+        {[&] { FolderStore::remove(repo.path(), item, "images/../notes.txt"); }, Kind::Invalid,
          "“images/../notes.txt” isn't a path inside the repo"},
-        {[&] { FolderStore::remove(item, "/etc/hostname"); }, Kind::Invalid,
+        {[&] { FolderStore::remove(repo.path(), item, "/etc/hostname"); }, Kind::Invalid,
          "“/etc/hostname” isn't a path inside the repo"},
-        {[&] { FolderStore::remove(linked_item, "attachments/o.txt"); }, Kind::Invalid,
+        {[&] { FolderStore::remove(repo.path(), linked_item, "attachments/o.txt"); }, Kind::Invalid,
          "“attachments/o.txt” isn't a path inside the repo"},
     };
     repo.put("outside/o.txt", "o");
