@@ -116,6 +116,7 @@ FormedText fileText(const QString& text, const QString& saved, const FileForm& s
     const QStringList savedLines = scrivlet::LineDiff::lines(saved);
     const QStringList lines = scrivlet::LineDiff::lines(text);
     std::vector<LineBreak> kept(std::size_t(lines.size()), savedForm.lineBreak);
+    std::vector<bool> untouched(std::size_t(lines.size()), false);
     const auto keep = [&](qsizetype savedLine, qsizetype line) {
         const std::size_t from = std::size_t(savedLine);
         if (from < savedForm.breaks.size()) kept[std::size_t(line)] = savedForm.breaks[from];
@@ -126,16 +127,20 @@ FormedText fileText(const QString& text, const QString& saved, const FileForm& s
     for (const scrivlet::LineDiff::Match& match : matches) {
         const qsizetype pairs = std::min(match.original - run.original, match.modified - run.modified);
         for (qsizetype pair = 0; pair < pairs; ++pair) keep(run.original + pair, run.modified + pair);
-        if (match.modified < lines.size()) keep(match.original, match.modified);
+        if (match.modified < lines.size()) {
+            keep(match.original, match.modified);
+            untouched[std::size_t(match.modified)] = true;
+        }
         run = {match.original + 1, match.modified + 1};
     }
     kept.pop_back();  // the last line ends the text, not with a break
     // A lone CR before an empty line that ends with a line feed would be read
-    // back as one CR LF, losing that line.
+    // back as one CR LF, losing that line: one of the two becomes CR LF, the
+    // empty line when only the other is untouched.
     for (std::size_t line = 0; line + 1 < kept.size(); ++line) {
         if (kept[line] == LineBreak::carriageReturn && kept[line + 1] == LineBreak::lineFeed &&
             lines[qsizetype(line) + 1].isEmpty()) {
-            kept[line] = LineBreak::crLineFeed;
+            kept[untouched[line] && !untouched[line + 1] ? line + 1 : line] = LineBreak::crLineFeed;
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace agendo::ui {
@@ -111,13 +112,18 @@ QString referenceFileText(const QString& text, const QString& savedFile)
         lineBreak = lineBreak.isEmpty() ? spelledBreak(saved.form.lineBreak) : lineBreak;
         lineBreaks.append(lineBreak);
     }
-    QString written = saved.form.byteOrderMark ? QStringLiteral("\uFEFF") : QString();
-    for (qsizetype line = 0; line < lines.size(); ++line) {
-        // CR, then an empty line's LF, would read as one CR LF.
-        const bool crBeforeLineFeed = line + 1 < lineBreaks.size() && lineBreaks[line] == u"\r" &&
-                                      lines[line + 1].isEmpty() && lineBreaks[line + 1] == u"\n";
-        written += lines[line] + (crBeforeLineFeed ? QStringLiteral("\r\n") : lineBreaks.value(line));
+    const auto untouched = [&](qsizetype line) {
+        return std::any_of(matches.begin(), matches.end(), [&](const auto& match) { return match.modified == line; });
+    };
+    // CR, then an empty line's LF, would read as one CR LF: the empty line's
+    // break becomes CR LF when only the line before is untouched, else that line's.
+    for (qsizetype line = 0; line + 1 < lineBreaks.size(); ++line) {
+        if (lineBreaks[line] == u"\r" && lines[line + 1].isEmpty() && lineBreaks[line + 1] == u"\n") {
+            lineBreaks[untouched(line) && !untouched(line + 1) ? line + 1 : line] = QStringLiteral("\r\n");
+        }
     }
+    QString written = saved.form.byteOrderMark ? QStringLiteral("\uFEFF") : QString();
+    for (qsizetype line = 0; line < lines.size(); ++line) written += lines[line] + lineBreaks.value(line);
     return written;
 }
 
@@ -172,8 +178,10 @@ TEST(DocumentFileForm, EditedLinesKeepTheirBreaksAndNewLinesTakeTheFiles)
         {u"a\r\nb\nc\r\nd\r\n", u"a\nb edited\nc\nd\n", u"a\r\nb edited\nc\r\nd\r\n"},
         // Two lines replaced by three: the third is new.
         {u"a\nb\u2029c\u2029d\n", u"a\nB\nC\nnew\nd\n", u"a\nB\u2029C\u2029new\nd\n"},
-        // A CR and an emptied line's LF would read back as one break: the CR becomes CR LF.
-        {u"a\rb\nc\n", u"a\n\nc\n", u"a\r\n\nc\n"},
+        // A CR and an emptied line's LF would read back as one break: the emptied line's
+        // break becomes CR LF, or the CR when its own line is the new one.
+        {u"a\rb\nc\n", u"a\n\nc\n", u"a\r\r\nc\n"},
+        {u"a\nb\rc\n\n", u"a\nnew\n\n", u"a\nnew\r\n\n"},
     };
     for (const auto& c : cases) {
         const QString file = QString::fromUtf16(c.file);

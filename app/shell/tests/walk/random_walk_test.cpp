@@ -24,7 +24,8 @@ struct KeptSeed {
     std::uint64_t seed;
     int steps;
 };
-constexpr KeptSeed keptSeeds[] = {{1, 0}, {2, 0}, {69754418, 110}, {917725952, 62}, {484695537, 110}};
+constexpr KeptSeed keptSeeds[] = {{1, 0}, {2, 0}, {69754418, 110}, {917725952, 62}, {484695537, 110},
+                                     {767670390, 63}};
 constexpr int newSeedsPerRun = 1;
 
 std::optional<long long> number(const char* name)
