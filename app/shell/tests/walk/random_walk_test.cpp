@@ -19,13 +19,14 @@ namespace {
 
 // Seeds walked on every run, each for at least its steps: those past the first two reach what
 // they once found (a save's `updated:` date over typing in it; a reload that formatted the table
-// the caret had been typing in; a window closed with text selected, under the sanitizers).
+// the caret had been typing in; a window closed with text selected, under the sanitizers; a lone
+// CR whose next line the user emptied).
 struct KeptSeed {
     std::uint64_t seed;
     int steps;
 };
 constexpr KeptSeed keptSeeds[] = {{1, 0}, {2, 0}, {69754418, 110}, {917725952, 62}, {484695537, 110},
-                                     {767670390, 63}};
+                                  {767670390, 63}};
 constexpr int newSeedsPerRun = 1;
 
 std::optional<long long> number(const char* name)
