@@ -333,10 +333,11 @@ bool Document::write()
         try {
             result = replaceFile();
         } catch (const std::filesystem::filesystem_error& error) {
-            // A path that leads out now is refused as the core refuses it.
-            return showSaveError(error.code() == scrivlet::files::Confinement::leadsOutside
-                                     ? QString::fromStdString(scrivlet::files::describeWriteOutside(path_.toStdString()))
-                                     : QString::fromStdString(error.code().message()));
+            // A path that leads out now (or to nothing) is refused as the core refuses it.
+            return showSaveError(
+                error.code().category() == scrivlet::files::confinementCategory()
+                    ? QString::fromStdString(scrivlet::files::describeWriteRefusal(error.code(), path_.toStdString()))
+                    : QString::fromStdString(error.code().message()));
         }
         if (result == RepoWrite::written) break;
         if (look == maxDiskLooks) {

@@ -198,7 +198,8 @@ TEST_F(ItemOps, WritersRefuseFolderLinksThatLeaveTheRepo)
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const AgendoError error = caught(calls[i]);
         EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid) << i << ": " << error.msg();
-        EXPECT_TRUE(error.msg().ends_with("isn't a path inside the repo")) << i << ": " << error.msg();
+        EXPECT_TRUE(error.msg().starts_with("“.plans/bugs/linked")) << i << ": " << error.msg();
+        EXPECT_NE(error.msg().find("” leads outside the repo (through a symlink)"), std::string::npos) << i << ": " << error.msg();
     }
     EXPECT_EQ(snapshot(elsewhere.path()), before);
     EXPECT_EQ(snapshot(temp.path()), inside);
