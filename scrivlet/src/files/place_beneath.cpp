@@ -135,7 +135,7 @@ public:
     }
 
     // The link's target put before `steps`: relative ones from here, absolute
-    // ones when they name the root (as given or by its real path).
+    // ones when they name the root (as given, by its real path, or through an alias).
     std::error_code follow(const std::string& target, std::deque<Step>& steps)
     {
         if (++detours_ > maxDetours) return Confinement::tooManyLinks;
