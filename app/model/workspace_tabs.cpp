@@ -87,7 +87,8 @@ Document* Workspace::open(const QString& linkedPath, bool select)
     std::optional<DiskText> loaded;
     if (real) {
         loaded = readDiskText(repoFile(path), &refusal);
-    } else if (readDiskText(absolutePath(path), &refusal)) {
+    } else if (openRegularFile(absolutePath(path), &refusal)) {
+        // Opened only to choose the message: a file that isn't the repo's is never read.
         refusal = describeReadOutside(linkedPath);
     }
     if (!loaded) {
