@@ -1,0 +1,42 @@
+#include "dialogs/deliberate_answer_gate.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace agendo::ui {
+
+DeliberateAnswerGate::DeliberateAnswerGate(QWidget& question, KeyClock clock)
+    : question_(question), clock_(std::move(clock)), quietSince_(clock_())
+{
+    qApp->installEventFilter(this);
+}
+
+DeliberateAnswerGate::~DeliberateAnswerGate()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool DeliberateAnswerGate::isInQuestion(const QObject* watched) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && (widget == &question_ || question_.isAncestorOf(widget));
+}
+
+bool DeliberateAnswerGate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isInQuestion(watched)) {
+        if (event != judged_) {
+            judged_ = event;
+            const auto now = clock_();
+            heldBack_ = now - quietSince_ < quietMoment;
+            quietSince_ = now;
+        }
+        return heldBack_;
+    }
+    judged_ = nullptr;
+    if (event->type() == QEvent::WindowActivate && watched == &question_) quietSince_ = clock_();
+    return false;
+}
+
+}  // namespace agendo::ui
