@@ -7,7 +7,11 @@
 namespace agendo::ui {
 
 DeliberateAnswerGate::DeliberateAnswerGate(QWidget& question, KeyClock clock)
-    : question_(question), clock_(std::move(clock)), quietSince_(clock_())
+    : question_(question),
+      clock_(std::move(clock)),
+      keyboardWith_(QApplication::activeWindow()),
+      shownAt_(clock_()),
+      quietSince_(shownAt_)
 {
     qApp->installEventFilter(this);
 }
@@ -35,7 +39,14 @@ bool DeliberateAnswerGate::eventFilter(QObject* watched, QEvent* event)
         return heldBack_;
     }
     judged_ = nullptr;
-    if (event->type() == QEvent::WindowActivate && watched == &question_) quietSince_ = clock_();
+    if (event->type() == QEvent::WindowActivate && watched == &question_) {
+        quietSince_ = clock_();
+        // Only the activation that came with showing it: a click on the question later is the user's.
+        if (keyboardWith_ && !keyboardGivenBack_ && quietSince_ - shownAt_ < quietMoment) {
+            keyboardGivenBack_ = true;
+            keyboardWith_->activateWindow();
+        }
+    }
     return false;
 }
 
