@@ -37,10 +37,9 @@ QString quoted(const QString& path)
 const QString closeWithoutSaving =
     QStringLiteral("Don't Save closes it and leaves the file as it is; the edits made here are lost.");
 
-// Saves stop asking only once a termination signal came while a question was on screen.
+// Saves stop asking only once a termination signal came.
 const QString lossOnceQuestionsStopped =
-    QStringLiteral("; a question was still open when a termination signal came, and the quit asks nothing more: "
-                   "the edits here were not saved.");
+    QStringLiteral("; a termination signal came, and the quit asks nothing: the edits here were not saved.");
 
 std::optional<QString> firstLevelOneHeading(QStringView body)
 {
