@@ -434,11 +434,18 @@ TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
     }
     for (const fs::path& destination : destinations) {
         finished.clear();
+        windows_.dialogs().answerAlert(0);
         exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), destination);
         ASSERT_TRUE(finished.wait(exportTimeoutMs));
         EXPECT_FALSE(finished.at(0).at(1).toBool());
         EXPECT_FALSE(fs::exists(destination));
-        EXPECT_EQ(window->selectedEditor()->status().message(), QStringLiteral("Couldn't export the PDF."));
+        // The alert gives the system's reason.
+        const Alert& alert = windows_.dialogs().shownAlerts().back();
+        EXPECT_EQ(alert.message, QStringLiteral("Couldn't export the PDF."));
+        const char* reason = destination.parent_path().filename() == "gone" ? "No such file or directory."
+                                                                             : "Permission denied.";
+        EXPECT_EQ(alert.informativeText, QStringLiteral("Can't write \u201C%1\u201D: %2")
+                                             .arg(QString::fromStdString(destination.string()), reason));
     }
     if (::geteuid() != 0) fs::permissions(out_.path() / "locked", fs::perms::owner_all);
 }
