@@ -26,7 +26,7 @@
 namespace agendo::ui {
 namespace {
 
-// The job's account of a failure ("can't write …: No space left on device") as the alert's sentence.
+// The job's account of a failure ("can't write …: No space left on device") as a sentence.
 QString asSentence(const QString& problem)
 {
     if (problem.isEmpty()) return problem;
@@ -135,8 +135,8 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
             // The page's own words say what in the document it could not render.
             workspace_.dialogs().runAlert({job->pageError(), {}, {QStringLiteral("OK")}, std::nullopt});
         else
-            workspace_.dialogs().runAlert(
-                {QStringLiteral("Couldn't export the PDF."), asSentence(problem), {QStringLiteral("OK")}, std::nullopt});
+            // Where errors go (the status bar, or an alert with no document), with the system's reason.
+            flash_(QStringLiteral("Couldn't export the PDF. %1").arg(asSentence(problem)).trimmed(), true);
         job->deleteLater();
         emit finished(file, ok);
     });
