@@ -93,7 +93,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -106,7 +105,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void announce(std::optional<QString> replacement);
     void placeRuler();
     // Return, Tab, Shift-Tab, Escape and the paired characters; true when handled.
     bool handleMarkdownKey(QKeyEvent& event);
