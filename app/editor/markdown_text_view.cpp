@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -223,6 +224,7 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 void MarkdownTextView::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
+    noteCaretSeen();
     if (!paintAfterText) return;
     QPainter painter(viewport());
     paintAfterText(painter, event->rect());
@@ -380,18 +382,29 @@ void MarkdownTextView::scrollContentsBy(int dx, int dy)
         return;
     }
     QPlainTextEdit::scrollContentsBy(dx, dy);
+    noteCaretSeen();
+}
+
+void MarkdownTextView::noteCaretSeen()
+{
+    // The scrolls a resize makes on its way, through no room at all, are not the reader's.
+    if (!resizing_) caretSeen_ = viewport()->rect().intersects(cursorRect());
 }
 
 void MarkdownTextView::resizeEvent(QResizeEvent* event)
 {
     layout_->completeRows();
-    // Rows wrapped anew at the new width move the caret: one the reader saw stays in sight. The
-    // viewport has its new size already, the text its old rows.
+    // Rows wrapped anew at the new width move the caret: one the reader saw stays in sight, also
+    // when the view got there hidden or through no height at all, as a switch to Split takes it.
+    // The viewport has its new size already, the text its old rows.
     const int oldHeight = viewport()->height() + event->oldSize().height() - event->size().height();
     const QRect caret = cursorRect();
     const bool caretShown = event->oldSize().isValid() && caret.bottom() >= 0 && caret.top() < oldHeight;
-    QPlainTextEdit::resizeEvent(event);
-    if (caretShown) ensureCursorVisible();
+    {
+        const QScopedValueRollback<bool> resizing(resizing_, true);
+        QPlainTextEdit::resizeEvent(event);
+        if (caretShown || caretSeen_) ensureCursorVisible();
+    }
     placeRuler();
 }
 

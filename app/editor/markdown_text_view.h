@@ -106,6 +106,7 @@ protected:
 
 private:
     void placeRuler();
+    void noteCaretSeen();
     // Return, Tab, Shift-Tab, Escape and the paired characters; true when handled.
     bool handleMarkdownKey(QKeyEvent& event);
     void addSpellingItems(QMenu& menu, qsizetype index);
@@ -118,6 +119,9 @@ private:
 
     EditorController& controller_;
     MarkdownDocumentLayout* layout_;
+    // Whether the caret was on screen when the view was last painted or scrolled.
+    bool caretSeen_ = false;
+    bool resizing_ = false;
     LineNumberRuler* ruler_ = nullptr;
     ImageHoverPreview* hover_;
     std::unique_ptr<ClockTimer> hoverWork_;
