@@ -38,20 +38,6 @@ constexpr qsizetype backgroundStatsLength = 300'000;
 // An edit across more lines than this is highlighted at once only where it shows.
 constexpr qsizetype largeEditLines = 200;
 
-bool holdsStructuralCharacter(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == u'`' || c == u'~' || c == u'-' || c == u'.' || c == u'$' ||
-               c == QChar::ParagraphSeparator;
-    });
-}
-
-// A break other than the line feed, which the scan reads its own way.
-bool holdsOtherBreak(QStringView text)
-{
-    return text.contains(u'\r') || text.contains(QChar::ParagraphSeparator);
-}
-
 // Where a block lies after an edit that moved the lines below `first` by `diff`.
 qsizetype shifted(qsizetype line, qsizetype first, qsizetype diff)
 {
@@ -136,7 +122,6 @@ EditorController::EditorController(QTextDocument* shared, const QString& text, T
     setBaseFont(highlighter_->baseFont());
     // The document's text, not `text`: it drops carriage returns and may differ.
     rescan();
-    editNeedsRescan_ = false;
 
     QTextDocument* document = textView_->document();
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
@@ -243,8 +228,6 @@ void EditorController::applyChanges(const std::vector<Change>& changes, Range se
         qsizetype length = textLength();
         qsizetype start = std::clamp<qsizetype>(change.range.location, 0, length);
         qsizetype end = std::clamp<qsizetype>(change.range.end(), start, length);
-        // Two changes in one block are not announced: the pass after them rescans.
-        if (!lastStep && changes.size() == 1) willChangeText({start, end - start}, change.replacement);
         replace({start, end - start}, change.replacement);
     }
     cursor.endEditBlock();
@@ -284,9 +267,6 @@ void EditorController::replaceAllText(const QString& text, bool undoable)
     tables_->textReplaced();
 
     pending_ = {};
-    changeAnnounced_ = false;
-    editNeedsRescan_ = false;
-    pendingLineEdit_.reset();
     replacedRevision_ = ++textRevision_;
     rescan();
     highlightedLines_.clear();
@@ -435,36 +415,6 @@ void EditorController::rehighlight()
     highlightVisible();
 }
 
-void EditorController::willChangeText(Range range, const std::optional<QString>& replacement)
-{
-    qsizetype length = textLength();
-    QString removed;
-    bool spansLines = false;
-    if (range.length > 0 && range.location >= 0 && range.location < length) {
-        QTextDocument* document = textView_->document();
-        qsizetype end = std::min(range.end(), length);
-        spansLines = document->findBlock(int(range.location)) != document->findBlock(int(end));
-        QTextCursor cursor(document);
-        cursor.setPosition(int(range.location));
-        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-        removed = savedFormOfSelection(cursor);
-    }
-    bool structural = !replacement || spansLines || holdsStructuralCharacter(removed) ||
-                      holdsStructuralCharacter(*replacement);
-    const bool firstAnnounced = !changeAnnounced_;
-    pendingLineEdit_.reset();
-    if (firstAnnounced && replacement && (spansLines || replacement->contains(u'\n')) &&
-        !holdsOtherBreak(removed) && !holdsOtherBreak(*replacement))
-        pendingLineEdit_ = LineEdit{removed, *replacement};
-    if (!structural && !scan_.lineStarts.empty()) {
-        QString line = lineText(scan_.line(std::min(std::max<qsizetype>(length - 1, 0), range.location)));
-        structural = !line.isEmpty() && (line[0] == u'-' || line[0] == u'`' || line[0] == u'~' || line[0] == u' ');
-    }
-    editNeedsRescan_ = editNeedsRescan_ || structural;
-    changeAnnounced_ = true;
-    pendingEditLocation_ = range.location;
-}
-
 void EditorController::didProcessEditing(Range edited, qsizetype delta)
 {
     pending_.add(edited, delta);
@@ -475,39 +425,33 @@ void EditorController::rescan()
     scan_ = scrivlet::BlockScanner::scan(text());
 }
 
-bool EditorController::spliceLineEdit(const LineEdit& edit)
+void EditorController::updateScan(Range edited, qsizetype delta)
 {
-    if (pending_.delta != edit.inserted.size() - edit.removed.size()) return false;
+    // The text before `edited` is as it was and the text after it moved by `delta`: the lines
+    // from the one holding its start to the one holding its end replace those that held it.
+    const qsizetype start = std::clamp<qsizetype>(edited.location, 0, textLength());
+    const qsizetype end = std::clamp<qsizetype>(edited.end(), start, textLength());
+    const qsizetype first = scan_.line(start);
+    const qsizetype lastBefore = scan_.line(std::max(end - delta, start));
     const QTextDocument* document = textView_->document();
-    QTextBlock block = document->findBlock(int(pendingEditLocation_));
-    const QTextBlock last = document->findBlock(int(pendingEditLocation_ + edit.inserted.size()));
-    if (!block.isValid() || !last.isValid()) return false;
-    QString editedLines = block.text();
+    QTextBlock block = document->findBlock(int(start));
+    const QTextBlock last = document->findBlock(int(end));
+    std::vector<QString> texts{block.text()};
     while (block != last && block.next().isValid()) {
         block = block.next();
-        editedLines.append(u'\n').append(block.text());
+        texts.push_back(block.text());
     }
-    return scan_.applyLineEdit(pendingEditLocation_, edit.removed, edit.inserted, editedLines);
+    scan_.replaceLines(first, lastBefore, std::vector<QStringView>(texts.begin(), texts.end()));
 }
 
 void EditorController::textDidChange()
 {
     Structure old{scan_.codeBlocks, scan_.mathBlocks, scan_.frontMatter, qsizetype(scan_.lineStarts.size())};
-    if (!changeAnnounced_ || scan_.lineStarts.empty()) {
-        rescan();
-    } else if (pendingLineEdit_) {
-        if (!spliceLineEdit(*pendingLineEdit_)) rescan();
-    } else if (editNeedsRescan_) {
-        rescan();
-    } else {
-        scan_.applyInLineEdit(pendingEditLocation_, pending_.delta);
-    }
-    pendingLineEdit_.reset();
-    editNeedsRescan_ = false;
-    changeAnnounced_ = false;
-    ++textRevision_;
     Range pending = pending_.range.value_or(Range{});
+    if (scan_.lineStarts.empty()) rescan();
+    else if (pending_.range) updateScan(pending, pending_.delta);
     pending_ = {};
+    ++textRevision_;
 
     qsizetype length = textLength();
     qsizetype lineCount = qsizetype(scan_.lineStarts.size());

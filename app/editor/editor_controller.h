@@ -154,10 +154,8 @@ public:
     // Drops all highlighting and highlights the visible lines again (palette or font change).
     void rehighlight();
 
-    // The three stages of a text change. The view and apply() announce a change before it
-    // happens; the document reports each processed edit; the pass after the change consumes them.
-    // An edit that was not announced counts as structural.
-    void willChangeText(scrivlet::Range range, const std::optional<QString>& replacement);
+    // The two stages of a text change: the document reports each processed edit, and the pass
+    // after the change consumes them.
     void didProcessEditing(scrivlet::Range edited, qsizetype delta);
     void textDidChange();
 
@@ -300,13 +298,9 @@ private:
 
     EditorController(QTextDocument* shared, const QString& text, TimerClock& clock,
                      std::unique_ptr<SyntaxHighlighter> highlighter, QObject* parent);
-    // An announced edit that adds or removes lines, which the scan splices in from the edit's own
-    // lines instead of reading the whole text again: false when it cannot.
-    struct LineEdit {
-        QString removed;
-        QString inserted;
-    };
-    bool spliceLineEdit(const LineEdit& edit);
+    // Brings the scan up to date after the text in `edited` (in offsets after the edit) replaced
+    // what lay there, the text after it moved by `delta`, reading only the lines it touched.
+    void updateScan(scrivlet::Range edited, qsizetype delta);
 
     std::unique_ptr<SyntaxHighlighter> highlighter_;
     std::unique_ptr<EditorStatus> status_;
@@ -314,10 +308,6 @@ private:
     scrivlet::BlockScanner scan_;
     std::set<qsizetype> highlightedLines_;
     PendingEdit pending_;
-    bool editNeedsRescan_ = true;
-    bool changeAnnounced_ = false;
-    qsizetype pendingEditLocation_ = 0;
-    std::optional<LineEdit> pendingLineEdit_;
     // Set while the controller changes the document in ways the pipeline must not see.
     bool quiet_ = false;
     QString applyingActionName_;

@@ -97,7 +97,6 @@ bool EditorController::insertTab()
         return true;
     }
     const QString unit = indentUnit();
-    willChangeText(selection, unit);
     QTextCursor cursor = textView_->textCursor();
     cursor.insertText(unit);
     textView_->setTextCursor(cursor);

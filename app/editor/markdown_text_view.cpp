@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -26,18 +27,6 @@
 namespace agendo::ui {
 
 namespace {
-
-bool movesOnly(const QKeyEvent& event)
-{
-    switch (event.key()) {
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta:
-        return true;
-    default:
-        return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll);
-    }
-}
 
 constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
                                                    Qt::MetaModifier;
@@ -153,7 +142,6 @@ bool MarkdownTextView::handleMarkdownKey(QKeyEvent& event)
     case Qt::Key_Enter:
         if (modifiers == Qt::ShiftModifier) {
             // A plain line break, where the base class would put a line separator into the file.
-            announce(QStringLiteral("\n"));
             QTextCursor cursor = textCursor();
             cursor.insertText(QStringLiteral("\n"));
             setTextCursor(cursor);
@@ -172,13 +160,6 @@ bool MarkdownTextView::handleMarkdownKey(QKeyEvent& event)
     }
 }
 
-void MarkdownTextView::announce(std::optional<QString> replacement)
-{
-    QTextCursor cursor = textCursor();
-    qsizetype start = cursor.selectionStart();
-    controller_.willChangeText({start, cursor.selectionEnd() - start}, std::move(replacement));
-}
-
 void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 {
     // Keys that move by rows or pages, select or run commands may reach rows out of sight; typing
@@ -191,24 +172,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (handleMarkdownKey(*event)) return;
-    bool plainKey = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!isReadOnly() && !movesOnly(*event)) {
-        QTextCursor cursor = textCursor();
-        if (plainKey && !cursor.hasSelection() && event->key() == Qt::Key_Backspace) {
-            qsizetype at = cursor.position();
-            qsizetype length = at >= 2 && document()->characterAt(int(at - 1)).isLowSurrogate() ? 2 : 1;
-            if (at > 0) controller_.willChangeText({at - length, length}, QString());
-        } else if (plainKey && !cursor.hasSelection() && event->key() == Qt::Key_Delete) {
-            controller_.willChangeText({cursor.position(), 2}, QString());
-        } else if (plainKey && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-            announce(QStringLiteral("\n"));
-        } else if (plainKey && !event->text().isEmpty() && event->text().at(0).isPrint()) {
-            announce(event->text());
-        } else {
-            // Shortcuts (cut, paste, undo, word deletion) may change anything.
-            announce(std::nullopt);
-        }
-    }
+    const bool plainKey = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     QPlainTextEdit::keyPressEvent(event);
     if (plainKey && !isReadOnly() && event->text() == u"/") {
         qsizetype slash = textCursor().position() - 1;
@@ -260,6 +224,7 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 void MarkdownTextView::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
+    noteCaretSeen();
     if (!paintAfterText) return;
     QPainter painter(viewport());
     paintAfterText(painter, event->rect());
@@ -329,12 +294,6 @@ void MarkdownTextView::closeImageHover()
     hover_->hide();
 }
 
-void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (!isReadOnly()) announce(std::nullopt);
-    QPlainTextEdit::inputMethodEvent(event);
-}
-
 QMimeData* MarkdownTextView::createMimeDataFromSelection() const
 {
     // The base class hands on the text as a fragment spells it, no-break spaces and line
@@ -355,7 +314,6 @@ void MarkdownTextView::insertFromMimeData(const QMimeData* source)
 void MarkdownTextView::pasteText(const QString& text)
 {
     if (isReadOnly() || text.isEmpty()) return;
-    announce(text);
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.insertText(text);
@@ -424,18 +382,29 @@ void MarkdownTextView::scrollContentsBy(int dx, int dy)
         return;
     }
     QPlainTextEdit::scrollContentsBy(dx, dy);
+    noteCaretSeen();
+}
+
+void MarkdownTextView::noteCaretSeen()
+{
+    // The scrolls a resize makes on its way, through no room at all, are not the reader's.
+    if (!resizing_) caretSeen_ = viewport()->rect().intersects(cursorRect());
 }
 
 void MarkdownTextView::resizeEvent(QResizeEvent* event)
 {
     layout_->completeRows();
-    // Rows wrapped anew at the new width move the caret: one the reader saw stays in sight. The
-    // viewport has its new size already, the text its old rows.
+    // Rows wrapped anew at the new width move the caret: one the reader saw stays in sight, also
+    // when the view got there hidden or through no height at all, as a switch to Split takes it.
+    // The viewport has its new size already, the text its old rows.
     const int oldHeight = viewport()->height() + event->oldSize().height() - event->size().height();
     const QRect caret = cursorRect();
     const bool caretShown = event->oldSize().isValid() && caret.bottom() >= 0 && caret.top() < oldHeight;
-    QPlainTextEdit::resizeEvent(event);
-    if (caretShown) ensureCursorVisible();
+    {
+        const QScopedValueRollback<bool> resizing(resizing_, true);
+        QPlainTextEdit::resizeEvent(event);
+        if (caretShown || caretSeen_) ensureCursorVisible();
+    }
     placeRuler();
 }
 

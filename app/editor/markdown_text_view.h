@@ -93,7 +93,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -106,8 +105,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void announce(std::optional<QString> replacement);
     void placeRuler();
+    void noteCaretSeen();
     // Return, Tab, Shift-Tab, Escape and the paired characters; true when handled.
     bool handleMarkdownKey(QKeyEvent& event);
     void addSpellingItems(QMenu& menu, qsizetype index);
@@ -120,6 +119,9 @@ private:
 
     EditorController& controller_;
     MarkdownDocumentLayout* layout_;
+    // Whether the caret was on screen when the view was last painted or scrolled.
+    bool caretSeen_ = false;
+    bool resizing_ = false;
     LineNumberRuler* ruler_ = nullptr;
     ImageHoverPreview* hover_;
     std::unique_ptr<ClockTimer> hoverWork_;

@@ -7,6 +7,7 @@
 #include "editor/spell_checker.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -111,21 +112,29 @@ void BM_ReturnInList(benchmark::State& state)
 }
 BENCHMARK(BM_ReturnInList)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-void pressKey(MarkdownTextView& view, Qt::Key key, const QString& text)
+void pressKey(MarkdownTextView& view, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(&view, &event);
 }
 
-// A key typed through the text view: the popup's and the format commands' keys looked up, the
-// Markdown key rules asked, the letter inserted and the text-change pass run.
-void BM_TypeLetterKey(benchmark::State& state)
+// The caret put `column` units into line `line` of the shown document.
+MarkdownTextView& caretAt(ShownEditor& editor, qsizetype line, qsizetype column)
 {
-    ShownEditor editor(largeDocument());
     MarkdownTextView& view = editor.controller->textView();
     QTextCursor caret(view.document());
-    caret.setPosition(int(editor.controller->lineRange(editor.proseLine()).location + 10));
+    caret.setPosition(int(editor.controller->lineRange(line).location + column));
     view.setTextCursor(caret);
+    return view;
+}
+
+// A letter typed through the text view `linesAfterProse` lines below the prose line, each taken
+// back untimed: the popup's and the format commands' keys looked up, the Markdown key rules
+// asked, the letter inserted and the text-change pass run.
+void typeLetterOnLine(benchmark::State& state, qsizetype linesAfterProse)
+{
+    ShownEditor editor(largeDocument());
+    MarkdownTextView& view = caretAt(editor, editor.proseLine() + linesAfterProse, 10);
     for (auto _ : state) {
         pressKey(view, Qt::Key_A, QStringLiteral("a"));
         state.PauseTiming();
@@ -133,7 +142,57 @@ void BM_TypeLetterKey(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+// On a prose line.
+void BM_TypeLetterKey(benchmark::State& state)
+{
+    typeLetterOnLine(state, 0);
+}
 BENCHMARK(BM_TypeLetterKey)->Unit(benchmark::kMicrosecond);
+
+// Inside the text of a list item ("- a list item with…"), where most lines of a plan are.
+void BM_TypeLetterInListItem(benchmark::State& state)
+{
+    typeLetterOnLine(state, 1);
+}
+BENCHMARK(BM_TypeLetterInListItem)->Unit(benchmark::kMicrosecond);
+
+// On the line between the fences of a fenced code block.
+void BM_TypeLetterInCodeBlock(benchmark::State& state)
+{
+    typeLetterOnLine(state, 5);
+}
+BENCHMARK(BM_TypeLetterInCodeBlock)->Unit(benchmark::kMicrosecond);
+
+// Backspace inside the text of a list item, the letter it took typed back untimed.
+void BM_BackspaceInListItem(benchmark::State& state)
+{
+    ShownEditor editor(largeDocument());
+    MarkdownTextView& view = caretAt(editor, editor.proseLine() + 1, 10);
+    for (auto _ : state) {
+        pressKey(view, Qt::Key_Backspace, QString());
+        state.PauseTiming();
+        pressKey(view, Qt::Key_I, QStringLiteral("i"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BackspaceInListItem)->Unit(benchmark::kMicrosecond);
+
+// Ctrl+V of a whole list item with its line break at the start of a list item, each paste undone
+// untimed.
+void BM_PasteLine(benchmark::State& state)
+{
+    ShownEditor editor(largeDocument());
+    QApplication::clipboard()->setText(QStringLiteral("- a pasted list item\n"));
+    MarkdownTextView& view = caretAt(editor, editor.proseLine() + 1, 0);
+    for (auto _ : state) {
+        pressKey(view, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        state.PauseTiming();
+        view.undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteLine)->Unit(benchmark::kMicrosecond);
 
 // Return pressed with the caret at `at` after typing there, each press undone untimed. Typing
 // leaves the text's shared copy out of date, as it is when Return follows a word.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace agendo::ui {
 namespace {
@@ -252,6 +253,49 @@ TEST(MarkdownDocumentLayout, ANarrowerViewAtTheEndOfLongLinesShowsTheCaret)
     }
     ShownEditor empty(QString{});
     EXPECT_EQ(empty.view().documentLayout().blockBoundingRect(QTextBlock()), QRectF());
+}
+
+// Paragraphs at the end wrap to more rows in a narrower view, which pushes the caret down.
+TEST(MarkdownDocumentLayout, ACaretTheReaderSawStaysInSightHoweverTheViewNarrows)
+{
+    const std::function<void(MarkdownTextView&)> narrowings[] = {
+        [](MarkdownTextView& view) { view.resize(450, 400); },
+        // Hidden while it narrows: it hears of the new size only when shown again, without the old.
+        [](MarkdownTextView& view) {
+            view.hide();
+            view.resize(450, 400);
+            view.show();
+        },
+        // Split takes the view out of its window and puts it into a splitter, where it has no
+        // height for a moment.
+        [](MarkdownTextView& view) {
+            QWidget* window = view.parentWidget();
+            view.setParent(nullptr);
+            view.setParent(window);
+            view.setGeometry(0, 0, 0, 0);
+            view.show();
+            view.resize(290, 0);
+            view.resize(450, 400);
+        },
+    };
+    const QString text = QStringLiteral("line\n").repeated(100) + QStringList(4, wrappingParagraph()).join(u'\n');
+    for (const auto& narrow : narrowings) {
+        ShownEditor editor(text);
+        MarkdownTextView& view = editor.view();
+        QWidget window;
+        window.resize(900, 400);
+        view.setParent(&window);
+        view.setGeometry(0, 0, 900, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view.moveCursor(QTextCursor::End);
+        view.ensureCursorVisible();
+        // What the reader sees.
+        view.viewport()->repaint();
+        narrow(view);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect())) << view.cursorRect().y();
+    }
 }
 
 TEST(MarkdownDocumentLayout, ScrollingReachesTheLastLineAtAnyMultiple)

@@ -3,6 +3,8 @@
 #include "editor/pending_edit.h"
 #include "testing/manual_clock.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -81,7 +83,7 @@ TEST(TextChangePipeline, ALetterMidParagraphRehighlightsItsLineAndNeighboursOnly
     EXPECT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->textView().toPlainText()));
 }
 
-TEST(TextChangePipeline, ALetterOnAListLineRescans)
+TEST(TextChangePipeline, ALetterOnAListLineKeepsTheScanOfTheWholeText)
 {
     Editor editor(QStringLiteral("- item\n- next"));
     editor.placeCaret(0, 6);
@@ -106,6 +108,65 @@ TEST(TextChangePipeline, EditsThatAddOrRemoveLinesKeepTheScanOfTheWholeText)
             editor.controller->apply({{at, removed}, inserted, {at + inserted.size(), 0}});
             ASSERT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->text()))
                 << editor.controller->text().toStdString();
+        }
+    }
+}
+
+// Keys and pastes at random places of documents made of the lines that open, close or sit in
+// blocks, against the slow and plainly right answer: a fresh scan of the whole text.
+TEST(TextChangePipeline, KeysAndPastesKeepTheScanOfTheWholeText)
+{
+    const char* lines[] = {"---", "a: 1", "...", "```", "```python", "~~~", "~~~~ js", "   ```", "    ```", "``` a`b",
+                           "$$", "x $$", "$$ y $$", "- item", "- [ ] task", "1. first", "  indented", "    code",
+                           "| a | b |", "|---|---|", "", "plain prose", "--- no"};
+    // A character typed, or else a key pressed.
+    struct Key {
+        char typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{'a', {}, {}},
+                        {'`', {}, {}},
+                        {'~', {}, {}},
+                        {'-', {}, {}},
+                        {'.', {}, {}},
+                        {'$', {}, {}},
+                        {' ', {}, {}},
+                        {0, Qt::Key_Backspace, Qt::NoModifier},
+                        {0, Qt::Key_Delete, Qt::NoModifier},
+                        {0, Qt::Key_Return, Qt::NoModifier},
+                        {0, Qt::Key_Return, Qt::ShiftModifier},
+                        {0, Qt::Key_Tab, Qt::NoModifier},
+                        {0, Qt::Key_Z, Qt::ControlModifier},
+                        {0, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+                        {0, Qt::Key_V, Qt::ControlModifier},
+                        {0, Qt::Key_X, Qt::ControlModifier}};
+    const char* pastes[] = {"```\n", "- pasted\n- items\n", "\n~~~\n", "$$\n", "word", "---\r\nb\rc",
+                            "x\u2029```"};
+    QRandomGenerator random(87);
+    for (int round = 0; round < 150; ++round) {
+        QStringList text;
+        for (int i = random.bounded(2, 14); i > 0; --i) text << QString::fromUtf8(lines[random.bounded(int(std::size(lines)))]);
+        Editor editor(text.join(u'\n'));
+        MarkdownTextView& view = editor.controller->textView();
+        for (int edit = 0; edit < 12; ++edit) {
+            QTextCursor cursor(view.document());
+            // Often at a line's start or end, where Backspace and Delete join lines.
+            const QTextBlock block = view.document()->findBlockByNumber(random.bounded(view.document()->blockCount()));
+            const int place = random.bounded(3);
+            cursor.setPosition(place == 0 ? block.position()
+                               : place == 1 ? block.position() + block.length() - 1
+                                            : random.bounded(int(editor.controller->textLength()) + 1));
+            if (random.bounded(6) == 0)
+                cursor.setPosition(random.bounded(int(editor.controller->textLength()) + 1), QTextCursor::KeepAnchor);
+            view.setTextCursor(cursor);
+            const Key key = keys[random.bounded(int(std::size(keys)))];
+            if (key.key == Qt::Key_V)
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(pastes[random.bounded(int(std::size(pastes)))]));
+            if (key.typed) QTest::keyClick(&view, key.typed);
+            else QTest::keyClick(&view, key.key, key.modifiers);
+            ASSERT_EQ(editor.controller->scan(), scrivlet::BlockScanner::scan(editor.controller->text()))
+                << QString(editor.controller->text()).replace(u'\n', QStringLiteral("\\n")).toStdString();
         }
     }
 }
@@ -148,7 +209,6 @@ TEST(TextChangePipeline, TwoStorageEditsBeforeOnePassMerge)
     QTextDocument& document = *editor.controller->textView().document();
     qsizetype first = editor.controller->lineRange(20).location + 3;
     qsizetype second = editor.controller->lineRange(30).location + 3;
-    editor.controller->willChangeText({first, 0}, std::nullopt);
     {
         QSignalBlocker quiet(&document);
         QTextCursor cursor(&document);
@@ -190,7 +250,7 @@ TEST(TextChangePipeline, PendingEditMergesInPostEditOffsets)
     }
 }
 
-TEST(TextChangePipeline, UnannouncedChangesRescan)
+TEST(TextChangePipeline, UndoAndRedoKeepTheScanOfTheWholeText)
 {
     Editor editor(QStringLiteral("a\n```\ncode\n```\nb"));
     editor.controller->apply({{0, 0}, QStringLiteral("x"), {1, 0}});

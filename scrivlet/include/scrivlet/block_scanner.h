@@ -4,9 +4,8 @@
 //
 // Only U+000A ends a line; a U+000D before it belongs to the line but is ignored when the
 // line's content is examined. Offsets are UTF-16 code units, line indexes are 0-based.
-// A scanner describes exactly one text: after an edit inside one line shift it with
-// applyInLineEdit, after one among plain lines splice it with applyLineEdit, after any other edit
-// scan again.
+// A scanner describes exactly one text: after an edit, replaceLines takes in the lines it left,
+// at the cost of those lines, and ends as a fresh scan of the edited text would.
 #pragma once
 
 #include <QString>
@@ -28,6 +27,37 @@ struct LineSpan {
     friend constexpr bool operator==(const LineSpan&, const LineSpan&) = default;
 };
 
+// What a line can do to the blocks, read from its content alone. The blocks follow from the
+// delimiter lines of a text and its line count, so an edit that leaves every edited line's
+// delimiter as it was leaves the blocks where they were.
+struct Delimiter {
+    // A run of three or more ` or ~ after at most three spaces: its unit and length, whether the
+    // rest holds a backtick (no ` fence opens then), whether it is only spaces and tabs (needed
+    // to close), and its first word.
+    char16_t fenceUnit = 0;
+    qsizetype fenceRun = 0;
+    bool fenceRestHasBacktick = false;
+    bool fenceRestBlank = false;
+    QString fenceLanguage;
+    // "---" and spaces, which on line 0 opens a front matter; "---" or "..." first, which closes one.
+    bool opensFrontMatter = false;
+    bool closesFrontMatter = false;
+    // "$$" first that does not also close on the line; "$$" last.
+    bool opensMath = false;
+    bool closesMath = false;
+
+    // The line's content without its line feed (a CR before it is ignored); none for a line that
+    // can do nothing.
+    static std::optional<Delimiter> of(QStringView content);
+    friend bool operator==(const Delimiter&, const Delimiter&) = default;
+};
+
+struct DelimiterLine {
+    qsizetype line = 0;
+    Delimiter delimiter;
+    friend bool operator==(const DelimiterLine&, const DelimiterLine&) = default;
+};
+
 struct BlockScanner {
     // Offset of the first unit of every line, ascending; line k runs up to the next start and
     // includes its line feed. A scan has one more entry than the text has line feeds.
@@ -43,6 +73,8 @@ struct BlockScanner {
     std::vector<LineSpan> mathBlocks;
     // 0...c where c is the closing delimiter line of a front matter opened on line 0.
     std::optional<LineSpan> frontMatter;
+    // Every line that has a delimiter, ascending: what the blocks are made from.
+    std::vector<DelimiterLine> delimiterLines;
 
     // One linear pass over the text; no regular expressions.
     static BlockScanner scan(QStringView text);
@@ -57,14 +89,13 @@ struct BlockScanner {
     std::optional<qsizetype> mathBlockIndex(qsizetype line) const;
 
     // Shifts the starts of every line after the one holding `at` by `delta`. Only correct for an
-    // edit that adds or removes no line feed and touches no fence, "$$" or front-matter delimiter.
+    // edit that adds or removes no line feed and changes no line's delimiter.
     void applyInLineEdit(qsizetype at, qsizetype delta);
-    // Takes in an edit that replaced `removed` at `at` by `inserted`, line feeds allowed, where
-    // `editedLines` are the lines the edit left, from the start of the line holding `at` to the end
-    // of the line holding the insertion's end. Costs what the edit's lines do, plus shifting the
-    // later starts. Returns false and changes nothing when the edit may make or unmake a fence, a
-    // "$$" or a front-matter delimiter: scan again then.
-    bool applyLineEdit(qsizetype at, QStringView removed, QStringView inserted, QStringView editedLines);
+    // Takes in an edit that replaced lines first...lastBefore (as they were) by `lines`, the
+    // content of the lines it left there, without their line feeds. Costs what those lines do plus
+    // shifting the later starts; the blocks are made again from the delimiter lines only when an
+    // edited line's delimiter changed or lines came or went.
+    void replaceLines(qsizetype first, qsizetype lastBefore, const std::vector<QStringView>& lines);
 
     friend bool operator==(const BlockScanner&, const BlockScanner&) = default;
 };

@@ -30,7 +30,7 @@ bool onlySpacesAndTabs(QStringView s)
 }
 
 // The first word of a fence's info string: ' swift title' gives "swift".
-QString fenceLanguage(QStringView info)
+QString languageOf(QStringView info)
 {
     const QStringView words = text::trimmed(info);
     const qsizetype space = words.indexOf(u' ');
@@ -46,25 +46,26 @@ std::optional<qsizetype> fenceStart(QStringView content)
     return spaces;
 }
 
-class Scan {
+// Makes the blocks from the delimiter lines, in order; every other line leaves them alone.
+class Blocks {
 public:
-    explicit Scan(BlockScanner& out) : out_(out) {}
+    explicit Blocks(BlockScanner& out) : out_(out) {}
 
-    void line(qsizetype index, QStringView content)
+    void line(qsizetype index, const Delimiter& d)
     {
-        if (index == 0 && opensFrontMatter(content)) {
+        if (index == 0 && d.opensFrontMatter) {
             inFrontMatter_ = true;
             return;
         }
         if (inFrontMatter_) {
-            if (content.size() >= 3 && (content.startsWith(u"---") || content.startsWith(u"..."))) {
+            if (d.closesFrontMatter) {
                 out_.frontMatter = LineSpan{0, index};
                 inFrontMatter_ = false;
             }
             return;
         }
-        fence(index, content);
-        if (!open_) math(index, content);
+        fence(index, d);
+        if (!open_) math(index, d);
     }
 
     void finish(qsizetype lastLine)
@@ -75,42 +76,27 @@ public:
     }
 
 private:
-    static bool opensFrontMatter(QStringView content)
+    void fence(qsizetype index, const Delimiter& d)
     {
-        return content.size() >= 3 && content.startsWith(u"---") && onlySpaces(content.sliced(3));
-    }
-
-    void fence(qsizetype index, QStringView content)
-    {
-        const auto start = fenceStart(content);
-        if (!start) return;
-        const char16_t unit = content[*start].unicode();
-        if (unit != u'`' && unit != u'~') return;
-        qsizetype end = *start;
-        while (end < content.size() && content[end] == unit) ++end;
-        const qsizetype run = end - *start;
-        if (run < 3) return;
-        const QStringView rest = content.sliced(end);
-
+        if (d.fenceRun == 0) return;
         if (!open_) {
-            if (unit == u'`' && rest.contains(u'`')) return;
-            open_ = OpenFence{index, unit, run, fenceLanguage(rest)};
+            if (d.fenceUnit == u'`' && d.fenceRestHasBacktick) return;
+            open_ = OpenFence{index, d.fenceUnit, d.fenceRun, d.fenceLanguage};
             openMath_.reset();
-        } else if (unit == open_->unit && run >= open_->run && onlySpacesAndTabs(rest)) {
+        } else if (d.fenceUnit == open_->unit && d.fenceRun >= open_->run && d.fenceRestBlank) {
             out_.codeBlocks.push_back({open_->line, index});
             out_.codeLanguages.push_back(std::move(open_->language));
             open_.reset();
         }
     }
 
-    void math(qsizetype index, QStringView content)
+    void math(qsizetype index, const Delimiter& d)
     {
-        const QStringView t = text::trimmed(content);
         if (openMath_) {
-            if (!t.endsWith(u"$$")) return;
+            if (!d.closesMath) return;
             out_.mathBlocks.push_back({*openMath_, index});
             openMath_.reset();
-        } else if (t.startsWith(u"$$") && !text::trimmed(t.sliced(2)).endsWith(u"$$")) {
+        } else if (d.opensMath) {
             openMath_ = index;
         }
     }
@@ -120,6 +106,24 @@ private:
     std::optional<qsizetype> openMath_;
     bool inFrontMatter_ = false;
 };
+
+// The blocks of a text of `lineCount` lines whose delimiter lines `scan` holds.
+void makeBlocks(BlockScanner& scan, qsizetype lineCount)
+{
+    scan.codeBlocks.clear();
+    scan.codeLanguages.clear();
+    scan.mathBlocks.clear();
+    scan.frontMatter.reset();
+    Blocks blocks(scan);
+    for (const DelimiterLine& d : scan.delimiterLines) blocks.line(d.line, d.delimiter);
+    blocks.finish(lineCount - 1);
+}
+
+// A line's content without the CR that may end it.
+QStringView lineContent(QStringView line)
+{
+    return line.endsWith(u'\r') ? line.chopped(1) : line;
+}
 
 // Appends the offset after every line feed. Rescanning follows every Return in the editor, so
 // this sweeps 16 units per step: about 0.1 ms for a 1 MB text where a per-line search took 0.5.
@@ -160,6 +164,35 @@ std::optional<qsizetype> spanIndex(const std::vector<LineSpan>& spans, qsizetype
 
 }  // namespace
 
+std::optional<Delimiter> Delimiter::of(QStringView content)
+{
+    Delimiter d;
+    if (content.size() >= 3 && (content.startsWith(u"---") || content.startsWith(u"..."))) {
+        d.closesFrontMatter = true;
+        d.opensFrontMatter = content.startsWith(u"---") && onlySpaces(content.sliced(3));
+    }
+    if (const auto start = fenceStart(content); start && (content[*start] == u'`' || content[*start] == u'~')) {
+        const char16_t unit = content[*start].unicode();
+        qsizetype end = *start;
+        while (end < content.size() && content[end] == unit) ++end;
+        if (end - *start >= 3) {
+            const QStringView rest = content.sliced(end);
+            d.fenceUnit = unit;
+            d.fenceRun = end - *start;
+            d.fenceRestHasBacktick = rest.contains(u'`');
+            d.fenceRestBlank = onlySpacesAndTabs(rest);
+            d.fenceLanguage = languageOf(rest);
+        }
+    }
+    if (content.contains(u"$$")) {
+        const QStringView t = text::trimmed(content);
+        d.closesMath = t.endsWith(u"$$");
+        d.opensMath = t.startsWith(u"$$") && !text::trimmed(t.sliced(2)).endsWith(u"$$");
+    }
+    if (d == Delimiter()) return std::nullopt;
+    return d;
+}
+
 BlockScanner BlockScanner::scan(QStringView text)
 {
     BlockScanner result;
@@ -169,15 +202,14 @@ BlockScanner BlockScanner::scan(QStringView text)
     result.lineStarts.push_back(0);
     appendLineStarts(text, result.lineStarts);
 
-    Scan scan(result);
     const qsizetype lineCount = qsizetype(result.lineStarts.size());
     for (qsizetype index = 0; index < lineCount; ++index) {
         const qsizetype start = result.lineStarts[size_t(index)];
         const qsizetype end = index + 1 < lineCount ? result.lineStarts[size_t(index) + 1] - 1 : n;
-        const qsizetype contentEnd = (end > start && text[end - 1] == u'\r') ? end - 1 : end;
-        scan.line(index, text.sliced(start, contentEnd - start));
+        if (auto d = Delimiter::of(lineContent(text.sliced(start, end - start))))
+            result.delimiterLines.push_back({index, std::move(*d)});
     }
-    scan.finish(lineCount - 1);
+    makeBlocks(result, lineCount);
     return result;
 }
 
@@ -212,42 +244,59 @@ void BlockScanner::applyInLineEdit(qsizetype at, qsizetype delta)
     for (auto it = first; it < lineStarts.end(); ++it) *it += delta;
 }
 
-bool BlockScanner::applyLineEdit(qsizetype at, QStringView removed, QStringView inserted, QStringView editedLines)
+void BlockScanner::replaceLines(qsizetype first, qsizetype lastBefore, const std::vector<QStringView>& lines)
 {
-    if (lineStarts.empty()) return false;
-    // Every fence holds ` or ~ and every math delimiter $, so lines without them leave the blocks
-    // as they were; a front-matter delimiter needs only "---" or "..." at a line's start.
-    const auto delimiterCharacter = [](QStringView s) {
-        return s.contains(u'`') || s.contains(u'~') || s.contains(u'$');
-    };
-    if (delimiterCharacter(removed) || delimiterCharacter(inserted) || delimiterCharacter(editedLines)) return false;
-    const qsizetype first = line(at);
-    if (frontMatter) {
-        if (first <= frontMatter->last) return false;
-    } else {
-        // Line 0 may open a front matter that never closes and hides every block below.
-        if (first == 0) return false;
-        for (QStringView edited : editedLines.tokenize(u'\n'))
-            if (edited.startsWith(u"---") || edited.startsWith(u"...")) return false;
+    if (lineStarts.empty() || lines.empty()) return;
+    const qsizetype lineCount = qsizetype(lineStarts.size());
+    first = std::clamp<qsizetype>(first, 0, lineCount - 1);
+    lastBefore = std::clamp(lastBefore, first, lineCount - 1);
+
+    std::vector<DelimiterLine> edited;
+    for (qsizetype k = 0; k < qsizetype(lines.size()); ++k)
+        if (auto d = Delimiter::of(lineContent(lines[size_t(k)]))) edited.push_back({first + k, std::move(*d)});
+    const auto byLine = [](const DelimiterLine& d, qsizetype line) { return d.line < line; };
+    const auto from = std::lower_bound(delimiterLines.begin(), delimiterLines.end(), first, byLine);
+    const auto to = std::lower_bound(from, delimiterLines.end(), lastBefore + 1, byLine);
+
+    std::vector<qsizetype> editedStarts;
+    qsizetype end = lineStarts[size_t(first)];
+    for (QStringView line : lines) {
+        editedStarts.push_back(end);
+        end += line.size() + 1;
     }
+    // What the lines after the edited ones moved by.
+    const qsizetype delta = lastBefore + 1 < lineCount ? end - lineStarts[size_t(lastBefore) + 1] : 0;
+    const qsizetype diff = qsizetype(lines.size()) - (lastBefore - first + 1);
+    if (diff == 0 && std::equal(from, to, edited.begin(), edited.end())) {
+        // The edited lines' own starts are shifted too, then set.
+        applyInLineEdit(lineStarts[size_t(first)], delta);
+        std::copy(editedStarts.begin(), editedStarts.end(), lineStarts.begin() + first);
+        return;
+    }
+    const auto later = lineStarts.erase(lineStarts.begin() + first, lineStarts.begin() + lastBefore + 1);
+    for (auto it = later; it < lineStarts.end(); ++it) *it += delta;
+    lineStarts.insert(later, editedStarts.begin(), editedStarts.end());
 
-    const qsizetype delta = inserted.size() - removed.size();
-    const auto removedStarts = lineStarts.begin() + first + 1;
-    const auto kept = lineStarts.erase(removedStarts, removedStarts + removed.count(u'\n'));
-    for (auto it = kept; it < lineStarts.end(); ++it) *it += delta;
-    std::vector<qsizetype> insertedStarts;
-    for (qsizetype i = inserted.indexOf(u'\n'); i >= 0; i = inserted.indexOf(u'\n', i + 1))
-        insertedStarts.push_back(at + i + 1);
-    lineStarts.insert(kept, insertedStarts.begin(), insertedStarts.end());
-
-    const qsizetype diff = qsizetype(insertedStarts.size()) - removed.count(u'\n');
+    const bool noDelimiterEdited = from == to && edited.empty();
+    const auto kept = delimiterLines.erase(from, to);
+    for (auto it = kept; it < delimiterLines.end(); ++it) it->line += diff;
+    delimiterLines.insert(kept, std::make_move_iterator(edited.begin()), std::make_move_iterator(edited.end()));
+    if (!noDelimiterEdited) {
+        makeBlocks(*this, qsizetype(lineStarts.size()));
+        return;
+    }
+    // Every block then ends at a delimiter line outside the edited lines or at the last line, and
+    // those from the edited lines on moved by the lines that came or went.
+    const auto shift = [&](qsizetype& line) {
+        if (line >= first) line += diff;
+    };
     for (std::vector<LineSpan>* spans : {&codeBlocks, &mathBlocks}) {
         for (LineSpan& span : *spans) {
-            if (span.first > first) span.first += diff;
-            if (span.last >= first) span.last += diff;
+            shift(span.first);
+            shift(span.last);
         }
     }
-    return true;
+    if (frontMatter) shift(frontMatter->last);
 }
 
 }  // namespace scrivlet

@@ -168,25 +168,32 @@ TEST(BlockScanner, InLineEditShiftsLaterLinesOnly)
     EXPECT_EQ(shifted, BlockScanner::scan(text));
 }
 
-// The lines an edit at `at` inserting `inserted` left in `text`, as the editor reads them.
-QStringView editedLines(const QString& text, qsizetype at, qsizetype insertedLength)
+// The lines an edit at `at` inserting `insertedLength` units left in `text`, from the start of the
+// one holding `at` to the end of the one holding the insertion's end, as the editor reads them.
+std::vector<QStringView> editedLines(const QString& text, qsizetype at, qsizetype insertedLength)
 {
     // lastIndexOf from -1 would search from the end.
     const qsizetype start = at == 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1;
     qsizetype end = text.indexOf(u'\n', at + insertedLength);
     if (end < 0) end = text.size();
-    return QStringView(text).sliced(start, end - start);
+    std::vector<QStringView> lines;
+    for (QStringView line : QStringView(text).sliced(start, end - start).tokenize(u'\n')) lines.push_back(line);
+    return lines;
 }
 
+// Against the slow and plainly right answer: a fresh scan of the edited text. The lines are those
+// a fence (``` or ~~~, indented, with an info string holding a backtick), display math, a front
+// matter, a list, a table or an indented line starts with, and the edits make, unmake, join and
+// split them.
 TEST(BlockScanner, LineEditSplicesAsAFreshScanWouldHaveIt)
 {
-    const char16_t* pool[] = {u"---", u"a: 1", u"...", u"```", u"```py", u"~~~", u"$$", u"x $$", u"plain",
-                              u"- item", u"", u"  indented", u"\r", u"--- no", u"tail\r"};
-    const char16_t* insertions[] = {u"\n", u"\n- ", u"a\nb\n", u"", u"word", u"\n```\n", u"\n---", u"$",
-                                    u"\n\n", u"x\n..."};
+    const char16_t* pool[] = {u"---", u"a: 1", u"...", u"```", u"```py", u"~~~", u"~~~~ js", u"   ```", u"    ```",
+                              u"``` a`b", u"```\r", u"$$", u"x $$", u"$$ y $$", u"plain", u"- item", u"- [ ] task",
+                              u"1. first", u"", u"  indented", u"| a | b |", u"|---|---|", u"\r", u"--- no", u"tail\r"};
+    const char16_t* insertions[] = {u"\n", u"\n- ", u"a\nb\n", u"", u"word", u"\n```\n", u"\n---", u"$", u"`",
+                                    u"~", u" ", u"-", u".", u"\n\n", u"x\n...", u"\r"};
     QRandomGenerator random(82);
-    int spliced = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 4000; ++round) {
         QStringList list;
         for (int i = random.bounded(1, 14); i > 0; --i) list << QString::fromUtf16(pool[random.bounded(int(std::size(pool)))]);
         const QString text = list.join(u'\n');
@@ -198,16 +205,9 @@ TEST(BlockScanner, LineEditSplicesAsAFreshScanWouldHaveIt)
         SCOPED_TRACE(QString(text + QStringLiteral(" -> ") + edited).replace(u"\n"_qs, u"\\n"_qs).replace(u"\r"_qs, u"\\r"_qs).toStdString());
 
         BlockScanner scan = BlockScanner::scan(text);
-        const BlockScanner before = scan;
-        if (scan.applyLineEdit(at, QStringView(text).sliced(at, removedLength), inserted,
-                               editedLines(edited, at, inserted.size()))) {
-            ++spliced;
-            EXPECT_EQ(scan, BlockScanner::scan(edited));
-        } else {
-            EXPECT_EQ(scan, before);
-        }
+        scan.replaceLines(scan.line(at), scan.line(at + removedLength), editedLines(edited, at, inserted.size()));
+        ASSERT_EQ(scan, BlockScanner::scan(edited));
     }
-    EXPECT_GT(spliced, 500);
 }
 
 }  // namespace
