@@ -50,6 +50,9 @@ FileLines readLines(const std::string& bytes);
 // the user changed. Empty when it holds, else what differs.
 std::string untouchedBytesKept(const std::string& before, const std::string& after);
 
+// AGENTS.md or CLAUDE.md: the agent instruction files whose managed block the application keeps.
+bool isInstructionFile(const std::string& path);
+
 // Two repos in temporary folders, and a folder outside both that nothing may write.
 class WalkRepos {
 public:
@@ -64,12 +67,15 @@ public:
 
     // One change another program makes to the main repo; what it did, in words.
     std::string changeFromOutside(Rng& rng);
+    // Another program appends a line to `file` of either repo, unless it lies behind a link.
+    std::string appendFromOutside(const std::filesystem::path& file);
 
 private:
     std::string appendTo(const std::filesystem::path& file);
     std::string changeKeepingSizeAndDate(const std::filesystem::path& file);
     std::string replaceByRename(const std::filesystem::path& file);
     std::string restoreMissing(Rng& rng);
+    std::string editInstructions(const std::filesystem::path& file, Rng& rng);
 
     TempFolder main_{"walk-repo"};
     TempFolder other_{"walk-other"};
