@@ -196,7 +196,7 @@ void RandomWalk::blameForUpkeep(const Observation& before, const Observation& af
     const std::set<std::string> upkeep = upkeepWrites(before, after, record_);
     for (const auto& [path, bytes] : after.files) {
         const auto old = before.files.find(path);
-        if (!isInstructionFile(path) || (old != before.files.end() && old->second == bytes)) continue;
+        if (old != before.files.end() && old->second == bytes) continue;
         if (upkeep.contains(path)) upkeepWrote_.insert(path);
         else upkeepWrote_.erase(path);
     }
@@ -212,6 +212,9 @@ Observation RandomWalk::observe()
         }
     }
     seen.outside = regularFiles(repos_.outside());
+    for (const auto& [label, root] : {std::pair{"main/", repos_.main()}, std::pair{"other/", repos_.other()}}) {
+        for (const auto& [target, name] : instructionLinks(root)) seen.linkedInstructions[label + target] = name;
+    }
     for (WorkspaceWindowController* window : delegate_->controllers()) {
         for (Document* document : window->workspace().tabs()) {
             const auto synced = synced_.find(document->id());
@@ -430,9 +433,18 @@ std::string RandomWalk::paste(WorkspaceWindowController& window, StepKind&)
         clipboard.setMimeData(data(), QClipboard::Clipboard);
         clipboard.setMimeData(data(), QClipboard::Selection);
     }
+    // The display takes the clipboard in a round trip of its own; under load a paste can come first.
+    const QString copied = held == text ? QStringLiteral("pasted line\r\nsecond\u00A0line") : QString();
+    const bool arrived = QTest::qWaitFor(
+        [&] { return clipboard.text() == copied && clipboard.text(QClipboard::Selection) == copied; }, 2000);
     placeCaret(window);
     record_.edited = document->id();
     MarkdownTextView& view = window.selectedEditor()->textView();
+    // A paste goes where the keyboard is: the user pasting into the editor has put it there, out
+    // of the find bar, say.
+    window.activateWindow();
+    view.setFocus(Qt::MouseFocusReason);
+    const bool focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == &view; }, 1000);
     std::string how;
     const auto send = [&] {
         switch (pick(rng_, 5)) {
@@ -458,9 +470,12 @@ std::string RandomWalk::paste(WorkspaceWindowController& window, StepKind&)
     };
     // Plain text goes in as it was copied, its breaks the editor's; nothing, or a type no paste
     // takes, leaves the text as it was. An image or HTML becomes Markdown of the editor's making.
-    if (held == text) sendChecked(*document, view, QStringLiteral("pasted line\nsecond\u00A0line"), send);
-    else if (held == empty || held == unknown) sendChecked(*document, view, QString(), send);
+    const bool judged = arrived && focused;
+    if (judged && held == text) sendChecked(*document, view, QStringLiteral("pasted line\nsecond\u00A0line"), send);
+    else if (judged && (held == empty || held == unknown)) sendChecked(*document, view, QString(), send);
     else send();
+    if (!arrived) how += " (the display had not taken the clipboard yet)";
+    if (!focused) how += " (the editor did not get the keyboard)";
     return how + " with " + names[held] + " on the clipboard into " + document->path().toStdString();
 }
 
@@ -632,6 +647,7 @@ std::string RandomWalk::typeThroughProgramSave(WorkspaceWindowController& window
     typing->activateWindow();
     (void)QTest::qWaitForWindowActive(typing, 1000);
     typingIn_ = typing;
+    typedIn_ = editable(*typing);
     dialogs_.typeThroughQuestions([this](const QString& question) { return typeOn(question); });
     const int roll = int(pick(rng_, 3));
     if (roll == 0) {
@@ -647,6 +663,7 @@ std::string RandomWalk::typeThroughProgramSave(WorkspaceWindowController& window
     settle();
     dialogs_.typeThroughQuestions({});
     typingIn_ = nullptr;
+    typedIn_ = nullptr;
     return what + ", typing on in the window of " + typing->workspace().rootPath().toStdString();
 }
 
@@ -658,7 +675,6 @@ std::vector<std::string> RandomWalk::typeOn(const QString& question)
     for (WorkspaceWindowController* window : delegate_->controllers()) {
         for (Document* document : window->workspace().tabs()) texts[document] = document->text();
     }
-    Document* typedIn = editable(*typingIn_);
     // The keys come as the display sends them: to the window it says has the keyboard. Some come
     // at once, as the question shows; the rest a moment later.
     const auto keys = [&](const QString& letters) {
@@ -680,7 +696,8 @@ std::vector<std::string> RandomWalk::typeOn(const QString& question)
         }
     }
     for (const auto& [document, text] : texts) {
-        if (document != typedIn && document->text() != text) {
+        // The document typed in is the one the step began with, whichever tab a question showed since.
+        if (document != typedIn_ && document->text() != text) {
             faults.push_back("keys typed in the window of " + typingIn_->workspace().rootPath().toStdString() +
                              " while the question \"" + question.toStdString() + "\" was up edited " +
                              document->path().toStdString() + ": " + changeBetween(text, document->text()));

@@ -133,6 +133,7 @@ private:
     std::vector<std::string> steps_;
     // While the user types on through a save the program started: the window typed in.
     QPointer<WorkspaceWindowController> typingIn_;
+    QPointer<Document> typedIn_;
     // Instruction files last written by the application's own upkeep, not by a document or the outside.
     std::set<std::string> upkeepWrote_;
 };

@@ -3,6 +3,7 @@
 #include "model/front_matter_part.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace agendo::ui::test {
@@ -129,11 +130,18 @@ std::string changeBetween(const QString& before, const QString& after)
     return "at " + std::to_string(change.at) + ", " + shown(change.removed) + " became " + shown(change.added);
 }
 
+std::string instructionName(const Observation& seen, const std::string& path)
+{
+    if (isInstructionFile(path)) return std::filesystem::path(path).filename().string();
+    const auto linked = seen.linkedInstructions.find(path);
+    return linked == seen.linkedInstructions.end() ? std::string() : linked->second;
+}
+
 std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step)
 {
     std::set<std::string> written;
     for (const auto& [path, bytes] : after.files) {
-        if (!isInstructionFile(path)) continue;
+        if (instructionName(before, path).empty() && instructionName(after, path).empty()) continue;
         const auto old = before.files.find(path);
         if (old != before.files.end() && old->second == bytes) continue;
         if (!anySaved(step, readLines(bytes).text())) written.insert(path);
@@ -185,7 +193,8 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         if (upkeep.contains(path)) {
             const std::optional<std::string> was =
                 old == before.files.end() ? std::nullopt : std::optional<std::string>(old->second);
-            if (const std::string why = upkeepKept(was, bytes, path.ends_with("CLAUDE.md")); !why.empty()) {
+            if (const std::string why = upkeepKept(was, bytes, instructionName(before, path) == "CLAUDE.md" ||
+                                                                  instructionName(after, path) == "CLAUDE.md"); !why.empty()) {
                 faults.push_back("the application's upkeep of " + path + " changed more than its managed block: " + why);
             }
             continue;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,6 +49,9 @@ struct Observation {
     Files files;
     // The folder outside the repos.
     Files outside;
+    // The files of the repos that an AGENTS.md or CLAUDE.md link leads to, with the link's name:
+    // the upkeep writes those through the link.
+    std::map<std::string, std::string> linkedInstructions;
     std::vector<DocumentState> documents;
 };
 
@@ -72,6 +76,9 @@ struct StepRecord {
 };
 
 std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step);
+
+// The name `path` has as an instruction file, itself or through a link to it; empty when it is none.
+std::string instructionName(const Observation& seen, const std::string& path);
 
 // The instruction files the application's own upkeep wrote in the step: changed, and by no document's save.
 std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step);

@@ -41,6 +41,24 @@ Files regularFiles(const fs::path& root)
     return files;
 }
 
+std::map<std::string, std::string> instructionLinks(const fs::path& root)
+{
+    std::map<std::string, std::string> linked;
+    std::error_code error;
+    const fs::path real = fs::canonical(root, error);
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_symlink() || (name != "AGENTS.md" && name != "CLAUDE.md")) continue;
+        std::error_code broken;
+        const fs::path target = fs::canonical(it->path(), broken);
+        if (broken) continue;
+        const fs::path relative = target.lexically_relative(real);
+        if (!relative.empty() && *relative.begin() != "..") linked[relative.string()] = name;
+    }
+    return linked;
+}
+
 QString FileLines::text() const
 {
     QString joined;

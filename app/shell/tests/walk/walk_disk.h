@@ -31,6 +31,10 @@ bool chance(Rng& rng, int percent);
 using Files = std::map<std::string, std::string>;
 Files regularFiles(const std::filesystem::path& root);
 
+// The files under `root` that a link named AGENTS.md or CLAUDE.md leads to, by their relative
+// path, with the link's name; only those inside `root`.
+std::map<std::string, std::string> instructionLinks(const std::filesystem::path& root);
+
 // A file's text as an editor shows it, read independently of the
 // application: the leading byte-order mark dropped and every line break (LF,
 // CR LF, CR, U+2029, U+FDD0, U+FDD1) a line feed.
