@@ -191,10 +191,17 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         // What an applied review writes is the user's choice, hunk by hunk.
         if (step.reviewed.contains(path) || movedByConversion(path)) continue;
         if (upkeep.contains(path)) {
+            const bool claude =
+                instructionName(before, path) == "CLAUDE.md" || instructionName(after, path) == "CLAUDE.md";
             const std::optional<std::string> was =
                 old == before.files.end() ? std::nullopt : std::optional<std::string>(old->second);
-            if (const std::string why = upkeepKept(was, bytes, instructionName(before, path) == "CLAUDE.md" ||
-                                                                  instructionName(after, path) == "CLAUDE.md"); !why.empty()) {
+            std::string why = upkeepKept(was, bytes, claude);
+            // A document may have saved the file earlier in the step: the upkeep wrote over that text.
+            const std::string text = readLines(bytes).text().toStdString();
+            for (const SavedText& save : step.saves) {
+                if (!why.empty() && upkeepKept(save.text.toStdString(), text, claude).empty()) why.clear();
+            }
+            if (!why.empty()) {
                 faults.push_back("the application's upkeep of " + path + " changed more than its managed block: " + why);
             }
             continue;
