@@ -78,6 +78,13 @@ const std::vector<FormatCommand>& formatCommands()
     return commands;
 }
 
+bool lingeringTemporary(const Observation& before, const Observation& after)
+{
+    return std::any_of(after.files.begin(), after.files.end(), [&](const auto& file) {
+        return file.first.ends_with(".agendo-tmp") && before.files.contains(file.first);
+    });
+}
+
 enum class Stream : std::uint32_t { setUp, actions, answers };
 
 // Each step's own stream for each purpose: what came before (a question that came or not, a
@@ -159,6 +166,12 @@ std::vector<std::string> RandomWalk::run()
             before.outside = midStep_->outside;
         }
         Observation after = observe();
+        if (lingeringTemporary(before, after)) {
+            // A worker's write under load can outlast a step: only one still there after the workers is left.
+            QThreadPool::globalInstance()->waitForDone(10'000);
+            settle();
+            after = observe();
+        }
         std::vector<std::string> faults = checkStep(before, after, record_);
         blameForUpkeep(before, after, faults);
         if (!faults.empty()) {
@@ -218,6 +231,7 @@ Observation RandomWalk::observe()
     for (WorkspaceWindowController* window : delegate_->controllers()) {
         for (Document* document : window->workspace().tabs()) {
             const auto synced = synced_.find(document->id());
+            if (document->info().id) hadId_.insert(document->id());
             seen.documents.push_back({document->id(), document->path(), document->displayName(), document->text(),
                                       document->isDirty(),
                                       synced == synced_.end() ? std::nullopt : std::optional(synced->second)});
@@ -234,9 +248,12 @@ void RandomWalk::followDocuments()
             if (!document->isDirty()) synced_[document->id()] = document->text();
             const auto follow = [this, document] { synced_[document->id()] = document->text(); };
             QObject::connect(document, &Document::saved, document, [this, document, follow] {
+                // The save looks at the id as it starts; the document may read its info anew after it.
+                const bool dated = settings_.autoUpdateDate() && (document->info().id || hadId_.contains(document->id()));
+                log_ << "    saved " << document->path().toStdString() << (dated ? ", its updated: date set" : "")
+                     << std::endl;
                 follow();
-                record_.saves.push_back({document->id(), document->text(),
-                                         settings_.autoUpdateDate() && document->info().id.has_value()});
+                record_.saves.push_back({document->id(), document->text(), dated});
             });
             QObject::connect(document, &Document::textReplaced, document, follow);
         }

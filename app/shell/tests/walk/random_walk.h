@@ -125,6 +125,8 @@ private:
     // Each document's text as last read from or written to its file.
     std::map<QUuid, QString> synced_;
     std::set<QUuid> followed_;
+    // The documents seen with an id in their front matter.
+    std::set<QUuid> hadId_;
     // The step under way.
     StepRecord record_;
     // The files as an outside change made while a question was open left them.
