@@ -688,9 +688,10 @@ std::vector<std::string> RandomWalk::typeOn(const QString& question)
 {
     std::vector<std::string> faults;
     if (!typingIn_) return faults;
-    std::map<Document*, QString> texts;
+    // Weak: a tab may close while the question is up.
+    std::vector<std::pair<QPointer<Document>, QString>> texts;
     for (WorkspaceWindowController* window : delegate_->controllers()) {
-        for (Document* document : window->workspace().tabs()) texts[document] = document->text();
+        for (Document* document : window->workspace().tabs()) texts.emplace_back(document, document->text());
     }
     // The keys come as the display sends them: to the window it says has the keyboard. Some come
     // at once, as the question shows; the rest a moment later.
@@ -713,8 +714,12 @@ std::vector<std::string> RandomWalk::typeOn(const QString& question)
         }
     }
     for (const auto& [document, text] : texts) {
-        // The document typed in is the one the step began with, whichever tab a question showed since.
-        if (document != typedIn_ && document->text() != text) {
+        if (!document) continue;
+        // The document typed in is the one the step began with, whichever tab a question showed since;
+        // one that read its file anew meanwhile holds what it read.
+        const auto read = synced_.find(document->id());
+        const bool reloaded = read != synced_.end() && read->second == document->text();
+        if (document != typedIn_ && document->text() != text && !reloaded) {
             faults.push_back("keys typed in the window of " + typingIn_->workspace().rootPath().toStdString() +
                              " while the question \"" + question.toStdString() + "\" was up edited " +
                              document->path().toStdString() + ": " + changeBetween(text, document->text()));
