@@ -21,14 +21,27 @@ namespace agendo::ui::test {
 namespace {
 
 // Seeds walked on every run, each for at least its steps; a seed kept for what a step of it did
-// must still do it there, or it guards nothing any more and fails to say so.
+// must still do it there, or it guards nothing any more and fails to say so. The first types on
+// through a question of the program's own save.
 struct KeptSeed {
     std::uint64_t seed;
     int steps;
     // What the seed's last step does, in the words of the walk's log.
     const char* reaches = "";
 };
-constexpr KeptSeed keptSeeds[] = {{1, 0}, {2, 0}};
+constexpr KeptSeed keptSeeds[] = {
+    {1, 14, "then outside appended a line, and the application lost the focus"},
+    {2, 0},
+    // An instruction file's upkeep right after a document saved it, in one step.
+    {831854374, 26, "applied the review with every hunk rejected"},
+    // A save that set the updated: date of an item whose info it read anew after.
+    {818549216, 10, "the application lost the focus"},
+    {667890531, 14, "closed the tab of .plans/tasks/TASK-calm-heron-7K2M.md"},
+    // The upkeep writing an instruction file through a link to another file.
+    {276538671, 8, "swapped it for a link to spec.md"},
+    // A paste after the find bar had the keyboard.
+    {335136747, 17, "Ctrl+Shift+V with text on the clipboard into notes/b.md"},
+};
 constexpr int newSeedsPerRun = 1;
 
 std::optional<long long> number(const char* name)
