@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -76,6 +77,17 @@ const std::vector<FormatCommand>& formatCommands()
         return all;
     }();
     return commands;
+}
+
+// `text` with the pipes, padding and rule dashes of its table rows taken out: an edit in or beside
+// a table re-aligns it, a line typed below it joining it, and that alone is no typing lost.
+QString withTablesLoose(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        if (line.contains(u'|')) line.remove(QRegularExpression(QStringLiteral("[ \\-:|]")));
+    }
+    return lines.join(u'\n');
 }
 
 bool lingeringTemporary(const Observation& before, const Observation& after)
@@ -741,7 +753,7 @@ void RandomWalk::sendChecked(Document& document, MarkdownTextView& view, const Q
     // A question meanwhile may have reloaded the text; a selection is replaced, not kept.
     if (!alive || dialogs_.asked() != asked || selected) return;
     const QString expected = QString(before).insert(at, typed);
-    if (alive->text() != expected) {
+    if (alive->text() != expected && withTablesLoose(alive->text()) != withTablesLoose(expected)) {
         record_.faults.push_back("what was " + std::string(typed.isEmpty() ? "pasted (nothing)" : "typed or pasted") +
                                  " at " + std::to_string(at) + " in " + alive->path().toStdString() +
                                  " is not what the text holds: " + changeBetween(expected, alive->text()) +
