@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <optional>
+
 namespace agendo::ui {
 
 QWidget* WidgetDialogs::parent() const
@@ -33,6 +35,13 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
     }
     box.setDefaultButton(buttons.first());
     box.setEscapeButton(buttons[escape]);
+    std::optional<DeliberateAnswerGate> gate;
+    if (alert.unbidden) {
+        // The user may be typing in this window or another: theirs stay usable and keep the keyboard.
+        box.setWindowModality(Qt::WindowModal);
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+        gate.emplace(box, clock_);
+    }
     box.exec();
     const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return chosen >= 0 ? chosen : escape;
@@ -73,7 +82,7 @@ QStringList WidgetDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
 
 std::unique_ptr<Dialogs> WidgetDialogs::forWindow(QObject& window)
 {
-    return std::make_unique<WidgetDialogs>(qobject_cast<QWidget*>(&window));
+    return std::make_unique<WidgetDialogs>(qobject_cast<QWidget*>(&window), clock_);
 }
 
 }  // namespace agendo::ui

@@ -1,6 +1,7 @@
 // The workspace's questions asked with modal Qt dialogs over a window.
 #pragma once
 
+#include "dialogs/deliberate_answer_gate.h"
 #include "model/dialogs.h"
 
 #include <QPointer>
@@ -12,7 +13,11 @@ class WidgetDialogs : public Dialogs {
 public:
     // `window` is the parent of every dialog; without one, the active window is: the
     // application's own questions, asked before or between its windows.
-    explicit WidgetDialogs(QWidget* window = nullptr) : window_(window) {}
+    // `clock` times the keys that may answer a question the user didn't bring on.
+    explicit WidgetDialogs(QWidget* window = nullptr, KeyClock clock = std::chrono::steady_clock::now)
+        : window_(window), clock_(std::move(clock))
+    {
+    }
 
     qsizetype runAlert(const Alert& alert) override;
     std::optional<QString> runTextPrompt(const TextPrompt& prompt) override;
@@ -25,6 +30,7 @@ private:
     QWidget* parent() const;
 
     QPointer<QWidget> window_;
+    KeyClock clock_;
 };
 
 }  // namespace agendo::ui

@@ -132,7 +132,10 @@ void PdfExportJob::start()
         // Reserved now, so that an unwritable folder fails before any rendering.
         temporary_ = scrivlet::files::writeTemporary(destination_, {});
     } catch (const std::filesystem::filesystem_error& error) {
-        QTimer::singleShot(0, this, [this, problem = QString::fromLocal8Bit(error.what())] { finish(false, problem); });
+        const QString problem = QStringLiteral("can't write \u201C%1\u201D: %2")
+                                    .arg(QString::fromStdString(destination_.string()),
+                                         QString::fromLocal8Bit(error.code().message()));
+        QTimer::singleShot(0, this, [this, problem] { finish(false, problem); });
         return;
     }
     if (parts_ > 1) {

@@ -24,6 +24,16 @@
 #include <utility>
 
 namespace agendo::ui {
+namespace {
+
+// The job's account of a failure ("can't write …: No space left on device") as the alert's sentence.
+QString asSentence(const QString& problem)
+{
+    if (problem.isEmpty()) return problem;
+    return problem.front().toUpper() + problem.mid(1) + (problem.endsWith(u'.') ? QString() : QStringLiteral("."));
+}
+
+}  // namespace
 
 PdfExporter::PdfExporter(Workspace& workspace, PreviewController& preview, DefaultsStore& defaults, QWidget& window,
                          Flash flash)
@@ -116,7 +126,7 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
     connect(job, &PdfExportJob::drawerReturned, this, [this](ExportPage* drawer) { spareDrawer_.keep(drawer); });
     connect(job, &PdfExportJob::partPageReturned, this, [this](ExportPage* page) { spareParts_.keep(page); });
     ++running_;
-    connect(job, &PdfExportJob::finished, this, [this, job](bool ok, const QString&) {
+    connect(job, &PdfExportJob::finished, this, [this, job](bool ok, const QString& problem) {
         --running_;
         const QString file = QString::fromStdString(job->destination().string());
         if (ok)
@@ -125,7 +135,8 @@ void PdfExporter::write(const QString& text, const QString& relPath, const std::
             // The page's own words say what in the document it could not render.
             workspace_.dialogs().runAlert({job->pageError(), {}, {QStringLiteral("OK")}, std::nullopt});
         else
-            flash_(QStringLiteral("Couldn't export the PDF."), true);
+            workspace_.dialogs().runAlert(
+                {QStringLiteral("Couldn't export the PDF."), asSentence(problem), {QStringLiteral("OK")}, std::nullopt});
         job->deleteLater();
         emit finished(file, ok);
     });

@@ -43,8 +43,9 @@ public:
     // there is no document or its file can't be read.
     void exportPdf(const std::optional<QString>& relPath);
     // Renders `text` of the repo-relative `relPath` to `destination` and reports
-    // the outcome through the flash (a page that failed to render says its own
-    // error in an alert instead) and `finished`; printed in `parts` parts
+    // a success through the flash, a failure in an alert with its reason (a
+    // page that failed to render in its own words), and the outcome through
+    // `finished`; printed in `parts` parts
     // side by side, by default as many as its length asks for.
     void write(const QString& text, const QString& relPath, const std::filesystem::path& destination,
                std::optional<int> parts = std::nullopt);

@@ -25,6 +25,10 @@ struct Alert {
     std::optional<qsizetype> destructiveButton;
     // A scripted UI-test launch takes the first button without showing the alert.
     bool skippedInUiTest = false;
+    // Asked by a save the program started (the autosave, a tab switch, the session), while
+    // the user may be typing: only a deliberate answer answers it. It takes no keyboard from
+    // the window in use, and keys that come on its heels reach none of its buttons.
+    bool unbidden = false;
 };
 
 // The answer that keeps the user's data, given by Escape or by closing the alert unanswered:

@@ -123,15 +123,15 @@ std::optional<DiskBytes> readDiskBytes(const RepoFile& file, QString* refusal)
     struct stat info;
     std::error_code error;
     const files::FileDescriptor opened = openInRepo(file, info, error);
-    if (error == files::Confinement::leadsOutside && refusal) {
-        *refusal = describeReadOutside(QString::fromStdString(file.relative.string()));
+    if (error.category() == files::confinementCategory() && refusal) {
+        *refusal = QString::fromStdString(files::describeRefusal(error, file.relative.string()));
     }
     return bytesOf(opened, info, error, file.root / file.relative, refusal);
 }
 
 QString describeReadOutside(const QString& shown)
 {
-    return QStringLiteral("\u201C%1\u201D leads outside the repo (through a symlink).").arg(shown);
+    return QString::fromStdString(files::describeRefusal(files::Confinement::leadsOutside, shown.toStdString()));
 }
 
 bool holdsText(const DiskBytes& disk, const QString& text)

@@ -62,8 +62,9 @@ struct DiskText {
 // `refusal`, when given, says so in a sentence naming the file; the system's
 // own failures (a missing file) leave it as it was.
 std::optional<DiskText> readDiskText(const std::filesystem::path& file, QString* refusal = nullptr);
-// The same, reached within the repo: nothing too when it leads out, and then
-// `refusal` says so (`describeReadOutside`).
+// The same, reached within the repo: nothing too when it leads out (or to
+// nothing, or through too many links), and then `refusal` says which
+// (`scrivlet::files::describeRefusal`).
 std::optional<DiskText> readDiskText(const RepoFile& file, QString* refusal = nullptr);
 
 // A read refused because `shown` leads out of the repo, as the sentence the user reads.
@@ -78,7 +79,7 @@ enum class RepoWrite { written, changedMeanwhile };
 // write landed since the caller looked, nothing is written, and the answer is
 // changedMeanwhile. `beforeLastLook`, when set, runs just before that (a test
 // lands an outside write there). Failures throw std::filesystem::filesystem_error;
-// a path that leads out of the repo has the code scrivlet::files::Confinement::leadsOutside.
+// a path that can't be shown to stay in the repo has a scrivlet::files::Confinement code.
 RepoWrite writeRepoFile(const RepoFile& file, std::string_view bytes, const std::optional<FileStamp>& expected,
                         const std::function<void()>& beforeLastLook = {});
 

@@ -37,10 +37,9 @@ QString quoted(const QString& path)
 const QString closeWithoutSaving =
     QStringLiteral("Don't Save closes it and leaves the file as it is; the edits made here are lost.");
 
-// Saves stop asking only once a termination signal came while a question was on screen.
+// Saves stop asking only once a termination signal came.
 const QString lossOnceQuestionsStopped =
-    QStringLiteral("; a question was still open when a termination signal came, and the quit asks nothing more: "
-                   "the edits here were not saved.");
+    QStringLiteral("; a termination signal came, and the quit asks nothing: the edits here were not saved.");
 
 std::optional<QString> firstLevelOneHeading(QStringView body)
 {
@@ -333,10 +332,11 @@ bool Document::write()
         try {
             result = replaceFile();
         } catch (const std::filesystem::filesystem_error& error) {
-            // A path that leads out now is refused as the core refuses it.
-            return showSaveError(error.code() == scrivlet::files::Confinement::leadsOutside
-                                     ? QString::fromStdString(scrivlet::files::describeWriteOutside(path_.toStdString()))
-                                     : QString::fromStdString(error.code().message()));
+            // A path that leads out now (or to nothing) is refused as the core refuses it.
+            return showSaveError(
+                error.code().category() == scrivlet::files::confinementCategory()
+                    ? QString::fromStdString(scrivlet::files::describeWriteRefusal(error.code(), path_.toStdString()))
+                    : QString::fromStdString(error.code().message()));
         }
         if (result == RepoWrite::written) break;
         if (look == maxDiskLooks) {
@@ -390,6 +390,12 @@ bool Document::mayAsk() const
     return workspace_ && workspace_->savesMayAsk();
 }
 
+qsizetype Document::ask(Alert alert)
+{
+    alert.unbidden = savePurpose_ == SavePurpose::automatic;
+    return workspace_->askAbout(*this, alert);
+}
+
 QString Document::nameInQuestion() const
 {
     return workspace_ ? workspace_->nameInQuestion(path_) : quoted(path_);
@@ -413,7 +419,7 @@ Document::SaveChoice Document::confirmLossySave()
         alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save"), QStringLiteral("Save Anyway")};
         alert.destructiveButton = 2;
     }
-    const QString chosen = alert.buttons.value(workspace_->askAbout(*this, alert));
+    const QString chosen = alert.buttons.value(ask(alert));
     if (!mayAsk()) return SaveChoice::refuse;
     if (chosen == u"Save Anyway") {
         lossyDecode_ = false;
@@ -470,7 +476,7 @@ Document::DiskCheck Document::checkDisk()
     alert.informativeText = QStringLiteral(
         "Another app (or git) changed this file while it was open here. Keep your version, or load the version on disk?");
     alert.buttons = {QStringLiteral("Keep Mine"), QStringLiteral("Load from Disk")};
-    const qsizetype answer = workspace_->askAbout(*this, alert);
+    const qsizetype answer = ask(alert);
     if (!mayAsk()) return DiskCheck::leaveDisk;
     if (answer != 1) return DiskCheck::write;
     // The file may have changed again while the question was open.
@@ -499,7 +505,7 @@ Document::SaveChoice Document::confirmRecreating()
     alert.informativeText = QStringLiteral("Save writes your version there again. ") + closeWithoutSaving;
     alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save"), QStringLiteral("Save")};
     alert.destructiveButton = 1;
-    const qsizetype answer = workspace_->askAbout(*this, alert);
+    const qsizetype answer = ask(alert);
     if (!mayAsk()) return SaveChoice::refuse;
     setFileGone(true);
     return answer == 2 ? SaveChoice::write : answer == 1 ? SaveChoice::dropEdits : SaveChoice::refuse;
@@ -535,7 +541,7 @@ bool Document::showSaveError(const QString& reason)
         alert.informativeText = closeWithoutSaving;
         alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Don't Save")};
     }
-    const qsizetype answer = workspace_->askAbout(*this, alert);
+    const qsizetype answer = ask(alert);
     const bool drop = savePurpose_ == SavePurpose::close && mayAsk() && answer == 1;
     return settle(drop ? SaveChoice::dropEdits : SaveChoice::refuse);
 }

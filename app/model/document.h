@@ -28,6 +28,7 @@
 namespace agendo::ui {
 
 class AgendoRepo;
+struct Alert;
 class Workspace;
 
 // The editor showing a document, while one does: the document's own changes
@@ -219,6 +220,8 @@ private:
     void applyUpdatedDate();
     // The user may be asked, and an answer given still counts.
     bool mayAsk() const;
+    // Asks the user about this document within the save under way.
+    qsizetype ask(Alert alert);
     // The file as a question names it.
     QString nameInQuestion() const;
     enum class SaveChoice { write, refuse, dropEdits };

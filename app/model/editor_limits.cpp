@@ -29,21 +29,19 @@ QString grouped(qsizetype n)
     return QLocale(QLocale::English).toString(n);
 }
 
-// The text's size and the limit in millions, or in full where the millions would read the same.
-std::pair<QString, QString> sizeAndLimit(qsizetype size)
+}  // namespace
+
+std::pair<QString, QString> sizeAndLimitFigures(qsizetype size, qsizetype limit)
 {
     const QString million = QStringLiteral(" million");
-    if (millions(size) != millions(largestEditedText))
-        return {millions(size) + million, millions(largestEditedText) + million};
-    return {grouped(size), grouped(largestEditedText)};
+    if (millions(size) != millions(limit)) return {millions(size) + million, millions(limit) + million};
+    return {grouped(size), grouped(limit)};
 }
-
-}  // namespace
 
 std::optional<QString> tooLargeToEditNotice(const QString& text)
 {
     if (text.size() > largestEditedText) {
-        const auto [size, limit] = sizeAndLimit(text.size());
+        const auto [size, limit] = sizeAndLimitFigures(text.size(), largestEditedText);
         return QStringLiteral("This document is too large to edit here: it has %1 characters, the editor "
                               "takes up to %2. The file is left as it is on disk.")
             .arg(size, limit);

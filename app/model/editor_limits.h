@@ -7,11 +7,17 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace agendo::ui {
 
 inline constexpr qsizetype largestEditedText = 4'000'000;
 inline constexpr qsizetype longestEditedLine = 200'000;
+
+// The figures a notice gives for a text of `size` characters past `limit`: both
+// in millions ("12.3 million"), or both in full ("4,000,001") where in millions
+// they would read the same. The editor's notice and the preview's share them.
+std::pair<QString, QString> sizeAndLimitFigures(qsizetype size, qsizetype limit);
 
 // What the editor shows in place of `text`, or nullopt when it takes the text.
 std::optional<QString> tooLargeToEditNotice(const QString& text);

@@ -208,7 +208,13 @@ void assignMissingIDsQuietlyInBackground(Workspace& workspace, const QString& fo
 
 void writeInstructions(Workspace& workspace, const QString& folder)
 {
-    if (!reportedCall(workspace, [&] { workspace.repo()->writeInstructions(folder); })) return;
+    const std::optional<bool> written = reportedCall(workspace, [&] { return workspace.writeInstructions(folder); });
+    if (!written) return;
+    // An open AGENTS.md in a review keeps its text; a failed save has told the user itself.
+    if (!*written) {
+        emit workspace.beep();
+        return;
+    }
     workspace.refresh();
     emit workspace.flash(QStringLiteral("Updated AGENTS.md and CLAUDE.md in %1.").arg(quoted(folder)));
 }

@@ -46,13 +46,23 @@ std::optional<QString> folderToSelect(const std::optional<QString>& current, con
     return std::nullopt;
 }
 
-RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection)
+QString agentsFilePath(const QString& folder)
+{
+    return folder.isEmpty() ? QStringLiteral("AGENTS.md") : folder + QStringLiteral("/AGENTS.md");
+}
+
+RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection,
+                              const QSet<QString>& openFiles)
 {
     RepoSnapshot snapshot;
     snapshot.scan = repo.scan();
     bool wroteInstructions = false;
     for (const FolderNode& folder : snapshot.scan.folders) {
         if (!folder.isAgendo || !repo.instructionsOutdated(folder.relPath)) continue;
+        if (openFiles.contains(agentsFilePath(folder.relPath))) {
+            snapshot.instructionsOfOpenFiles.append(folder.relPath);
+            continue;
+        }
         try {
             repo.writeInstructions(folder.relPath);
             wroteInstructions = true;

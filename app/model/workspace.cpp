@@ -233,8 +233,11 @@ void Workspace::startRefresh()
     const std::optional<QString> selection = selectedFolder_;
     const quint64 generation = ++itemsGeneration_;
     const quint64 number = ++duplicatesReadsStarted_;
-    QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation, number] {
-        RepoSnapshot snapshot = readRepoSnapshot(*repo, selection);
+    QSet<QString> openFiles;
+    for (const auto& document : tabs_) openFiles.insert(document->path());
+    QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation, number,
+                                          openFiles] {
+        RepoSnapshot snapshot = readRepoSnapshot(*repo, selection, openFiles);
         postToMainThread(self, [snapshot = std::move(snapshot), selection, generation, number](Workspace& workspace) {
             workspace.applyRefresh(snapshot, selection, generation, number);
         });
@@ -268,6 +271,13 @@ void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<Q
         selectFolder(snapshot.selection, itemsAreNewest ? snapshot.items : std::nullopt);
     }
     applyDuplicates(snapshot.duplicates, duplicatesReadNumber);
+    for (const QString& folder : snapshot.instructionsOfOpenFiles) {
+        try {
+            writeInstructions(folder);
+        } catch (const AgendoError&) {
+            // Tried again on the next refresh.
+        }
+    }
     refreshRunning_ = false;
     if (first) emit scanned();
     emit refreshed();

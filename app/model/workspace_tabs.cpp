@@ -87,7 +87,8 @@ Document* Workspace::open(const QString& linkedPath, bool select)
     std::optional<DiskText> loaded;
     if (real) {
         loaded = readDiskText(repoFile(path), &refusal);
-    } else if (readDiskText(absolutePath(path), &refusal)) {
+    } else if (openRegularFile(absolutePath(path), &refusal)) {
+        // Opened only to choose the message: a file that isn't the repo's is never read.
         refusal = describeReadOutside(linkedPath);
     }
     if (!loaded) {
@@ -172,7 +173,8 @@ qsizetype Workspace::askAbout(Document& document, const Alert& alert)
     const std::optional<QUuid> shown = selectedID_;
     const bool isTab = tabIndex(document.id()) >= 0;
     if (isTab) showTab(document.id());
-    if (window_) window_->bringForwardForQuestion();
+    // A question the user didn't bring on leaves the keyboard with the window they type in.
+    if (window_ && !alert.unbidden) window_->bringForwardForQuestion();
     const qsizetype answer = dialogs().runAlert(alert);
     // The tab the user had comes back, unless the answer moved on or it closed meanwhile.
     if (isTab && selectedID_ == document.id() && shown && tabIndex(*shown) >= 0) showTab(*shown);

@@ -2,6 +2,7 @@
 
 #include "kit/desktop_hooks.h"
 #include "model/app_settings.h"
+#include "model/editor_limits.h"
 #include "preview/custom_css.h"
 #include "preview/image_clipboard.h"
 #include "preview/image_scheme_handler.h"
@@ -100,10 +101,10 @@ QString PreviewController::pageText(const QString& text)
 
 QString PreviewController::tooLargeNotice(qsizetype length)
 {
-    const auto millions = [](qsizetype n) { return QString::number(double(n) / 1e6, 'f', 1); };
-    return QStringLiteral("*This document is too large to preview: it has %1 million characters, the preview "
-                          "shows up to %2 million. The editor opens, edits and saves it whole.*\n")
-        .arg(millions(length), millions(largestPreviewedText));
+    const auto [size, limit] = sizeAndLimitFigures(length, largestPreviewedText);
+    return QStringLiteral("*This document is too large to preview: it has %1 characters, the preview "
+                          "shows up to %2. The editor opens, edits and saves it whole.*\n")
+        .arg(size, limit);
 }
 
 QString PreviewController::theme(const QString& previewTheme, bool systemDark)

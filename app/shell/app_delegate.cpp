@@ -407,11 +407,11 @@ void AppDelegate::quit()
 // close only after it has returned.
 void AppDelegate::terminate()
 {
+    for (WorkspaceWindowController* controller : controllers_) controller->workspace().stopSaveQuestions();
     if (!isSaveAsking()) {
         quit();
         return;
     }
-    for (WorkspaceWindowController* controller : controllers_) controller->workspace().stopSaveQuestions();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
         if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();

@@ -106,10 +106,10 @@ public:
     bool applicationShouldTerminate();
     // Quit: when allowed, closes every window and leaves the event loop.
     void quit();
-    // A termination signal. Quit, unless a save is asking the user: then that
-    // answer no longer counts, no further question is asked, and once the
-    // question has closed the process quits, saving what needs no question
-    // and leaving the rest unsaved.
+    // A termination signal: the process quits asking nothing, saving what
+    // needs no question and telling on standard error what it leaves unsaved.
+    // A save asking the user meanwhile has its answer no longer count, and
+    // the quit waits for its question to close.
     void terminate();
 
 private:

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -92,6 +93,48 @@ TEST(WidgetDialogs, AWindowsDialogsAskOverItWhileAnotherIsActive)
     parentOfNext(promptParent);
     EXPECT_EQ(dialogs->runTextPrompt({"Rename", "New name:", "a"}), std::nullopt);
     EXPECT_EQ(promptParent, &asking);
+}
+
+// A question of a save the program started may come while the user types: it leaves the
+// keyboard with their window, keys on its heels or typed on answer nothing, and only a key
+// after a quiet moment, or a click, does.
+TEST(WidgetDialogs, AnUnbiddenQuestionTakesNoKeyboardAndOnlyAQuietKeyOrAClickAnswersIt)
+{
+    QWidget window;
+    window.show();
+    std::chrono::steady_clock::time_point now{};
+    const std::unique_ptr<Dialogs> dialogs = WidgetDialogs(nullptr, [&now] { return now; }).forWindow(window);
+    Alert changed{"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt};
+    changed.unbidden = true;
+    const auto keyTo = [](QWidget* box, Qt::Key key) { QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key); };
+
+    QApplication::setActiveWindow(&window);
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), &window) << "the question took the keyboard";
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape, Qt::Key_Space}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            now += DeliberateAnswerGate::quietMoment - std::chrono::milliseconds(1);
+            keyTo(box, key);
+            EXPECT_TRUE(box->isVisible());
+        }
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == "Load from Disk") QTest::mouseClick(button, Qt::LeftButton);
+        }
+        if (box->isVisible()) box->close();
+    });
+    EXPECT_EQ(dialogs->runAlert(changed), 1);
+
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        now += DeliberateAnswerGate::quietMoment;
+        keyTo(box, Qt::Key_Return);
+        EXPECT_FALSE(box->isVisible()) << "a key after a quiet moment answers";
+        box->close();
+    });
+    EXPECT_EQ(dialogs->runAlert(changed), 0);
 }
 
 TEST(NewItemDialog, OneTypeShowsNoPopUpAndAllTypesPreselectTheFeature)

@@ -620,5 +620,26 @@ TEST_F(DocumentTest, ImagesNeedASpecOrAnItemFolder)
     EXPECT_EQ(converted.mdPath, single->path());
 }
 
+// The program's own saves come while the user may be typing: their questions wait for a
+// deliberate answer. The user's Save, close and quit keep their keyboard answers.
+TEST_F(DocumentTest, OnlyTheProgramsOwnSavesAskQuestionsTheUserDidntBringOn)
+{
+    const struct {
+        SavePurpose purpose;
+        bool unbidden;
+    } cases[] = {{SavePurpose::automatic, true}, {SavePurpose::asked, false}, {SavePurpose::close, false}};
+    auto document = open("docs/notes.md");
+    for (const auto& test : cases) {
+        const int number = int(test.purpose);
+        SCOPED_TRACE(number);
+        fixture.repoFolder().put("docs/notes.md", fmt::format("# Theirs {}\n", number));
+        document->setText(QStringLiteral("# Mine %1\n").arg(number));
+        fixture.dialogs().answerAlert(keepMine);
+        ASSERT_TRUE(document->save(test.purpose));
+        ASSERT_FALSE(fixture.dialogs().shownAlerts().isEmpty());
+        EXPECT_EQ(fixture.dialogs().shownAlerts().back().unbidden, test.unbidden);
+    }
+}
+
 }  // namespace
 }  // namespace agendo::ui::test

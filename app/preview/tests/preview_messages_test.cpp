@@ -101,3 +101,21 @@ TEST_F(PreviewMessagesTest, MessageTable)
     preview.handleMessage(body(R"({"type":5})"));
     preview.handleMessage(body(R"({"type":"unknown"})"));
 }
+
+// The notice over a text past the limit gives its size and the limit so that they never read
+// the same: in full just past it, in millions well past it.
+TEST(PreviewNotice, GivesTheSizeAndTheLimitAsFiguresThatDiffer)
+{
+    const struct {
+        qsizetype length;
+        const char* figures;
+    } cases[] = {
+        {PreviewController::largestPreviewedText + 1, "it has 2,000,001 characters, the preview shows up to 2,000,000."},
+        {PreviewController::largestPreviewedText + 49'999, "it has 2,049,999 characters, the preview shows up to 2,000,000."},
+        {12'345'678, "it has 12.3 million characters, the preview shows up to 2.0 million."},
+    };
+    for (const auto& c : cases) {
+        const QString notice = PreviewController::tooLargeNotice(c.length);
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(c.figures))) << notice.toStdString();
+    }
+}

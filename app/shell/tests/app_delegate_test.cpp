@@ -327,8 +327,8 @@ TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOr
     } cases[] = {
         {"changed on disk", [](const TestRepo& repo) { repo.folder.put("notes/idea.md", "# Theirs\n"); }, "# Theirs\n",
          "notes/idea.md",
-         "\u201Cnotes/idea.md\u201D changed on disk; a question was still open when a termination signal came, and "
-         "the quit asks nothing more: the edits here were not saved."},
+         "\u201Cnotes/idea.md\u201D changed on disk; a termination signal came, and the quit asks nothing: the edits "
+         "here were not saved."},
         {"unwritable",
          [](const TestRepo& repo) {
              std::filesystem::remove_all(repo.folder.path() / "notes");
@@ -466,6 +466,41 @@ TEST(AppDelegate, ClosingTheLastWindowKeepsItInTheSession)
     EXPECT_TRUE(delegate.isTerminating());
     ASSERT_EQ(SessionStore(shell.defaults()).load().size(), 1) << "the last window ends the application";
     EXPECT_EQ(SessionStore(shell.defaults()).load()[0].root, first.root());
+}
+
+// A termination signal asks nothing, also when no question is open yet: what the quit's saves
+// would have asked about stays unsaved, and standard error says so.
+TEST(AppDelegate, ATerminationSignalQuitsWithoutAskingWhatTheQuitsSavesWouldAsk)
+{
+    const struct {
+        const char* name;
+        void (*change)(const TestRepo&);
+        const char* loss;
+    } cases[] = {
+        {"deleted outside",
+         [](const TestRepo& repo) { std::filesystem::remove(repo.folder.path() / "notes/idea.md"); },
+         "\u201Cnotes/idea.md\u201D was moved or deleted outside Agendo Scoutry; a termination signal came"},
+        {"changed on disk", [](const TestRepo& repo) { repo.folder.put("notes/idea.md", "# Theirs\n"); },
+         "\u201Cnotes/idea.md\u201D changed on disk; a termination signal came"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningLog warnings;
+        ShellFixture shell;
+        TestRepo repo;
+        AppDelegate& delegate = shell.launch({repo.file("notes/idea.md")});
+        delegate.controllers().first()->selectedDocument()->setText("# Mine\n");
+        c.change(repo);
+
+        delegate.terminate();
+        EXPECT_TRUE(delegate.isTerminating());
+        ShellFixture::flushDeletions();
+        EXPECT_TRUE(delegate.controllers().isEmpty());
+        EXPECT_TRUE(shell.dialogs().shownAlerts().isEmpty());
+        const QStringList losses = warnings.containing("notes/idea.md");
+        ASSERT_EQ(losses.size(), 1) << losses.join('\n').toStdString();
+        EXPECT_TRUE(losses[0].startsWith(c.loss)) << losses[0].toStdString();
+    }
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ TEST_F(PdfExportTest, AnExportWhoseRendererDiesFailsAlone)
         finished.clear();
         const fs::path dies = out_.path() / "dies.pdf";
         const fs::path lives = out_.path() / "lives.pdf";
+        windows_.dialogs().answerAlert(0);
         exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), dies);
         // The newest job; the last round's may not be deleted yet.
         PdfExportJob* job = exporter.findChildren<PdfExportJob*>(Qt::FindDirectChildrenOnly).constLast();
@@ -276,6 +277,8 @@ TEST_F(PdfExportTest, AnExportWhoseRendererDiesFailsAlone)
         EXPECT_FALSE(jobFinished.at(0).at(0).toBool());
         EXPECT_TRUE(jobFinished.at(0).at(1).toString().contains(QStringLiteral("lost its renderer, which was killed")))
             << jobFinished.at(0).at(1).toString().toStdString();
+        EXPECT_TRUE(windows_.dialogs().shownAlerts().back().informativeText.contains(QStringLiteral("lost its renderer")))
+            << "the alert tells why";
         for (const QList<QVariant>& report : finished)
             EXPECT_EQ(report.at(1).toBool(), report.at(0).toString() == qPath(lives)) << report.at(0).toString().toStdString();
         EXPECT_EQ(exporter.runningExports(), 0);
@@ -434,11 +437,18 @@ TEST_F(PdfExportTest, UnwritableDestinationReportsFailure)
     }
     for (const fs::path& destination : destinations) {
         finished.clear();
+        windows_.dialogs().answerAlert(0);
         exporter.write(QString::fromUtf8(itemText), QStringLiteral("items/BUG-brave-otter-7K2M.md"), destination);
         ASSERT_TRUE(finished.wait(exportTimeoutMs));
         EXPECT_FALSE(finished.at(0).at(1).toBool());
         EXPECT_FALSE(fs::exists(destination));
-        EXPECT_EQ(window->selectedEditor()->status().message(), QStringLiteral("Couldn't export the PDF."));
+        // The alert gives the system's reason.
+        const Alert& alert = windows_.dialogs().shownAlerts().back();
+        EXPECT_EQ(alert.message, QStringLiteral("Couldn't export the PDF."));
+        const char* reason = destination.parent_path().filename() == "gone" ? "No such file or directory."
+                                                                             : "Permission denied.";
+        EXPECT_EQ(alert.informativeText, QStringLiteral("Can't write \u201C%1\u201D: %2")
+                                             .arg(QString::fromStdString(destination.string()), reason));
     }
     if (::geteuid() != 0) fs::permissions(out_.path() / "locked", fs::perms::owner_all);
 }

@@ -60,14 +60,16 @@ public:
     ManualClock& clock() { return clock_; }
     // What the windows opened from now on ask of the application.
     WindowHooks& hooks() { return hooks_; }
+    // The windows opened from now on ask through `dialogs`, not the scripted ones.
+    void askThrough(Dialogs& dialogs) { asking_ = &dialogs; }
 
     // A shown window on the repo at `root` with its menus; `relPath`, when given, open and selected.
     WorkspaceWindowController* open(const QString& root, const QString& relPath = {},
                                     std::optional<QSizeF> uiTestWindowSize = std::nullopt)
     {
         auto& window = windows_.emplace_back(std::make_unique<WorkspaceWindowController>(
-            Workspace::open(root, {settings_, dialogs_, clock_}),
-            WindowContext{settings_, *store_, repoLists_, dialogs_, clock_, uiTestWindowSize}));
+            Workspace::open(root, {settings_, *asking_, clock_}),
+            WindowContext{settings_, *store_, repoLists_, *asking_, clock_, uiTestWindowSize}));
         installWindowMenu(*window, hooks_);
         if (!relPath.isEmpty()) window->openDocument(relPath);
         window->show();
@@ -90,6 +92,7 @@ private:
     AppSettings settings_{*store_};
     RepoLists repoLists_{*store_};
     ScriptedDialogs dialogs_;
+    Dialogs* asking_ = &dialogs_;
     ManualClock clock_;
     WindowHooks hooks_;
     std::list<std::unique_ptr<WorkspaceWindowController>> windows_;

@@ -159,5 +159,33 @@ TEST(WorkspaceCommands, ALegacyPlansFolderMovesFromTheMenuAndAnOldSessionFindsIt
     EXPECT_EQ(restored.workspace().selectedFolder(), ".plans");
 }
 
+// Set Up opens the spec it made, whose editor shows the confirmation for as long as any
+// message there, also once the repo was read again.
+TEST(WorkspaceCommands, SetUpsConfirmationStaysInTheNewSpecsStatusBarForFiveSeconds)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    std::filesystem::remove(repo.folder.path() / "spec.md");
+    WorkspaceWindowController& window = *fixture.open(repo.root());
+    waitForRefresh(window.workspace());
+    QAction* setUp = menuAction(window, "Set Up Repo (spec.md and plans)");
+    ASSERT_TRUE(setUp && setUp->isEnabled());
+
+    setUp->trigger();
+    waitForRefresh(window.workspace());
+    // The repo watcher's notice of what Set Up wrote.
+    QTest::qWait(1500);
+    waitForRefresh(window.workspace());
+    ASSERT_TRUE(window.selectedDocument());
+    EXPECT_EQ(window.selectedDocument()->path(), "spec.md");
+    EditorStatus& status = window.selectedEditor()->status();
+    const QString confirmation = "Created spec.md and .plans/ with features, bugs and tasks folders.";
+    EXPECT_EQ(status.message(), confirmation);
+    fixture.clock().advance(std::chrono::milliseconds(4'999));
+    EXPECT_EQ(status.message(), confirmation);
+    fixture.clock().advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(status.hasMessage());
+}
+
 }  // namespace
 }  // namespace agendo::ui::test

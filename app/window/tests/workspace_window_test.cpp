@@ -519,8 +519,9 @@ TEST(WorkspaceWindow, OpeningAnotherFileSavesTheShownOneAndAnUnreadableFileChang
 
 // Window A's save on deactivation meets a file changed on disk while window B,
 // on another repo with a file of the same name, is the active one: the question
-// sits over A, raised with the file's tab selected, names A's repo, and A's own
-// tab comes back after the answer.
+// sits over A with the file's tab selected, names A's repo, and A's own tab
+// comes back after the answer. The program's own save raises nothing: the
+// keyboard stays with B, where the user may be typing.
 TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo)
 {
     WindowFixture fixture;
@@ -533,10 +534,11 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     a->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(a));
 
-    bool raised = false;
+    QWidget* keyboardWith = nullptr;
     QString shown;
     fixture.dialogs().whileAsking([&] {
-        raised = QTest::qWaitForWindowActive(a);
+        QTest::qWait(200);
+        keyboardWith = QApplication::activeWindow();
         shown = a->selectedDocument()->path();
     });
     fixture.dialogs().answerAlert(0);  // "Keep Mine"
@@ -544,7 +546,7 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }));
     const Alert& asked = fixture.dialogs().shownAlerts()[0];
     EXPECT_EQ(fixture.dialogs().windowsAskedOver()[0], static_cast<QObject*>(a));
-    EXPECT_TRUE(raised);
+    EXPECT_EQ(keyboardWith, b);
     EXPECT_EQ(shown, "spec.md");
     const QString repoName = QFileInfo(first.root()).fileName();
     EXPECT_EQ(asked.message, QStringLiteral("\u201Cspec.md\u201D in \u201C%1\u201D changed on disk").arg(repoName));

@@ -60,17 +60,24 @@ std::error_code rename_without_replacing(int folder, const fs::path& from, const
     return rename_without_replacing(folder, from, folder, to);
 }
 
+// Throws Invalid when `error` says a place wasn't shown to stay in the repo at
+// `root`: the sentence names `shown` and ends "so it wasn't <undone>".
+void refuse_confinement(std::error_code error, const fs::path& root, const fs::path& shown, std::string_view undone)
+{
+    if (error.category() == files::confinementCategory()) {
+        throw AgendoError::invalid(files::describeRefusal(error, utf8::lossy(rel(root, shown)), undone));
+    }
+}
+
 // The folder `dir` of the repo at `root`, reached from the root, its missing
-// folders made with `make_folders`. Invalid, the sentence naming `shown` and
-// ending "so it wasn't <undone>", when it leads out; other failures in `error`.
+// folders made with `make_folders`. Invalid as `refuse_confinement` says; other
+// failures in `error`.
 files::PlaceBeneath held_folder(const fs::path& root, const fs::path& dir, bool make_folders, const fs::path& shown,
                                 std::string_view undone, std::error_code& error)
 {
     refuse_nul(dir.native());
     files::PlaceBeneath folder = files::folderBeneath(root, dir.lexically_relative(root), make_folders, error);
-    if (error == files::Confinement::leadsOutside) {
-        throw AgendoError::invalid(files::describeOutside(utf8::lossy(rel(root, shown)), undone));
-    }
+    refuse_confinement(error, root, shown, undone);
     return folder;
 }
 
@@ -110,9 +117,7 @@ files::PlaceBeneath place_inside(const fs::path& root, const fs::path& path)
     // Not below the root even by its spelling: as far outside as a link out.
     const fs::path relative = path.lexically_relative(root);
     files::PlaceBeneath place = files::placeBeneath(root, relative.empty() ? fs::path("..") : relative, true, error);
-    if (error == files::Confinement::leadsOutside) {
-        throw AgendoError::invalid(files::describeWriteOutside(utf8::lossy(rel(root, path))));
-    }
+    refuse_confinement(error, root, path, "written");
     if (error) throw AgendoError::io(path, error);
     return place;
 }
@@ -248,6 +253,27 @@ files::PlaceBeneath folder_inside(const fs::path& root, const fs::path& dir, std
     return folder;
 }
 
+files::PlaceBeneath make_folder_inside(const fs::path& root, const fs::path& dir)
+{
+    std::error_code error;
+    files::PlaceBeneath folder = held_folder(root, dir, true, dir, "made", error);
+    if (error) throw AgendoError::io(dir, error);
+    return folder;
+}
+
+fs::path real_location_of(const fs::path& root, const files::PlaceBeneath& folder, std::string_view undone)
+{
+    std::error_code error;
+    fs::path real = fs::read_symlink(fmt::format("/proc/self/fd/{}", folder.folder.get()), error);
+    if (error) throw AgendoError::io(folder.shownFolder, error);
+    const fs::path inside = real.lexically_relative(root);
+    if (!real.is_absolute() || inside.empty() || *inside.begin() == "..") {
+        throw AgendoError::invalid(files::describeRefusal(files::Confinement::leadsOutside,
+                                                          utf8::lossy(rel(root, folder.shownFolder)), undone));
+    }
+    return real;
+}
+
 files::PlaceBeneath create_free_folder_at(const files::PlaceBeneath& parent, std::string_view name)
 {
     const int folder = parent.folder.get();
@@ -278,9 +304,14 @@ bool write_exclusive_at(const files::PlaceBeneath& place, std::string_view bytes
 
 fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes)
 {
+    return write_new(root, dir, name, [bytes](const files::FileDescriptor& file) { return files::writeAll(file, bytes); });
+}
+
+fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, const files::Fill& fill)
+{
     files::PlaceBeneath folder = folder_inside(root, dir, name);
     folder.name = name;
-    const std::string temporary = with_io_errors([&] { return files::writeTemporaryAt(folder, bytes); });
+    const std::string temporary = with_io_errors([&] { return files::writeTemporaryAt(folder, fill); });
     try {
         fs::path target = take_free_name(dir, name, [&](const fs::path& candidate) {
             const std::error_code moved = rename_without_replacing(folder.folder.get(), temporary, candidate.filename());
@@ -294,22 +325,6 @@ fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view n
         ::unlinkat(folder.folder.get(), temporary.c_str(), 0);
         throw;
     }
-}
-
-NewFile create_new(const fs::path& root, const fs::path& dir, std::string_view name)
-{
-    files::PlaceBeneath place = folder_inside(root, dir, name);
-    int fd = -1;
-    fs::path path = take_free_name(dir, name, [&](const fs::path& candidate) {
-        // 0666 less the umask: the permissions any new file gets.
-        fd = ::openat(place.folder.get(), candidate.filename().c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return true;
-        if (errno != EEXIST) throw AgendoError::io(candidate, last_error());
-        return false;
-    });
-    place.name = path.filename();
-    return {std::move(place), files::FileDescriptor(fd), std::move(path)};
 }
 
 }  // namespace agendo::util

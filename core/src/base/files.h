@@ -1,6 +1,7 @@
 // Reading and writing files: atomic replacement, free names, reads bounded to the repo.
 #pragma once
 
+#include "atomic_write.h"
 #include "place_beneath.h"
 
 #include <cstdint>
@@ -92,6 +93,18 @@ std::error_code remove_inside(const fs::path& root, const fs::path& path);
 // about to be made there); Io for other failures.
 scrivlet::files::PlaceBeneath folder_inside(const fs::path& root, const fs::path& dir, std::string_view name);
 
+// Makes the folder `dir` of the repo at `root` and its missing parents, each in
+// the folder held before it, so that a folder on the way swapped for a link out
+// meanwhile gets nothing made outside; returns it held. Invalid when it leads
+// out or can't be shown to stay ("… so it wasn't made."); Io for other failures.
+scrivlet::files::PlaceBeneath make_folder_inside(const fs::path& root, const fs::path& dir);
+
+// Where the folder held in `folder` lies now, by its real path (no link on the
+// way). Invalid when that isn't in the repo at `root`, a canonical path: the
+// folder was moved out meanwhile ("… so it wasn't <undone>."). Io when the
+// system can't tell.
+fs::path real_location_of(const fs::path& root, const scrivlet::files::PlaceBeneath& folder, std::string_view undone);
+
 // Makes the folder `name`, or its first free numbered name, in the held folder
 // `parent`, never taking a name that exists, and holds it open (readable, so
 // that its mode and owner can be set through it). Io with the path it couldn't
@@ -111,18 +124,10 @@ bool write_exclusive_at(const scrivlet::files::PlaceBeneath& place, std::string_
 // place without replacing, so no reader sees a partial file. On failure the
 // temporary is removed; throws Io, or Invalid when `dir` leads out of the repo.
 fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes);
-
-// A file made empty with O_EXCL, so that one appearing meanwhile is never
-// written over, and open for writing.
-struct NewFile {
-    // The folder that holds it, and its name there.
-    scrivlet::files::PlaceBeneath place;
-    scrivlet::files::FileDescriptor file;
-    fs::path path;
-};
-// Makes `name`, or its first free numbered name, in the folder `dir` of the
-// repo at `root`, held as `folder_inside` holds it (errors as `write_new`).
-NewFile create_new(const fs::path& root, const fs::path& dir, std::string_view name);
+// The same, the temporary filled by `fill` (a copy): its error is thrown as Io
+// naming the temporary.
+fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name,
+                   const scrivlet::files::Fill& fill);
 
 // At most `limit` bytes of `path` (and no more than `scrivlet::files::maxFileBytes`)
 // when it is a regular file that stays under `real_root`, as `is_regular_file_inside` says; none otherwise or when it

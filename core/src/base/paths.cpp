@@ -5,6 +5,8 @@
 #include "base/error.h"
 #include "base/utf8.h"
 
+#include "place_beneath.h"
+
 #include <fmt/format.h>
 
 #include <sys/stat.h>
@@ -100,8 +102,20 @@ fs::path resolve(const fs::path& root, std::string_view rel_path)
 fs::path resolve_inside(const fs::path& root, std::string_view rel_path)
 {
     fs::path path = resolve(root, rel_path);
-    if (!real_location_inside(root, path)) throw outside_repo(rel_path);
+    if (const std::error_code why = link_refusal(root, path)) {
+        throw AgendoError::invalid(scrivlet::files::describeRefusal(why, utf8::lossy(rel_path)));
+    }
     return path;
+}
+
+std::error_code link_refusal(const fs::path& root, const fs::path& path)
+{
+    if (real_location_inside(root, path)) return {};
+    // Walked again by hand only to name why; anything else it finds is a link out.
+    std::error_code why;
+    scrivlet::files::placeBeneath(root, path.lexically_relative(root), false, why);
+    if (why.category() == scrivlet::files::confinementCategory()) return why;
+    return scrivlet::files::Confinement::leadsOutside;
 }
 
 std::optional<fs::path> real_location_inside(const fs::path& root, const fs::path& path)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace agendo::util {
 
@@ -22,9 +23,16 @@ void refuse_nul(std::string_view text);
 fs::path resolve(const fs::path& root, std::string_view rel_path);
 
 // As `resolve`, and also refuses a path whose real location (symbolic links
-// followed, as far as it exists) leaves the root. For paths chosen by anything
-// other than the user's own hand: the AI model, front matter, links, the preview.
+// followed, as far as it exists) leaves the root, with the sentence of
+// `scrivlet::files::describeRefusal` for `link_refusal`. For paths chosen by
+// anything other than the user's own hand: the AI model, front matter, links,
+// the preview.
 fs::path resolve_inside(const fs::path& root, std::string_view rel_path);
+
+// Why `path`, below `root` by its spelling, leaves it once its links are
+// followed, as a `scrivlet::files::Confinement` (a link out, a link to
+// nothing, too many links); none when it stays.
+std::error_code link_refusal(const fs::path& root, const fs::path& path);
 
 // Where `path` really is, links followed as far as it exists, when that lies
 // under `root`; none when it leaves it or can't be shown to stay (a dangling

@@ -14,6 +14,7 @@
 #include "repo/items/items.h"
 #include "markdown/list_editing.h"
 #include "model/model.h"
+#include "repo/planning/instructions.h"
 #include "repo/planning/planning_attachments.h"
 #include "repo/repo.h"
 #include "selftest/runner.h"

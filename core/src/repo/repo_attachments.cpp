@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -120,14 +121,16 @@ AttachmentInfo AgendoRepo::store_attachment(std::string_view md_path, std::strin
 ImageTarget AgendoRepo::image_target(std::string_view md_path, std::string_view file_name) const
 {
     const fs::path images = util::resolve_inside(item_dir(md_path), "images");
-    std::error_code error;
-    fs::create_directories(images, error);
-    if (error) throw AgendoError::io(images, error);
+    // Made, and its free name found, in the folder held from the repo; the path handed
+    // out is where that folder really lies, so a later write by it follows no link.
+    const scrivlet::files::PlaceBeneath held = util::make_folder_inside(root_, images);
+    const fs::path real = util::real_location_of(root_, held, "made");
     // Unlike `util::unique_path`, a dangling link counts as taken: the caller
     // would write through it to wherever it points.
-    const fs::path target = util::take_free_name(images, util::safe_file_name(file_name), [](const fs::path& candidate) {
+    const fs::path target = util::take_free_name(real, util::safe_file_name(file_name), [&](const fs::path& candidate) {
         struct stat info;
-        return ::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT;
+        return ::fstatat(held.folder.get(), candidate.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+               errno == ENOENT;
     });
     return {text_of(target), "images/" + text_of(target.filename())};
 }

@@ -101,8 +101,7 @@ FolderNode AgendoRepo::create_folder(std::optional<std::string_view> parent, std
     } else if (exists_at(folder)) {
         throw AgendoError::already_exists(fmt::format("A file named “{}” already exists.", utf8::lossy(rel)));
     } else {
-        fs::create_directories(folder, error);
-        if (error) throw AgendoError::io(folder, error);
+        util::make_folder_inside(root_, folder);
     }
 
     instructions::write(root_, folder, kind_to_declare(kind, scan::count_types(root_, folder), trimmed));

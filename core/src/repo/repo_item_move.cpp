@@ -38,6 +38,21 @@ fs::path move_into(const fs::path& root, const fs::path& from, const fs::path& d
     return moved;
 }
 
+// Refuses the entry `path` when it is a link itself: renaming it would move the
+// link, not what the user sees as the item, and a relative one would then lead
+// nowhere. The sentence names where it leads and asks to `act` on that `what`.
+void refuse_link(const fs::path& root, const fs::path& path, std::string_view act, std::string_view what)
+{
+    struct stat entry;
+    if (::lstat(path.c_str(), &entry) != 0) throw AgendoError::io(path, {errno, std::system_category()});
+    if (!S_ISLNK(entry.st_mode)) return;
+    std::error_code error;
+    const fs::path target = fs::canonical(path, error);
+    if (error) throw AgendoError::io(path, error);
+    throw AgendoError::invalid(fmt::format("“{}” is a link to “{}”: {} that {} instead.", utf8::lossy(util::rel(root, path)),
+                                           utf8::lossy(util::rel(root, target)), act, what));
+}
+
 bool same_folder(const fs::path& a, const fs::path& b)
 {
     std::error_code error;
@@ -83,8 +98,12 @@ ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view fol
     const fs::path destination = util::resolve_inside(root_, folder);
     if (same_folder(root_ / item.folder, destination)) return item;
 
-    if (!item.item_dir) return summary_at(move_into(root_, md, destination, utf8::lossy(md.filename().native())));
+    if (!item.item_dir) {
+        refuse_link(root_, md, "move", "file");
+        return summary_at(move_into(root_, md, destination, utf8::lossy(md.filename().native())));
+    }
     const fs::path dir = util::resolve_inside(root_, *item.item_dir);
+    refuse_link(root_, dir, "move", "folder");
     return summary_at(move_into(root_, dir, destination, utf8::lossy(dir.filename().native())) / md.filename());
 }
 
@@ -94,18 +113,11 @@ ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
     const FolderNode node = agendo_folder_of(md);
     const fs::path folder = util::resolve_inside(root_, node.rel_path);
     if (items::is_folder_item(md, folder)) return summary_at(md);
-    struct stat item_file;
-    if (::lstat(md.c_str(), &item_file) != 0) throw AgendoError::io(md, {errno, std::system_category()});
     // Converting a link would leave the file it leads to and a copy of it in the
     // new folder: two items of one id.
-    if (S_ISLNK(item_file.st_mode)) {
-        std::error_code error;
-        const fs::path target = fs::canonical(md, error);
-        if (error) throw AgendoError::io(md, error);
-        throw AgendoError::invalid(fmt::format("“{}” is a link to “{}”: convert that file instead.",
-                                               utf8::lossy(util::rel(root_, md)),
-                                               utf8::lossy(util::rel(root_, target))));
-    }
+    refuse_link(root_, md, "convert", "file");
+    struct stat item_file;
+    if (::lstat(md.c_str(), &item_file) != 0) throw AgendoError::io(md, {errno, std::system_category()});
 
     std::string text = util::read(md);
     IdAllocator ids = allocator();

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "base/files.h"
+#include "base/paths.h"
 
 #include "atomic_write.h"
 
@@ -89,7 +90,6 @@ TEST(WriteAtomicInside, WritesOnlyWhereThePathReallyLiesInTheRepo)
     fs::create_directories(repo.path() / "docs");
     fs::create_symlink("../spec.md", repo.path() / "docs/alias.md");
     fs::create_symlink(secret, repo.path() / "docs/out.md");
-    fs::create_symlink("nowhere.md", repo.path() / "docs/dangling.md");
     fs::create_directory_symlink(outside.path() / "folder", repo.path() / "swapped");
 
     util::write_atomic_inside(repo.path(), repo.path() / "docs/alias.md", "new\n");
@@ -99,7 +99,7 @@ TEST(WriteAtomicInside, WritesOnlyWhereThePathReallyLiesInTheRepo)
     util::write_atomic_inside(repo.path(), repo.path() / "a/b/made.md", "made\n");
     EXPECT_EQ(slurp(repo.path() / "a/b/made.md"), "made\n");
 
-    for (const char* rel : {"docs/out.md", "swapped/x.md", "swapped/new/y.md", "docs/dangling.md"}) {
+    for (const char* rel : {"docs/out.md", "swapped/x.md", "swapped/new/y.md"}) {
         const AgendoError error = caught([&] { util::write_atomic_inside(repo.path(), repo.path() / rel, "lost\n"); });
         EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid) << rel;
         EXPECT_EQ(error.msg(), fmt::format("“{}” leads outside the repo (through a symlink), so it wasn't written.", rel));
@@ -131,6 +131,59 @@ TEST(WriteAtomicInside, FollowsLinksThatStayInsideWhereverTheyStart)
     EXPECT_EQ(slurp(repo.path() / "top.md"), "two\n");
     EXPECT_TRUE(fs::is_symlink(repo.path() / "real/deep/up.md"));
     EXPECT_TRUE(leftovers(repo.path()).empty());
+}
+
+// A refusal names what happened: a link out, a link to nothing (on the way or last), links
+// that loop; a write, a move and a removal alike. What only looked like one of them goes
+// through: many new folders on one path, and an absolute link into the repo that names it
+// through another path to it (a linked /home).
+TEST(Confinement, EachRefusalNamesWhatHappenedAndTheRestGoesThrough)
+{
+    const TempFolder repo, outside, aliases;
+    const fs::path root = repo.path();
+    repo.put("real/kept.md", "kept\n");
+    fs::create_symlink(outside.path() / "x.md", root / "out.md");
+    fs::create_symlink("nowhere.md", root / "dangling.md");
+    fs::create_directory_symlink("missing", root / "gone");
+    fs::create_directory_symlink("loop", root / "loop");
+    fs::create_directory_symlink(root.parent_path(), aliases.path() / "home");
+    fs::create_directory_symlink(aliases.path() / "home" / root.filename() / "real", root / "aliased");
+
+    const auto sentence = [](std::string_view shown, std::string_view what, std::string_view undone) {
+        return fmt::format("“{}” {}, so it wasn't {}.", shown, what, undone);
+    };
+    constexpr std::string_view out = "leads outside the repo (through a symlink)";
+    constexpr std::string_view nowhere = "goes through a symlink that leads nowhere";
+    constexpr std::string_view looped = "goes through too many symlinks";
+    const auto write = [&](const char* rel) { return [&, rel] { util::write_atomic_inside(root, root / rel, "lost\n"); }; };
+    const auto move = [&](const char* rel) { return [&, rel] { util::move_to_free_name(root, root / "real/kept.md", root / rel, "kept.md"); }; };
+    const auto remove = [&](const char* rel) {
+        return [&, rel] { ASSERT_FALSE(util::remove_inside(root, root / rel)); };
+    };
+    using Kind = AgendoError::Kind;
+    test::expect_refusals({
+        {write("out.md"), Kind::Invalid, sentence("out.md", out, "written")},
+        {write("dangling.md"), Kind::Invalid, sentence("dangling.md", nowhere, "written")},
+        {write("gone/x.md"), Kind::Invalid, sentence("gone/x.md", nowhere, "written")},
+        {write("gone/new/x.md"), Kind::Invalid, sentence("gone/new/x.md", nowhere, "written")},
+        {write("loop/x.md"), Kind::Invalid, sentence("loop/x.md", looped, "written")},
+        {move("gone"), Kind::Invalid, sentence("gone/kept.md", nowhere, "moved")},
+        {move("loop"), Kind::Invalid, sentence("loop/kept.md", looped, "moved")},
+        {remove("gone/x.md"), Kind::Invalid, sentence("gone/x.md", nowhere, "removed")},
+        {[&] { util::make_folder_inside(root, root / "gone/new"); }, Kind::Invalid, sentence("gone/new", nowhere, "made")},
+        {[&] { util::resolve_inside(root, "dangling.md"); }, Kind::Invalid, "“dangling.md” goes through a symlink that leads nowhere."},
+        {[&] { util::resolve_inside(root, "out.md"); }, Kind::Invalid, "“out.md” leads outside the repo (through a symlink)."},
+        {[&] { util::resolve_inside(root, "loop/x.md"); }, Kind::Invalid, "“loop/x.md” goes through too many symlinks."},
+    });
+    EXPECT_TRUE(outside.names().empty());
+
+    util::write_atomic_inside(root, root / "aliased/kept.md", "through the alias\n");
+    EXPECT_EQ(slurp(root / "real/kept.md"), "through the alias\n");
+    EXPECT_TRUE(fs::is_symlink(root / "aliased"));
+    std::string deep;
+    for (int i = 0; i < 45; ++i) deep += fmt::format("n{}/", i);
+    util::write_atomic_inside(root, root / (deep + "x.md"), "deep\n");
+    EXPECT_EQ(slurp(root / (deep + "x.md")), "deep\n");
 }
 
 namespace {

@@ -57,29 +57,33 @@ TEST(ResolveInside, FollowsLinksToTheirRealLocation)
     fs::create_symlink("loop", root / "loop");
     fs::create_directory_symlink(root, temp.path() / "repo-link");
 
-    struct Case { fs::path root; const char* rel; bool inside; };
+    fs::create_symlink("missing.md", root / "nowhere.md");
+    constexpr const char* out = "leads outside the repo (through a symlink).";
+    // Each refusal says what happened; none for a path that stays inside.
+    struct Case { fs::path root; const char* rel; const char* refused; };
     const Case cases[] = {
-        {root, "sub/a.md", true},
-        {root, "new/deep/file.md", true},        // nothing there yet
-        {root, "in/a.md", true},                 // a link that stays inside
-        {root, "in/new.md", true},
-        {root, "up/repo/sub/a.md", true},        // leaves and comes back
-        {temp.path() / "repo-link", "sub/a.md", true},
-        {root, "", true},
-        {root, "out/secret.md", false},
-        {root, "out", false},
-        {root, "out/new/x.md", false},
-        {root, "up/outside/secret.md", false},
-        {root, "dangling.md", false},            // can't be shown to stay inside
-        {root, "loop/x", false},
-        {root, "../outside/secret.md", false},
+        {root, "sub/a.md", nullptr},
+        {root, "new/deep/file.md", nullptr},        // nothing there yet
+        {root, "in/a.md", nullptr},                 // a link that stays inside
+        {root, "in/new.md", nullptr},
+        {root, "up/repo/sub/a.md", nullptr},        // leaves and comes back
+        {temp.path() / "repo-link", "sub/a.md", nullptr},
+        {root, "", nullptr},
+        {root, "out/secret.md", out},
+        {root, "out", out},
+        {root, "out/new/x.md", out},
+        {root, "up/outside/secret.md", out},
+        {root, "dangling.md", out},                 // to nothing, but outside first
+        {root, "nowhere.md", "goes through a symlink that leads nowhere."},
+        {root, "loop/x", "goes through too many symlinks."},
+        {root, "../outside/secret.md", "isn't a path inside the repo"},
     };
     for (const auto& c : cases) {
-        if (c.inside) {
+        if (!c.refused) {
             EXPECT_EQ(util::resolve_inside(c.root, c.rel), util::resolve(c.root, c.rel)) << c.rel;
         } else {
             EXPECT_EQ(refusal([&] { util::resolve_inside(c.root, c.rel); }),
-                      std::string("\xE2\x80\x9C") + c.rel + "\xE2\x80\x9D isn't a path inside the repo");
+                      std::string("\xE2\x80\x9C") + c.rel + "\xE2\x80\x9D " + c.refused);
         }
     }
 }

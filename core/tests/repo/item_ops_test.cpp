@@ -89,6 +89,7 @@ TEST_F(ItemOps, RefusalsWriteNothing)
     using K = AgendoError::Kind;
     const AgendoRepo& r = *repo;
     fs::create_symlink("crash.md", temp.path() / ".plans/bugs/alias.md");
+    fs::create_directory_symlink("FEAT-brave-otter-7K2M-login", temp.path() / ".plans/features/FEAT-alias");
     const std::vector<Case> cases = {
         {"blank title", [&] { r.create_item(".plans/bugs", ItemType::Bug, " \t "); }, K::Invalid, "Give the item a title."},
         {"ordinary folder", [&] { r.create_item("src", ItemType::Bug, "X"); }, K::Invalid,
@@ -113,6 +114,12 @@ TEST_F(ItemOps, RefusalsWriteNothing)
         // Converted, the link would leave two items of one id.
         {"convert a link", [&] { r.convert_to_folder(".plans/bugs/alias.md"); }, K::Invalid,
          "“.plans/bugs/alias.md” is a link to “.plans/bugs/crash.md”: convert that file instead."},
+        // Moved, a link would lead nowhere from its new place.
+        {"move a link", [&] { r.move_item(".plans/bugs/alias.md", ".plans"); }, K::Invalid,
+         "“.plans/bugs/alias.md” is a link to “.plans/bugs/crash.md”: move that file instead."},
+        {"move a linked item folder", [&] { r.move_item(".plans/features/FEAT-alias/README.md", ".plans"); }, K::Invalid,
+         "“.plans/features/FEAT-alias” is a link to “.plans/features/FEAT-brave-otter-7K2M-login”: move that folder "
+         "instead."},
         {"status", [&] { r.set_status(login, "finished"); }, K::Invalid,
          "“finished” isn't a feature status. Use one of: proposed, planned, in-progress, partial, done, dropped."},
         {"bug status", [&] { r.set_status(crash, " Partial "); }, K::Invalid,
@@ -198,7 +205,8 @@ TEST_F(ItemOps, WritersRefuseFolderLinksThatLeaveTheRepo)
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const AgendoError error = caught(calls[i]);
         EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid) << i << ": " << error.msg();
-        EXPECT_TRUE(error.msg().ends_with("isn't a path inside the repo")) << i << ": " << error.msg();
+        EXPECT_TRUE(error.msg().starts_with("“.plans/bugs/linked")) << i << ": " << error.msg();
+        EXPECT_NE(error.msg().find("” leads outside the repo (through a symlink)"), std::string::npos) << i << ": " << error.msg();
     }
     EXPECT_EQ(snapshot(elsewhere.path()), before);
     EXPECT_EQ(snapshot(temp.path()), inside);

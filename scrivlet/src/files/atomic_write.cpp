@@ -137,12 +137,12 @@ PlaceBeneath placeOf(const fs::path& file)
     return {std::move(held), file.filename().native(), folder};
 }
 
-// The name of a new temporary beside `place` holding `bytes`, flushed and closed.
-std::string writeTemporary(const PlaceBeneath& place, std::string_view bytes, const struct stat* replaced)
+// The name of a new temporary beside `place` filled by `fill`, flushed and closed.
+std::string writeTemporary(const PlaceBeneath& place, const Fill& fill, const struct stat* replaced)
 {
     std::string temporary;
     FileDescriptor file = createTemporary(place, replaced, temporary);
-    std::error_code error = writeAll(file, bytes);
+    std::error_code error = fill(file);
     if (!error && (::fsync(file.get()) != 0 || !file.close())) error = lastError();
     if (error) {
         ::unlinkat(place.folder.get(), temporary.c_str(), 0);
@@ -161,7 +161,12 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes)
 
 std::string writeTemporaryAt(const PlaceBeneath& place, std::string_view bytes)
 {
-    return writeTemporary(place, bytes, nullptr);
+    return writeTemporaryAt(place, [bytes](const FileDescriptor& file) { return writeAll(file, bytes); });
+}
+
+std::string writeTemporaryAt(const PlaceBeneath& place, const Fill& fill)
+{
+    return writeTemporary(place, fill, nullptr);
 }
 
 void flushFolder(const fs::path& folder)
@@ -184,7 +189,8 @@ void replaceAtomicallyAt(const PlaceBeneath& place, std::string_view bytes, cons
     struct stat info;
     const bool exists = ::fstatat(folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     // Another kind of entry is left for the rename to refuse.
-    const std::string temporary = writeTemporary(place, bytes, exists && S_ISREG(info.st_mode) ? &info : nullptr);
+    const std::string temporary = writeTemporary(place, [bytes](const FileDescriptor& file) { return writeAll(file, bytes); },
+                                                 exists && S_ISREG(info.st_mode) ? &info : nullptr);
     std::error_code error = lastLook ? lastLook() : std::error_code();
     // The rename gives the file a new inode: another hard link to the old one keeps the old bytes.
     if (!error && ::renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) error = lastError();

@@ -35,6 +35,12 @@ std::filesystem::path writeTemporary(const std::filesystem::path& target, std::s
 // the temporary's name there.
 std::string writeTemporaryAt(const PlaceBeneath& place, std::string_view bytes);
 
+// Writes the bytes of a new file into `file`; an error stops the write.
+using Fill = std::function<std::error_code(const FileDescriptor& file)>;
+// As `writeTemporaryAt`, its bytes written by `fill` (a copy, say): an error
+// of `fill` removes the temporary and is thrown naming it.
+std::string writeTemporaryAt(const PlaceBeneath& place, const Fill& fill);
+
 // Makes a rename in `folder` durable. Some file systems refuse to flush a
 // folder; the file is in place by then, so a failure here changes nothing.
 void flushFolder(const std::filesystem::path& folder);

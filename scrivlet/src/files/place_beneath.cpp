@@ -15,14 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The kernel's own bound on links in one look-up; it also ends a folder made
-// and removed again by another process over and over.
+// The kernel's own bound on links in one look-up. The same bound ends a folder
+// made and removed again by another process over and over.
 constexpr int maxDetours = 40;
 
 class ConfinementCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "confinement"; }
-    std::string message(int) const override { return "leads outside the folder"; }
+    std::string message(int why) const override
+    {
+        switch (Confinement(why)) {
+        case Confinement::linkToNothing: return "goes through a symlink that leads nowhere";
+        case Confinement::tooManyLinks: return "goes through too many symlinks";
+        case Confinement::leadsOutside: break;
+        }
+        return "leads outside the repo (through a symlink)";
+    }
 };
 
 std::error_code systemError(int code)
@@ -34,6 +42,8 @@ std::error_code systemError(int code)
 struct Step {
     std::string name;
     bool fromLink = false;
+    // Made by this walk already, and gone again when entered.
+    bool made = false;
 };
 
 // The names of `path`, "" and "." dropped, put before the steps still to walk.
@@ -76,6 +86,25 @@ std::optional<fs::path> below(const fs::path& base, const fs::path& path)
     return rest;
 }
 
+// `path` less its shortest leading part that leads to `realBase` (an alias of
+// its path, as a /home that is a link); none when no part does. Only the part
+// before the rest is looked up by name: the rest is walked from the held root.
+std::optional<fs::path> belowAlias(const fs::path& realBase, const fs::path& path)
+{
+    fs::path leading;
+    for (auto part = path.begin(); part != path.end(); ++part) {
+        if (*part == "..") return std::nullopt;
+        leading /= *part;
+        std::error_code error;
+        const fs::path real = fs::canonical(leading, error);
+        if (error || real != realBase) continue;
+        fs::path rest;
+        for (++part; part != path.end(); ++part) rest /= *part;
+        return rest;
+    }
+    return std::nullopt;
+}
+
 // The folders walked so far, from the root down, each opened from the one above.
 class Walk {
 public:
@@ -106,10 +135,10 @@ public:
     }
 
     // The link's target put before `steps`: relative ones from here, absolute
-    // ones when they name the root (as given or by its real path).
+    // ones when they name the root (as given, by its real path, or through an alias).
     std::error_code follow(const std::string& target, std::deque<Step>& steps)
     {
-        if (++detours_ > maxDetours) return Confinement::leadsOutside;
+        if (++detours_ > maxDetours) return Confinement::tooManyLinks;
         const fs::path path(target);
         if (path.is_absolute()) {
             std::optional<fs::path> rest = below(root_, path);
@@ -118,6 +147,7 @@ public:
                 if (realRoot_.empty()) realRoot_ = fs::canonical(root_, error);
                 if (error) return error;
                 rest = below(realRoot_, path);
+                if (!rest) rest = belowAlias(realRoot_, path);
             }
             if (!rest) return Confinement::leadsOutside;
             while (held_.size() > 1) {
@@ -132,6 +162,8 @@ public:
     }
 
     bool detour() { return ++detours_ <= maxDetours; }
+    // A folder made here vanished before it was entered: made again, within a bound.
+    bool remake() { return ++remade_ <= maxDetours; }
 
     PlaceBeneath place(std::string name)
     {
@@ -144,6 +176,7 @@ private:
     std::vector<FileDescriptor> held_;
     std::vector<fs::path> shown_;
     int detours_ = 0;
+    int remade_ = 0;
 };
 
 // Walks every step but the last `kept` ones.
@@ -166,20 +199,21 @@ std::error_code walkFolders(Walk& walk, std::deque<Step>& steps, bool makeFolder
                 !(S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode))) {
                 return error;
             }
-            if (!walk.detour()) return Confinement::leadsOutside;
+            if (!walk.detour()) return Confinement::tooManyLinks;
             steps.push_front(std::move(step));
             continue;
         }
         if (error != std::errc::no_such_file_or_directory) return error;
-        if (step.fromLink) return Confinement::leadsOutside;
+        if (step.fromLink) return Confinement::linkToNothing;
         if (!makeFolders) return error;
+        if (step.made && !walk.remake()) return error;
         // Below a missing folder nothing exists yet that ".." could be taken from.
         for (const Step& later : steps) {
             if (later.name == "..") return Confinement::leadsOutside;
         }
         if (::mkdirat(walk.folder(), step.name.c_str(), 0777) != 0 && errno != EEXIST) return systemError(errno);
         // Entered next time round; something put there meanwhile is taken as found.
-        if (!walk.detour()) return Confinement::leadsOutside;
+        step.made = true;
         steps.push_front(std::move(step));
     }
     return {};
@@ -216,7 +250,7 @@ PlaceBeneath reach(const fs::path& root, const fs::path& relative, bool makeFold
     struct stat info;
     if (steps.front().fromLink && ::fstatat(walk.folder(), steps.front().name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
         errno == ENOENT) {
-        error = Confinement::leadsOutside;  // a dangling link
+        error = Confinement::linkToNothing;
         return {};
     }
     error.clear();
@@ -241,15 +275,16 @@ PlaceBeneath folderBeneath(const fs::path& root, const fs::path& relative, bool 
     return reach(root, relative, makeFolders, true, error);
 }
 
-std::string describeOutside(std::string_view shownRelative, std::string_view undone)
+std::string describeRefusal(std::error_code why, std::string_view shownRelative, std::string_view undone)
 {
-    return "\u201C" + std::string(shownRelative) + "\u201D leads outside the repo (through a symlink), so it wasn't " +
-           std::string(undone) + ".";
+    std::string sentence = "\u201C" + std::string(shownRelative) + "\u201D " + why.message();
+    if (!undone.empty()) sentence += ", so it wasn't " + std::string(undone);
+    return sentence + ".";
 }
 
-std::string describeWriteOutside(std::string_view shownRelative)
+std::string describeWriteRefusal(std::error_code why, std::string_view shownRelative)
 {
-    return describeOutside(shownRelative, "written");
+    return describeRefusal(why, shownRelative, "written");
 }
 
 void flushHeldFolder(const FileDescriptor& folder)

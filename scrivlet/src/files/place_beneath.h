@@ -5,7 +5,8 @@
 // here each folder is opened from the one before it, never through a link, and
 // the place is held open, so that nothing later can lead it elsewhere. Links
 // are followed by hand while they stay below the root: a relative one from
-// the folder that holds it, an absolute one when it names the root.
+// the folder that holds it, an absolute one when it names the root (as given,
+// by its real path, or by any path that leads to it, as through a linked /home).
 //
 // Plain C++, without Qt, so that the core and the application confine alike.
 #pragma once
@@ -19,11 +20,15 @@
 
 namespace scrivlet::files {
 
-// Why a place was refused, beside the system's own errors.
+// Why a place was refused, beside the system's own errors: nothing shows it to
+// stay inside the root.
 enum class Confinement {
-    // A link (or ".." below a missing folder) leads out of the root, a link on
-    // the way dangles, or links loop: nothing shows the place to stay inside.
+    // A link (or "..", or ".." below a missing folder) leads out of the root.
     leadsOutside = 1,
+    // A link on the way, or the last one, leads to nothing.
+    linkToNothing,
+    // Links loop, or more than the kernel's 40 lie on the way.
+    tooManyLinks,
 };
 const std::error_category& confinementCategory();
 inline std::error_code make_error_code(Confinement refusal) { return {int(refusal), confinementCategory()}; }
@@ -53,11 +58,14 @@ PlaceBeneath placeBeneath(const std::filesystem::path& root, const std::filesyst
 PlaceBeneath folderBeneath(const std::filesystem::path& root, const std::filesystem::path& relative, bool makeFolders,
                            std::error_code& error);
 
-// A change refused as leadsOutside, as the sentence the user reads:
-// "“<relative>” leads outside the repo (through a symlink), so it wasn't <undone>."
-std::string describeOutside(std::string_view shownRelative, std::string_view undone);
+// A place refused for `why`, a Confinement, as the sentence the user reads,
+// "“<relative>” <what happened>, so it wasn't <undone>.", where what happened is
+// "leads outside the repo (through a symlink)", "goes through a symlink that
+// leads nowhere" or "goes through too many symlinks". Without `undone` the
+// sentence ends after what happened.
+std::string describeRefusal(std::error_code why, std::string_view shownRelative, std::string_view undone = {});
 // The same for a write: "… so it wasn't written."
-std::string describeWriteOutside(std::string_view shownRelative);
+std::string describeWriteRefusal(std::error_code why, std::string_view shownRelative);
 
 // The folder `folder` made durable after a rename in it; a failure changes nothing.
 void flushHeldFolder(const FileDescriptor& folder);

@@ -86,7 +86,8 @@ struct FolderStore {
     // attachment path. The folder is reached from `root`, the repo, as
     // `util::write_new` reaches it. Throws NotFound when `source` is no file,
     // Invalid when the folder leads out of `base` or the repo, Io when creating
-    // or copying fails (a partial copy is removed).
+    // or copying fails. The copy is written as `util::write_new` writes bytes:
+    // a crash midway leaves no partial file under the name.
     static std::string put(const fs::path& root, const fs::path& base, const fs::path& source,
                            std::optional<std::string_view> name);
     // Writes `bytes` as a new attachment named after `name`: into a hidden

@@ -84,15 +84,17 @@ std::string FolderStore::put(const fs::path& root, const fs::path& base, const f
     if (::fstat(from.get(), &info) != 0) throw copy_failed(source, last_error());
     if (!S_ISREG(info.st_mode)) throw not_a_file();
 
-    util::NewFile to = util::create_new(root, folder_for(root, base, safe), safe);
-    error = copy_all(from, to.file);
-    if (!error && !to.file.close()) error = last_error();
-    if (error) {
-        // Our own partial copy: listing it would pass off a broken file.
-        ::unlinkat(to.place.folder.get(), to.place.name.c_str(), 0);
-        throw copy_failed(source, error);
+    // Copied whole into a flushed temporary before it takes its name: a crash
+    // midway leaves no partial file to be listed as the attachment.
+    std::error_code copy_error;
+    try {
+        return util::rel(base, util::write_new(root, folder_for(root, base, safe), safe, [&](const FileDescriptor& to) {
+                             return copy_error = copy_all(from, to);
+                         }));
+    } catch (const AgendoError&) {
+        if (copy_error) throw copy_failed(source, copy_error);
+        throw;
     }
-    return util::rel(base, to.path);
 }
 
 std::string FolderStore::write(const fs::path& root, const fs::path& base, std::string_view name, std::string_view bytes)
@@ -118,13 +120,11 @@ void FolderStore::remove(const fs::path& root, const fs::path& base, std::string
     // last component, so a link out (or a dangling one) can itself be removed.
     const std::size_t slash = lexical.rfind('/');
     const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(lexical).substr(0, slash);
-    fs::path path;
-    try {
-        path = util::resolve_inside(base, folder) / lexical.substr(slash + 1);
-    } catch (const AgendoError& error) {
-        if (error.kind() != AgendoError::Kind::Invalid) throw;
-        throw AgendoError::invalid(fmt::format("“{}” isn't a path inside the repo", file));
+    const fs::path folder_path = util::resolve(base, folder);
+    if (const std::error_code why = util::link_refusal(base, folder_path)) {
+        throw AgendoError::invalid(scrivlet::files::describeRefusal(why, utf8::lossy(file), "removed"));
     }
+    const fs::path path = folder_path / lexical.substr(slash + 1);
     const std::error_code error = util::remove_inside(root, path);
     if (error && error != std::errc::no_such_file_or_directory) throw AgendoError::io(path, error);
 }

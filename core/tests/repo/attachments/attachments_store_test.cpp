@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace agendo;
 namespace fs = std::filesystem;
@@ -39,6 +41,34 @@ TEST(AttachmentStore, PutCopiesUnderAFreeSafeName)
     EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, pdf, "pic.PNG"), "images/pic.PNG");
     EXPECT_EQ(test::slurp(item / "images/shot-2.png"), "png bytes");
     EXPECT_EQ(test::slurp(item / "attachments/x-y-z.txt"), "pdf");
+}
+
+// A copy is written whole into a flushed temporary and only then takes its name: the name
+// never exists half-copied, so a crash midway can't leave a partial file to be listed.
+TEST(AttachmentStore, ACopyTakesItsNameOnlyOnceWhole)
+{
+    test::TempFolder repo;
+    const fs::path item = repo.path() / "item";
+    fs::create_directories(item / "attachments");
+    const fs::path source = repo.put("in/big.pdf", std::string(3 * 1024 * 1024, 'p'));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (item / "attachments").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+
+    EXPECT_EQ(attachments::FolderStore::put(repo.path(), item, source, std::nullopt), "attachments/big.pdf");
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t length = ::read(watch, buffer, sizeof buffer);
+    ::close(watch);
+    ASSERT_GT(length, 0);
+    std::vector<std::string> arrivals;
+    for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (std::string_view(event->name) == "big.pdf") arrivals.push_back(event->mask & IN_MOVED_TO ? "renamed" : "created");
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    EXPECT_EQ(arrivals, std::vector<std::string>{"renamed"});
+    EXPECT_EQ(test::slurp(item / "attachments/big.pdf"), test::slurp(source));
+    EXPECT_FALSE(has_temporary(item));
 }
 
 // A name that appears just before the copy, even as a dangling link, is never
@@ -158,9 +188,9 @@ TEST(AttachmentStore, RefusalsWriteNothing)
         {[&] { FolderStore::put(repo.path(), item, repo.path() / "in", std::nullopt); }, Kind::NotFound,
          (repo.path() / "in").string() + " isn't a file"},
         {[&] { FolderStore::put(repo.path(), linked_item, source, "r.pdf"); }, Kind::Invalid,
-         "“attachments” isn't a path inside the repo"},
+         "“attachments” leads outside the repo (through a symlink)."},
         {[&] { FolderStore::write(repo.path(), linked_item, "r.pdf", "bytes"); }, Kind::Invalid,
-         "“attachments” isn't a path inside the repo"},
+         "“attachments” leads outside the repo (through a symlink)."},
         {[&] { FolderStore::remove(repo.path(), item, "notes.txt"); }, Kind::Invalid, "“notes.txt” isn't in images/ or attachments/"},
         {[&] { FolderStore::remove(repo.path(), item, "imagesx/a.png"); }, Kind::Invalid,
          "“imagesx/a.png” isn't in images/ or attachments/"},
@@ -169,7 +199,7 @@ TEST(AttachmentStore, RefusalsWriteNothing)
         {[&] { FolderStore::remove(repo.path(), item, "/etc/hostname"); }, Kind::Invalid,
          "“/etc/hostname” isn't a path inside the repo"},
         {[&] { FolderStore::remove(repo.path(), linked_item, "attachments/o.txt"); }, Kind::Invalid,
-         "“attachments/o.txt” isn't a path inside the repo"},
+         "“attachments/o.txt” leads outside the repo (through a symlink), so it wasn't removed."},
     };
     repo.put("outside/o.txt", "o");
     test::expect_refusals(cases);
