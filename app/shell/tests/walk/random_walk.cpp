@@ -15,9 +15,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QWindow>
 #include <QThreadPool>
 
 #include <future>
@@ -77,11 +79,46 @@ const std::vector<FormatCommand>& formatCommands()
     return commands;
 }
 
+// `text` with the pipes, padding and rule dashes of its table rows taken out: an edit in or beside
+// a table re-aligns it, a line typed below it joining it, and that alone is no typing lost.
+QString withTablesLoose(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        if (line.contains(u'|')) line.remove(QRegularExpression(QStringLiteral("[ \\-:|]")));
+    }
+    return lines.join(u'\n');
+}
+
+bool lingeringTemporary(const Observation& before, const Observation& after)
+{
+    return std::any_of(after.files.begin(), after.files.end(), [&](const auto& file) {
+        return file.first.ends_with(".agendo-tmp") && before.files.contains(file.first);
+    });
+}
+
+enum class Stream : std::uint32_t { setUp, actions, answers };
+
+// Each step's own stream for each purpose: what came before (a question that came or not, a
+// moment the machine took) never shifts what a later step draws. seed_seq is defined to the bit,
+// so a seed replays wherever it runs.
+Rng stream(std::uint64_t seed, int step, Stream purpose)
+{
+    std::seed_seq sequence{std::uint32_t(seed), std::uint32_t(seed >> 32), std::uint32_t(step),
+                           std::uint32_t(purpose)};
+    return Rng(sequence);
+}
+
 }  // namespace
 
 RandomWalk::RandomWalk(WalkOptions options, std::ostream& log)
-    : options_(options), log_(log), rng_(options.seed)
+    : options_(options),
+      log_(log),
+      rng_(stream(options.seed, 0, Stream::setUp)),
+      answers_(stream(options.seed, 0, Stream::answers))
 {
+    // Both ways a save can treat the `updated:` date are walked.
+    settings_.setAutoUpdateDate(chance(rng_, 50));
     mock_ = std::make_unique<agendo::test::ScopedEnv>("AGENDO_SCOUTRY_AI_MOCK",
                                                       scripts_.put("mock.json", mockScript()).string());
     settings_.setAutoAssignIDs(false);
@@ -111,14 +148,19 @@ std::vector<std::string> RandomWalk::run()
         std::string what;
         record_ = {};
         midStep_.reset();
+        rng_ = stream(options_.seed, number, Stream::actions);
+        answers_ = stream(options_.seed, number, Stream::answers);
         if (chance(rng_, 15)) {
             try {
                 what = repos_.changeFromOutside(rng_);
             } catch (const std::exception& error) {
                 what = std::string("an outside change failed: ") + error.what();
             }
+            record_.kind = StepKind::outside;
             log_ << "  " << number << " outside: " << what << std::endl;
-            before = observe();
+            Observation changed = observe();
+            forgetUpkeep(before.files, changed.files);
+            before = std::move(changed);
             // What the repo watcher reports comes at a fixed point of the walk, so a seed replays.
             QTest::qWait(watcherWait);
             settle();
@@ -127,13 +169,23 @@ std::vector<std::string> RandomWalk::run()
             log_ << "  " << number << " user: " << what << std::endl;
             settle();
         }
+        steps_.push_back(what);
         record_.answers = dialogs_.takeAnswers();
+        for (std::string& fault : dialogs_.takeFaults()) record_.faults.push_back(std::move(fault));
         if (midStep_) {
+            forgetUpkeep(before.files, midStep_->files);
             before.files = midStep_->files;
             before.outside = midStep_->outside;
         }
         Observation after = observe();
+        if (lingeringTemporary(before, after)) {
+            // A worker's write under load can outlast a step: only one still there after the workers is left.
+            QThreadPool::globalInstance()->waitForDone(10'000);
+            settle();
+            after = observe();
+        }
         std::vector<std::string> faults = checkStep(before, after, record_);
+        blameForUpkeep(before, after, faults);
         if (!faults.empty()) {
             for (std::string& fault : faults) fault = "seed " + std::to_string(options_.seed) + ", step " +
                                                       std::to_string(number) + " (" + what + "): " + fault;
@@ -142,6 +194,37 @@ std::vector<std::string> RandomWalk::run()
         before = std::move(after);
     }
     return {};
+}
+
+void RandomWalk::forgetUpkeep(const Files& before, const Files& after)
+{
+    // The outside wrote these last.
+    std::erase_if(upkeepWrote_, [&](const std::string& path) {
+        const auto old = before.find(path);
+        const auto now = after.find(path);
+        return old == before.end() || now == after.end() || old->second != now->second;
+    });
+}
+
+void RandomWalk::blameForUpkeep(const Observation& before, const Observation& after, std::vector<std::string>& faults)
+{
+    for (const Answer& answer : record_.answers) {
+        for (const std::string& path : upkeepWrote_) {
+            const QString relative = QString::fromStdString(path.substr(path.find('/') + 1));
+            if (answer.message.startsWith(QStringLiteral("\u201C%1\u201D").arg(relative)) &&
+                answer.message.contains(QStringLiteral("changed on disk"))) {
+                faults.push_back("the question \"" + answer.message.toStdString() + "\" blames another program for "
+                                 "the application's own upkeep of " + path);
+            }
+        }
+    }
+    const std::set<std::string> upkeep = upkeepWrites(before, after, record_);
+    for (const auto& [path, bytes] : after.files) {
+        const auto old = before.files.find(path);
+        if (old != before.files.end() && old->second == bytes) continue;
+        if (upkeep.contains(path)) upkeepWrote_.insert(path);
+        else upkeepWrote_.erase(path);
+    }
 }
 
 Observation RandomWalk::observe()
@@ -154,9 +237,13 @@ Observation RandomWalk::observe()
         }
     }
     seen.outside = regularFiles(repos_.outside());
+    for (const auto& [label, root] : {std::pair{"main/", repos_.main()}, std::pair{"other/", repos_.other()}}) {
+        for (const auto& [target, name] : instructionLinks(root)) seen.linkedInstructions[label + target] = name;
+    }
     for (WorkspaceWindowController* window : delegate_->controllers()) {
         for (Document* document : window->workspace().tabs()) {
             const auto synced = synced_.find(document->id());
+            if (document->info().id) hadId_.insert(document->id());
             seen.documents.push_back({document->id(), document->path(), document->displayName(), document->text(),
                                       document->isDirty(),
                                       synced == synced_.end() ? std::nullopt : std::optional(synced->second)});
@@ -173,8 +260,12 @@ void RandomWalk::followDocuments()
             if (!document->isDirty()) synced_[document->id()] = document->text();
             const auto follow = [this, document] { synced_[document->id()] = document->text(); };
             QObject::connect(document, &Document::saved, document, [this, document, follow] {
+                // The save looks at the id as it starts; the document may read its info anew after it.
+                const bool dated = settings_.autoUpdateDate() && (document->info().id || hadId_.contains(document->id()));
+                log_ << "    saved " << document->path().toStdString() << (dated ? ", its updated: date set" : "")
+                     << std::endl;
                 follow();
-                record_.saves.emplace_back(document->id(), document->text());
+                record_.saves.push_back({document->id(), document->text(), dated});
             });
             QObject::connect(document, &Document::textReplaced, document, follow);
         }
@@ -223,16 +314,21 @@ std::string RandomWalk::userStep(StepKind& kind)
         delegate_->applicationWillResignActive();
         return "the application lost the focus";
     }
-    if (roll < 88 && !dialogs_.hasActionWhileAsking()) {
+    if (roll < 91) return typeThroughProgramSave(*window);
+    if (roll < 94 && !dialogs_.hasActionWhileAsking()) {
         const bool outside = chance(rng_, 60);
-        dialogs_.whileAsking([this, outside] {
+        // Drawn now: the question may come in a later step, or not at all, and must shift no step's draws.
+        const QStringList handed = handOverPaths();
+        const std::uint64_t change = rng_();
+        dialogs_.whileAsking([this, outside, handed, change] {
             if (!outside) {
-                log_ << "    while asking: " << handOver() << std::endl;
+                log_ << "    while asking: " << handOver(handed) << std::endl;
                 return;
             }
             std::string what;
             try {
-                what = repos_.changeFromOutside(rng_);
+                Rng changes(change);
+                what = repos_.changeFromOutside(changes);
             } catch (const std::exception& error) {
                 what = std::string("failed: ") + error.what();
             }
@@ -299,7 +395,8 @@ std::string RandomWalk::type(WorkspaceWindowController& window, StepKind&)
         const int roll = int(pick(rng_, 10));
         if (roll < 6) {
             const QString& token = oneOf(rng_, tokens);
-            sendText(view, token == QStringLiteral("word") ? QStringLiteral("w%1").arg(++typed_) : token);
+            const QString text = token == QStringLiteral("word") ? QStringLiteral("w%1").arg(++typed_) : token;
+            sendChecked(*document, view, text, [&] { sendText(view, text); });
             typed += " text";
         } else if (roll < 8) {
             QTest::keyClick(&view, Qt::Key_Return);
@@ -365,30 +462,49 @@ std::string RandomWalk::paste(WorkspaceWindowController& window, StepKind&)
         clipboard.setMimeData(data(), QClipboard::Clipboard);
         clipboard.setMimeData(data(), QClipboard::Selection);
     }
+    // The display takes the clipboard in a round trip of its own; under load a paste can come first.
+    const QString copied = held == text ? QStringLiteral("pasted line\r\nsecond\u00A0line") : QString();
+    const bool arrived = QTest::qWaitFor(
+        [&] { return clipboard.text() == copied && clipboard.text(QClipboard::Selection) == copied; }, 2000);
     placeCaret(window);
     record_.edited = document->id();
     MarkdownTextView& view = window.selectedEditor()->textView();
+    // A paste goes where the keyboard is: the user pasting into the editor has put it there, out
+    // of the find bar, say.
+    window.activateWindow();
+    view.setFocus(Qt::MouseFocusReason);
+    const bool focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == &view; }, 1000);
     std::string how;
-    switch (pick(rng_, 5)) {
-    case 0:
-        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
-        how = "Ctrl+V";
-        break;
-    case 1:
-        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-        how = "Ctrl+Shift+V";
-        break;
-    case 2:
-        how = triggerAction(window, QStringLiteral("paste")) ? "Edit > Paste" : "Edit > Paste (disabled)";
-        break;
-    case 3:
-        how = triggerAction(window, QStringLiteral("pasteAsPlainText")) ? "Edit > Paste as Plain Text"
-                                                                        : "Edit > Paste as Plain Text (disabled)";
-        break;
-    default:
-        QTest::mouseClick(view.viewport(), Qt::MiddleButton, Qt::NoModifier, view.cursorRect().center());
-        how = "the middle button";
-    }
+    const auto send = [&] {
+        switch (pick(rng_, 5)) {
+        case 0:
+            QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+            how = "Ctrl+V";
+            break;
+        case 1:
+            QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+            how = "Ctrl+Shift+V";
+            break;
+        case 2:
+            how = triggerAction(window, QStringLiteral("paste")) ? "Edit > Paste" : "Edit > Paste (disabled)";
+            break;
+        case 3:
+            how = triggerAction(window, QStringLiteral("pasteAsPlainText")) ? "Edit > Paste as Plain Text"
+                                                                            : "Edit > Paste as Plain Text (disabled)";
+            break;
+        default:
+            QTest::mouseClick(view.viewport(), Qt::MiddleButton, Qt::NoModifier, view.cursorRect().center());
+            how = "the middle button";
+        }
+    };
+    // Plain text goes in as it was copied, its breaks the editor's; nothing, or a type no paste
+    // takes, leaves the text as it was. An image or HTML becomes Markdown of the editor's making.
+    const bool judged = arrived && focused;
+    if (judged && held == text) sendChecked(*document, view, QStringLiteral("pasted line\nsecond\u00A0line"), send);
+    else if (judged && (held == empty || held == unknown)) sendChecked(*document, view, QString(), send);
+    else send();
+    if (!arrived) how += " (the display had not taken the clipboard yet)";
+    if (!focused) how += " (the editor did not get the keyboard)";
     return how + " with " + names[held] + " on the clipboard into " + document->path().toStdString();
 }
 
@@ -522,8 +638,127 @@ std::string RandomWalk::closeWindow(WorkspaceWindowController& window, StepKind&
 {
     kind = StepKind::save;
     const std::string root = window.workspace().rootPath().toStdString();
+    // Text selected in the editor as its window goes down: the editor tells the window's actions
+    // that copying has ended while the window takes its editors down.
+    std::string selected;
+    if (editable(window) && chance(rng_, 70)) {
+        MarkdownTextView& view = window.selectedEditor()->textView();
+        placeCaret(window);
+        QTextCursor cursor = view.textCursor();
+        cursor.movePosition(cursor.atEnd() ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter,
+                            QTextCursor::KeepAnchor, 1 + int(pick(rng_, 20)));
+        view.setTextCursor(cursor);
+        if (cursor.hasSelection()) selected = " with text selected";
+    }
     window.close();
-    return "closed the window of " + root;
+    return "closed the window of " + root + selected;
+}
+
+std::string RandomWalk::typeThroughProgramSave(WorkspaceWindowController& window)
+{
+    // Unsaved typing in a document whose file then changes outside: the program's next save asks.
+    Document* document = editable(window);
+    if (!document) return "had nothing to type in before the program's save";
+    record_.edited = document->id();
+    placeCaret(window);
+    MarkdownTextView& view = window.selectedEditor()->textView();
+    const QString word = QStringLiteral("w%1").arg(++typed_);
+    sendChecked(*document, view, word, [&] { sendText(view, word); });
+    std::string what = "typed " + word.toStdString() + " in " + document->path().toStdString();
+    what += ", then outside " + repos_.appendFromOutside(window.workspace().absolutePath(document->path()));
+    Observation now = observe();
+    midStep_ = Observation{std::move(now.files), std::move(now.outside), {}};
+    // The user types on in this window or, with several open, in another one.
+    WorkspaceWindowController* typing = &window;
+    const QList<WorkspaceWindowController*>& windows = delegate_->controllers();
+    if (windows.size() > 1 && chance(rng_, 50)) typing = windows[qsizetype(pick(rng_, std::size_t(windows.size())))];
+    if (!editable(*typing)) return what + ", and had nothing to type on in";
+    typing->activateWindow();
+    (void)QTest::qWaitForWindowActive(typing, 1000);
+    typingIn_ = typing;
+    typedIn_ = editable(*typing);
+    dialogs_.typeThroughQuestions([this](const QString& question) { return typeOn(question); });
+    const int roll = int(pick(rng_, 3));
+    if (roll == 0) {
+        clock_.advance(1100ms);
+        what += ", paused for the autosave";
+    } else if (roll == 1) {
+        window.workspace().selectNextTab(1);
+        what += ", switched tabs";
+    } else {
+        delegate_->applicationWillResignActive();
+        what += ", and the application lost the focus";
+    }
+    settle();
+    dialogs_.typeThroughQuestions({});
+    typingIn_ = nullptr;
+    typedIn_ = nullptr;
+    return what + ", typing on in the window of " + typing->workspace().rootPath().toStdString();
+}
+
+std::vector<std::string> RandomWalk::typeOn(const QString& question)
+{
+    std::vector<std::string> faults;
+    if (!typingIn_) return faults;
+    // Weak: a tab may close while the question is up.
+    std::vector<std::pair<QPointer<Document>, QString>> texts;
+    for (WorkspaceWindowController* window : delegate_->controllers()) {
+        for (Document* document : window->workspace().tabs()) texts.emplace_back(document, document->text());
+    }
+    // The keys come as the display sends them: to the window it says has the keyboard. Some come
+    // at once, as the question shows; the rest a moment later.
+    const auto keys = [&](const QString& letters) {
+        for (const QChar letter : letters) {
+            QWindow* focus = QGuiApplication::focusWindow();
+            if (!focus) focus = typingIn_->windowHandle();
+            if (letter == u'\n') QTest::keyClick(focus, Qt::Key_Return);
+            else QTest::keyClick(focus, Qt::Key(letter.toUpper().unicode()), Qt::NoModifier);
+        }
+    };
+    keys(QStringLiteral(" a"));
+    QTest::qWait(150);
+    keys(QStringLiteral("b \n"));
+    QWindow* focus = QGuiApplication::focusWindow();
+    for (WorkspaceWindowController* window : delegate_->controllers()) {
+        if (window != typingIn_ && focus && focus == window->windowHandle()) {
+            faults.push_back("the question \"" + question.toStdString() + "\" took the keyboard from the window typed "
+                             "in to the window of " + window->workspace().rootPath().toStdString());
+        }
+    }
+    for (const auto& [document, text] : texts) {
+        if (!document) continue;
+        // The document typed in is the one the step began with, whichever tab a question showed since;
+        // one that read its file anew meanwhile holds what it read.
+        const auto read = synced_.find(document->id());
+        const bool reloaded = read != synced_.end() && read->second == document->text();
+        if (document != typedIn_ && document->text() != text && !reloaded) {
+            faults.push_back("keys typed in the window of " + typingIn_->workspace().rootPath().toStdString() +
+                             " while the question \"" + question.toStdString() + "\" was up edited " +
+                             document->path().toStdString() + ": " + changeBetween(text, document->text()));
+        }
+    }
+    return faults;
+}
+
+void RandomWalk::sendChecked(Document& document, MarkdownTextView& view, const QString& typed,
+                             const std::function<void()>& send)
+{
+    // Numbers, not a cursor, which would move with the edit.
+    const int at = view.textCursor().position();
+    const bool selected = view.textCursor().hasSelection();
+    const QString before = document.text();
+    const int asked = dialogs_.asked();
+    const QPointer<Document> alive(&document);
+    send();
+    // A question meanwhile may have reloaded the text; a selection is replaced, not kept.
+    if (!alive || dialogs_.asked() != asked || selected) return;
+    const QString expected = QString(before).insert(at, typed);
+    if (alive->text() != expected && withTablesLoose(alive->text()) != withTablesLoose(expected)) {
+        record_.faults.push_back("what was " + std::string(typed.isEmpty() ? "pasted (nothing)" : "typed or pasted") +
+                                 " at " + std::to_string(at) + " in " + alive->path().toStdString() +
+                                 " is not what the text holds: " + changeBetween(expected, alive->text()) +
+                                 " against what was expected");
+    }
 }
 
 std::string RandomWalk::review(WorkspaceWindowController& window, StepKind& kind)
@@ -545,19 +780,26 @@ std::string RandomWalk::review(WorkspaceWindowController& window, StepKind& kind
         assistant.discardReview();
         return "discarded the assistant's review";
     }
+    const std::string repo = window.workspace().rootPath() == qPath(repos_.main()) ? "main/" : "other/";
+    for (const auto& file : assistant.review()->files) record_.reviewed.insert(repo + file.path.toStdString());
     decisions.setAll(roll == 1);
     assistant.apply(decisions.fileDecisions());
     return roll == 1 ? "accepted the assistant's review" : "applied the review with every hunk rejected";
 }
 
-std::string RandomWalk::handOver()
+QStringList RandomWalk::handOverPaths()
 {
     std::vector<QString> paths{qPath(repos_.main()), qPath(repos_.other()), qPath(repos_.other() / "notes/b.md"),
                                qPath(repos_.main() / "no-such-file.md")};
     for (const std::string& path : repos_.documents()) paths.push_back(qPath(repos_.main() / path));
     QStringList handed{oneOf(rng_, paths)};
     if (chance(rng_, 20)) handed.append(oneOf(rng_, paths));
-    return handOver(handed);
+    return handed;
+}
+
+std::string RandomWalk::handOver()
+{
+    return handOver(handOverPaths());
 }
 
 std::string RandomWalk::handOver(const QStringList& paths)

@@ -3,7 +3,10 @@
 //   AGENDO_WALK_SEED     walk this one seed only (a replay)
 //   AGENDO_WALK_STEPS    steps per seed (default 40)
 //   AGENDO_WALK_SECONDS  after the seeds, walk new ones until this many seconds have passed
+#include "editor/editor_controller.h"
+#include "editor/markdown_text_view.h"
 #include "random_walk.h"
+#include "window_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +20,28 @@
 namespace agendo::ui::test {
 namespace {
 
-// Seeds walked on every run, each for at least its steps: those past the first two reach what
-// they once found (a save's `updated:` date over typing in it; a reload that formatted the table
-// the caret had been typing in; a window closed with text selected, under the sanitizers; a lone
-// CR whose next line the user emptied).
+// Seeds walked on every run, each for at least its steps; a seed kept for what a step of it did
+// must still do it there, or it guards nothing any more and fails to say so. The first types on
+// through a question of the program's own save.
 struct KeptSeed {
     std::uint64_t seed;
     int steps;
+    // What the seed's last step does, in the words of the walk's log.
+    const char* reaches = "";
 };
-constexpr KeptSeed keptSeeds[] = {{1, 0}, {2, 0}, {69754418, 110}, {917725952, 62}, {484695537, 110},
-                                  {767670390, 63}};
+constexpr KeptSeed keptSeeds[] = {
+    {1, 14, "then outside appended a line, and the application lost the focus"},
+    {2, 0},
+    // An instruction file's upkeep right after a document saved it, in one step.
+    {831854374, 26, "applied the review with every hunk rejected"},
+    // A save that set the updated: date of an item whose info it read anew after.
+    {818549216, 10, "the application lost the focus"},
+    {667890531, 14, "closed the tab of .plans/tasks/TASK-calm-heron-7K2M.md"},
+    // The upkeep writing an instruction file through a link to another file.
+    {276538671, 8, "swapped it for a link to spec.md"},
+    // A paste after the find bar had the keyboard.
+    {335136747, 17, "Ctrl+Shift+V with text on the clipboard into notes/b.md"},
+};
 constexpr int newSeedsPerRun = 1;
 
 std::optional<long long> number(const char* name)
@@ -34,6 +49,29 @@ std::optional<long long> number(const char* name)
     const char* value = std::getenv(name);
     if (!value || !*value) return std::nullopt;
     return std::stoll(value);
+}
+
+// An editor not on show, going down with text selected, tells the window's actions that copying
+// has ended while the window takes its editors down: they must find none then, not one of the
+// editors half taken down, wherever memory lies.
+TEST(WindowTeardown, ActionsFindNoEditorWhileTheWindowTakesItsEditorsDown)
+{
+    WindowFixture fixture;
+    TestRepo repo;
+    WorkspaceWindowController* window = fixture.open(repo.root(), QStringLiteral("spec.md"));
+    ASSERT_TRUE(window->selectedEditor());
+    MarkdownTextView& view = window->selectedEditor()->textView();
+    view.selectAll();
+    ASSERT_TRUE(view.textCursor().hasSelection());
+    window->openDocument(QStringLiteral("notes/idea.md"));
+    ASSERT_NE(&window->selectedEditor()->textView(), &view);
+    std::vector<bool> found;
+    QObject::connect(&view, &QPlainTextEdit::copyAvailable, [&found, window](bool available) {
+        if (!available) found.push_back(window->selectedEditor() != nullptr);
+    });
+    fixture.closeWindows();
+    ASSERT_FALSE(found.empty()) << "the editor no longer says copying ended as it went down";
+    EXPECT_EQ(std::count(found.begin(), found.end(), true), 0) << "an editor was found while being taken down";
 }
 
 TEST(RandomWalk, NoStepBreaksWhatTheUserCountsOn)
@@ -60,12 +98,23 @@ TEST(RandomWalk, NoStepBreaksWhatTheUserCountsOn)
         {
             RandomWalk walk(options, std::cerr);
             faults = walk.run();
+            const std::string reaches = i < seeds.size() ? seeds[i].reaches : "";
+            if (faults.empty() && !reaches.empty()) {
+                const std::vector<std::string>& steps = walk.steps();
+                const std::size_t at = std::size_t(seeds[i].steps);
+                if (steps.size() < at || steps[at - 1].find(reaches) == std::string::npos) {
+                    faults.push_back("kept seed " + std::to_string(options.seed) + " no longer reaches what it was "
+                                     "kept for: step " + std::to_string(at) + " should have " + reaches + ", but " +
+                                     (steps.size() < at ? "the walk ended before it" : "it " + steps[at - 1]));
+                }
+            }
         }
         for (const std::string& fault : faults) ADD_FAILURE() << fault;
         if (!faults.empty()) {
             std::cerr << "replay: AGENDO_WALK_SEED=" << options.seed << " AGENDO_WALK_STEPS=" << options.steps
                       << " scripts/on-virtual-display <build>/app/shell/tests/walk/window_walk_tests" << std::endl;
-            return;
+            // A walk given time goes on with new seeds, so one run lists every finding.
+            if (seconds.count() == 0) return;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "model/front_matter_part.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace agendo::ui::test {
@@ -58,12 +59,19 @@ QString withUpdatedDate(const QString& text)
     return edit ? QString(text).replace(edit->utf16Start, edit->utf16Length, edit->replacement) : text;
 }
 
-// The step saved `text` of the document, or that text with the `updated:` date the save set.
+// The step saved `text` of the document, or that text with the `updated:` date, where the save sets one.
 bool savedInStep(const StepRecord& step, const QUuid& id, const QString& text)
 {
-    return std::any_of(step.saves.begin(), step.saves.end(), [&](const std::pair<QUuid, QString>& save) {
-        return save.first == id && (save.second == text || save.second == withUpdatedDate(text));
+    return std::any_of(step.saves.begin(), step.saves.end(), [&](const SavedText& save) {
+        return save.id == id && (save.text == text || (save.dated && save.text == withUpdatedDate(text)));
     });
+}
+
+// Some document saved `text` in the step.
+bool anySaved(const StepRecord& step, const QString& text)
+{
+    return std::any_of(step.saves.begin(), step.saves.end(),
+                       [&](const SavedText& save) { return savedInStep(step, save.id, text); });
 }
 
 std::string shown(QStringView text)
@@ -72,18 +80,78 @@ std::string shown(QStringView text)
     return "\"" + cut.toStdString() + "\"";
 }
 
-// Where `after` differs from `before`, and how.
-std::string change(const QString& before, const QString& after)
+// The text of an instruction file around its managed block: before the begin marker, and after
+// the end marker and the one line break that closes the block. Nothing when it holds no block.
+struct AroundBlock {
+    std::string above;
+    std::string below;
+};
+
+std::optional<AroundBlock> aroundBlock(const std::string& text)
+{
+    const std::size_t begin = text.find("<!-- agendo:begin");
+    const std::string endMarker = "<!-- agendo:end -->";
+    const std::size_t end = text.find(endMarker);
+    if (begin == std::string::npos || end == std::string::npos || end < begin) return std::nullopt;
+    std::string below = text.substr(end + endMarker.size());
+    if (below.starts_with("\r\n")) below.erase(0, 2);
+    else if (below.starts_with("\n") || below.starts_with("\r")) below.erase(0, 1);
+    return AroundBlock{text.substr(0, begin), below};
+}
+
+// The upkeep wrote `after` over `before` (none: the file was missing) changing the managed block
+// only: empty when every byte of the user's is where it was, else what happened.
+std::string upkeepKept(const std::optional<std::string>& before, const std::string& after, bool claude)
+{
+    if (!before) return {};
+    if (claude) {
+        // Left alone, or led by the lines that point at AGENTS.md, the user's text after them unchanged.
+        return after.ends_with(*before) ? std::string() : "the user's text of CLAUDE.md is no longer whole after it";
+    }
+    const std::optional<AroundBlock> now = aroundBlock(after);
+    if (!now) return "it holds no managed block";
+    if (const std::optional<AroundBlock> old = aroundBlock(*before)) {
+        if (now->above != old->above) return "the user's text above the block changed";
+        if (now->below != old->below) return "the user's text below the block changed";
+        return {};
+    }
+    // A file without a whole block gets one on top, an empty line, and its old text as it was.
+    if (!now->above.empty() || now->below != "\n" + *before) {
+        return "the block was not put on top of the user's text, followed by an empty line and that text unchanged";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string changeBetween(const QString& before, const QString& after)
 {
     const Replacement change = replacement(before, after);
     return "at " + std::to_string(change.at) + ", " + shown(change.removed) + " became " + shown(change.added);
 }
 
-}  // namespace
+std::string instructionName(const Observation& seen, const std::string& path)
+{
+    if (isInstructionFile(path)) return std::filesystem::path(path).filename().string();
+    const auto linked = seen.linkedInstructions.find(path);
+    return linked == seen.linkedInstructions.end() ? std::string() : linked->second;
+}
+
+std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step)
+{
+    std::set<std::string> written;
+    for (const auto& [path, bytes] : after.files) {
+        if (instructionName(before, path).empty() && instructionName(after, path).empty()) continue;
+        const auto old = before.files.find(path);
+        if (old != before.files.end() && old->second == bytes) continue;
+        if (!anySaved(step, readLines(bytes).text())) written.insert(path);
+    }
+    return written;
+}
 
 std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step)
 {
-    std::vector<std::string> faults;
+    std::vector<std::string> faults = step.faults;
     for (const auto& [path, bytes] : after.outside) {
         const auto old = before.outside.find(path);
         if (old == before.outside.end() || old->second != bytes) faults.push_back("written outside the repo: " + path);
@@ -91,15 +159,21 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
     for (const auto& [path, bytes] : before.outside) {
         if (!after.outside.contains(path)) faults.push_back("removed outside the repo: " + path);
     }
-    // Converting an item into an item folder at the user's word moves its file.
+    // Converting an item into an item folder at the user's word moves its file to the README.md of a new folder.
     const bool converted = std::any_of(step.answers.begin(), step.answers.end(),
                                        [](const Answer& answer) { return answer.button == u"Convert"; });
+    const auto movedByConversion = [&](const std::string& path) {
+        return converted && path.ends_with("/README.md") && !before.files.contains(path);
+    };
+    const bool conversionArrived = std::any_of(after.files.begin(), after.files.end(),
+                                               [&](const auto& file) { return movedByConversion(file.first); });
     for (const auto& [path, bytes] : before.files) {
         // A temporary file comes and goes while a worker writes; only one that stays is a fault.
-        if (!after.files.contains(path) && !converted && !path.ends_with(".agendo-tmp")) {
+        if (!after.files.contains(path) && !conversionArrived && !path.ends_with(".agendo-tmp")) {
             faults.push_back(path + " vanished");
         }
     }
+    const std::set<std::string> upkeep = upkeepWrites(before, after, step);
 
     std::map<QUuid, const DocumentState*> now;
     for (const DocumentState& document : after.documents) now[document.id] = &document;
@@ -113,9 +187,25 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
             continue;
         }
         const auto old = before.files.find(path);
-        if ((old != before.files.end() && old->second == bytes) || step.kind == StepKind::review || converted) continue;
-        // The application keeps the agent instruction files' managed block current itself.
-        if (path.ends_with("/AGENTS.md") || path.ends_with("/CLAUDE.md")) continue;
+        if (old != before.files.end() && old->second == bytes) continue;
+        // What an applied review writes is the user's choice, hunk by hunk.
+        if (step.reviewed.contains(path) || movedByConversion(path)) continue;
+        if (upkeep.contains(path)) {
+            const bool claude =
+                instructionName(before, path) == "CLAUDE.md" || instructionName(after, path) == "CLAUDE.md";
+            const std::optional<std::string> was =
+                old == before.files.end() ? std::nullopt : std::optional<std::string>(old->second);
+            std::string why = upkeepKept(was, bytes, claude);
+            // A document may have saved the file earlier in the step: the upkeep wrote over that text.
+            const std::string text = readLines(bytes).text().toStdString();
+            for (const SavedText& save : step.saves) {
+                if (!why.empty() && upkeepKept(save.text.toStdString(), text, claude).empty()) why.clear();
+            }
+            if (!why.empty()) {
+                faults.push_back("the application's upkeep of " + path + " changed more than its managed block: " + why);
+            }
+            continue;
+        }
         const QString text = readLines(bytes).text();
         // Two documents can hold one text (one file under two names, one opened during the step):
         // the one that saved it in this step wrote it.
@@ -134,7 +224,8 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
             }
             continue;
         }
-        if (step.answers.isEmpty()) {
+        // A question about the file, answered, may have loaded or kept a text of other breaks.
+        if (!answered(step, *writer, false)) {
             if (const std::string why = untouchedBytesKept(old->second, bytes); !why.empty()) {
                 faults.push_back(path + ": " + why);
             }
@@ -160,7 +251,7 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         if (const auto later = now.find(document.id); later != now.end()) {
             if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true)) {
                 faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
-                                 change(document.text, later->second->text));
+                                 changeBetween(document.text, later->second->text));
             }
             continue;
         }

@@ -4,7 +4,8 @@
 // had), keeps the bytes of the lines nobody touched, overwrites a change
 // from outside only when the user said so, and is not written again after an
 // outside delete by a save the user did not ask for; unsaved typing is never
-// replaced or closed away without a question answered to that effect.
+// replaced or closed away without a question answered to that effect; the
+// application's upkeep of an instruction file changes its managed block only.
 #pragma once
 
 #include "walk_dialogs.h"
@@ -14,7 +15,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@ enum class StepKind {
     save,
     // The assistant's review was applied: what it wrote is the user's choice.
     review,
+    // Another program changed the files.
+    outside,
 };
 
 struct DocumentState {
@@ -44,7 +49,17 @@ struct Observation {
     Files files;
     // The folder outside the repos.
     Files outside;
+    // The files of the repos that an AGENTS.md or CLAUDE.md link leads to, with the link's name:
+    // the upkeep writes those through the link.
+    std::map<std::string, std::string> linkedInstructions;
     std::vector<DocumentState> documents;
+};
+
+struct SavedText {
+    QUuid id;
+    QString text;
+    // The save may have set the `updated:` date: the setting is on and the document has an id.
+    bool dated = false;
 };
 
 struct StepRecord {
@@ -53,9 +68,22 @@ struct StepRecord {
     std::optional<QUuid> edited;
     QList<Answer> answers;
     // The texts the documents wrote to their files during the step.
-    std::vector<std::pair<QUuid, QString>> saves;
+    std::vector<SavedText> saves;
+    // The files an applied review wrote, as the observation names them ("main/spec.md").
+    std::set<std::string> reviewed;
+    // What the step itself saw go wrong as it acted.
+    std::vector<std::string> faults;
 };
 
 std::vector<std::string> checkStep(const Observation& before, const Observation& after, const StepRecord& step);
+
+// The name `path` has as an instruction file, itself or through a link to it; empty when it is none.
+std::string instructionName(const Observation& seen, const std::string& path);
+
+// The instruction files the application's own upkeep wrote in the step: changed, and by no document's save.
+std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step);
+
+// Where `after` differs from `before`, and how.
+std::string changeBetween(const QString& before, const QString& after);
 
 }  // namespace agendo::ui::test

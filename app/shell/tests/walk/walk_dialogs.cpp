@@ -1,6 +1,11 @@
 #include "walk_dialogs.h"
 
+#include "dialogs/widget_dialogs.h"
+
+#include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <utility>
@@ -8,12 +13,12 @@
 namespace agendo::ui::test {
 namespace {
 
-// A window's dialogs: the walk's, whose answers and generator all windows share.
+// A window's dialogs: the walk's, whose answers and stream all windows share.
 class WindowDialogs : public Dialogs {
 public:
-    explicit WindowDialogs(WalkDialogs& walk) : walk_(walk) {}
+    WindowDialogs(WalkDialogs& walk, QWidget* window) : walk_(walk), window_(window) {}
 
-    qsizetype runAlert(const Alert& alert) override { return walk_.runAlert(alert); }
+    qsizetype runAlert(const Alert& alert) override { return walk_.runAlert(alert, window_); }
     std::optional<QString> runTextPrompt(const TextPrompt& prompt) override { return walk_.runTextPrompt(prompt); }
     std::optional<NewFolderChoice> runNewFolder(const NewFolderPrompt& prompt) override
     {
@@ -25,12 +30,23 @@ public:
 
 private:
     WalkDialogs& walk_;
+    QPointer<QWidget> window_;
 };
+
+QMessageBox* shownBox(const QString& message)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->text() == message) return box;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
 void WalkDialogs::waitForUser(const QString& question)
 {
+    ++asked_;
     log_ << "    asked: " << question.toStdString() << std::endl;
     if (const std::function<void()> action = std::exchange(whileAsking_, {})) action();
     // A dialog's exec(): a nested loop in which sockets, timers and deferred deletions go on.
@@ -39,13 +55,50 @@ void WalkDialogs::waitForUser(const QString& question)
     loop.exec();
 }
 
-qsizetype WalkDialogs::runAlert(const Alert& alert)
+qsizetype WalkDialogs::runAlert(const Alert& alert, QWidget* window)
 {
-    waitForUser(alert.message);
-    const qsizetype button = qsizetype(pick(rng_, std::size_t(alert.buttons.size())));
+    qsizetype button = 0;
+    if (typing_) {
+        ++asked_;
+        log_ << "    asked, while typing on: " << alert.message.toStdString() << std::endl;
+        button = showAndType(alert, window, qsizetype(pick(rng_, std::size_t(alert.buttons.size()))));
+    } else {
+        waitForUser(alert.message);
+        button = qsizetype(pick(rng_, std::size_t(alert.buttons.size())));
+    }
     log_ << "    answered: " << alert.buttons[button].toStdString() << std::endl;
     answers_.append({alert.message, alert.buttons[button]});
     return button;
+}
+
+qsizetype WalkDialogs::showAndType(const Alert& alert, QWidget* window, qsizetype choice)
+{
+    bool typed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* box = shownBox(alert.message);
+        if (!box) {
+            // Not shown after two seconds: the walk's own failure, said as such rather than a hang.
+            if (++polls == 200) faults_.push_back("the question \"" + alert.message.toStdString() + "\" never showed");
+            return;
+        }
+        poll.stop();
+        if (!std::exchange(typed, true)) {
+            for (std::string& fault : typing_(alert.message)) faults_.push_back(std::move(fault));
+        }
+        if (!box->isVisible()) {
+            faults_.push_back("a key typed for the editor answered the question of a save the program started, \"" +
+                              alert.message.toStdString() + "\"");
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == alert.buttons[choice]) button->click();
+        }
+    });
+    poll.start();
+    return WidgetDialogs(window).runAlert(alert);
 }
 
 std::optional<QString> WalkDialogs::runTextPrompt(const TextPrompt& prompt)
@@ -72,9 +125,9 @@ QStringList WalkDialogs::runOpenFiles(const OpenFilesPrompt& prompt)
     return {};
 }
 
-std::unique_ptr<Dialogs> WalkDialogs::forWindow(QObject&)
+std::unique_ptr<Dialogs> WalkDialogs::forWindow(QObject& window)
 {
-    return std::make_unique<WindowDialogs>(*this);
+    return std::make_unique<WindowDialogs>(*this, qobject_cast<QWidget*>(&window));
 }
 
 }  // namespace agendo::ui::test

@@ -41,6 +41,24 @@ Files regularFiles(const fs::path& root)
     return files;
 }
 
+std::map<std::string, std::string> instructionLinks(const fs::path& root)
+{
+    std::map<std::string, std::string> linked;
+    std::error_code error;
+    const fs::path real = fs::canonical(root, error);
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_symlink() || (name != "AGENTS.md" && name != "CLAUDE.md")) continue;
+        std::error_code broken;
+        const fs::path target = fs::canonical(it->path(), broken);
+        if (broken) continue;
+        const fs::path relative = target.lexically_relative(real);
+        if (!relative.empty() && *relative.begin() != "..") linked[relative.string()] = name;
+    }
+    return linked;
+}
+
 QString FileLines::text() const
 {
     QString joined;
@@ -200,19 +218,71 @@ std::string WalkRepos::restoreMissing(Rng& rng)
     return "restored " + path;
 }
 
+std::string WalkRepos::appendFromOutside(const fs::path& file)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(file, error);
+    const bool inside = !error && fs::is_regular_file(fs::symlink_status(file)) &&
+                        (real.string().starts_with(fs::canonical(main()).string() + "/") ||
+                         real.string().starts_with(fs::canonical(other()).string() + "/"));
+    if (!inside) return "left it alone, it lies behind a link";
+    return appendTo(file);
+}
+
+bool isInstructionFile(const std::string& path)
+{
+    const std::string name = fs::path(path).filename().string();
+    return name == "AGENTS.md" || name == "CLAUDE.md";
+}
+
+// What a person or a coding agent does to an instruction file: notes around the managed block,
+// or a block made old or broken, which the application's upkeep then writes anew.
+std::string WalkRepos::editInstructions(const fs::path& file, Rng& rng)
+{
+    std::string bytes = agendo::test::slurp(file);
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = bytes.find(from);
+        if (at == std::string::npos) return false;
+        bytes.replace(at, from.size(), to);
+        return true;
+    };
+    std::string what;
+    switch (pick(rng, 5)) {
+    case 0:
+        bytes += "Team note " + std::to_string(++changes_) + ".\r\n";
+        what = "appended a note";
+        break;
+    case 1:
+        bytes.insert(0, "# Our notes\n\nKept above the block " + std::to_string(++changes_) + ".\n\n");
+        what = "put a note above everything";
+        break;
+    case 2:
+        what = replaced("<!-- agendo:begin", "agendo:begin") ? "broke the begin marker" : "found no begin marker";
+        break;
+    case 3:
+        what = replaced("agendo:begin v6", "agendo:begin v5") ? "made the block an old version" : "found no v6 block";
+        break;
+    default:
+        what = replaced("<!-- agendo:end -->", "<!-- agendo:end -->\nA note right after the block.")
+                   ? "put a note right after the block"
+                   : "found no end marker";
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    return what;
+}
+
 std::string WalkRepos::changeFromOutside(Rng& rng)
 {
     std::vector<std::string> markdown;
     for (const auto& [path, bytes] : regularFiles(main())) {
-        // The agent instruction files are the application's to keep.
-        const std::string name = fs::path(path).filename().string();
-        if (path.ends_with(".md") && name != "AGENTS.md" && name != "CLAUDE.md") markdown.push_back(path);
+        if (path.ends_with(".md")) markdown.push_back(path);
     }
     const int roll = int(pick(rng, 100));
     if (markdown.empty() || roll < 20) return restoreMissing(rng);
     const std::string path = markdown[pick(rng, markdown.size())];
     const fs::path file = main() / path;
     const std::string what = [&]() -> std::string {
+        if (isInstructionFile(path) && chance(rng, 60)) return editInstructions(file, rng);
         if (roll < 38) return appendTo(file);
         if (roll < 52) return changeKeepingSizeAndDate(file);
         if (roll < 62) return replaceByRename(file);

@@ -31,6 +31,10 @@ bool chance(Rng& rng, int percent);
 using Files = std::map<std::string, std::string>;
 Files regularFiles(const std::filesystem::path& root);
 
+// The files under `root` that a link named AGENTS.md or CLAUDE.md leads to, by their relative
+// path, with the link's name; only those inside `root`.
+std::map<std::string, std::string> instructionLinks(const std::filesystem::path& root);
+
 // A file's text as an editor shows it, read independently of the
 // application: the leading byte-order mark dropped and every line break (LF,
 // CR LF, CR, U+2029, U+FDD0, U+FDD1) a line feed.
@@ -50,6 +54,9 @@ FileLines readLines(const std::string& bytes);
 // the user changed. Empty when it holds, else what differs.
 std::string untouchedBytesKept(const std::string& before, const std::string& after);
 
+// AGENTS.md or CLAUDE.md: the agent instruction files whose managed block the application keeps.
+bool isInstructionFile(const std::string& path);
+
 // Two repos in temporary folders, and a folder outside both that nothing may write.
 class WalkRepos {
 public:
@@ -64,12 +71,15 @@ public:
 
     // One change another program makes to the main repo; what it did, in words.
     std::string changeFromOutside(Rng& rng);
+    // Another program appends a line to `file` of either repo, unless it lies behind a link.
+    std::string appendFromOutside(const std::filesystem::path& file);
 
 private:
     std::string appendTo(const std::filesystem::path& file);
     std::string changeKeepingSizeAndDate(const std::filesystem::path& file);
     std::string replaceByRename(const std::filesystem::path& file);
     std::string restoreMissing(Rng& rng);
+    std::string editInstructions(const std::filesystem::path& file, Rng& rng);
 
     TempFolder main_{"walk-repo"};
     TempFolder other_{"walk-other"};
