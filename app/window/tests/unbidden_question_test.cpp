@@ -54,14 +54,18 @@ struct WhileAsked {
 // Lets the autosave run. Once its question shows: a moment for any activation
 // to land, keys typed on, and then a click on `answer`.
 WhileAsked typeOnWhileTheAutosaveAsks(WindowFixture& fixture, const std::filesystem::path& file, const char* keys,
-                                      const QString& answer)
+                                      const QString& answer, QWindow* typedIn)
 {
     WhileAsked seen;
-    QTimer::singleShot(0, [&seen, file, keys, answer] {
+    QTimer::singleShot(0, [&seen, file, keys, answer, typedIn] {
         QMessageBox* box = shownQuestion();
         if (!box) return;
         seen.asked = true;
+        // The window system's activation of the shown question comes late on a
+        // busy machine: wait for it to be drawn, and the keyboard to be handed back.
+        QTest::qWaitFor([box] { return box->windowHandle() && box->windowHandle()->isExposed(); }, 5000);
         QTest::qWait(300);
+        QTest::qWaitFor([typedIn] { return QGuiApplication::focusWindow() == typedIn; }, 5000);
         typeOnKeyboard(keys);
         QTest::qWait(100);
         seen.stillAsking = box->isVisible();
@@ -99,7 +103,8 @@ TEST(UnbiddenQuestion, KeysTypedOnInTheSameWindowAnswerNothing)
     ASSERT_EQ(window.selectedDocument()->text(), "# An idea\nfirst part");
     repo.folder.put("notes/idea.md", outsideText);
 
-    const WhileAsked seen = typeOnWhileTheAutosaveAsks(fixture, file, " and the rest of my sentence", "Keep Mine");
+    const WhileAsked seen = typeOnWhileTheAutosaveAsks(fixture, file, " and the rest of my sentence", "Keep Mine",
+                                                     window.windowHandle());
     expectOnlyTheClickAnswered(seen, window.windowHandle());
     EXPECT_EQ(agendo::test::slurp(file), "# An idea\nfirst part") << "the click answered";
 }
@@ -123,7 +128,8 @@ TEST(UnbiddenQuestion, KeysTypedInAnotherWindowStayThere)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&typedIn));
     typedIn.selectedEditor()->textView().moveCursor(QTextCursor::End);
 
-    const WhileAsked seen = typeOnWhileTheAutosaveAsks(fixture, firstFile, "typed for the second window", "Load from Disk");
+    const WhileAsked seen = typeOnWhileTheAutosaveAsks(fixture, firstFile, "typed for the second window", "Load from Disk",
+                                                     typedIn.windowHandle());
     expectOnlyTheClickAnswered(seen, typedIn.windowHandle());
     EXPECT_EQ(typedIn.selectedDocument()->text(), "# An idea\ntyped for the second window");
     EXPECT_EQ(asking.selectedDocument()->text(), outsideText) << "the click answered";
