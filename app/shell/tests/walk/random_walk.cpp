@@ -641,7 +641,10 @@ std::string RandomWalk::closeWindow(WorkspaceWindowController& window, StepKind&
     // Text selected in the editor as its window goes down: the editor tells the window's actions
     // that copying has ended while the window takes its editors down.
     std::string selected;
-    if (editable(window) && chance(rng_, 70)) {
+    Document* document = editable(window);
+    if (document && chance(rng_, 70)) {
+        // Moving the caret out of a table formats it: an edit of the step's own.
+        record_.edited = document->id();
         MarkdownTextView& view = window.selectedEditor()->textView();
         placeCaret(window);
         QTextCursor cursor = view.textCursor();

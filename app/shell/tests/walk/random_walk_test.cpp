@@ -41,6 +41,9 @@ constexpr KeptSeed keptSeeds[] = {
     {276538671, 8, "swapped it for a link to spec.md"},
     // A paste after the find bar had the keyboard.
     {335136747, 17, "Ctrl+Shift+V with text on the clipboard into notes/b.md"},
+    // Closing a window with text selected, where placing the caret left a table and formatted it.
+    {670048435, 41, "with text selected"},
+    {907775128, 26, "with text selected"},
 };
 constexpr int newSeedsPerRun = 1;
 
