@@ -46,5 +46,29 @@ TEST(WorkspaceInstructions, TheUpkeepOfAnOpenAgentsFileGoesThroughItsDocument)
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
 }
 
+// Another program put a note above a broken block of the open, clean AGENTS.md
+// before the document looked at the file: the upkeep keeps the note and asks nothing.
+TEST(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange)
+{
+    WorkspaceFixture fixture;
+    std::unique_ptr<Workspace> workspace = fixture.open();
+    workspace->stopWatching();
+    const auto agents = fixture.repoFolder().path() / "plans/AGENTS.md";
+    Document* document = workspace->open("plans/AGENTS.md", true);
+    ASSERT_TRUE(document);
+    const std::string outside = "# Our notes\n\n" + agendo::test::slurp(agents).substr(4);
+    fixture.repoFolder().put("plans/AGENTS.md", outside);
+
+    workspace->refresh();
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+    const std::string onDisk = agendo::test::slurp(agents);
+    EXPECT_NE(onDisk.find("# Our notes\n"), std::string::npos) << onDisk;
+    EXPECT_EQ(occurrences(onDisk, "<!-- agendo:begin"), 1);
+    EXPECT_TRUE(onDisk == document->text().toStdString()) << "the file isn't what the document shows";
+    EXPECT_FALSE(document->isDirty());
+}
+
 }  // namespace
 }  // namespace agendo::ui::test
