@@ -13,18 +13,27 @@ qsizetype occurrences(const std::string& text, std::string_view part)
     return count;
 }
 
+// plans/AGENTS.md open in a tab, the repo not watched: each test says when a refresh comes.
+struct WorkspaceInstructions : ::testing::Test {
+    void SetUp() override
+    {
+        workspace->stopWatching();
+        document = workspace->open("plans/AGENTS.md", true);
+        ASSERT_TRUE(document);
+    }
+
+    WorkspaceFixture fixture;
+    std::unique_ptr<Workspace> workspace = fixture.open();
+    const std::filesystem::path agents = fixture.repoFolder().path() / "plans/AGENTS.md";
+    Document* document = nullptr;
+};
+
 // The user broke the managed block's begin marker in the open AGENTS.md, the
 // autosave wrote that, and they typed on: the next refresh's upkeep reaches the
 // file through the document, with the typing, and asks nothing; the one block
 // it adds settles the file, so later refreshes add none.
-TEST(WorkspaceInstructions, TheUpkeepOfAnOpenAgentsFileGoesThroughItsDocument)
+TEST_F(WorkspaceInstructions, TheUpkeepOfAnOpenAgentsFileGoesThroughItsDocument)
 {
-    WorkspaceFixture fixture;
-    std::unique_ptr<Workspace> workspace = fixture.open();
-    workspace->stopWatching();
-    const auto agents = fixture.repoFolder().path() / "plans/AGENTS.md";
-    Document* document = workspace->open("plans/AGENTS.md", true);
-    ASSERT_TRUE(document);
     ASSERT_TRUE(document->text().startsWith("<!-- agendo:begin"));
 
     document->setText(document->text().mid(4) + "Our note.\n");
@@ -48,14 +57,8 @@ TEST(WorkspaceInstructions, TheUpkeepOfAnOpenAgentsFileGoesThroughItsDocument)
 
 // Another program put a note above a broken block of the open, clean AGENTS.md
 // before the document looked at the file: the upkeep keeps the note and asks nothing.
-TEST(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange)
+TEST_F(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange)
 {
-    WorkspaceFixture fixture;
-    std::unique_ptr<Workspace> workspace = fixture.open();
-    workspace->stopWatching();
-    const auto agents = fixture.repoFolder().path() / "plans/AGENTS.md";
-    Document* document = workspace->open("plans/AGENTS.md", true);
-    ASSERT_TRUE(document);
     const std::string outside = "# Our notes\n\n" + agendo::test::slurp(agents).substr(4);
     fixture.repoFolder().put("plans/AGENTS.md", outside);
 
