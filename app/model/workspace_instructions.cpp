@@ -13,6 +13,8 @@ bool Workspace::writeInstructions(const QString& folder)
     const FolderNode* node = this->folder(folder);
     if (Document* document = node ? documentFor(agentsFilePath(folder)) : nullptr) {
         if (document->inReview()) return false;
+        // The block goes into the file as it stands now, not as the document last read it.
+        if (!document->isDirty()) document->reloadIfChangedOnDisk();
         const QString text = agentsText(document->text(), node->kind);
         if (text != document->text()) editInDocument(*document, text, QStringLiteral("Update Agent Instructions"));
         if (document->isDirty()) return false;
