@@ -1,5 +1,7 @@
 // The random walk of the whole application (random_walk.h), over a fixed list
-// of seeds and a few new ones each run. Environment:
+// of seeds, so that a test run judges walks that replay; new seeds are walked
+// when given time (AGENDO_WALK_SECONDS), and what they find becomes kept seeds.
+// Environment:
 //   AGENDO_WALK_SEED     walk this one seed only (a replay)
 //   AGENDO_WALK_STEPS    steps per seed (default 40)
 //   AGENDO_WALK_SECONDS  after the seeds, walk new ones until this many seconds have passed
@@ -45,7 +47,6 @@ constexpr KeptSeed keptSeeds[] = {
     {670048435, 41, "with text selected"},
     {907775128, 26, "with text selected"},
 };
-constexpr int newSeedsPerRun = 1;
 
 std::optional<long long> number(const char* name)
 {
@@ -87,8 +88,6 @@ TEST(RandomWalk, NoStepBreaksWhatTheUserCountsOn)
         seeds.push_back({std::uint64_t(*seed), 0});
     } else {
         seeds.assign(std::begin(keptSeeds), std::end(keptSeeds));
-        std::random_device fresh;
-        for (int i = 0; i < newSeedsPerRun; ++i) seeds.push_back({fresh() % 1'000'000'000, 0});
     }
     const int steps = options.steps;
     const auto start = std::chrono::steady_clock::now();
