@@ -10,8 +10,7 @@ DeliberateAnswerGate::DeliberateAnswerGate(QWidget& question, KeyClock clock)
     : question_(question),
       clock_(std::move(clock)),
       keyboardWith_(QApplication::activeWindow()),
-      shownAt_(clock_()),
-      quietSince_(shownAt_)
+      quietSince_(clock_())
 {
     qApp->installEventFilter(this);
 }
@@ -39,10 +38,12 @@ bool DeliberateAnswerGate::eventFilter(QObject* watched, QEvent* event)
         return heldBack_;
     }
     judged_ = nullptr;
+    if (event->type() == QEvent::MouseButtonPress && isInQuestion(watched)) pointedAt_ = true;
     if (event->type() == QEvent::WindowActivate && watched == &question_) {
         quietSince_ = clock_();
-        // Only the activation that came with showing it: a click on the question later is the user's.
-        if (keyboardWith_ && !keyboardGivenBack_ && quietSince_ - shownAt_ < quietMoment) {
+        // The first activation the user's pointer didn't bring is the one that came with
+        // showing it, however late a busy machine delivers it; a click on the question is the user's.
+        if (keyboardWith_ && !keyboardGivenBack_ && !pointedAt_) {
             keyboardGivenBack_ = true;
             keyboardWith_->activateWindow();
         }

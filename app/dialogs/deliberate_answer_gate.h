@@ -34,9 +34,9 @@ private:
     QWidget& question_;
     KeyClock clock_;
     QPointer<QWidget> keyboardWith_;
-    std::chrono::steady_clock::time_point shownAt_;
     std::chrono::steady_clock::time_point quietSince_;
     bool keyboardGivenBack_ = false;
+    bool pointedAt_ = false;
     // A key a widget leaves goes on to its parent as the same event, judged
     // once: the one being passed up, and whether it is held back.
     const QEvent* judged_ = nullptr;
