@@ -45,8 +45,8 @@ public:
     // Renders `text` of the repo-relative `relPath` to `destination` and reports
     // the outcome through the flash, a failure with its reason (a page that
     // failed to render says its own error in an alert instead), and through
-    // `finished`; printed in `parts` parts
-    // side by side, by default as many as its length asks for.
+    // `finished`; printed in `parts` parts side by side, by default as many as
+    // its length asks for.
     void write(const QString& text, const QString& relPath, const std::filesystem::path& destination,
                std::optional<int> parts = std::nullopt);
 

@@ -335,7 +335,7 @@ bool Document::write()
             // A path that leads out now (or to nothing) is refused as the core refuses it.
             return showSaveError(
                 error.code().category() == scrivlet::files::confinementCategory()
-                    ? QString::fromStdString(scrivlet::files::describeWriteRefusal(error.code(), path_.toStdString()))
+                    ? QString::fromStdString(scrivlet::files::describeRefusal(error.code(), path_.toStdString(), "written"))
                     : QString::fromStdString(error.code().message()));
         }
         if (result == RepoWrite::written) break;

@@ -304,7 +304,7 @@ bool write_exclusive_at(const files::PlaceBeneath& place, std::string_view bytes
 
 fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes)
 {
-    return write_new(root, dir, name, [bytes](const files::FileDescriptor& file) { return files::writeAll(file, bytes); });
+    return write_new(root, dir, name, files::filledWith(bytes));
 }
 
 fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, const files::Fill& fill)

@@ -68,8 +68,8 @@ fs::path unique_path(const fs::path& dir, std::string_view name);
 // on to the next. Both folders are reached from the root and held as
 // `folder_inside` holds one, none made, so a folder on the way swapped for a
 // link out moves nothing out of the repo. Returns the new path; Invalid when
-// either folder leads out ("… so it wasn't moved."); throws Io with the path
-// it couldn't take.
+// either folder leads out or can't be shown to stay ("… so it wasn't moved.");
+// throws Io with the path it couldn't take.
 fs::path move_to_free_name(const fs::path& root, const fs::path& from, const fs::path& dir, std::string_view name);
 // The same, reporting a failure but leading out in `error` instead; the result is then the path it couldn't take.
 fs::path move_to_free_name(const fs::path& root, const fs::path& from, const fs::path& dir, std::string_view name,
@@ -77,14 +77,15 @@ fs::path move_to_free_name(const fs::path& root, const fs::path& from, const fs:
 
 // Renames the entry `from` of the repo at `root` to `to`, never replacing what
 // is there (EEXIST, a dangling link too), its folders held as
-// `move_to_free_name` holds them. Invalid when either leads out ("… so it
-// wasn't moved."); other failures are returned.
+// `move_to_free_name` holds them. Invalid when either leads out or can't be
+// shown to stay ("… so it wasn't moved."); other failures are returned.
 std::error_code rename_inside(const fs::path& root, const fs::path& from, const fs::path& to);
 
 // Removes the entry `path` of the repo at `root`, never following its last
 // name (a link goes, not what it leads to), in its folder held as
-// `move_to_free_name` holds it. Invalid when the folder leads out ("… so it
-// wasn't removed."); other failures (ENOENT too) are returned.
+// `move_to_free_name` holds it. Invalid when the folder leads out or can't be
+// shown to stay ("… so it wasn't removed."); other failures (ENOENT too) are
+// returned.
 std::error_code remove_inside(const fs::path& root, const fs::path& path);
 
 // The folder `dir` of the repo at `root`, reached and held as `place_inside`
@@ -122,7 +123,8 @@ bool write_exclusive_at(const scrivlet::files::PlaceBeneath& place, std::string_
 // the folder `dir` of the repo at `root`, held open as `folder_inside` holds it:
 // into a unique hidden `.<name>.….agendo-tmp` sibling, flushed, then moved into
 // place without replacing, so no reader sees a partial file. On failure the
-// temporary is removed; throws Io, or Invalid when `dir` leads out of the repo.
+// temporary is removed; throws Io, or Invalid when `dir` leads out of the repo
+// or can't be shown to stay.
 fs::path write_new(const fs::path& root, const fs::path& dir, std::string_view name, std::string_view bytes);
 // The same, the temporary filled by `fill` (a copy): its error is thrown as Io
 // naming the temporary.

@@ -93,8 +93,8 @@ struct BlockScanner {
     void applyInLineEdit(qsizetype at, qsizetype delta);
     // Takes in an edit that replaced lines first...lastBefore (as they were) by `lines`, the
     // content of the lines it left there, without their line feeds. Costs what those lines do plus
-    // shifting the later starts; the blocks are made again from the delimiter lines only when an
-    // edited line's delimiter changed or lines came or went.
+    // shifting the later starts; the blocks are made again from the delimiter lines only when the
+    // edited lines' delimiters changed, or lines came or went where an edited line held or holds one.
     void replaceLines(qsizetype first, qsizetype lastBefore, const std::vector<QStringView>& lines);
 
     friend bool operator==(const BlockScanner&, const BlockScanner&) = default;

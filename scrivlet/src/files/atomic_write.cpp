@@ -114,6 +114,11 @@ std::error_code writeAll(const FileDescriptor& file, std::string_view bytes)
     return {};
 }
 
+Fill filledWith(std::string_view bytes)
+{
+    return [bytes](const FileDescriptor& file) { return writeAll(file, bytes); };
+}
+
 namespace {
 
 // The file a write to `target` replaces: `target`, or the file its links
@@ -161,7 +166,7 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes)
 
 std::string writeTemporaryAt(const PlaceBeneath& place, std::string_view bytes)
 {
-    return writeTemporaryAt(place, [bytes](const FileDescriptor& file) { return writeAll(file, bytes); });
+    return writeTemporaryAt(place, filledWith(bytes));
 }
 
 std::string writeTemporaryAt(const PlaceBeneath& place, const Fill& fill)
@@ -189,8 +194,7 @@ void replaceAtomicallyAt(const PlaceBeneath& place, std::string_view bytes, cons
     struct stat info;
     const bool exists = ::fstatat(folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     // Another kind of entry is left for the rename to refuse.
-    const std::string temporary = writeTemporary(place, [bytes](const FileDescriptor& file) { return writeAll(file, bytes); },
-                                                 exists && S_ISREG(info.st_mode) ? &info : nullptr);
+    const std::string temporary = writeTemporary(place, filledWith(bytes), exists && S_ISREG(info.st_mode) ? &info : nullptr);
     std::error_code error = lastLook ? lastLook() : std::error_code();
     // The rename gives the file a new inode: another hard link to the old one keeps the old bytes.
     if (!error && ::renameat(folder, temporary.c_str(), folder, place.name.c_str()) != 0) error = lastError();

@@ -37,6 +37,8 @@ std::string writeTemporaryAt(const PlaceBeneath& place, std::string_view bytes);
 
 // Writes the bytes of a new file into `file`; an error stops the write.
 using Fill = std::function<std::error_code(const FileDescriptor& file)>;
+// The fill that writes `bytes`, which must outlive it, with `writeAll`.
+Fill filledWith(std::string_view bytes);
 // As `writeTemporaryAt`, its bytes written by `fill` (a copy, say): an error
 // of `fill` removes the temporary and is thrown naming it.
 std::string writeTemporaryAt(const PlaceBeneath& place, const Fill& fill);

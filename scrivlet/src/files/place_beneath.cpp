@@ -282,11 +282,6 @@ std::string describeRefusal(std::error_code why, std::string_view shownRelative,
     return sentence + ".";
 }
 
-std::string describeWriteRefusal(std::error_code why, std::string_view shownRelative)
-{
-    return describeRefusal(why, shownRelative, "written");
-}
-
 void flushHeldFolder(const FileDescriptor& folder)
 {
     const FileDescriptor opened(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

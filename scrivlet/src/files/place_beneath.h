@@ -64,8 +64,6 @@ PlaceBeneath folderBeneath(const std::filesystem::path& root, const std::filesys
 // leads nowhere" or "goes through too many symlinks". Without `undone` the
 // sentence ends after what happened.
 std::string describeRefusal(std::error_code why, std::string_view shownRelative, std::string_view undone = {});
-// The same for a write: "… so it wasn't written."
-std::string describeWriteRefusal(std::error_code why, std::string_view shownRelative);
 
 // The folder `folder` made durable after a rename in it; a failure changes nothing.
 void flushHeldFolder(const FileDescriptor& folder);
