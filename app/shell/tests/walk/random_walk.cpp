@@ -474,6 +474,9 @@ std::string RandomWalk::paste(WorkspaceWindowController& window, StepKind&)
     window.activateWindow();
     view.setFocus(Qt::MouseFocusReason);
     const bool focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == &view; }, 1000);
+    // The window's actions take in the focus moved there on the next pass of the event loop, which
+    // a key the display sends always comes after: until then the shortcuts read the focus before.
+    settle();
     std::string how;
     const auto send = [&] {
         switch (pick(rng_, 5)) {

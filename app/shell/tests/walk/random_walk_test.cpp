@@ -46,6 +46,10 @@ constexpr KeptSeed keptSeeds[] = {
     // Closing a window with text selected, where placing the caret left a table and formatted it.
     {670048435, 41, "with text selected"},
     {907775128, 26, "with text selected"},
+    // Keys typed on through a question while a document read its file anew for another question.
+    {672319104, 85, "and the application lost the focus, typing on in the window of"},
+    // A paste by the window's shortcut the moment the editor took the keyboard from no text field.
+    {985308538, 33, "Ctrl+Shift+V with text on the clipboard into notes-2/separators.md"},
 };
 
 std::optional<long long> number(const char* name)
