@@ -46,6 +46,13 @@ constexpr KeptSeed keptSeeds[] = {
     // Closing a window with text selected, where placing the caret left a table and formatted it.
     {670048435, 41, "with text selected"},
     {907775128, 26, "with text selected"},
+    // The upkeep through an open AGENTS.md taking in an outside change to it first, made in the
+    // same step, in an earlier one, or while a question was up; and through a link in its place.
+    {382340948, 4, "changed byte 5 keeping the size and the date"},
+    {790285723, 20, ".plans/AGENTS.md: broke the begin marker"},
+    {788270375, 22, "notes/crlf.md: changed byte 11 keeping the size and the date"},
+    {34974563, 73, ".plans/tasks/AGENTS.md: broke the begin marker"},
+    {609758303, 47, "swapped it for a link to notes/mixed.md"},
 };
 
 std::optional<long long> number(const char* name)
