@@ -121,7 +121,9 @@ TEST(WorkspaceClaudeInstructions, TheUpkeepOfAnOpenClaudeFileGoesThroughItsDocum
         std::unique_ptr<Workspace> workspace = fixture.open();
         workspace->stopWatching();
         const std::filesystem::path folder = fixture.repoFolder().path() / "plans";
-        if (agentsOpen) ASSERT_TRUE(workspace->open("plans/AGENTS.md", true));
+        if (agentsOpen) {
+            ASSERT_TRUE(workspace->open("plans/AGENTS.md", true));
+        }
         Document* claude = workspace->open("plans/CLAUDE.md", true);
         ASSERT_TRUE(claude);
         ASSERT_TRUE(claude->text().contains("@AGENTS.md"));
@@ -155,7 +157,9 @@ TEST(WorkspaceLinkedInstructions, TheUpkeepWritesNothingThroughALinkInAgentsPlac
         const std::filesystem::path agents = fixture.repoFolder().path() / "plans/AGENTS.md";
         const std::filesystem::path notes = fixture.repoFolder().path() / "docs/notes.md";
         ASSERT_TRUE(std::filesystem::is_regular_file(agents));
-        if (open) ASSERT_TRUE(workspace->open("plans/AGENTS.md", true));
+        if (open) {
+            ASSERT_TRUE(workspace->open("plans/AGENTS.md", true));
+        }
         std::filesystem::remove(agents);
         std::filesystem::create_symlink("../docs/notes.md", agents);
 
