@@ -54,8 +54,13 @@ void newItem(Workspace& workspace, const std::optional<ItemType>& type, const st
     const std::optional<NewItemChoice> choice = workspace.dialogs().runNewItem(prompt);
     if (!choice) return;
 
-    const std::optional<NewItemResult> created = reportedCall(
-        workspace, [&] { return workspace.repo()->createItemFor(choice->type, choice->title, selection); });
+    // An open instruction file of the item's folder is left to the refresh below, which
+    // brings it up to date through its document.
+    QList<QString> open;
+    for (const Document* document : workspace.tabs()) open.append(document->path());
+    const std::optional<NewItemResult> created = reportedCall(workspace, [&] {
+        return workspace.repo()->createItemForExcept(choice->type, choice->title, selection, open);
+    });
     if (!created) return;
     workspace.refresh();
     if (workspace.selectedFolder() == created->item.folder) workspace.loadItems();

@@ -2,7 +2,10 @@
 
 #include "agendo_core_wrappers.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace agendo::ui {
 
@@ -46,9 +49,37 @@ std::optional<QString> folderToSelect(const std::optional<QString>& current, con
     return std::nullopt;
 }
 
+namespace {
+
+QString fileIn(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? name : folder + u'/' + name;
+}
+
+// A link in place of AGENTS.md, or of CLAUDE.md unless it leads to that AGENTS.md,
+// leads to a file of the user's own choosing (a note, a spec): the program's own
+// upkeep writes no block into it.
+bool instructionsLeadElsewhere(AgendoRepo& repo, const QString& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(QFile::encodeName(repo.root()).toStdString());
+    const fs::path agents = root / QFile::encodeName(agentsFilePath(folder)).toStdString();
+    const fs::path claude = root / QFile::encodeName(claudeFilePath(folder)).toStdString();
+    std::error_code unknown;
+    if (fs::is_symlink(agents, unknown)) return true;
+    return fs::is_symlink(claude, unknown) && !fs::equivalent(claude, agents, unknown);
+}
+
+}  // namespace
+
 QString agentsFilePath(const QString& folder)
 {
-    return folder.isEmpty() ? QStringLiteral("AGENTS.md") : folder + QStringLiteral("/AGENTS.md");
+    return fileIn(folder, QStringLiteral("AGENTS.md"));
+}
+
+QString claudeFilePath(const QString& folder)
+{
+    return fileIn(folder, QStringLiteral("CLAUDE.md"));
 }
 
 RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection,
@@ -59,7 +90,8 @@ RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& se
     bool wroteInstructions = false;
     for (const FolderNode& folder : snapshot.scan.folders) {
         if (!folder.isAgendo || !repo.instructionsOutdated(folder.relPath)) continue;
-        if (openFiles.contains(agentsFilePath(folder.relPath))) {
+        if (instructionsLeadElsewhere(repo, folder.relPath)) continue;
+        if (openFiles.contains(agentsFilePath(folder.relPath)) || openFiles.contains(claudeFilePath(folder.relPath))) {
             snapshot.instructionsOfOpenFiles.append(folder.relPath);
             continue;
         }

@@ -48,17 +48,18 @@ struct RepoSnapshot {
     // The items of `selection` when it is an agendo folder.
     std::optional<FolderItems> items;
     // Agendo folders whose out-of-date instructions were left alone because
-    // their AGENTS.md is open: the window brings them up to date through it.
+    // their AGENTS.md or CLAUDE.md is open: the window brings them up to date through it.
     QStringList instructionsOfOpenFiles;
 };
 
-// An agendo folder's AGENTS.md, relative to the repo.
+// An agendo folder's AGENTS.md and CLAUDE.md, relative to the repo.
 QString agentsFilePath(const QString& folder);
+QString claudeFilePath(const QString& folder);
 
 // Scans the repo, rewrites out-of-date instruction files (a failure leaves the
-// folder to the next refresh) except those of folders whose AGENTS.md is
-// among `openFiles`, and reads the items of the folder a refresh starting
-// from `selection` ends up selecting.
+// folder to the next refresh) except those of folders whose AGENTS.md or
+// CLAUDE.md is among `openFiles`, and reads the items of the folder a refresh
+// starting from `selection` ends up selecting.
 RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection,
                               const QSet<QString>& openFiles = {});
 

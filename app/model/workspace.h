@@ -193,11 +193,11 @@ public:
     // tells when the run is over.
     void reconcileTabs();
     // Writes or upgrades the agendo folder's instruction files. An open
-    // AGENTS.md takes its new text as an edit of that document, saved as the
-    // field edits are, and the files are written once it holds what is on
-    // disk: the program's own write never lands behind it. False, with
-    // nothing written, while that document can't take it (in a review, or
-    // left unsaved); throws the write's AgendoError.
+    // AGENTS.md or CLAUDE.md takes its new text as an edit of that document,
+    // saved as the field edits are, and the files are written once it holds
+    // what is on disk: the program's own write never lands behind it. False,
+    // with nothing written, while such a document can't take it (in a review,
+    // or left unsaved); throws the write's AgendoError.
     bool writeInstructions(const QString& folder);
     // Saves dirty documents, then describes the repo's side of the window for
     // the next launch; the window adds what its panes show.

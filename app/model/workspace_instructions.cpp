@@ -1,23 +1,42 @@
 // The program's own upkeep of an agendo folder's agent instruction files, kept
-// from writing behind the user's open AGENTS.md.
+// from writing behind the user's open AGENTS.md or CLAUDE.md.
 #include "model/workspace.h"
 
 #include "agendo_core_wrappers.h"
 #include "model/document.h"
 #include "model/repo_reading.h"
 
+#include <filesystem>
+#include <functional>
+#include <utility>
+
 namespace agendo::ui {
 
 bool Workspace::writeInstructions(const QString& folder)
 {
-    const FolderNode* node = this->folder(folder);
-    if (Document* document = node ? documentFor(agentsFilePath(folder)) : nullptr) {
-        if (document->inReview()) return false;
-        // The block goes into the file as it stands now, not as the document last read it.
-        if (!document->isDirty()) document->reloadIfChangedOnDisk();
-        const QString text = agentsText(document->text(), node->kind);
-        if (text != document->text()) editInDocument(*document, text, QStringLiteral("Update Agent Instructions"));
-        if (document->isDirty()) return false;
+    if (const FolderNode* node = this->folder(folder)) {
+        using Upkeep = std::function<QString(const QString&)>;
+        const Upkeep agents = [kind = node->kind](const QString& text) { return agentsText(text, kind); };
+        const Upkeep claude = [](const QString& text) { return claudeText(text).value_or(text); };
+        // CLAUDE.md a link to AGENTS.md is AGENTS.md under another name.
+        std::error_code unknown;
+        const bool oneFile = std::filesystem::equivalent(absolutePath(agentsFilePath(folder)),
+                                                         absolutePath(claudeFilePath(folder)), unknown);
+        const std::pair<Document*, Upkeep> open[] = {{documentFor(agentsFilePath(folder)), agents},
+                                                     {documentFor(claudeFilePath(folder)), oneFile ? agents : claude}};
+        for (const auto& [document, upkeep] : open) {
+            if (document && document->inReview()) return false;
+        }
+        bool unsaved = false;
+        for (const auto& [document, upkeep] : open) {
+            if (!document) continue;
+            // The new text is made from the file as it stands now, not as the document last read it.
+            if (!document->isDirty()) document->reloadIfChangedOnDisk();
+            const QString text = upkeep(document->text());
+            if (text != document->text()) editInDocument(*document, text, QStringLiteral("Update Agent Instructions"));
+            unsaved = unsaved || document->isDirty();
+        }
+        if (unsaved) return false;
     }
     repo_->writeInstructions(folder);
     return true;

@@ -1,7 +1,13 @@
 #include "model/document.h"
+#include "model/item_creation.h"
 #include "workspace_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 namespace agendo::ui::test {
 namespace {
@@ -71,6 +77,120 @@ TEST_F(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange
     EXPECT_EQ(occurrences(onDisk, "<!-- agendo:begin"), 1);
     EXPECT_TRUE(onDisk == document->text().toStdString()) << "the file isn't what the document shows";
     EXPECT_FALSE(document->isDirty());
+}
+
+// The user broke the block of the open AGENTS.md of the folder new features go in, the autosave
+// wrote that, and they typed on; a new item there brings the instructions up to date through the
+// document: nothing is written behind it, no question blames another program, the typing stays.
+TEST(WorkspaceNewItemInstructions, ANewItemBringsAnOpenAgentsFileUpToDateThroughItsDocument)
+{
+    WorkspaceFixture fixture;
+    fixture.repoFolder().put("plans/features/.agendo.toml", markerText("features"));
+    std::unique_ptr<Workspace> workspace = fixture.open();
+    workspace->stopWatching();
+    const std::filesystem::path agents = fixture.repoFolder().path() / "plans/features/AGENTS.md";
+    Document* document = workspace->open("plans/features/AGENTS.md", true);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(document->text().startsWith("<!-- agendo:begin"));
+    document->setText(document->text().mid(4) + "Our note.\n");
+    ASSERT_TRUE(document->save());
+    document->setText(document->text() + "Typed since.\n");
+
+    fixture.dialogs().answerNewItem(NewItemChoice{"Dark mode", ItemType::feature});
+    newItem(*workspace, ItemType::feature, QString("plans/features"));
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    ASSERT_EQ(workspace->selectedFolder(), std::optional<QString>("plans/features"));
+    ASSERT_TRUE(document->save());
+
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << "a question blamed another program";
+    const std::string onDisk = agendo::test::slurp(agents);
+    EXPECT_TRUE(onDisk == document->text().toStdString()) << "the file isn't what the document shows: " << onDisk;
+    EXPECT_EQ(occurrences(onDisk, "<!-- agendo:begin"), 1);
+    EXPECT_TRUE(onDisk.starts_with("<!-- agendo:begin"));
+    EXPECT_TRUE(onDisk.ends_with("Our note.\nTyped since.\n"));
+}
+
+// The user's CLAUDE.md lost its pointer to AGENTS.md, was saved so and typed on; the next
+// upkeep (AGENTS.md outdated by an outside change) puts the pointer back through the open
+// document, whether or not AGENTS.md is open too.
+TEST(WorkspaceClaudeInstructions, TheUpkeepOfAnOpenClaudeFileGoesThroughItsDocument)
+{
+    for (const bool agentsOpen : {false, true}) {
+        SCOPED_TRACE(agentsOpen ? "AGENTS.md open too" : "CLAUDE.md alone open");
+        WorkspaceFixture fixture;
+        std::unique_ptr<Workspace> workspace = fixture.open();
+        workspace->stopWatching();
+        const std::filesystem::path folder = fixture.repoFolder().path() / "plans";
+        if (agentsOpen) {
+            ASSERT_TRUE(workspace->open("plans/AGENTS.md", true));
+        }
+        Document* claude = workspace->open("plans/CLAUDE.md", true);
+        ASSERT_TRUE(claude);
+        ASSERT_TRUE(claude->text().contains("@AGENTS.md"));
+        claude->setText("# Claude notes\n");
+        ASSERT_TRUE(claude->save());
+        claude->setText(claude->text() + "Typed since.\n");
+        fixture.repoFolder().put("plans/AGENTS.md", agendo::test::slurp(folder / "AGENTS.md").substr(4));
+
+        workspace->refresh();
+        ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+        ASSERT_TRUE(claude->save());
+
+        EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << "a question blamed another program";
+        const std::string onDisk = agendo::test::slurp(folder / "CLAUDE.md");
+        EXPECT_TRUE(onDisk == claude->text().toStdString()) << "the file isn't what the document shows: " << onDisk;
+        EXPECT_EQ(occurrences(onDisk, "@AGENTS.md"), 1);
+        EXPECT_TRUE(onDisk.ends_with("# Claude notes\nTyped since.\n")) << onDisk;
+        EXPECT_EQ(occurrences(agendo::test::slurp(folder / "AGENTS.md"), "<!-- agendo:begin"), 1);
+    }
+}
+
+// AGENTS.md swapped for a link to the user's notes leaves the folder's instructions out of date:
+// the refresh's upkeep writes no block into the notes and leaves the link, open in a tab or not.
+TEST(WorkspaceLinkedInstructions, TheUpkeepWritesNothingThroughALinkInAgentsPlace)
+{
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "AGENTS.md open" : "AGENTS.md not open");
+        WorkspaceFixture fixture;
+        std::unique_ptr<Workspace> workspace = fixture.open();
+        workspace->stopWatching();
+        const std::filesystem::path agents = fixture.repoFolder().path() / "plans/AGENTS.md";
+        const std::filesystem::path notes = fixture.repoFolder().path() / "docs/notes.md";
+        ASSERT_TRUE(std::filesystem::is_regular_file(agents));
+        if (open) {
+            ASSERT_TRUE(workspace->open("plans/AGENTS.md", true));
+        }
+        std::filesystem::remove(agents);
+        std::filesystem::create_symlink("../docs/notes.md", agents);
+
+        workspace->refresh();
+        ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+
+        EXPECT_EQ(agendo::test::slurp(notes), "# Notes\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(agents));
+        EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+    }
+}
+
+// Another program broke the block of the open, clean AGENTS.md with a letter for a letter and put
+// the file's date back: the upkeep still takes that change in before it writes the new block.
+TEST_F(WorkspaceInstructions, TheUpkeepSeesAnOutsideChangeThatKeptTheSizeAndDate)
+{
+    struct stat was {};
+    ASSERT_EQ(::stat(agents.c_str(), &was), 0);
+    std::string outside = agendo::test::slurp(agents);
+    outside.replace(0, 5, "<!-x ");
+    std::ofstream(agents, std::ios::binary | std::ios::trunc) << outside;
+    const timespec times[2] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, agents.c_str(), times, 0), 0);
+
+    workspace->refresh();
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+
+    const std::string onDisk = agendo::test::slurp(agents);
+    EXPECT_TRUE(onDisk.ends_with(outside)) << onDisk;
+    EXPECT_TRUE(onDisk == document->text().toStdString()) << "the file isn't what the document shows";
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
 }
 
 }  // namespace

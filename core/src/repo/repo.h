@@ -140,7 +140,8 @@ public:
     // A new item folder "<ID>-<slug>" with README.md in the agendo folder `folder`.
     // Invalid "Give the item a title.", "“{}” isn't an agendo folder.", "“{}” is a
     // {} folder; it can't hold a {}."; Io when the item folder can't be made.
-    ItemSummary create_item(std::string_view folder, ItemType type, std::string_view title) const;
+    ItemSummary create_item(std::string_view folder, ItemType type, std::string_view title,
+                            const std::vector<std::string>& skipped_instructions = {}) const;
     // The new-item rule: the type folder that `target_folder_for_new` names,
     // after Set Up when the repo has no plans folder (with a notice saying so)
     // and with the type folder made when it is missing. Invalid "Give the item
@@ -148,6 +149,11 @@ public:
     // `create_folder` and `create_item`, with what they made staying.
     NewItemResult create_item_for(ItemType type, std::string_view title,
                                   std::optional<std::string_view> selection) const;
+    // The same, leaving alone the instruction files at the repo paths `skipped`
+    // (files open in an editor, whose upkeep goes through the open text).
+    NewItemResult create_item_for_except(ItemType type, std::string_view title,
+                                         std::optional<std::string_view> selection,
+                                         const std::vector<std::string>& skipped) const;
     // `planning::target_for_new` for the repo: the type folder in the nearest
     // plans folder above `selection`. Never fails.
     NewItemTarget target_folder_for_new(std::optional<std::string_view> selection, ItemType type) const;
@@ -209,8 +215,9 @@ public:
     bool instructions_outdated(std::string_view folder) const;
     // Rewrites the folder's instruction files unless its AGENTS.md block is current
     // and its marker declares exactly `node.kind`. For item creation, with a node
-    // built anew. Throws Invalid from resolving, Io from writing.
-    void ensure_instructions(const FolderNode& node) const;
+    // built anew; AGENTS.md or CLAUDE.md that is a link, or at a repo path in
+    // `skipped`, stays as it is. Throws Invalid from resolving, Io from writing.
+    void ensure_instructions(const FolderNode& node, const std::vector<std::string>& skipped = {}) const;
 
     // Attachments of items and specs (attachments.h). An item's files live in
     // its item folder, a spec's in the spec-assets folder beside it: the base

@@ -69,7 +69,8 @@ FolderKind type_folder_kind(ItemType type)
 
 }  // namespace
 
-ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std::string_view title) const
+ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std::string_view title,
+                                    const std::vector<std::string>& skipped_instructions) const
 {
     const std::string_view trimmed = text::trim(title);
     if (trimmed.empty()) throw AgendoError::invalid("Give the item a title.");
@@ -83,12 +84,19 @@ ItemSummary AgendoRepo::create_item(std::string_view folder, ItemType type, std:
     const std::string text =
         items::new_front_matter(id, type, trimmed, util::today()) + items::item_template(type, trimmed);
     const fs::path md = items::write_item_folder(root_, util::resolve_inside(root_, folder), items::item_dir_name(id, trimmed), text);
-    ensure_instructions(folder_node(folder));
+    ensure_instructions(folder_node(folder), skipped_instructions);
     return summary_at(md);
 }
 
 NewItemResult AgendoRepo::create_item_for(ItemType type, std::string_view title,
                                           std::optional<std::string_view> selection) const
+{
+    return create_item_for_except(type, title, selection, {});
+}
+
+NewItemResult AgendoRepo::create_item_for_except(ItemType type, std::string_view title,
+                                                 std::optional<std::string_view> selection,
+                                                 const std::vector<std::string>& skipped) const
 {
     if (text::trim(title).empty()) throw AgendoError::invalid("Give the item a title.");
     // The lookup below takes such a selection for none; a new item must not land elsewhere.
@@ -105,7 +113,7 @@ NewItemResult AgendoRepo::create_item_for(ItemType type, std::string_view title,
     if (!fs::is_directory(util::resolve(root_, target.folder), error)) {
         create_folder(target.plans_folder, type_folder_name(type), type_folder_kind(type));
     }
-    return {create_item(target.folder, type, title), std::move(notice)};
+    return {create_item(target.folder, type, title, skipped), std::move(notice)};
 }
 
 NewItemTarget AgendoRepo::target_folder_for_new(std::optional<std::string_view> selection, ItemType type) const

@@ -219,6 +219,14 @@ void RandomWalk::blameForUpkeep(const Observation& before, const Observation& af
         }
     }
     const std::set<std::string> upkeep = upkeepWrites(before, after, record_);
+    for (const std::string& path : upkeep) {
+        // A link in an instruction file's place leads to a file of the user's own: the upkeep leaves it.
+        if (!isInstructionFile(path)) {
+            const std::string name = instructionName(before, path);
+            faults.push_back("the application's upkeep of " + (name.empty() ? instructionName(after, path) : name) +
+                             " wrote through a link into " + path);
+        }
+    }
     for (const auto& [path, bytes] : after.files) {
         const auto old = before.files.find(path);
         if (old != before.files.end() && old->second == bytes) continue;

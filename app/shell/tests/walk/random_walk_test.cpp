@@ -50,6 +50,13 @@ constexpr KeptSeed keptSeeds[] = {
     {672319104, 85, "and the application lost the focus, typing on in the window of"},
     // A paste by the window's shortcut the moment the editor took the keyboard from no text field.
     {985308538, 33, "Ctrl+Shift+V with text on the clipboard into notes-2/separators.md"},
+    // The upkeep through an open AGENTS.md taking in an outside change to it first, made in the
+    // same step, in an earlier one, or while a question was up; and through a link in its place.
+    {382340948, 4, "changed byte 5 keeping the size and the date"},
+    {790285723, 20, ".plans/AGENTS.md: broke the begin marker"},
+    {788270375, 22, "notes/crlf.md: changed byte 11 keeping the size and the date"},
+    {34974563, 73, ".plans/tasks/AGENTS.md: broke the begin marker"},
+    {609758303, 47, "swapped it for a link to notes/mixed.md"},
 };
 
 std::optional<long long> number(const char* name)

@@ -141,10 +141,17 @@ std::set<std::string> upkeepWrites(const Observation& before, const Observation&
 {
     std::set<std::string> written;
     for (const auto& [path, bytes] : after.files) {
-        if (instructionName(before, path).empty() && instructionName(after, path).empty()) continue;
+        const std::string beforeName = instructionName(before, path);
+        const std::string afterName = instructionName(after, path);
+        if (beforeName.empty() && afterName.empty()) continue;
         const auto old = before.files.find(path);
         if (old != before.files.end() && old->second == bytes) continue;
-        if (!anySaved(step, readLines(bytes).text())) written.insert(path);
+        // The upkeep goes through an open document: it takes in the file as it stands (a change
+        // from outside too) and saves it with the new block. Such a save changed the managed part
+        // only, every byte of the user's text as the step found it kept.
+        const bool claude = beforeName == "CLAUDE.md" || afterName == "CLAUDE.md";
+        const bool managedOnly = old != before.files.end() && upkeepKept(old->second, bytes, claude).empty();
+        if (!anySaved(step, readLines(bytes).text()) || managedOnly) written.insert(path);
     }
     return written;
 }

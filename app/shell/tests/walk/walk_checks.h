@@ -80,7 +80,8 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
 // The name `path` has as an instruction file, itself or through a link to it; empty when it is none.
 std::string instructionName(const Observation& seen, const std::string& path);
 
-// The instruction files the application's own upkeep wrote in the step: changed, and by no document's save.
+// The instruction files the application's own upkeep wrote in the step: changed by no document's
+// save, or by a save that changed their managed part only (the upkeep through an open document).
 std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step);
 
 // Where `after` differs from `before`, and how.

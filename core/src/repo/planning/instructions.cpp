@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/files.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace agendo::instructions {
@@ -103,16 +104,22 @@ bool is_outdated(const fs::path& folder)
     return !text || is_outdated_text(*text);
 }
 
-void write(const fs::path& root, const fs::path& folder, FolderKind kind)
+void write(const fs::path& root, const fs::path& folder, FolderKind kind, const std::vector<fs::path>& left_alone)
 {
     util::write_atomic_inside(root, folder / marker_file_name, marker_text(kind));
+    const auto leave = [&](const fs::path& path) {
+        return std::find(left_alone.begin(), left_alone.end(), path) != left_alone.end();
+    };
 
     const fs::path agents_path = folder / agents_file_name;
-    const auto old_agents = read_if_present(agents_path);
-    const std::string new_agents = agents_text(old_agents, kind);
-    if (!old_agents || *old_agents != new_agents) util::write_atomic_inside(root, agents_path, new_agents);
+    if (!leave(agents_path)) {
+        const auto old_agents = read_if_present(agents_path);
+        const std::string new_agents = agents_text(old_agents, kind);
+        if (!old_agents || *old_agents != new_agents) util::write_atomic_inside(root, agents_path, new_agents);
+    }
 
     const fs::path claude_path = folder / claude_file_name;
+    if (leave(claude_path)) return;
     // One file under both names (CLAUDE.md a link to AGENTS.md, a common way to keep
     // one set of rules) already holds the rules: a header written through the link
     // would land in AGENTS.md.

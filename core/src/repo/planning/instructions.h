@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace agendo::instructions {
 
@@ -67,7 +68,8 @@ bool is_outdated(const fs::path& folder);
 // being the same file through a link), in that order. An
 // existing AGENTS.md or CLAUDE.md that can't be read as UTF-8 fails with Io
 // rather than being replaced; files written before a failure stay written.
-// One that is a link out of the repo at `root` is refused (Invalid).
-void write(const fs::path& root, const fs::path& folder, FolderKind kind);
+// One that is a link out of the repo at `root` is refused (Invalid). AGENTS.md
+// or CLAUDE.md at a path in `left_alone` is neither read nor written.
+void write(const fs::path& root, const fs::path& folder, FolderKind kind, const std::vector<fs::path>& left_alone = {});
 
 }  // namespace agendo::instructions

@@ -389,3 +389,63 @@ TEST(RepoInstructions, EnsureRefusesAPathOutsideTheRepo)
     EXPECT_EQ(caught([&] { repo->ensure_instructions(node); }).kind(), AgendoError::Kind::Invalid);
     EXPECT_FALSE(fs::exists(temp.path().parent_path() / "outside"));
 }
+
+// A new item in a folder whose instruction files are out of date brings them up to date, except
+// those open in an editor, which the caller brings up to date through the open text.
+TEST(RepoInstructions, NewItemLeavesAloneTheInstructionFilesItIsToldOf)
+{
+    const std::string agents = "mine\n<!-- agendo:begin v5 -->\nold\n<!-- agendo:end -->\n";
+    const std::string claude = "# Our Claude notes\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> skipped;
+        bool agents_written;
+        bool claude_written;
+    } cases[] = {
+        {"none open", {}, true, true},
+        {"AGENTS.md open", {".plans/features/AGENTS.md"}, false, true},
+        {"CLAUDE.md open", {".plans/features/CLAUDE.md"}, true, false},
+        {"both open", {".plans/features/CLAUDE.md", ".plans/features/AGENTS.md"}, false, false},
+        {"another folder's open", {".plans/AGENTS.md", "features/AGENTS.md"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder temp;
+        temp.put(".plans/.agendo.toml", marker_text(FolderKind::Mixed));
+        temp.put(".plans/features/.agendo.toml", marker_text(FolderKind::Features));
+        temp.put(".plans/features/AGENTS.md", agents);
+        temp.put(".plans/features/CLAUDE.md", claude);
+        const auto repo = AgendoRepo::open(temp.path().string());
+
+        const NewItemResult created =
+            repo->create_item_for_except(ItemType::Feature, "Faster start-up", ".plans/features", c.skipped);
+
+        EXPECT_EQ(created.item.folder, ".plans/features");
+        EXPECT_EQ(slurp(temp.path() / ".plans/features/AGENTS.md"),
+                  c.agents_written ? agents_text(agents, FolderKind::Features) : agents);
+        EXPECT_EQ(slurp(temp.path() / ".plans/features/CLAUDE.md"), c.claude_written ? *claude_text(claude) : claude);
+    }
+}
+
+// AGENTS.md or CLAUDE.md swapped for a link to the user's notes: a new item's upkeep writes no
+// block or header into the notes and leaves the link; CLAUDE.md linked to AGENTS.md stays a link.
+TEST(RepoInstructions, NewItemWritesNoInstructionsThroughALink)
+{
+    const std::string agents = "mine\n<!-- agendo:begin v5 -->\nold\n<!-- agendo:end -->\n";
+    for (const char* linked : {"AGENTS.md", "CLAUDE.md"}) {
+        SCOPED_TRACE(linked);
+        const TempFolder temp;
+        temp.put("features/.agendo.toml", marker_text(FolderKind::Features));
+        temp.put("features/AGENTS.md", agents);
+        temp.put("features/CLAUDE.md", "@AGENTS.md\n");
+        temp.put("notes/mixed.md", "# My notes\n");
+        fs::remove(temp.path() / "features" / linked);
+        fs::create_symlink("../notes/mixed.md", temp.path() / "features" / linked);
+        const auto repo = AgendoRepo::open(temp.path().string());
+
+        repo->create_item("features", ItemType::Feature, "Faster start-up");
+
+        EXPECT_EQ(slurp(temp.path() / "notes/mixed.md"), "# My notes\n");
+        EXPECT_TRUE(fs::is_symlink(temp.path() / "features" / linked));
+    }
+}
