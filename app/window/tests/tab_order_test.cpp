@@ -8,6 +8,7 @@
 #include "preview/preview_controller.h"
 #include "views/content/content_area_view.h"
 #include "window_fixtures.h"
+#include "preview/testing/page_waits.h"
 
 #include <QApplication>
 #include <QSplitter>
@@ -89,10 +90,10 @@ bool pageAgrees(QWebEngineView& view, const QString& script)
             // Held by the answer too, which may come after a wait gave up.
             auto answer = std::make_shared<std::optional<bool>>();
             view.page()->runJavaScript(script, [answer](const QVariant& value) { *answer = value.toBool(); });
-            (void)QTest::qWaitFor([&] { return answer->has_value(); }, 5000);
+            (void)QTest::qWaitFor([&] { return answer->has_value(); }, pageLimitMs);
             return answer->value_or(false);
         },
-        30000);
+        pageLimitMs);
 }
 
 TEST(TabOrder, TabGoesPartByPartAndReachesTheEditorInAFewPressesFromTheItemFilter)

@@ -16,6 +16,7 @@
 #include "views/find/find_bar_view.h"
 #include "kit/desktop_hooks.h"
 #include "window_fixtures.h"
+#include "preview/testing/page_waits.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -652,7 +653,7 @@ TEST(WorkspaceWindow, ThePreviewLoadsOnceTheWindowIsUpAndAModeShowingItTakesTheE
     EXPECT_EQ(window->preview(), nullptr) << "the window is shown without waiting for the web engine";
     EXPECT_EQ(window->mode(), EditorMode::source);
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, pageLimitMs));
     EXPECT_EQ(window->container(), nullptr) << "source mode keeps the bare editor";
 
     window->setMode(EditorMode::split);
