@@ -229,7 +229,13 @@ void PreviewController::handleMessage(const QJsonObject& body)
 {
     const QString type = body.value(QStringLiteral("type")).toString();
     if (type == QStringLiteral("ready")) {
-        if (!ready_) runPending();
+        if (!std::exchange(pageAnnounced_, true)) {
+            if (!ready_) runPending();
+        } else if (std::exchange(pageHasText_, false)) {
+            // The page loaded again: it shows nothing, and what was sent while it
+            // loaded may have found no script. It is sent the latest text whole.
+            render(renderedText_, lastTopLine_);
+        }
     } else if (type == QStringLiteral("scroll")) {
         if (const auto line = integer(body.value(QStringLiteral("line")))) lastTopLine_ = *line;
     } else if (type == QStringLiteral("rendered")) {

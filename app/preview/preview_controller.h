@@ -112,6 +112,8 @@ private:
     PreviewDocument document_;
     bool systemDark_ = false;
     bool ready_ = false;
+    // Each load of the page announces itself once.
+    bool pageAnnounced_ = false;
     bool closing_ = false;
     QStringList pending_;
     int lastTopLine_ = 0;

@@ -492,6 +492,18 @@ TEST_F(PreviewPageTest, AReloadedPageIsSentTheWholeTextForTheNextEdit)
     // The page lost the text the edit is made on: it asks for all of it.
     renderAndWait(preview, "# One\n\nTwo\n");
     EXPECT_EQ(evaluate(preview, "document.getElementById('content').textContent").toString().simplified(), "One Two");
+
+}
+
+TEST_F(PreviewPageTest, AnEditMadeWhileThePageLoadsAgainShowsOnceItHasLoaded)
+{
+    // A page of its own: the renders it owes after the reload would land in the next test.
+    SharedPage own;
+    renderAndWait(own.preview, "# One\n");
+    // The edit reaches the old page, or the new one before its script runs.
+    own.preview.webView()->page()->triggerAction(QWebEnginePage::Reload);
+    own.preview.render("# One\n\nTwo\n", std::nullopt);
+    EXPECT_TRUE(waitUntilTrue(own.preview, "document.getElementById('content').textContent.includes('Two')"));
 }
 
 TEST_F(PreviewPageTest, FrontMatterShowsAsAClosedDisclosureOrNotAtAll)
