@@ -8,7 +8,7 @@
 #include "kit/desktop_hooks.h"
 
 #include "testing/manual_clock.h"
-#include "preview/testing/page_waits.h"
+#include "preview/testing/display_waits.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -89,7 +89,7 @@ TEST_F(ContainerTest, ScrollSyncSendsTheNewestLineAtMostEveryInterval)
     for (int i = 0; i < 500; ++i) lines << QString("paragraph %1").arg(i);
     controller.replaceAllText(lines.join("\n\n"), false);
     container.setMode(EditorMode::split);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container, windowLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, pageLimitMs));
     clock.advance(1s);
 

@@ -9,7 +9,7 @@
 #include <scrivlet/headings.h>
 
 #include "preview_fixtures.h"
-#include "preview/testing/page_waits.h"
+#include "preview/testing/display_waits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,6 @@
 #include "model/document.h"
 #include "preview/preview_controller.h"
 #include "window_fixtures.h"
-#include "preview/testing/page_waits.h"
 
 #include <QTest>
 #include <QWebEnginePage>

@@ -8,7 +8,6 @@
 #include "preview/preview_controller.h"
 #include "views/content/content_area_view.h"
 #include "window_fixtures.h"
-#include "preview/testing/page_waits.h"
 
 #include <QApplication>
 #include <QSplitter>
@@ -108,7 +107,7 @@ TEST(TabOrder, TabGoesPartByPartAndReachesTheEditorInAFewPressesFromTheItemFilte
         window->workspace().setSelectedFolder(QStringLiteral(".plans/bugs"));
         window->setChatVisible(assistantShown);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, windowLimitMs));
         Chain chain{window->readingOrder()};
         const int sidebar = 0;
         const int content = chain.partOf(&window->contentArea().tabBar());
@@ -157,7 +156,7 @@ TEST(TabOrder, InSplitTheEditorComesBeforeThePreviewWhoseLinksTabReachesFromTheP
         window->setMode(EditorMode::split);
         if (openedInSplit) window->openDocument(chapter);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, windowLimitMs));
         QWebEngineView& page = *window->preview()->webView();
         ASSERT_TRUE(pageAgrees(page, QStringLiteral("document.querySelectorAll('a').length >= 80 && "
                                                     "document.querySelectorAll('button').length >= 5")));

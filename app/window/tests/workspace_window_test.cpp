@@ -16,7 +16,6 @@
 #include "views/find/find_bar_view.h"
 #include "kit/desktop_hooks.h"
 #include "window_fixtures.h"
-#include "preview/testing/page_waits.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -533,7 +532,7 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     a->workspace().documentFor("spec.md")->setText("# Typed in A\n");
     first.folder.put("spec.md", "# Changed outside\n");
     a->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a, windowLimitMs));
 
     QWidget* keyboardWith = nullptr;
     QString shown;
@@ -544,7 +543,7 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     });
     fixture.dialogs().answerAlert(0);  // "Keep Mine"
     b->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }, windowLimitMs));
     const Alert& asked = fixture.dialogs().shownAlerts()[0];
     EXPECT_EQ(fixture.dialogs().windowsAskedOver()[0], static_cast<QObject*>(a));
     EXPECT_EQ(keyboardWith, b);
