@@ -8,6 +8,7 @@
 #include "kit/desktop_hooks.h"
 
 #include "testing/manual_clock.h"
+#include "preview/testing/display_waits.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -49,7 +50,7 @@ protected:
     {
         std::optional<QVariant> result;
         preview.webView()->page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000)) << qPrintable(script);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, pageLimitMs)) << qPrintable(script);
         return result.value_or(QVariant());
     }
 };
@@ -88,8 +89,8 @@ TEST_F(ContainerTest, ScrollSyncSendsTheNewestLineAtMostEveryInterval)
     for (int i = 0; i < 500; ++i) lines << QString("paragraph %1").arg(i);
     controller.replaceAllText(lines.join("\n\n"), false);
     container.setMode(EditorMode::split);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container, windowLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, pageLimitMs));
     clock.advance(1s);
 
     editor->verticalScrollBar()->setValue(10);
@@ -105,7 +106,7 @@ TEST_F(ContainerTest, ScrollSyncSendsTheNewestLineAtMostEveryInterval)
             preview.topLine([&](int line) { pageTop = line; });
             return pageTop == top;
         },
-        30000));
+        pageLimitMs));
 }
 
 TEST_F(ContainerTest, TaskClicksApplyOnlyToTheTextTheyWereMadeOn)
@@ -138,9 +139,9 @@ TEST_F(ContainerTest, ABoxClickedInThePageTicksItsOwnTaskAsTheEditorsUndoStep)
     controller.replaceAllText(QStringLiteral("# L\n\npara one\u2028continued\n\n- [ ] alpha\n- [ ] beta\n"), false);
     QSignalSpy rendered(&preview, &PreviewController::rendered);
     container.setMode(EditorMode::split);
-    ASSERT_TRUE(rendered.wait(30000));
+    ASSERT_TRUE(rendered.wait(pageLimitMs));
     evaluate("document.querySelectorAll('input.task')[0].click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.text().contains(u"[x]"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.text().contains(u"[x]"); }, pageLimitMs));
     EXPECT_EQ(controller.text(), QStringLiteral("# L\n\npara one\u2028continued\n\n- [x] alpha\n- [ ] beta\n"));
     EXPECT_EQ(controller.undoActionName(), "Check Item");
 }

@@ -9,6 +9,7 @@
 #include <scrivlet/headings.h>
 
 #include "preview_fixtures.h"
+#include "preview/testing/display_waits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,7 +32,6 @@ using namespace agendo::ui;
 
 namespace {
 
-constexpr int pageTimeout = 30000;
 
 struct SharedPage {
     QTemporaryDir dataDir;
@@ -74,27 +74,27 @@ protected:
             restored = true;
         }
         settings.setCustomCSSPath({});
-        if (restored && preview.isReady()) rendered.wait(pageTimeout);
+        if (restored && preview.isReady()) rendered.wait(pageLimitMs);
     }
 
     QVariant evaluate(PreviewController& preview, const QString& script)
     {
         std::optional<QVariant> result;
         preview.webView()->page()->runJavaScript(script, [&](const QVariant& value) { result = value; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, pageTimeout)) << qPrintable(script);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, pageLimitMs)) << qPrintable(script);
         return result.value_or(QVariant());
     }
 
     bool waitUntilTrue(PreviewController& preview, const QString& condition)
     {
-        return QTest::qWaitFor([&] { return evaluate(preview, condition).toBool(); }, pageTimeout);
+        return QTest::qWaitFor([&] { return evaluate(preview, condition).toBool(); }, pageLimitMs);
     }
 
     void renderAndWait(PreviewController& preview, const QString& text)
     {
         QSignalSpy rendered(&preview, &PreviewController::rendered);
         preview.render(text, std::nullopt);
-        ASSERT_TRUE(rendered.wait(pageTimeout));
+        ASSERT_TRUE(rendered.wait(pageLimitMs));
     }
 
     // Renders a payload as the controller would build it, changed as `change` says.
@@ -104,12 +104,12 @@ protected:
         for (auto it = change.begin(); it != change.end(); ++it) payload.insert(it.key(), it.value());
         QSignalSpy rendered(&preview, &PreviewController::rendered);
         preview.webView()->page()->runJavaScript("MD.render(" + QJsonDocument(payload).toJson(QJsonDocument::Compact) + ")");
-        ASSERT_TRUE(rendered.wait(pageTimeout));
+        ASSERT_TRUE(rendered.wait(pageLimitMs));
     }
 
     void waitReady(PreviewController& preview)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, pageTimeout));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isReady(); }, pageLimitMs));
     }
 
     void openRepo(PreviewController& preview, const QString& noteFolder = {})
@@ -251,7 +251,7 @@ TEST_F(PreviewPageTest, EditsShowWhatRenderingTheWholeTextShows)
         QSignalSpy rendered(&whole, &PreviewController::rendered);
         whole.webView()->page()->runJavaScript(
             "MD.render(" + QJsonDocument(whole.payload(text, std::nullopt)).toJson(QJsonDocument::Compact) + ")");
-        ASSERT_TRUE(rendered.wait(pageTimeout));
+        ASSERT_TRUE(rendered.wait(pageLimitMs));
         ASSERT_EQ(shown(preview), shown(whole)) << "step " << step << ":\n" << qPrintable(text);
         ASSERT_TRUE(errors.isEmpty()) << "step " << step << ": " << qPrintable(errors.first().at(0).toString());
     };
@@ -387,11 +387,11 @@ TEST_F(PreviewPageTest, RendersTheDocumentSafelyWithRepoImagesThroughTheAssetSch
               "false,true");
     QSignalSpy tasks(&preview, &PreviewController::taskClicked);
     evaluate(preview, "document.querySelectorAll('input.task')[1].click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.isEmpty(); }, pageTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.isEmpty(); }, pageLimitMs));
     EXPECT_EQ(tasks.first().at(0).toInt(), 7);
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('pre.mermaid svg').length").toInt(), 1);
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('.katex').length").toInt(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !diagrams.isEmpty(); }, pageTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !diagrams.isEmpty(); }, pageLimitMs));
     EXPECT_EQ(diagrams.last().at(0).toInt(), 1);
 
     EXPECT_TRUE(waitUntilTrue(preview, "document.querySelector('img[alt=pic]').naturalWidth === 5"));
@@ -408,7 +408,7 @@ TEST_F(PreviewPageTest, TheNewestRenderWaitingForThePageRunsWithTheCallsAfterIt)
     fresh.render("# First", std::nullopt);
     fresh.render("# Second", std::nullopt);
     QSignalSpy rendered(&fresh, &PreviewController::rendered);
-    ASSERT_TRUE(rendered.wait(pageTimeout));
+    ASSERT_TRUE(rendered.wait(pageLimitMs));
     EXPECT_EQ(evaluate(fresh, "document.getElementById('content').textContent").toString().trimmed(), "Second");
 
     // A scroll asked for before the page is ready runs after the render, which it must not replace.
@@ -416,7 +416,7 @@ TEST_F(PreviewPageTest, TheNewestRenderWaitingForThePageRunsWithTheCallsAfterIt)
     scrolled.render("# Kept", std::nullopt);
     scrolled.scrollToLine(3);
     QSignalSpy renderedWithScroll(&scrolled, &PreviewController::rendered);
-    ASSERT_TRUE(renderedWithScroll.wait(pageTimeout));
+    ASSERT_TRUE(renderedWithScroll.wait(pageLimitMs));
     EXPECT_EQ(evaluate(scrolled, "document.getElementById('content').textContent").toString().trimmed(), "Kept");
 }
 
@@ -427,7 +427,7 @@ TEST_F(PreviewPageTest, RepoImageRequestsAreConfined)
     openRepo(preview);
     QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
     renderAndWait(preview, "![a](pic.png)\n\n<img alt=b src=\"nibbet-asset://local/pic.png?v=1\">\n\n![c](fake.png)\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() >= 2; }, pageTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() >= 2; }, pageLimitMs));
     EXPECT_TRUE(waitUntilTrue(preview, "document.querySelector('img[alt=a]').naturalWidth === 4"));
     QStringList messages;
     for (const auto& args : refused) messages << args.at(0).toString();
@@ -457,7 +457,7 @@ TEST_F(PreviewPageTest, RemoteImagesAreCutOffAtTheSizeLimit)
     openRepo(preview);
     QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
     renderAndWait(preview, QStringLiteral("![big](http://127.0.0.1:%1/big.png)").arg(server.serverPort()));
-    ASSERT_TRUE(refused.wait(pageTimeout));
+    ASSERT_TRUE(refused.wait(pageLimitMs));
     EXPECT_EQ(refused.first().at(0).toString(), "download failed: image larger than 20 MiB");
 }
 
@@ -471,14 +471,14 @@ TEST_F(PreviewPageTest, AStoppedRemoteRequestGetsNoAnswer)
     openRepo(preview);
     QSignalSpy refused(&preview.images(), &ImageSchemeHandler::refused);
     renderAndWait(preview, QStringLiteral("![slow](http://127.0.0.1:%1/slow.png)").arg(server.serverPort()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held && held->bytesAvailable() > 0; }, pageTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held && held->bytesAvailable() > 0; }, pageLimitMs));
 
     // Reloading the page stops its image requests; the late answer is text, so any answer would be refused.
     QSignalSpy loaded(preview.webView()->page(), &QWebEnginePage::loadFinished);
     preview.webView()->page()->triggerAction(QWebEnginePage::Reload);
-    ASSERT_TRUE(loaded.wait(pageTimeout));
+    ASSERT_TRUE(loaded.wait(pageLimitMs));
     // The stopped request's download is cancelled: its connection closes without an answer.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return held->state() == QAbstractSocket::UnconnectedState; }, pageTimeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held->state() == QAbstractSocket::UnconnectedState; }, pageLimitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(refused.isEmpty());
 }
@@ -488,7 +488,7 @@ TEST_F(PreviewPageTest, AReloadedPageIsSentTheWholeTextForTheNextEdit)
     renderAndWait(preview, "# One\n");
     QSignalSpy loaded(preview.webView()->page(), &QWebEnginePage::loadFinished);
     preview.webView()->page()->triggerAction(QWebEnginePage::Reload);
-    ASSERT_TRUE(loaded.wait(pageTimeout));
+    ASSERT_TRUE(loaded.wait(pageLimitMs));
     // The page lost the text the edit is made on: it asks for all of it.
     renderAndWait(preview, "# One\n\nTwo\n");
     EXPECT_EQ(evaluate(preview, "document.getElementById('content').textContent").toString().simplified(), "One Two");
@@ -564,7 +564,7 @@ TEST_F(PreviewPageTest, APreferenceChangeRendersTheShownTextAgainWithoutAnEdit)
     own.settings.setPreviewTheme(QStringLiteral("light"));
     own.settings.setPreviewTheme(QStringLiteral("dark"));
     own.settings.setShowFrontMatter(false);
-    ASSERT_TRUE(rendered.wait(pageTimeout));
+    ASSERT_TRUE(rendered.wait(pageLimitMs));
     EXPECT_EQ(evaluate(own.preview, "document.documentElement.dataset.theme").toString(), QStringLiteral("dark"));
     EXPECT_EQ(evaluate(own.preview, "document.querySelectorAll('details.front-matter').length").toInt(), 0);
     EXPECT_EQ(evaluate(own.preview, "document.querySelector('#content h1').textContent").toString(),
@@ -582,10 +582,10 @@ TEST_F(PreviewPageTest, CodeBlocksHaveACopyButtonThatCopiesTheCode)
     QGuiApplication::clipboard()->clear();
     evaluate(preview, "document.querySelector('button.copy-code').click()");
     EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "let a = 1;\nlet b = '<x>';"; },
-                                pageTimeout))
+                                pageLimitMs))
         << qPrintable(QGuiApplication::clipboard()->text());
     evaluate(preview, "document.querySelectorAll('button.copy-code')[1].click()");
-    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "indented"; }, pageTimeout));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "indented"; }, pageLimitMs));
 
     renderPayload(preview, text, {{"copyButtons", false}});
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('button').length").toInt(), 0);
@@ -620,7 +620,7 @@ TEST_F(PreviewPageTest, WikiAndRelativeLinksPointIntoTheDocumentFolderAndAreHand
     // A click sends the target as written, for the window to follow.
     QSignalSpy followed(&preview, &PreviewController::relativeLinkRequested);
     evaluate(preview, "for (const i of [0, 1, 2, 3, 4, 5, 6]) document.querySelectorAll('a')[i].click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return followed.size() == 7; }, pageTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followed.size() == 7; }, pageLimitMs));
     QStringList handedOn;
     for (const auto& args : followed) handedOn << args.at(0).toString();
     EXPECT_EQ(handedOn, QStringList({"Plan.md", "Missing.md", "Plan.md#next-steps", "other.md", "../top.md",
@@ -788,7 +788,7 @@ TEST_F(PreviewPageTest, TheTableOfContentsLinksLeadToTheirHeadings)
     QSignalSpy followed(&preview, &PreviewController::relativeLinkRequested);
     evaluate(preview, "[...document.querySelectorAll('#content a')]"
                       ".find((a) => decodeURIComponent(a.getAttribute('href')) === '#über-größe-1').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return followed.size() == 1; }, pageTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followed.size() == 1; }, pageLimitMs));
     const QString link = followed.at(0).at(0).toString();
     ASSERT_TRUE(link.startsWith(u'#')) << qPrintable(link);
     preview.scrollToAnchor(link.mid(1));

@@ -21,6 +21,10 @@
 namespace agendo::ui::test {
 namespace {
 
+// How long a wait for what must come gives it: a busy machine may be slow to deliver it, and one
+// this late is hung.
+constexpr int eventLimitMs = 60'000;
+
 // A socket file whose process has gone: bound, never listened on, closed.
 void leaveStaleSocket(const std::filesystem::path& path)
 {
@@ -44,7 +48,7 @@ TEST(SingleInstance, ALaterLaunchHandsItsPathsToTheRunningOne)
     // The later launch blocks on its answer, so it runs beside this event loop.
     std::future<bool> later =
         std::async(std::launch::async, [socket] { return SingleInstance(socket).forwardOrServe({"/a", "/b c"}); });
-    ASSERT_TRUE(received.wait(10'000));
+    ASSERT_TRUE(received.wait(eventLimitMs));
     EXPECT_TRUE(later.get());
     EXPECT_EQ(received.at(0).at(0).toStringList(), (QStringList{"/a", "/b c"}));
 }
@@ -75,7 +79,7 @@ TEST(SingleInstance, AQuestionAskedWhileAHandedOverFileOpensOutlivesTheLaterLaun
         if (connection) {
             QEventLoop questionLoop;
             QObject::connect(connection, &QObject::destroyed, &questionLoop, &QEventLoop::quit);
-            QTimer::singleShot(10'000, &questionLoop, &QEventLoop::quit);
+            QTimer::singleShot(eventLimitMs, &questionLoop, &QEventLoop::quit);
             questionLoop.exec();
         }
         connectionWentDuringTheQuestion = !connection;
@@ -96,16 +100,17 @@ TEST(SingleInstance, AQuestionAskedWhileAHandedOverFileOpensOutlivesTheLaterLaun
                                                               whenTaken = taken.get_future()] {
         QLocalSocket launch;
         launch.connectToServer(socket);
-        if (!launch.waitForConnected(10'000)) return false;
+        if (!launch.waitForConnected(eventLimitMs)) return false;
         whenTaken.wait();
         launch.write(QJsonDocument(QJsonArray{path}).toJson(QJsonDocument::Compact) + '\n');
-        if (!launch.waitForBytesWritten(10'000)) return false;
+        if (!launch.waitForBytesWritten(eventLimitMs)) return false;
         while (!launch.canReadLine()) {
-            if (!launch.waitForReadyRead(10'000)) return false;
+            if (!launch.waitForReadyRead(eventLimitMs)) return false;
         }
         return launch.readLine() == "ok\n";
     });
-    ASSERT_TRUE(received.wait(10'000));
+    // The paths come once the question's own wait is over.
+    ASSERT_TRUE(received.wait(2 * eventLimitMs));
     EXPECT_TRUE(later.get());
     EXPECT_TRUE(connectionWentDuringTheQuestion);
     ASSERT_EQ(shell.dialogs().shownAlerts().size(), 1);

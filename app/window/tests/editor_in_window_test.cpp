@@ -21,7 +21,7 @@ MarkdownTextView& focusedEditor(WorkspaceWindowController& window)
 {
     MarkdownTextView& view = window.selectedEditor()->textView();
     window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, windowLimitMs));
     view.setFocus();
     EXPECT_TRUE(view.hasFocus());
     return view;
@@ -92,7 +92,7 @@ TEST(EditorInWindow, AClipboardWithoutTextPastesNothingWhicheverWayItIsAskedFor)
             QCoreApplication::processEvents();
             EditorController& editor = *window->selectedEditor();
             if (content.picture && !way.plain) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return editor.status().busyCount() == 0; }));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return editor.status().busyCount() == 0; }, windowLimitMs));
                 editor.replaceAllText(before, false);
                 continue;
             }
@@ -126,7 +126,7 @@ TEST(EditorInWindow, PasteAsPlainTextPutsTheTextAsItIsInOneUndoStep)
     view.moveCursor(QTextCursor::End);
 
     QAction* paste = WindowActions::of(window)->action(QStringLiteral("pasteAsPlainText"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, windowLimitMs));
     paste->trigger();
     EXPECT_EQ(editor.text(), before + plain);
     QCoreApplication::processEvents();

@@ -57,7 +57,7 @@ TEST(PaneGeometry, TheSelectedTabIsWholeInViewAfterFifteenFilesAreHandedOver)
         WorkspaceWindowController* window = fixture.open(repo.root(), QStringLiteral("spec.md"));
         window->setChatVisible(assistantShown);
         window->setMode(EditorMode::split);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, windowLimitMs));
         // As a later launch hands them over: one after another, the window brought forward each
         // time, in pieces as they come through the socket.
         for (int i = 0; i < 15; ++i) {
@@ -93,7 +93,7 @@ TEST(PaneGeometry, NothingOfTheContentAreaCoversTheAssistantPanelOfANarrowWindow
     for (int i = 0; i < 15; ++i) window->openDocument(QStringLiteral("notes/page-%1.md").arg(i));
     window->openDocument(QStringLiteral("notes/long-line.md"));
     window->setChatVisible(true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, windowLimitMs));
     QWidget& panel = *window->panes().widget(WorkspaceWindowController::chatPane);
     const ContentAreaView& content = window->contentArea();
     const auto settled = [&] {

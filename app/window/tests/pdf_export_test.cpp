@@ -410,7 +410,7 @@ TEST_F(PdfExportTest, APageThatFailsToRenderShowsItsErrorInAnAlertOverItsWindow)
     TestRepo otherRepo;
     WorkspaceWindowController* other = windows_.open(otherRepo.root(), QStringLiteral("spec.md"));
     other->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other, windowLimitMs));
     ASSERT_TRUE(finished.wait(exportTimeoutMs));
     EXPECT_FALSE(finished.at(0).at(1).toBool());
     ASSERT_EQ(windows_.dialogs().shownAlerts().size(), 1);

@@ -17,8 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int pageTimeout = 30000;
-
 int topLineOf(EditorController& editor)
 {
     return editor.textView().cursorForPosition(QPoint(4, 4)).blockNumber();
@@ -32,11 +30,11 @@ bool pageShows(PreviewController& preview, int line, int& lastSeen)
             // Held by the answer too, which may come after a wait gave up.
             auto top = std::make_shared<std::optional<int>>();
             preview.topLine([top](int answer) { *top = answer; });
-            (void)QTest::qWaitFor([&] { return top->has_value(); }, pageTimeout);
+            (void)QTest::qWaitFor([&] { return top->has_value(); }, pageLimitMs);
             lastSeen = top->value_or(-1);
             return lastSeen == line;
         },
-        pageTimeout);
+        pageLimitMs);
 }
 
 bool pageAgrees(PreviewController& preview, const QString& script)
@@ -45,10 +43,10 @@ bool pageAgrees(PreviewController& preview, const QString& script)
         [&] {
             auto answer = std::make_shared<std::optional<bool>>();
             preview.webView()->page()->runJavaScript(script, [answer](const QVariant& value) { *answer = value.toBool(); });
-            (void)QTest::qWaitFor([&] { return answer->has_value(); }, pageTimeout);
+            (void)QTest::qWaitFor([&] { return answer->has_value(); }, pageLimitMs);
             return answer->value_or(false);
         },
-        pageTimeout);
+        pageLimitMs);
 }
 
 // Long pages whose blocks wrap to other heights at other widths.
@@ -82,7 +80,7 @@ TEST(PreviewPlace, EachDocumentOpensAtItsOwnPlaceInEveryModeAndAModeSwitchKeepsI
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " then " << int(c.then));
         WorkspaceWindowController* window = fixture.open(repo.root(), "long.md");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, pageTimeout));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, pageLimitMs));
         window->setMode(c.mode);
         PreviewController& preview = *window->preview();
         Document* scrolled = window->selectedDocument();
@@ -117,7 +115,7 @@ TEST(PreviewPlace, EachDocumentOpensAtItsOwnPlaceInEveryModeAndAModeSwitchKeepsI
         window->setMode(c.then);
         fixture.clock().advance(1s);
         if (c.then != EditorMode::preview) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return topLineOf(*window->selectedEditor()) == place; }, pageTimeout))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return topLineOf(*window->selectedEditor()) == place; }, pageLimitMs))
                 << topLineOf(*window->selectedEditor());
         }
         if (c.then != EditorMode::source) {
@@ -135,7 +133,7 @@ TEST(PreviewPlace, ADocumentsPageShowsItsImagesFromItsOwnFolder)
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"><rect width=\"30\" height=\"20\"/></svg>");
     repo.folder.put("chapters/one.md", "# One\n\n<img alt=\"figure\" src=\"img/figure.svg\" class=\"center\" />\n");
     WorkspaceWindowController* window = fixture.open(repo.root(), "spec.md");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, pageTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, pageLimitMs));
     window->setMode(EditorMode::preview);
     window->openDocument("chapters/one.md");
     EXPECT_TRUE(pageAgrees(*window->preview(), "document.querySelector('img[alt=figure]')?.naturalWidth === 30"));

@@ -89,10 +89,10 @@ bool pageAgrees(QWebEngineView& view, const QString& script)
             // Held by the answer too, which may come after a wait gave up.
             auto answer = std::make_shared<std::optional<bool>>();
             view.page()->runJavaScript(script, [answer](const QVariant& value) { *answer = value.toBool(); });
-            (void)QTest::qWaitFor([&] { return answer->has_value(); }, 5000);
+            (void)QTest::qWaitFor([&] { return answer->has_value(); }, pageLimitMs);
             return answer->value_or(false);
         },
-        30000);
+        pageLimitMs);
 }
 
 TEST(TabOrder, TabGoesPartByPartAndReachesTheEditorInAFewPressesFromTheItemFilter)
@@ -107,7 +107,7 @@ TEST(TabOrder, TabGoesPartByPartAndReachesTheEditorInAFewPressesFromTheItemFilte
         window->workspace().setSelectedFolder(QStringLiteral(".plans/bugs"));
         window->setChatVisible(assistantShown);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, windowLimitMs));
         Chain chain{window->readingOrder()};
         const int sidebar = 0;
         const int content = chain.partOf(&window->contentArea().tabBar());
@@ -156,7 +156,7 @@ TEST(TabOrder, InSplitTheEditorComesBeforeThePreviewWhoseLinksTabReachesFromTheP
         window->setMode(EditorMode::split);
         if (openedInSplit) window->openDocument(chapter);
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, windowLimitMs));
         QWebEngineView& page = *window->preview()->webView();
         ASSERT_TRUE(pageAgrees(page, QStringLiteral("document.querySelectorAll('a').length >= 80 && "
                                                     "document.querySelectorAll('button').length >= 5")));

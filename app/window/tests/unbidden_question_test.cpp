@@ -97,7 +97,7 @@ TEST(UnbiddenQuestion, KeysTypedOnInTheSameWindowAnswerNothing)
     const auto file = repo.folder.path() / "notes/idea.md";
     WorkspaceWindowController& window = *fixture.open(repo.root(), "notes/idea.md");
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, windowLimitMs));
     window.selectedEditor()->textView().moveCursor(QTextCursor::End);
     typeOnKeyboard("first part");
     ASSERT_EQ(window.selectedDocument()->text(), "# An idea\nfirst part");
@@ -125,7 +125,7 @@ TEST(UnbiddenQuestion, KeysTypedInAnotherWindowStayThere)
     QTest::keyClicks(&asking.selectedEditor()->textView(), "first part");
     first.folder.put("notes/idea.md", outsideText);
     typedIn.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&typedIn));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&typedIn, windowLimitMs));
     typedIn.selectedEditor()->textView().moveCursor(QTextCursor::End);
 
     const WhileAsked seen = typeOnWhileTheAutosaveAsks(fixture, firstFile, "typed for the second window", "Load from Disk",

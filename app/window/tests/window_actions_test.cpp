@@ -74,7 +74,7 @@ protected:
         auto* field = new QLineEdit(window);
         field->show();
         window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, windowLimitMs));
         field->setFocus();
         EXPECT_TRUE(field->hasFocus());
         return field;

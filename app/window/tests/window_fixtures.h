@@ -8,6 +8,7 @@
 #include "model/repo_lists.h"
 #include "model/workspace.h"
 #include "model_fixtures.h"
+#include "preview/testing/display_waits.h"
 #include "testing/manual_clock.h"
 #include "testing/scripted_dialogs.h"
 #include "window/window_menu.h"

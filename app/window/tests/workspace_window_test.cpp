@@ -532,7 +532,7 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     a->workspace().documentFor("spec.md")->setText("# Typed in A\n");
     first.folder.put("spec.md", "# Changed outside\n");
     a->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a, windowLimitMs));
 
     QWidget* keyboardWith = nullptr;
     QString shown;
@@ -543,7 +543,7 @@ TEST(WorkspaceWindow, ASaveQuestionSitsOverItsOwnWindowWithItsTabAndNamesItsRepo
     });
     fixture.dialogs().answerAlert(0);  // "Keep Mine"
     b->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.dialogs().shownAlerts().isEmpty(); }, windowLimitMs));
     const Alert& asked = fixture.dialogs().shownAlerts()[0];
     EXPECT_EQ(fixture.dialogs().windowsAskedOver()[0], static_cast<QObject*>(a));
     EXPECT_EQ(keyboardWith, b);
@@ -652,7 +652,7 @@ TEST(WorkspaceWindow, ThePreviewLoadsOnceTheWindowIsUpAndAModeShowingItTakesTheE
     EXPECT_EQ(window->preview(), nullptr) << "the window is shown without waiting for the web engine";
     EXPECT_EQ(window->mode(), EditorMode::source);
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->preview() && window->preview()->isReady(); }, pageLimitMs));
     EXPECT_EQ(window->container(), nullptr) << "source mode keeps the bare editor";
 
     window->setMode(EditorMode::split);

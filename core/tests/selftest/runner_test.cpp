@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 
 namespace agendo::selftest {
 namespace {
@@ -32,12 +34,24 @@ std::size_t thread_count()
     return std::distance(fs::directory_iterator(tasks), fs::directory_iterator());
 }
 
+// A thread the run let go of (a detached one) may take a while to end on a busy machine; one that
+// is still there after a minute was left behind.
+bool threads_end_at_most(std::size_t count)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (thread_count() > count) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // No folder and no assistant thread outlives the run.
 TEST_F(SelftestRunner, AllStepsPassInAFreshRepoAndNothingIsLeft)
 {
     const std::size_t threads_before = thread_count();
     const std::vector<SelftestStep> steps = run(std::nullopt);
-    EXPECT_LE(thread_count(), threads_before);
+    EXPECT_TRUE(threads_end_at_most(threads_before)) << thread_count() << " threads, " << threads_before << " before";
 
     ASSERT_EQ(steps.size(), 10u);
     for (std::uint32_t n = 1; n <= 10; ++n) {

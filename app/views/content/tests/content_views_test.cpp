@@ -302,9 +302,9 @@ TEST_F(ContentViewsTest, HeaderFollowsReloadsTitlesAndNewPlansFolders)
 
     // A spec's title follows its edits.
     put("component/spec.md", "# Engine\n\nParts.\n");
-    QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
+    // A refresh already running (the reload's) may end first, without the new spec.
     workspace->refresh();
-    ASSERT_TRUE(refreshed.wait(10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->spec("component/spec.md") != nullptr; }, 10'000));
     Document& spec = openDocument("component/spec.md");
     ItemHeaderView specHeader(*workspace, *assistant, spec);
     ASSERT_NE(named<ElidedLabel>(specHeader, "itemTitle"), nullptr);
