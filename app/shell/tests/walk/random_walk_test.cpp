@@ -57,6 +57,8 @@ constexpr KeptSeed keptSeeds[] = {
     {788270375, 22, "notes/crlf.md: changed byte 11 keeping the size and the date"},
     {34974563, 73, ".plans/tasks/AGENTS.md: broke the begin marker"},
     {609758303, 47, "swapped it for a link to notes/mixed.md"},
+    // The upkeep renewing the block of an open AGENTS.md that the user had edited inside it, unsaved.
+    {420190506, 86, ".plans/AGENTS.md: broke the begin marker"},
 };
 
 std::optional<long long> number(const char* name)

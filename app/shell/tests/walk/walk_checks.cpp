@@ -256,7 +256,14 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         const bool saved = savedInStep(step, document.id, document.text) || document.synced == document.text;
         if (!document.dirty || saved || step.edited == document.id || answered(step, document, true)) continue;
         if (const auto later = now.find(document.id); later != now.end()) {
-            if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true)) {
+            // The upkeep of an open instruction file is an undoable edit of its document that renews
+            // the managed block, which the user's edits inside it don't outlast.
+            const std::string instructions = instructionName(before, document.path.toStdString());
+            const bool upkeep = !instructions.empty() && upkeepKept(document.text.toStdString(),
+                                                                    later->second->text.toStdString(),
+                                                                    instructions == "CLAUDE.md")
+                                                             .empty();
+            if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true) && !upkeep) {
                 faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
                                  changeBetween(document.text, later->second->text));
             }
