@@ -59,6 +59,8 @@ constexpr KeptSeed keptSeeds[] = {
     {609758303, 47, "swapped it for a link to notes/mixed.md"},
     // The upkeep renewing the block of an open AGENTS.md that the user had edited inside it, unsaved.
     {420190506, 86, ".plans/AGENTS.md: broke the begin marker"},
+    // A review applied to a file that a link in CLAUDE.md's place leads to.
+    {956436997, 88, "accepted the assistant's review"},
 };
 
 std::optional<long long> number(const char* name)

@@ -143,7 +143,9 @@ std::set<std::string> upkeepWrites(const Observation& before, const Observation&
     for (const auto& [path, bytes] : after.files) {
         const std::string beforeName = instructionName(before, path);
         const std::string afterName = instructionName(after, path);
-        if (beforeName.empty() && afterName.empty()) continue;
+        // What an applied review writes is the user's choice, also into a file a link in an
+        // instruction file's place leads to.
+        if ((beforeName.empty() && afterName.empty()) || step.reviewed.contains(path)) continue;
         const auto old = before.files.find(path);
         if (old != before.files.end() && old->second == bytes) continue;
         // The upkeep goes through an open document: it takes in the file as it stands (a change
