@@ -325,14 +325,15 @@ TEST_F(PreviewPageTest, ATextAboveTheLimitShowsANoticeInItsPlaceUntilItShrinks)
     text += line.repeated(PreviewController::largestPreviewedText / line.size() + 1);
     ASSERT_GT(text.size(), PreviewController::largestPreviewedText);
     renderAndWait(preview, text);
-    EXPECT_TRUE(evaluate(preview, "document.body.innerText.includes('too large to preview')").toBool());
+    // The text, not what is laid out: a chunk the page hasn't yet found in view has no inner text.
+    EXPECT_TRUE(evaluate(preview, "document.getElementById('content').textContent.includes('too large to preview')").toBool());
     EXPECT_EQ(evaluate(preview, "document.querySelectorAll('h1').length").toInt(), 0);
     EXPECT_EQ(preview.renderedText(), text) << "a task click still refers to the document";
 
     text.truncate(40);
     renderAndWait(preview, text);
     EXPECT_EQ(evaluate(preview, "document.querySelector('h1')?.textContent").toString(), "Big");
-    EXPECT_FALSE(evaluate(preview, "document.body.innerText.includes('too large to preview')").toBool());
+    EXPECT_FALSE(evaluate(preview, "document.getElementById('content').textContent.includes('too large to preview')").toBool());
 }
 
 TEST_F(PreviewPageTest, EditsFarFromTheViewOfALongDocumentShowWhenScrolledTo)
