@@ -43,6 +43,43 @@ auto with_io_errors(Action action)
     }
 }
 
+// Whether the file named by `place` holds `read` now (none: there is no such file).
+// One that can't be read as a regular file holds nothing known, so it doesn't.
+bool still_holds(const files::PlaceBeneath& place, const std::optional<std::string>& read)
+{
+    int fd;
+    do fd = ::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == ENOENT && !read;
+    const files::FileDescriptor file(fd);
+    struct stat info;
+    if (!read || files::examine(file, info) || std::size_t(info.st_size) != read->size()) return false;
+    std::string bytes;
+    return !files::readUpTo(file, info, files::maxFileBytes, bytes, true) && bytes == *read;
+}
+
+// How often a file that another program keeps saving is read again before a rewrite gives up.
+constexpr int rewrite_tries = 10;
+
+// As `write_atomic_inside`, for bytes built from what the file held (`read`; none:
+// no file): false, nothing written, when it holds something else at the last look.
+bool write_atomic_inside_if_unchanged(const fs::path& root, const fs::path& path,
+                                      const std::optional<std::string>& read, std::string_view bytes)
+{
+    const files::PlaceBeneath place = place_inside(root, path);
+    bool changed = false;
+    try {
+        files::replaceAtomicallyAt(place, bytes, [&] {
+            changed = !still_holds(place, read);
+            return changed ? std::make_error_code(std::errc::resource_unavailable_try_again) : std::error_code();
+        });
+    } catch (const fs::filesystem_error& error) {
+        if (changed) return false;
+        throw AgendoError::io(error.path1(), error.code());
+    }
+    return true;
+}
+
 // Renames `from` in the folder `from_folder` to `to` in `to_folder` (descriptors),
 // unless `to` exists (EEXIST then, a dangling link too).
 std::error_code rename_without_replacing(int from_folder, const fs::path& from, int to_folder, const fs::path& to)
@@ -126,6 +163,21 @@ void write_atomic_inside(const fs::path& root, const fs::path& path, std::string
 {
     const files::PlaceBeneath place = place_inside(root, path);
     with_io_errors([&] { files::replaceAtomicallyAt(place, bytes); });
+}
+
+void rewrite_inside(const fs::path& root, const fs::path& path, const Rewrite& rewritten)
+{
+    for (int tries = 0; tries < rewrite_tries; ++tries) {
+        // Anything but a missing file that stops the read (a folder in its place, no permission,
+        // invalid UTF-8) throws, so that such a file is reported rather than replaced.
+        std::error_code error;
+        const std::optional<std::string> old = !fs::exists(path, error) && !error ? std::nullopt : std::optional(read(path));
+        const std::optional<std::string> text = rewritten(old);
+        if (!text || text == old) return;
+        if (write_atomic_inside_if_unchanged(root, path, old, *text)) return;
+    }
+    throw AgendoError(AgendoError::Kind::Io, fmt::format("“{}” kept being changed by another program, so it wasn't written.",
+                                                         utf8::lossy(path.native())));
 }
 
 std::string read(const fs::path& path)

@@ -38,6 +38,15 @@ scrivlet::files::PlaceBeneath place_inside(const fs::path& root, const fs::path&
 // leaves the repo or can't be shown to stay.
 void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes);
 
+// Replaces the file `path` of the repo at `root` as `write_atomic_inside` does
+// with what `rewritten` builds from its text (`read`; none: no file), unless it
+// builds none or the same text. Another program's save that lands between the
+// read and the last look before the rename is read and built on, not undone;
+// Io when the file keeps changing that way, or as `read` for a file that can't
+// be read.
+using Rewrite = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
+void rewrite_inside(const fs::path& root, const fs::path& path, const Rewrite& rewritten);
+
 // The whole file as UTF-8 text; throws Io when missing, unreadable, not a
 // regular file (a pipe or a device is never waited on), larger than
 // `scrivlet::files::maxFileBytes`, or not UTF-8.

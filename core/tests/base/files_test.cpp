@@ -396,3 +396,67 @@ TEST(WriteExclusive, PublishesWholeOrNotAtAll)
     EXPECT_EQ(test::slurp(temp.path() / "README.md"), "first");
     EXPECT_EQ(temp.names(), (std::vector<std::string>{"README.md", "dangling.md"}));
 }
+
+// Another program saves the file after the rewrite read it (here from inside the rewrite,
+// which runs between the read and the rename): its save is read again and built on.
+TEST(RewriteInside, ASaveMadeAfterTheReadIsBuiltOnNotUndone)
+{
+    const auto mine = [](const std::optional<std::string>& old) { return old.value_or("") + "mine\n"; };
+    const struct {
+        const char* name;
+        std::optional<std::string> before;
+        // What the other program does on the first read; none removes the file.
+        std::optional<std::string> saved;
+        std::string after;
+    } cases[] = {
+        {"a save", "theirs\n", "theirs, saved again\n", "theirs, saved again\nmine\n"},
+        {"the same bytes saved", "theirs\n", "theirs\n", "theirs\nmine\n"},
+        {"a file made", std::nullopt, "made meanwhile\n", "made meanwhile\nmine\n"},
+        {"the file removed", "theirs\n", std::nullopt, "mine\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder temp;
+        const fs::path file = temp.path() / "notes/AGENTS.md";
+        if (c.before) temp.put("notes/AGENTS.md", *c.before);
+        std::vector<std::optional<std::string>> reads;
+        util::rewrite_inside(temp.path(), file, [&](const std::optional<std::string>& old) {
+            if (reads.empty()) {
+                if (c.saved) temp.put("notes/AGENTS.md", *c.saved);
+                else fs::remove(file);
+            }
+            reads.push_back(old);
+            return std::optional(mine(old));
+        });
+        EXPECT_EQ(slurp(file), c.after);
+        EXPECT_EQ(reads.front(), c.before);
+        EXPECT_EQ(reads.back(), c.saved);
+        EXPECT_EQ(reads.size(), c.saved == c.before ? 1u : 2u);
+        EXPECT_EQ(leftovers(temp.path()), std::vector<std::string>{});
+    }
+}
+
+// A file saved anew after every read is left with the last save, and the rewrite says why.
+TEST(RewriteInside, GivesUpOnAFileThatKeepsChangingAndWritesNothingWhenNothingChanges)
+{
+    const TempFolder temp;
+    const fs::path file = temp.put("AGENTS.md", "theirs\n");
+    int saves = 0;
+    const AgendoError error = caught([&] {
+        util::rewrite_inside(temp.path(), file, [&](const std::optional<std::string>& old) {
+            temp.put("AGENTS.md", fmt::format("save {}\n", ++saves));
+            return std::optional(old.value_or("") + "mine\n");
+        });
+    });
+    EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
+    EXPECT_EQ(error.msg(), fmt::format("“{}” kept being changed by another program, so it wasn't written.", file.string()));
+    EXPECT_EQ(slurp(file), fmt::format("save {}\n", saves));
+    EXPECT_EQ(leftovers(temp.path()), std::vector<std::string>{});
+
+    struct stat before {}, after {};
+    ::stat(file.c_str(), &before);
+    util::rewrite_inside(temp.path(), file, [](const std::optional<std::string>& old) { return old; });
+    util::rewrite_inside(temp.path(), file, [](const std::optional<std::string>&) { return std::nullopt; });
+    ::stat(file.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}

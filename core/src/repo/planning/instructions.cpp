@@ -27,16 +27,6 @@ std::string_view without_leading_line_break(std::string_view text)
     return text;
 }
 
-// The file's text; none when nothing is there. Anything else that stops the read
-// (a folder in its place, no permission, invalid UTF-8) throws Io, so that such
-// a file is reported rather than replaced.
-std::optional<std::string> read_if_present(const fs::path& path)
-{
-    std::error_code error;
-    if (!fs::exists(path, error) && !error) return std::nullopt;
-    return util::read(path);
-}
-
 std::optional<std::string> read_agents_md(const fs::path& folder)
 {
     try {
@@ -113,9 +103,7 @@ void write(const fs::path& root, const fs::path& folder, FolderKind kind, const 
 
     const fs::path agents_path = folder / agents_file_name;
     if (!leave(agents_path)) {
-        const auto old_agents = read_if_present(agents_path);
-        const std::string new_agents = agents_text(old_agents, kind);
-        if (!old_agents || *old_agents != new_agents) util::write_atomic_inside(root, agents_path, new_agents);
+        util::rewrite_inside(root, agents_path, [kind](const std::optional<std::string>& old) { return agents_text(old, kind); });
     }
 
     const fs::path claude_path = folder / claude_file_name;
@@ -125,7 +113,7 @@ void write(const fs::path& root, const fs::path& folder, FolderKind kind, const 
     // would land in AGENTS.md.
     std::error_code not_there;
     if (fs::equivalent(claude_path, agents_path, not_there)) return;
-    if (const auto new_claude = claude_text(read_if_present(claude_path))) util::write_atomic_inside(root, claude_path, *new_claude);
+    util::rewrite_inside(root, claude_path, [](const std::optional<std::string>& old) { return claude_text(old); });
 }
 
 }  // namespace agendo::instructions
