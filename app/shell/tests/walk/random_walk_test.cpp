@@ -61,6 +61,8 @@ constexpr KeptSeed keptSeeds[] = {
     {420190506, 86, ".plans/AGENTS.md: broke the begin marker"},
     // A review applied to a file that a link in CLAUDE.md's place leads to.
     {956436997, 88, "accepted the assistant's review"},
+    // An outside save of an AGENTS.md landing while the upkeep wrote it (seen on a busy machine).
+    {647382131, 26, ".plans/tasks/AGENTS.md: put a note above everything"},
 };
 
 std::optional<long long> number(const char* name)
