@@ -2,10 +2,7 @@
 
 #include "agendo_core_wrappers.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <filesystem>
 
 namespace agendo::ui {
 
@@ -56,20 +53,6 @@ QString fileIn(const QString& folder, const QString& name)
     return folder.isEmpty() ? name : folder + u'/' + name;
 }
 
-// A link in place of AGENTS.md, or of CLAUDE.md unless it leads to that AGENTS.md,
-// leads to a file of the user's own choosing (a note, a spec): the program's own
-// upkeep writes no block into it.
-bool instructionsLeadElsewhere(AgendoRepo& repo, const QString& folder)
-{
-    namespace fs = std::filesystem;
-    const fs::path root(QFile::encodeName(repo.root()).toStdString());
-    const fs::path agents = root / QFile::encodeName(agentsFilePath(folder)).toStdString();
-    const fs::path claude = root / QFile::encodeName(claudeFilePath(folder)).toStdString();
-    std::error_code unknown;
-    if (fs::is_symlink(agents, unknown)) return true;
-    return fs::is_symlink(claude, unknown) && !fs::equivalent(claude, agents, unknown);
-}
-
 }  // namespace
 
 QString agentsFilePath(const QString& folder)
@@ -90,7 +73,7 @@ RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& se
     bool wroteInstructions = false;
     for (const FolderNode& folder : snapshot.scan.folders) {
         if (!folder.isAgendo || !repo.instructionsOutdated(folder.relPath)) continue;
-        if (instructionsLeadElsewhere(repo, folder.relPath)) continue;
+        if (repo.instructionsLeadElsewhere(folder.relPath)) continue;
         if (openFiles.contains(agentsFilePath(folder.relPath)) || openFiles.contains(claudeFilePath(folder.relPath))) {
             snapshot.instructionsOfOpenFiles.append(folder.relPath);
             continue;

@@ -213,10 +213,13 @@ public:
     void write_instructions(std::string_view folder) const;
     // Whether the folder's AGENTS.md block is missing or older; false when `folder` can't be resolved.
     bool instructions_outdated(std::string_view folder) const;
+    // `instructions::lead_elsewhere` for the folder; false when `folder` can't be resolved.
+    bool instructions_lead_elsewhere(std::string_view folder) const;
     // Rewrites the folder's instruction files unless its AGENTS.md block is current
     // and its marker declares exactly `node.kind`. For item creation, with a node
-    // built anew; AGENTS.md or CLAUDE.md that is a link, or at a repo path in
-    // `skipped`, stays as it is. Throws Invalid from resolving, Io from writing.
+    // built anew. Nothing is written where `instructions::lead_elsewhere`, and
+    // AGENTS.md or CLAUDE.md at a repo path in `skipped` stays as it is. Throws
+    // Invalid from resolving, Io from writing.
     void ensure_instructions(const FolderNode& node, const std::vector<std::string>& skipped = {}) const;
 
     // Attachments of items and specs (attachments.h). An item's files live in

@@ -28,22 +28,25 @@ bool AgendoRepo::instructions_outdated(std::string_view folder) const
     }
 }
 
+bool AgendoRepo::instructions_lead_elsewhere(std::string_view folder) const
+{
+    try {
+        return instructions::lead_elsewhere(util::resolve_inside(root_, folder));
+    } catch (const AgendoError&) {
+        return false;
+    }
+}
+
 void AgendoRepo::ensure_instructions(const FolderNode& node, const std::vector<std::string>& skipped) const
 {
     const std::filesystem::path folder = util::resolve_inside(root_, node.rel_path);
     const auto marker = instructions::marker_kind(folder);
     const bool current = node.has_instructions && marker && marker->kind == node.kind && !instructions::is_outdated(folder);
-    if (current) return;
+    if (current || instructions::lead_elsewhere(folder)) return;
     std::vector<std::filesystem::path> left_alone;
     for (const std::string_view name : {instructions::agents_file_name, instructions::claude_file_name}) {
         const std::filesystem::path file = folder / name;
-        // A link in an instruction file's place leads to a file of the user's own choosing (a
-        // note, a spec, AGENTS.md itself): the program's own upkeep puts no block into it.
-        std::error_code not_there;
-        const bool link = std::filesystem::is_symlink(file, not_there);
-        if (link || std::find(skipped.begin(), skipped.end(), util::rel(root_, file)) != skipped.end()) {
-            left_alone.push_back(file);
-        }
+        if (std::find(skipped.begin(), skipped.end(), util::rel(root_, file)) != skipped.end()) left_alone.push_back(file);
     }
     instructions::write(root_, folder, node.kind, left_alone);
 }

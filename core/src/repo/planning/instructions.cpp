@@ -94,6 +94,14 @@ bool is_outdated(const fs::path& folder)
     return !text || is_outdated_text(*text);
 }
 
+bool lead_elsewhere(const fs::path& folder)
+{
+    const fs::path agents = folder / agents_file_name, claude = folder / claude_file_name;
+    std::error_code unknown;
+    if (fs::is_symlink(agents, unknown)) return true;
+    return fs::is_symlink(claude, unknown) && !fs::equivalent(claude, agents, unknown);
+}
+
 void write(const fs::path& root, const fs::path& folder, FolderKind kind, const std::vector<fs::path>& left_alone)
 {
     util::write_atomic_inside(root, folder / marker_file_name, marker_text(kind));

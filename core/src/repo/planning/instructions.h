@@ -63,6 +63,12 @@ std::optional<std::string> claude_text(std::optional<std::string_view> existing)
 bool has_instructions(const fs::path& folder);
 // AGENTS.md is missing, unreadable, or its block is older than `format_version`.
 bool is_outdated(const fs::path& folder);
+// Whether a link stands in the place of the folder's AGENTS.md, or of its
+// CLAUDE.md unless it leads to that AGENTS.md. Such a link leads to a file of
+// the user's own choosing (a note, a spec): the program's own upkeep writes
+// nothing into it, nor the folder's other files, which would otherwise be
+// written anew on every look at a block that never comes.
+bool lead_elsewhere(const fs::path& folder);
 // Writes the marker (always), AGENTS.md (only when its text changes) and
 // CLAUDE.md (only when it doesn't point at AGENTS.md yet, by mention or by
 // being the same file through a link), in that order. An

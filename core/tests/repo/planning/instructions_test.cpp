@@ -427,8 +427,8 @@ TEST(RepoInstructions, NewItemLeavesAloneTheInstructionFilesItIsToldOf)
     }
 }
 
-// AGENTS.md or CLAUDE.md swapped for a link to the user's notes: a new item's upkeep writes no
-// block or header into the notes and leaves the link; CLAUDE.md linked to AGENTS.md stays a link.
+// AGENTS.md or CLAUDE.md swapped for a link to the user's notes: a new item's upkeep writes
+// nothing into the notes or the folder and leaves the link.
 TEST(RepoInstructions, NewItemWritesNoInstructionsThroughALink)
 {
     const std::string agents = "mine\n<!-- agendo:begin v5 -->\nold\n<!-- agendo:end -->\n";
@@ -447,5 +447,7 @@ TEST(RepoInstructions, NewItemWritesNoInstructionsThroughALink)
 
         EXPECT_EQ(slurp(temp.path() / "notes/mixed.md"), "# My notes\n");
         EXPECT_TRUE(fs::is_symlink(temp.path() / "features" / linked));
+        // The folder stays as the user set it up, as the refresh leaves it.
+        if (std::string_view(linked) == "CLAUDE.md") EXPECT_EQ(slurp(temp.path() / "features/AGENTS.md"), agents);
     }
 }
