@@ -63,6 +63,8 @@ constexpr KeptSeed keptSeeds[] = {
     {956436997, 88, "accepted the assistant's review"},
     // An outside save of an AGENTS.md landing while the upkeep wrote it (seen on a busy machine).
     {647382131, 26, ".plans/tasks/AGENTS.md: put a note above everything"},
+    // The user's typing above everything in a file a link in CLAUDE.md's place leads to, saved by its own document.
+    {428752027, 25, "opened notes/bom.md"},
 };
 
 std::optional<long long> number(const char* name)

@@ -137,6 +137,16 @@ std::string instructionName(const Observation& seen, const std::string& path)
     return linked == seen.linkedInstructions.end() ? std::string() : linked->second;
 }
 
+// A document open on the file `path` itself, not through a link in an instruction file's place,
+// saved `text` in the step.
+bool savedByItsOwnDocument(const Observation& seen, const StepRecord& step, const std::string& path, const QString& text)
+{
+    const QString relative = QString::fromStdString(path.substr(path.find('/') + 1));
+    return std::any_of(seen.documents.begin(), seen.documents.end(), [&](const DocumentState& document) {
+        return document.path == relative && savedInStep(step, document.id, text);
+    });
+}
+
 std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step)
 {
     std::set<std::string> written;
@@ -151,9 +161,16 @@ std::set<std::string> upkeepWrites(const Observation& before, const Observation&
         // The upkeep goes through an open document: it takes in the file as it stands (a change
         // from outside too) and saves it with the new block. Such a save changed the managed part
         // only, every byte of the user's text as the step found it kept.
+        const QString text = readLines(bytes).text();
+        // The file a link in an instruction file's place leads to, saved by its own document, holds
+        // the user's text, even text typed above everything, where CLAUDE.md's header would go.
+        if (!isInstructionFile(path) &&
+            (savedByItsOwnDocument(before, step, path, text) || savedByItsOwnDocument(after, step, path, text))) {
+            continue;
+        }
         const bool claude = beforeName == "CLAUDE.md" || afterName == "CLAUDE.md";
         const bool managedOnly = old != before.files.end() && upkeepKept(old->second, bytes, claude).empty();
-        if (!anySaved(step, readLines(bytes).text()) || managedOnly) written.insert(path);
+        if (!anySaved(step, text) || managedOnly) written.insert(path);
     }
     return written;
 }
