@@ -199,6 +199,11 @@ public:
     // with nothing written, while such a document can't take it (in a review,
     // or left unsaved); throws the write's AgendoError.
     bool writeInstructions(const QString& folder);
+    // Declares the folder's kind (AgendoRepo::setFolderKind); an open AGENTS.md
+    // or CLAUDE.md of it takes the new block as an edit of its document, as
+    // `writeInstructions` gives it, instead of finding its file changed behind
+    // it. Throws the core's AgendoError.
+    FolderNode setFolderKind(const QString& folder, FolderKind kind);
     // Saves dirty documents, then describes the repo's side of the window for
     // the next launch; the window adds what its panes show.
     WindowSession sessionState(const std::optional<QString>& frame);
@@ -284,6 +289,9 @@ private:
     void resolveVanishedTabs(const QList<QUuid>& vanished, const QHash<QString, QStringList>& pathsById);
     void finishReconcile();
     void editInDocument(Document& document, const QString& newText, const QString& actionName);
+    // The folder's open AGENTS.md and CLAUDE.md given the instructions for `kind`
+    // as edits of their documents; false while one is in a review or stays unsaved.
+    bool takeInstructionsIntoDocuments(const QString& folder, FolderKind kind);
     // One item's field, in its open document or else on disk by `editFile`;
     // false when that failed (reported) or the document is in review (a beep).
     bool editField(const QString& mdPath, const std::function<QString(const QString&)>& editText,

@@ -14,32 +14,46 @@ namespace agendo::ui {
 
 bool Workspace::writeInstructions(const QString& folder)
 {
-    if (const FolderNode* node = this->folder(folder)) {
-        using Upkeep = std::function<QString(const QString&)>;
-        const Upkeep agents = [kind = node->kind](const QString& text) { return agentsText(text, kind); };
-        const Upkeep claude = [](const QString& text) { return claudeText(text).value_or(text); };
-        // CLAUDE.md a link to AGENTS.md is AGENTS.md under another name.
-        std::error_code unknown;
-        const bool oneFile = std::filesystem::equivalent(absolutePath(agentsFilePath(folder)),
-                                                         absolutePath(claudeFilePath(folder)), unknown);
-        const std::pair<Document*, Upkeep> open[] = {{documentFor(agentsFilePath(folder)), agents},
-                                                     {documentFor(claudeFilePath(folder)), oneFile ? agents : claude}};
-        for (const auto& [document, upkeep] : open) {
-            if (document && document->inReview()) return false;
-        }
-        bool unsaved = false;
-        for (const auto& [document, upkeep] : open) {
-            if (!document) continue;
-            // The new text is made from the file as it stands now, not as the document last read it.
-            if (!document->isDirty()) document->reloadIfChangedOnDisk();
-            const QString text = upkeep(document->text());
-            if (text != document->text()) editInDocument(*document, text, QStringLiteral("Update Agent Instructions"));
-            unsaved = unsaved || document->isDirty();
-        }
-        if (unsaved) return false;
+    if (const FolderNode* node = this->folder(folder); node && !takeInstructionsIntoDocuments(folder, node->kind)) {
+        return false;
     }
     repo_->writeInstructions(folder);
     return true;
+}
+
+FolderNode Workspace::setFolderKind(const QString& folder, FolderKind kind)
+{
+    QList<QString> open;
+    for (const auto& document : tabs_) open.append(document->path());
+    const FolderNode node = repo_->setFolderKindExcept(folder, kind, open);
+    takeInstructionsIntoDocuments(folder, node.kind);
+    return node;
+}
+
+bool Workspace::takeInstructionsIntoDocuments(const QString& folder, FolderKind kind)
+{
+    using Upkeep = std::function<QString(const QString&)>;
+    const Upkeep agents = [kind](const QString& text) { return agentsText(text, kind); };
+    const Upkeep claude = [](const QString& text) { return claudeText(text).value_or(text); };
+    // CLAUDE.md a link to AGENTS.md is AGENTS.md under another name.
+    std::error_code unknown;
+    const bool oneFile = std::filesystem::equivalent(absolutePath(agentsFilePath(folder)),
+                                                     absolutePath(claudeFilePath(folder)), unknown);
+    const std::pair<Document*, Upkeep> open[] = {{documentFor(agentsFilePath(folder)), agents},
+                                                 {documentFor(claudeFilePath(folder)), oneFile ? agents : claude}};
+    for (const auto& [document, upkeep] : open) {
+        if (document && document->inReview()) return false;
+    }
+    bool unsaved = false;
+    for (const auto& [document, upkeep] : open) {
+        if (!document) continue;
+        // The new text is made from the file as it stands now, not as the document last read it.
+        if (!document->isDirty()) document->reloadIfChangedOnDisk();
+        const QString text = upkeep(document->text());
+        if (text != document->text()) editInDocument(*document, text, QStringLiteral("Update Agent Instructions"));
+        unsaved = unsaved || document->isDirty();
+    }
+    return !unsaved;
 }
 
 }  // namespace agendo::ui

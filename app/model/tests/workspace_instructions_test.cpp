@@ -61,6 +61,23 @@ TEST_F(WorkspaceInstructions, TheUpkeepOfAnOpenAgentsFileGoesThroughItsDocument)
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
 }
 
+// The user changes the kind of the folder whose AGENTS.md is open with unsaved typing: the new
+// block goes in through the document, the typing with it, and nothing is written behind it, so
+// the document's next save finds its file as it left it and asks nothing.
+TEST_F(WorkspaceInstructions, ChangingTheFolderKindGoesThroughTheOpenAgentsFile)
+{
+    document->setText(document->text() + "Typed since.\n");
+    const QString expected = agentsText(document->text(), FolderKind::mixed);
+    ASSERT_NE(expected, document->text());
+
+    EXPECT_EQ(workspace->setFolderKind("plans", FolderKind::mixed).kind, FolderKind::mixed);
+    document->setText(document->text() + "And after.\n");
+    ASSERT_TRUE(document->save());
+
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << "a question blamed another program";
+    EXPECT_EQ(agendo::test::slurp(agents), (expected + "And after.\n").toStdString());
+}
+
 // Another program put a note above a broken block of the open, clean AGENTS.md
 // before the document looked at the file: the upkeep keeps the note and asks nothing.
 TEST_F(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange)

@@ -107,7 +107,7 @@ const QList<FolderKind>& choosableFolderKinds()
 
 void setFolderKind(Workspace& workspace, const QString& folder, FolderKind kind)
 {
-    if (reportedCall(workspace, [&] { return workspace.repo()->setFolderKind(folder, kind); })) workspace.refresh();
+    if (reportedCall(workspace, [&] { return workspace.setFolderKind(folder, kind); })) workspace.refresh();
 }
 
 QList<MenuEntry> folderMenu(Workspace& workspace, const FolderNode& folder)

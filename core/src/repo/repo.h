@@ -305,6 +305,10 @@ public:
     // instruction files. Invalid for Other, and for a single-type kind when the
     // folder holds items of another type; NotFound; Io.
     FolderNode set_folder_kind(std::string_view folder, FolderKind kind) const;
+    // The same, leaving alone AGENTS.md or CLAUDE.md at a repo path in `skipped`
+    // (files open in an editor, which takes the new block into its own text).
+    FolderNode set_folder_kind_except(std::string_view folder, FolderKind kind,
+                                      const std::vector<std::string>& skipped) const;
 
 private:
     explicit AgendoRepo(std::filesystem::path root);
@@ -323,6 +327,9 @@ private:
                                  scan::WalkContext& context) const;
     // A walk of one call through the repo's caches.
     scan::WalkContext walk_context() const;
+    // The folder's AGENTS.md and CLAUDE.md that are at a repo path in `skipped`.
+    std::vector<std::filesystem::path> instruction_files_among(const std::filesystem::path& folder,
+                                                               const std::vector<std::string>& skipped) const;
     // `create_folder` of a sub-folder with its kind, except that an agendo
     // folder already there is taken as it is, its kind kept.
     FolderNode create_or_adopt_folder(std::string_view parent, std::string_view name, FolderKind kind) const;

@@ -173,6 +173,12 @@ FolderNode AgendoRepo::move_folder(std::string_view folder, std::optional<std::s
 
 FolderNode AgendoRepo::set_folder_kind(std::string_view folder, FolderKind kind) const
 {
+    return set_folder_kind_except(folder, kind, {});
+}
+
+FolderNode AgendoRepo::set_folder_kind_except(std::string_view folder, FolderKind kind,
+                                              const std::vector<std::string>& skipped) const
+{
     if (kind == FolderKind::Other) throw AgendoError::invalid("Choose features, bugs, tasks or mixed.");
     // Writing the marker would otherwise create a folder that was never there,
     // or put agendo rules into the repo's own AGENTS.md.
@@ -188,7 +194,7 @@ FolderNode AgendoRepo::set_folder_kind(std::string_view folder, FolderKind kind)
                                                    utf8::lossy(folder)));
         }
     }
-    instructions::write(root_, path, kind);
+    instructions::write(root_, path, kind, instruction_files_among(path, skipped));
     return folder_node(folder);
 }
 

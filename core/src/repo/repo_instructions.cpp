@@ -43,12 +43,18 @@ void AgendoRepo::ensure_instructions(const FolderNode& node, const std::vector<s
     const auto marker = instructions::marker_kind(folder);
     const bool current = node.has_instructions && marker && marker->kind == node.kind && !instructions::is_outdated(folder);
     if (current || instructions::lead_elsewhere(folder)) return;
-    std::vector<std::filesystem::path> left_alone;
+    instructions::write(root_, folder, node.kind, instruction_files_among(folder, skipped));
+}
+
+std::vector<std::filesystem::path> AgendoRepo::instruction_files_among(const std::filesystem::path& folder,
+                                                                       const std::vector<std::string>& skipped) const
+{
+    std::vector<std::filesystem::path> found;
     for (const std::string_view name : {instructions::agents_file_name, instructions::claude_file_name}) {
         const std::filesystem::path file = folder / name;
-        if (std::find(skipped.begin(), skipped.end(), util::rel(root_, file)) != skipped.end()) left_alone.push_back(file);
+        if (std::find(skipped.begin(), skipped.end(), util::rel(root_, file)) != skipped.end()) found.push_back(file);
     }
-    instructions::write(root_, folder, node.kind, left_alone);
+    return found;
 }
 
 }  // namespace agendo

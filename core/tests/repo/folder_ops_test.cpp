@@ -289,3 +289,18 @@ TEST(SetFolderKind, RewritesTheMarkerAndTheRulesKeepingTheOwnersNotes)
     // An empty folder takes any single kind.
     EXPECT_EQ(fixture.repo->set_folder_kind("y", FolderKind::Tasks).kind, FolderKind::Tasks);
 }
+
+// AGENTS.md open in an editor is left to it: the kind changes in the marker and CLAUDE.md is
+// written, but the open file isn't touched behind the editor's back.
+TEST(SetFolderKind, LeavesAloneTheInstructionFilesItIsToldOf)
+{
+    const Fixture fixture;
+    const auto& temp = fixture.temp;
+    temp.put("x/a/AGENTS.md", "Team notes.\n");
+
+    const FolderNode bugs = fixture.repo->set_folder_kind_except("x/a", FolderKind::Bugs, {"x/a/AGENTS.md", "x/b/CLAUDE.md"});
+
+    EXPECT_EQ(bugs.kind, FolderKind::Bugs);
+    EXPECT_EQ(slurp(temp.path() / "x/a/AGENTS.md"), "Team notes.\n");
+    EXPECT_EQ(slurp(temp.path() / "x/a/CLAUDE.md"), *instructions::claude_text(std::nullopt));
+}
