@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -80,12 +79,17 @@ const std::vector<FormatCommand>& formatCommands()
 }
 
 // `text` with the pipes, padding and rule dashes of its table rows taken out: an edit in or beside
-// a table re-aligns it, a line typed below it joining it, and that alone is no typing lost.
+// a table re-aligns it, a line typed below it joining it, and that alone is no typing lost. Every
+// line after a row up to a blank one is a row too, pipes or not, and padding is any white space
+// the formatter trims from a cell, a line separator too.
 QString withTablesLoose(const QString& text)
 {
     QStringList lines = text.split(u'\n');
+    bool inTable = false;
     for (QString& line : lines) {
-        if (line.contains(u'|')) line.remove(QRegularExpression(QStringLiteral("[ \\-:|]")));
+        if (line.trimmed().isEmpty()) inTable = false;
+        else if (line.contains(u'|')) inTable = true;
+        if (inTable) line.removeIf([](QChar c) { return c.isSpace() || c == u'-' || c == u':' || c == u'|'; });
     }
     return lines.join(u'\n');
 }

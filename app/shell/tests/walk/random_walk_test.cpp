@@ -65,6 +65,8 @@ constexpr KeptSeed keptSeeds[] = {
     {647382131, 26, ".plans/tasks/AGENTS.md: put a note above everything"},
     // The user's typing above everything in a file a link in CLAUDE.md's place leads to, saved by its own document.
     {428752027, 25, "opened notes/bom.md"},
+    // A letter typed at the start of a row below a table's rule row split by a line separator.
+    {324062917, 89, "typed text Return text in spec.md at 120"},
 };
 
 std::optional<long long> number(const char* name)
