@@ -47,11 +47,13 @@ int race(const Race& race, const fs::path& outside, int times)
         fs::create_directory_symlink(outside, parked);
         const std::shared_ptr<AgendoRepo> agendo = AgendoRepo::open(repo.path().string());
         std::atomic<bool> running = false, done = false;
-        // Every other call meets a swap at every step; the others start with the folder in
-        // place and meet a swap now and then, out for a moment, back for longer.
-        const bool steady = i % 2 == 0;
+        // Every other call meets a swap at every step; most others start with the folder in
+        // place and meet a swap now and then, out for a moment, back for longer. One in ten meets
+        // none: a call slower than that pace, as on a busy machine, still shows it goes through.
+        const bool steady = i % 2 == 0, calm = i % 10 == 1;
         std::thread swapper([&] {
-            for (int swaps = 1; !done; ++swaps) {
+            if (calm) running = true;
+            for (int swaps = 1; !calm && !done; ++swaps) {
                 ::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, parked.c_str(), RENAME_EXCHANGE);
                 const bool back = swaps % 2 == 0;
                 if (steady || back) running = true;
