@@ -129,14 +129,15 @@ FormedText fileText(const QString& text, const QString& saved, const FileForm& s
         for (qsizetype pair = 0; pair < pairs; ++pair) keep(run.original + pair, run.modified + pair);
         if (match.modified < lines.size()) {
             keep(match.original, match.modified);
-            untouched[std::size_t(match.modified)] = true;
+            // The saved text's last line had no break to keep: this line's is new.
+            untouched[std::size_t(match.modified)] = std::size_t(match.original) < savedForm.breaks.size();
         }
         run = {match.original + 1, match.modified + 1};
     }
     kept.pop_back();  // the last line ends the text, not with a break
     // A lone CR before an empty line that ends with a line feed would be read
     // back as one CR LF, losing that line: one of the two becomes CR LF, the
-    // empty line when only the other is untouched.
+    // empty line when only the other keeps a break of the file.
     for (std::size_t line = 0; line + 1 < kept.size(); ++line) {
         if (kept[line] == LineBreak::carriageReturn && kept[line + 1] == LineBreak::lineFeed &&
             lines[qsizetype(line) + 1].isEmpty()) {

@@ -112,11 +112,14 @@ QString referenceFileText(const QString& text, const QString& savedFile)
         lineBreak = lineBreak.isEmpty() ? spelledBreak(saved.form.lineBreak) : lineBreak;
         lineBreaks.append(lineBreak);
     }
+    // A shared line keeps a break of the file unless it was the saved text's last line.
     const auto untouched = [&](qsizetype line) {
-        return std::any_of(matches.begin(), matches.end(), [&](const auto& match) { return match.modified == line; });
+        return std::any_of(matches.begin(), matches.end(), [&](const auto& match) {
+            return match.modified == line && !savedLines[std::size_t(match.original)].lineBreak.isEmpty();
+        });
     };
     // CR, then an empty line's LF, would read as one CR LF: the empty line's
-    // break becomes CR LF when only the line before is untouched, else that line's.
+    // break becomes CR LF when only the line before keeps the file's, else that line's.
     for (qsizetype line = 0; line + 1 < lineBreaks.size(); ++line) {
         if (lineBreaks[line] == u"\r" && lines[line + 1].isEmpty() && lineBreaks[line + 1] == u"\n") {
             lineBreaks[untouched(line) && !untouched(line + 1) ? line + 1 : line] = QStringLiteral("\r\n");
@@ -182,6 +185,8 @@ TEST(DocumentFileForm, EditedLinesKeepTheirBreaksAndNewLinesTakeTheFiles)
         // break becomes CR LF, or the CR when its own line is the new one.
         {u"a\rb\nc\n", u"a\n\nc\n", u"a\r\r\nc\n"},
         {u"a\nb\rc\n\n", u"a\nnew\n\n", u"a\nnew\r\n\n"},
+        // The empty line is the saved text's last, breakless one: its break is new, the CR stays.
+        {u"a\rb\nc\n", u"a\n\nd", u"a\r\r\nd"},
     };
     for (const auto& c : cases) {
         const QString file = QString::fromUtf16(c.file);

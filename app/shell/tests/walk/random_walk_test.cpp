@@ -67,6 +67,8 @@ constexpr KeptSeed keptSeeds[] = {
     {428752027, 25, "opened notes/bom.md"},
     // A letter typed at the start of a row below a table's rule row split by a line separator.
     {324062917, 89, "typed text Return text in spec.md at 120"},
+    // A save whose emptied line took the place of the file's last, breakless one, after a line ending in CR.
+    {87004153, 66, "closed the window of"},
 };
 
 std::optional<long long> number(const char* name)
