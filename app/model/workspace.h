@@ -155,6 +155,8 @@ public:
     Document* selected() const;
     // The first tab showing exactly this repo-relative path.
     Document* documentFor(const QString& path) const;
+    // The repo-relative paths of the open tabs.
+    QList<QString> openPaths() const;
     // The tab of the file `linkedPath` names, its symbolic links followed,
     // opened from disk (invalid UTF-8 replaced) when there is none; nothing,
     // with a beep, when the file can't be read, and with the reason as the

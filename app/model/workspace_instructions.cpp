@@ -17,15 +17,15 @@ bool Workspace::writeInstructions(const QString& folder)
     if (const FolderNode* node = this->folder(folder); node && !takeInstructionsIntoDocuments(folder, node->kind)) {
         return false;
     }
-    repo_->writeInstructions(folder);
+    // The open ones took the block into their own text and save it themselves: a write here
+    // would land behind them, over an outside change their save has yet to ask about.
+    repo_->writeInstructionsExcept(folder, openPaths());
     return true;
 }
 
 FolderNode Workspace::setFolderKind(const QString& folder, FolderKind kind)
 {
-    QList<QString> open;
-    for (const auto& document : tabs_) open.append(document->path());
-    const FolderNode node = repo_->setFolderKindExcept(folder, kind, open);
+    const FolderNode node = repo_->setFolderKindExcept(folder, kind, openPaths());
     takeInstructionsIntoDocuments(folder, node.kind);
     return node;
 }

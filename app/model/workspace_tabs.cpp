@@ -34,6 +34,13 @@ qsizetype Workspace::tabIndex(const QUuid& id) const
     return found == tabs_.end() ? -1 : qsizetype(found - tabs_.begin());
 }
 
+QList<QString> Workspace::openPaths() const
+{
+    QList<QString> paths;
+    for (const auto& document : tabs_) paths.append(document->path());
+    return paths;
+}
+
 Document* Workspace::selected() const
 {
     const qsizetype index = selectedID_ ? tabIndex(*selectedID_) : -1;

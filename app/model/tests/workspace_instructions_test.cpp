@@ -78,6 +78,26 @@ TEST_F(WorkspaceInstructions, ChangingTheFolderKindGoesThroughTheOpenAgentsFile)
     EXPECT_EQ(agendo::test::slurp(agents), (expected + "And after.\n").toStdString());
 }
 
+// The user broke the block of the open AGENTS.md, unsaved, and another program broke it on disk:
+// the upkeep takes a new block into the document, whose save asks about that change, and writes
+// nothing behind it, so the file is what the user chose to keep and no second question comes.
+TEST_F(WorkspaceInstructions, TheUpkeepWritesNothingBehindADocumentWhoseFileChangedOutside)
+{
+    document->setText(document->text().mid(4) + "Typed since.\n");
+    const std::string outside = "# Their notes\n" + agendo::test::slurp(agents).substr(4);
+    fixture.repoFolder().put("plans/AGENTS.md", outside);
+    fixture.dialogs().answerAlert(1);  // Load from Disk
+
+    EXPECT_TRUE(workspace->writeInstructions("plans"));
+
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(fixture.dialogs().shownAlerts().front().message, "\u201Cplans/AGENTS.md\u201D changed on disk");
+    EXPECT_EQ(agendo::test::slurp(agents), outside);
+    EXPECT_EQ(document->text().toStdString(), outside);
+    ASSERT_TRUE(document->save());
+    EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+}
+
 // Another program put a note above a broken block of the open, clean AGENTS.md
 // before the document looked at the file: the upkeep keeps the note and asks nothing.
 TEST_F(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange)

@@ -211,6 +211,9 @@ public:
     // text outside the managed block. Errors of `folder_node`; Invalid
     // "“{}” isn't an agendo folder."; Io from writing.
     void write_instructions(std::string_view folder) const;
+    // The same, leaving alone AGENTS.md or CLAUDE.md at a repo path in `skipped`
+    // (files open in an editor, which takes the new block into its own text).
+    void write_instructions_except(std::string_view folder, const std::vector<std::string>& skipped) const;
     // Whether the folder's AGENTS.md block is missing or older; false when `folder` can't be resolved.
     bool instructions_outdated(std::string_view folder) const;
     // `instructions::lead_elsewhere` for the folder; false when `folder` can't be resolved.

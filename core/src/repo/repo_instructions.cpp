@@ -14,9 +14,15 @@ namespace agendo {
 
 void AgendoRepo::write_instructions(std::string_view folder) const
 {
+    write_instructions_except(folder, {});
+}
+
+void AgendoRepo::write_instructions_except(std::string_view folder, const std::vector<std::string>& skipped) const
+{
     const FolderNode node = folder_node(folder);
     if (!node.is_agendo) throw AgendoError::invalid(fmt::format("“{}” isn't an agendo folder.", utf8::lossy(folder)));
-    instructions::write(root_, util::resolve_inside(root_, folder), node.kind);
+    const std::filesystem::path path = util::resolve_inside(root_, folder);
+    instructions::write(root_, path, node.kind, instruction_files_among(path, skipped));
 }
 
 bool AgendoRepo::instructions_outdated(std::string_view folder) const

@@ -69,6 +69,8 @@ constexpr KeptSeed keptSeeds[] = {
     {324062917, 89, "typed text Return text in spec.md at 120"},
     // A save whose emptied line took the place of the file's last, breakless one, after a line ending in CR.
     {87004153, 66, "closed the window of"},
+    // Update Agent Instructions through an open AGENTS.md whose file another program had changed.
+    {474012983, 73, "saved with Ctrl+S"},
 };
 
 std::optional<long long> number(const char* name)

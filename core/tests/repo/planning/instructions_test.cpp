@@ -390,9 +390,10 @@ TEST(RepoInstructions, EnsureRefusesAPathOutsideTheRepo)
     EXPECT_FALSE(fs::exists(temp.path().parent_path() / "outside"));
 }
 
-// A new item in a folder whose instruction files are out of date brings them up to date, except
-// those open in an editor, which the caller brings up to date through the open text.
-TEST(RepoInstructions, NewItemLeavesAloneTheInstructionFilesItIsToldOf)
+// A new item in a folder whose instruction files are out of date, or Update Agent Instructions,
+// brings them up to date, except those open in an editor, which the caller brings up to date
+// through the open text.
+TEST(RepoInstructions, UpkeepLeavesAloneTheInstructionFilesItIsToldOf)
 {
     const std::string agents = "mine\n<!-- agendo:begin v5 -->\nold\n<!-- agendo:end -->\n";
     const std::string claude = "# Our Claude notes\n";
@@ -408,22 +409,29 @@ TEST(RepoInstructions, NewItemLeavesAloneTheInstructionFilesItIsToldOf)
         {"both open", {".plans/features/CLAUDE.md", ".plans/features/AGENTS.md"}, false, false},
         {"another folder's open", {".plans/AGENTS.md", "features/AGENTS.md"}, true, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TempFolder temp;
-        temp.put(".plans/.agendo.toml", marker_text(FolderKind::Mixed));
-        temp.put(".plans/features/.agendo.toml", marker_text(FolderKind::Features));
-        temp.put(".plans/features/AGENTS.md", agents);
-        temp.put(".plans/features/CLAUDE.md", claude);
-        const auto repo = AgendoRepo::open(temp.path().string());
+    for (const bool newItem : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(newItem ? "a new item, " : "Update Agent Instructions, ") + c.name);
+            const TempFolder temp;
+            temp.put(".plans/.agendo.toml", marker_text(FolderKind::Mixed));
+            temp.put(".plans/features/.agendo.toml", marker_text(FolderKind::Features));
+            temp.put(".plans/features/AGENTS.md", agents);
+            temp.put(".plans/features/CLAUDE.md", claude);
+            const auto repo = AgendoRepo::open(temp.path().string());
 
-        const NewItemResult created =
-            repo->create_item_for_except(ItemType::Feature, "Faster start-up", ".plans/features", c.skipped);
+            if (newItem) {
+                const NewItemResult created =
+                    repo->create_item_for_except(ItemType::Feature, "Faster start-up", ".plans/features", c.skipped);
+                EXPECT_EQ(created.item.folder, ".plans/features");
+            } else {
+                repo->write_instructions_except(".plans/features", c.skipped);
+            }
 
-        EXPECT_EQ(created.item.folder, ".plans/features");
-        EXPECT_EQ(slurp(temp.path() / ".plans/features/AGENTS.md"),
-                  c.agents_written ? agents_text(agents, FolderKind::Features) : agents);
-        EXPECT_EQ(slurp(temp.path() / ".plans/features/CLAUDE.md"), c.claude_written ? *claude_text(claude) : claude);
+            EXPECT_EQ(slurp(temp.path() / ".plans/features/AGENTS.md"),
+                      c.agents_written ? agents_text(agents, FolderKind::Features) : agents);
+            EXPECT_EQ(slurp(temp.path() / ".plans/features/CLAUDE.md"),
+                      c.claude_written ? *claude_text(claude) : claude);
+        }
     }
 }
 
