@@ -692,7 +692,16 @@ std::string RandomWalk::typeThroughProgramSave(WorkspaceWindowController& window
     if (windows.size() > 1 && chance(rng_, 50)) typing = windows[qsizetype(pick(rng_, std::size_t(windows.size())))];
     if (!editable(*typing)) return what + ", and had nothing to type on in";
     typing->activateWindow();
-    (void)QTest::qWaitForWindowActive(typing, 1000);
+    // The display may refuse the activation (one before carried a later time): the keys then go to
+    // the window that has the keyboard.
+    if (!QTest::qWaitForWindowActive(typing, 1000)) {
+        const auto active = std::find_if(windows.begin(), windows.end(),
+                                         [](WorkspaceWindowController* each) { return each->isActiveWindow(); });
+        if (active == windows.end() || !editable(**active)) {
+            return what + ", and no window had the keyboard to type on in";
+        }
+        typing = *active;
+    }
     typingIn_ = typing;
     typedIn_ = editable(*typing);
     dialogs_.typeThroughQuestions([this](const QString& question) { return typeOn(question); });

@@ -71,6 +71,8 @@ constexpr KeptSeed keptSeeds[] = {
     {87004153, 66, "closed the window of"},
     // Update Agent Instructions through an open AGENTS.md whose file another program had changed.
     {474012983, 73, "saved with Ctrl+S"},
+    // Typing on where the display left the keyboard, having refused it to the window the user chose.
+    {501429674, 42, "lost the focus, typing on in the window of"},
 };
 
 std::optional<long long> number(const char* name)
