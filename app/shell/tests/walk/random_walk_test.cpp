@@ -73,6 +73,8 @@ constexpr KeptSeed keptSeeds[] = {
     {474012983, 73, "saved with Ctrl+S"},
     // Typing on where the display left the keyboard, having refused it to the window the user chose.
     {501429674, 42, "lost the focus, typing on in the window of"},
+    // Typing saved into AGENTS.md's block through a tab open on a link to it.
+    {69641313, 66, "opened notes/invalid.md"},
 };
 
 std::optional<long long> number(const char* name)

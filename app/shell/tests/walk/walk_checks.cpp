@@ -137,13 +137,14 @@ std::string instructionName(const Observation& seen, const std::string& path)
     return linked == seen.linkedInstructions.end() ? std::string() : linked->second;
 }
 
-// A document open on the file `path` itself, not through a link in an instruction file's place,
-// saved `text` in the step.
-bool savedByItsOwnDocument(const Observation& seen, const StepRecord& step, const std::string& path, const QString& text)
+// A document open in `seen` saved `text` in the step: with `own`, one open on the file `path`
+// itself; otherwise one open under another name, a link that leads to `path`.
+bool savedByDocument(const Observation& seen, const StepRecord& step, const std::string& path, const QString& text,
+                     bool own)
 {
     const QString relative = QString::fromStdString(path.substr(path.find('/') + 1));
     return std::any_of(seen.documents.begin(), seen.documents.end(), [&](const DocumentState& document) {
-        return document.path == relative && savedInStep(step, document.id, text);
+        return (document.path == relative) == own && savedInStep(step, document.id, text);
     });
 }
 
@@ -163,11 +164,11 @@ std::set<std::string> upkeepWrites(const Observation& before, const Observation&
         // only, every byte of the user's text as the step found it kept.
         const QString text = readLines(bytes).text();
         // The file a link in an instruction file's place leads to, saved by its own document, holds
-        // the user's text, even text typed above everything, where CLAUDE.md's header would go.
-        if (!isInstructionFile(path) &&
-            (savedByItsOwnDocument(before, step, path, text) || savedByItsOwnDocument(after, step, path, text))) {
-            continue;
-        }
+        // the user's text, even text typed above everything, where CLAUDE.md's header would go. An
+        // instruction file saved by a document open on a link to it holds the user's typing, even in
+        // the block: the upkeep goes only through a document open on the instruction file itself.
+        const bool own = !isInstructionFile(path);
+        if (savedByDocument(before, step, path, text, own) || savedByDocument(after, step, path, text, own)) continue;
         const bool claude = beforeName == "CLAUDE.md" || afterName == "CLAUDE.md";
         const bool managedOnly = old != before.files.end() && upkeepKept(old->second, bytes, claude).empty();
         if (!anySaved(step, text) || managedOnly) written.insert(path);
