@@ -442,9 +442,11 @@ void Document::reportLoss(const QString& message)
     qWarning("%s", qUtf8Printable(message));
 }
 
+// Only an item is dated: an `id:` line in AGENTS.md or in an attachment makes none of them one.
 void Document::applyUpdatedDate()
 {
     if (!workspace_ || !workspace_->settings().autoUpdateDate() || !info_.id) return;
+    if (!workspace_->repo()->isItemFile(path_)) return;
     const std::optional<FrontMatterEdit> edit = documentUpdatedDateEdit(text());
     if (!edit) return;
     // Only the dated line is compared, not the whole text: undo and the caret see what differs in it.

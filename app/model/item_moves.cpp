@@ -161,16 +161,24 @@ qsizetype assignMissingIDs(Workspace& workspace, const QString& folder, bool qui
 namespace {
 
 // Files open in a tab are completed in their own text: a save there must
-// never meet the worker's write as a change made by another app.
+// never meet the worker's write as a change made by another app. Only the
+// files the worker would complete are: AGENTS.md or an attachment open
+// beside the items is no item of the folder.
 QList<QString> completeOpenItemsUnder(Workspace& workspace, const QString& folder)
 {
     QList<QString> open;
     for (Document* document : workspace.tabs()) {
-        if (!movedPath(document->path(), folder, folder)) continue;
-        open.append(document->path());
-        if (document->inReview()) continue;
+        if (movedPath(document->path(), folder, folder)) open.append(document->path());
+    }
+    if (open.isEmpty()) return open;
+    const QList<QString> items =
+        reportedCall(workspace, [&] { return workspace.repo()->itemsAmong(folder, open); }).value_or(QList<QString>());
+    for (const QString& path : items) {
+        // Each save may ask in a nested event loop, where a tab may close.
+        Document* document = workspace.documentFor(path);
+        if (!document || document->inReview()) continue;
         const std::optional<QString> completed =
-            reportedCall(workspace, [&] { return workspace.repo()->completeFrontMatterInText(document->path(), document->text()); })
+            reportedCall(workspace, [&] { return workspace.repo()->completeFrontMatterInText(path, document->text()); })
                 .value_or(std::nullopt);
         if (!completed) continue;
         document->applyEdit(*completed, QStringLiteral("Assign ID"));

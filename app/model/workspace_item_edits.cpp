@@ -48,10 +48,13 @@ void Workspace::editInDocument(Document& document, const QString& newText, const
     document.save();
 }
 
+// An open file that is no item goes to the core as a closed one does: it
+// refuses it, with its reason, and writes nothing.
 bool Workspace::editField(const QString& mdPath, const std::function<QString(const QString&)>& editText,
                           const QString& actionName, const std::function<void()>& editFile)
 {
-    if (Document* document = documentFor(mdPath)) {
+    Document* document = documentFor(mdPath);
+    if (document && repo_->isItemFile(mdPath)) {
         // The assistant's proposal was made on the text as it stands.
         if (document->inReview()) {
             emit beep();

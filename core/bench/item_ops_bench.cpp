@@ -8,6 +8,7 @@
 // - assign_missing_ids: one features folder of 5,000 flat item files without
 //   ids (half with front matter, half a heading only), restored untimed before
 //   each iteration; every file gets an id and is written atomically (flushed).
+// - set_priority and is_item_file: one item of such a folder, written once.
 #include "generated_repo.h"
 #include "repo/repo.h"
 
@@ -102,5 +103,30 @@ void BM_AssignMissingIds5000Files(benchmark::State& state)
     state.counters["files_written"] = double(written);
 }
 BENCHMARK(BM_AssignMissingIds5000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A field edit of one item among 5,000, each written, so every call finds the
+// folder changed since the one before; the edit first asks whether the file is an item.
+void BM_SetPriorityAmong5000Files(benchmark::State& state)
+{
+    static const FolderWithoutIds folder;
+    static const bool restored = (folder.restore(), true);
+    benchmark::DoNotOptimize(restored);
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        benchmark::DoNotOptimize(folder.repo().set_priority("features/idea-2500.md", high ? "high" : "low"));
+    }
+}
+BENCHMARK(BM_SetPriorityAmong5000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The question a save asks before it dates an item, the folder unchanged since the last.
+void BM_IsItemFileAmong5000Files(benchmark::State& state)
+{
+    static const FolderWithoutIds folder;
+    static const bool restored = (folder.restore(), true);
+    benchmark::DoNotOptimize(restored);
+    for (auto _ : state) benchmark::DoNotOptimize(folder.repo().is_item_file("features/idea-2500.md"));
+}
+BENCHMARK(BM_IsItemFileAmong5000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

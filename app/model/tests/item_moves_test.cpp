@@ -1,3 +1,4 @@
+#include "model/item_creation.h"
 #include "model/item_moves.h"
 #include "operation_fixtures.h"
 
@@ -230,6 +231,64 @@ TEST_F(ItemMovesTest, SelectingAFolderAssignsMissingIdsQuietly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->items().size() == 2 && workspace->items().back().id; }, 10000));
     EXPECT_TRUE(workspace->items().front().id);
     EXPECT_TRUE(flashed().isEmpty());
+}
+
+// Choosing the folder, a new item in it (which chooses it again) and a right-click on its row
+// (which chooses it too) once wrote a feature's front matter into every file open under it.
+TEST_F(ItemMovesTest, ChoosingAFolderCompletesOnlyItsOpenItems)
+{
+    fixture.settings().setAutoAssignIDs(true);
+    const std::string item = ".plans/features/FEAT-0003-map";
+    fixture.repoFolder().put(".plans/.agendo.toml", markerText("mixed"));
+    fixture.repoFolder().put(".plans/features/.agendo.toml", markerText("features"));
+    fixture.repoFolder().put(".plans/features/README.md", "# Features\n\nWhat this folder holds.\n");
+    fixture.repoFolder().put(item + "/README.md", itemText("FEAT-0003", "feature", "Trail map"));
+    fixture.repoFolder().put(item + "/attachments/meeting.md", "---\nid: notes-1\n---\n# Meeting\n");
+    fixture.repoFolder().put(item + "/images/caption.md", "# Caption\n");
+    fixture.repoFolder().put(".plans/features/draft.md", "# Draft\n");
+    fixture.repoFolder().put(".plans/features/closed.md", "# Closed\n");
+    rescan();
+    writeInstructions(*workspace, ".plans/features");
+    const std::vector<std::string> notItems = {".plans/features/AGENTS.md", ".plans/features/CLAUDE.md",
+                                               ".plans/features/README.md", item + "/attachments/meeting.md",
+                                               item + "/images/caption.md", "spec.md"};
+    std::map<std::string, std::string> before;
+    for (const std::string& path : notItems) {
+        before[path] = read(path);
+        ASSERT_NE(workspace->open(QString::fromStdString(path), true), nullptr) << path;
+    }
+    Document* draft = workspace->open(".plans/features/draft.md", true);
+    ASSERT_NE(draft, nullptr);
+    const auto unchanged = [&](const char* step) {
+        for (const std::string& path : notItems) {
+            EXPECT_EQ(read(path), before[path]) << step << ": " << path;
+            const Document* document = workspace->documentFor(QString::fromStdString(path));
+            ASSERT_NE(document, nullptr) << path;
+            EXPECT_EQ(document->text().toStdString(), before[path]) << step << ": " << path;
+        }
+    };
+
+    workspace->setSelectedFolder(QString(".plans/features"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(draft->info().id.has_value());
+    EXPECT_NE(read(".plans/features/draft.md").find("id: FEAT-"), std::string::npos);
+    // The worker's pass over the closed files is over once this one has its id.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read(".plans/features/closed.md").find("id: FEAT-") != std::string::npos; },
+                                10000));
+    unchanged("chosen");
+
+    fixture.dialogs().answerNewItem(NewItemChoice{"Dark mode", ItemType::feature});
+    newItem(*workspace, ItemType::feature, QString(".plans/features"));
+    ASSERT_NE(workspace->selected(), nullptr);
+    EXPECT_TRUE(workspace->selected()->path().startsWith(".plans/features/"));
+    QCoreApplication::processEvents();
+    unchanged("new item");
+
+    workspace->setSelectedFolder(QString("work/bugs"));
+    workspace->setSelectedFolder(QString(".plans/features"));
+    QCoreApplication::processEvents();
+    unchanged("chosen again");
+    EXPECT_TRUE(workspace->lastError().isEmpty()) << workspace->lastError().toStdString();
 }
 
 TEST_F(ItemMovesTest, InstructionsAreRewrittenWithAConfirmation)

@@ -171,6 +171,38 @@ TEST_F(ItemEditsTest, AFieldEditOfAnOpenItemUnderReviewOnlyBeeps)
     EXPECT_TRUE(flashed.isEmpty());
 }
 
+// An `id:` in an agent's rules or an attachment made its field edits and saves write item fields into it.
+TEST_F(ItemEditsTest, AnOpenFileThatIsNoItemGetsNoFieldsAndNoDate)
+{
+    fixture.settings().setAutoUpdateDate(true);
+    fixture.repoFolder().put("work/bugs/AGENTS.md", "---\nid: BUG-0007\ntype: bug\nupdated: 2024-01-01\n---\n# Rules\n");
+    fixture.repoFolder().put("work/bugs/BUG-0008/README.md", bugText("BUG-0008", "open"));
+    // An id of the item grammar would make attachments/ an agendo folder by its content.
+    fixture.repoFolder().put("work/bugs/BUG-0008/attachments/log.md", "---\nid: log-1\nupdated: 2024-01-01\n---\n");
+    for (const QString path : {"work/bugs/AGENTS.md", "work/bugs/BUG-0008/attachments/log.md"}) {
+        const std::string file = path.toStdString();
+        Document& document = *workspace->open(path, true);
+        const std::pair<const char*, std::function<void()>> edits[] = {
+            {"approve", [&] { workspace->setApproved(path, true); }},
+            {"status", [&] { workspace->setStatus(path, "fixed"); }},
+            {"priority", [&] { workspace->setPriority(QStringList{path}, "high"); }},
+            {"progress field", [&] { workspace->setProgressField(path, "verified", "yes"); }},
+        };
+        const std::string before = onDisk(file.c_str());
+        for (const auto& [name, edit] : edits) {
+            edit();
+            EXPECT_TRUE(workspace->lastError().endsWith("isn't an item of \u201Cwork/bugs\u201D."))
+                << name << " " << file << ": " << workspace->lastError().toStdString();
+            EXPECT_EQ(onDisk(file.c_str()), before) << name << " " << file;
+            EXPECT_EQ(document.text().toStdString(), before) << name << " " << file;
+        }
+        document.setText(document.text() + "More.\n");
+        ASSERT_TRUE(document.save());
+        EXPECT_EQ(onDisk(file.c_str()), before + "More.\n") << file;
+    }
+    EXPECT_TRUE(flashed.isEmpty());
+}
+
 TEST_F(ItemEditsTest, SingleApprovalOfAClosedItemConfirmsOnlyOnSuccess)
 {
     workspace->setApproved("work/bugs/BUG-0001.md", true);

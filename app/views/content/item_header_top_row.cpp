@@ -280,7 +280,7 @@ void addPriorityMenu(const TopRow& top)
 
 }  // namespace
 
-FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Document& document,
+FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Document& document, bool isItem,
                          const std::function<void()>& assignID)
 {
     auto steps = std::make_shared<QList<std::function<void(int)>>>();
@@ -296,11 +296,11 @@ FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Docume
     const TopRow top{row,  layout, steps, document, document.info(), document.path(), !document.inReview(), caption,
                      QFontMetrics(caption).height(), &workspace};
 
-    if (top.info.itemType) addTypeIcon(top);
-    addIdentity(top, workspace, assignID);
+    if (isItem && top.info.itemType) addTypeIcon(top);
+    if (isItem) addIdentity(top, workspace, assignID);
     addTitle(top);
     addChecklistProgress(top);
-    if (!top.info.itemType) return row;
+    if (!isItem || !top.info.itemType) return row;
     const ItemTypeLook& look = itemTypeLook(*top.info.itemType);
     addCompleteWithAI(top, assistant);
     addApproval(top);

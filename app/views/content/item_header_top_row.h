@@ -27,8 +27,9 @@ const QStringList& priorityVocabulary();
 // A symbol in one colour, `side` points square, named "symbol:" and the symbol.
 QLabel* symbolLabel(const QString& symbol, const QColor& color, int side, QWidget* parent);
 
-// `assignID` runs when Assign ID is pressed.
-FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Document& document,
+// `assignID` runs when Assign ID is pressed. A document that is no item
+// (`isItem` false) shows its title and checklist progress only.
+FitSwitcher* buildTopRow(Workspace& workspace, AssistantModel& assistant, Document& document, bool isItem,
                          const std::function<void()>& assignID);
 
 }  // namespace agendo::ui

@@ -65,7 +65,11 @@ ItemHeaderView::ItemHeaderView(Workspace& workspace, AssistantModel& assistant, 
     connect(&workspace, &Workspace::specsChanged, this, [this] {
         if (document_ && (specForm_ || workspace_.spec(document_->path()))) rebuild();
     });
-    connect(&workspace, &Workspace::scanned, this, &ItemHeaderView::rebuildTopRow);
+    // A folder that became an agendo folder makes its files items, and one that stopped being one not.
+    connect(&workspace, &Workspace::scanned, this, [this] {
+        if (document_ && !specForm_ && workspace_.repo()->isItemFile(document_->path()) != itemForm_) rebuild();
+        else rebuildTopRow();
+    });
     connect(&workspace, &Workspace::attachmentsVersionChanged, this, &ItemHeaderView::rebuildAttachments);
     rebuild();
 }
@@ -101,6 +105,7 @@ void ItemHeaderView::rebuild()
     clear();
     if (!document_) return;
     specForm_ = workspace_.spec(document_->path()) != nullptr;
+    itemForm_ = !specForm_ && workspace_.repo()->isItemFile(document_->path());
     content_ = new QWidget(this);
     layout_->addWidget(content_);
     if (specForm_) buildSpecHeader();
@@ -158,7 +163,7 @@ void ItemHeaderView::rebuildTopRow()
     if (!document_ || specForm_ || !content_) return;
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
     retire(topRow_);
-    topRow_ = buildTopRow(workspace_, assistant_, *document_, [this] { assignID(); });
+    topRow_ = buildTopRow(workspace_, assistant_, *document_, itemForm_, [this] { assignID(); });
     topRow_->setParent(content_);
     column->insertWidget(0, topRow_);
     topRow_->remeasure();
@@ -167,7 +172,7 @@ void ItemHeaderView::rebuildTopRow()
 void ItemHeaderView::rebuildAttachments()
 {
     savedFrontMatterListed_.reset();
-    if (!document_ || specForm_ || !content_) return;
+    if (!document_ || !itemForm_ || !content_) return;
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
     retire(attachmentRow_);
     attachmentRow_ = new QWidget(content_);

@@ -53,6 +53,8 @@ private:
     AssistantModel& assistant_;
     QPointer<Document> document_;
     bool specForm_ = false;
+    // The document is an item: one that isn't shows its title and checklist only.
+    bool itemForm_ = false;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     FitSwitcher* topRow_ = nullptr;

@@ -105,6 +105,14 @@ public:
     std::vector<SpecFile> spec_files() const;
     // False also for a path that can't be resolved.
     bool is_spec_file(std::string_view md_path) const;
+    // The file is an item: the item discovery of its agendo folder lists it, as
+    // the item list and `assign_missing_ids` do. AGENTS.md, CLAUDE.md, a
+    // folder's own README.md and the files in an item's attachments/ are not.
+    // False also for a path that can't be resolved.
+    bool is_item_file(std::string_view md_path) const;
+    // Of the repo paths `md_paths`, in their order, those the item discovery of
+    // `folder` lists; none for an ordinary folder. Errors of `folder_node`.
+    std::vector<std::string> items_among(std::string_view folder, const std::vector<std::string>& md_paths) const;
     // The top of the repo has no ".plans" directory but a legacy agendo folder "plans".
     bool uses_legacy_plans() const;
     // Renames the legacy agendo folder "plans" of `dir` to ".plans", contents
@@ -123,6 +131,10 @@ public:
     FolderNode agendo_folder_of(const std::filesystem::path& md) const;
     // The summary of item file `md` (absolute): errors of `agendo_folder_of`, then Io from reading.
     ItemSummary summary_at(const std::filesystem::path& md) const;
+    // `agendo_folder_of` the file `md` (absolute) when that folder's item
+    // discovery lists it; else Invalid "“{}” isn't an item of “{}”.". The
+    // calls that write item fields into a file ask it first.
+    FolderNode item_folder_of(const std::filesystem::path& md) const;
     // Where the placement rules look, in order: the selected path and its
     // ancestors that are agendo folders, nearest first, then the default folder.
     static std::vector<std::string> scopes(const std::vector<FolderNode>& agendo_folders,
@@ -203,7 +215,7 @@ public:
     std::vector<std::string> assign_missing_ids_except(std::string_view folder,
                                                        const std::vector<std::string>& skipped) const;
     // `text` of the item `md_path` with its front matter completed; none when
-    // nothing changes. Writes nothing.
+    // nothing changes. Writes nothing. Errors of `item_folder_of`.
     std::optional<std::string> complete_front_matter_in_text(std::string_view md_path, std::string_view text) const;
 
     // Agent instruction files (instructions.h).
@@ -330,6 +342,8 @@ private:
                                  scan::WalkContext& context) const;
     // A walk of one call through the repo's caches.
     scan::WalkContext walk_context() const;
+    // The item files the discovery of the agendo folder `folder` (absolute) lists.
+    std::vector<std::filesystem::path> discovered_items(const std::filesystem::path& folder) const;
     // The folder's AGENTS.md and CLAUDE.md that are at a repo path in `skipped`.
     std::vector<std::filesystem::path> instruction_files_among(const std::filesystem::path& folder,
                                                                const std::vector<std::string>& skipped) const;

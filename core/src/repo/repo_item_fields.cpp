@@ -64,6 +64,7 @@ ItemSummary AgendoRepo::set_status(std::string_view md_path, std::string_view st
 {
     const fs::path md = util::resolve_inside(root_, md_path);
     const ItemSummary item = summary_at(md);
+    item_folder_of(md);
     const std::string value = lowered(status);
     if (item.item_type && !items::valid_status(*item.item_type, value)) {
         throw AgendoError::invalid(fmt::format("“{}” isn't a {} status. Use one of: {}.", utf8::lossy(value),
@@ -81,8 +82,8 @@ ItemSummary AgendoRepo::set_priority(std::string_view md_path, std::string_view 
     if (!items::valid_priority(value)) {
         throw AgendoError::invalid(fmt::format("Use one of: {}.", fmt::join(priorities(), ", ")));
     }
-    // Found first so that a file outside every agendo folder is refused unchanged.
-    agendo_folder_of(md);
+    // Found first so that a file that is no item is refused unchanged.
+    item_folder_of(md);
     edit_item(root_, md, [&](std::string_view text) { return frontmatter::set_scalar(text, "priority", value); });
     return summary_at(md);
 }
@@ -90,7 +91,7 @@ ItemSummary AgendoRepo::set_priority(std::string_view md_path, std::string_view 
 ItemSummary AgendoRepo::set_approved(std::string_view md_path, bool approved) const
 {
     const fs::path md = util::resolve_inside(root_, md_path);
-    agendo_folder_of(md);
+    item_folder_of(md);
     const std::string today = util::today();
     edit_item(root_, md, [&](std::string_view text) { return items::apply_approval(text, approved, today); });
     return summary_at(md);
@@ -105,7 +106,7 @@ ItemSummary AgendoRepo::set_progress_field(std::string_view md_path, std::string
     if (known == progress_keys.end() || !is_one_of(known->values(), lower)) {
         throw AgendoError::invalid(fmt::format("“{}” isn't a valid value for {}.", utf8::lossy(lower), utf8::lossy(key)));
     }
-    agendo_folder_of(md);
+    item_folder_of(md);
     edit_item(root_, md, [&](std::string_view text) { return frontmatter::set_scalar(text, key, lower); });
     return summary_at(md);
 }
@@ -164,7 +165,7 @@ std::vector<std::string> AgendoRepo::assign_missing_ids_except(std::string_view 
 std::optional<std::string> AgendoRepo::complete_front_matter_in_text(std::string_view md_path, std::string_view text) const
 {
     const fs::path md = util::resolve(root_, md_path);
-    const FolderNode folder = agendo_folder_of(md);
+    const FolderNode folder = item_folder_of(md);
     IdAllocator ids = allocator();
     return items::complete_front_matter(
         text, items::display_name(md), folder.kind, [&ids](ItemType type) { return ids.next(type); }, util::today());

@@ -65,6 +65,7 @@ ItemSummary AgendoRepo::renumber(std::string_view md_path) const
 {
     const fs::path md = util::resolve_inside(root_, md_path);
     const ItemSummary item = summary_at(md);
+    item_folder_of(md);
     if (!item.item_type) throw AgendoError::invalid("The item's type isn't known, so it can't get an id.");
     const std::string id = next_id(*item.item_type);
     const std::string text = frontmatter::set_scalar(util::read(md), "id", id);
@@ -110,12 +111,12 @@ ItemSummary AgendoRepo::move_item(std::string_view md_path, std::string_view fol
 ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
 {
     const fs::path md = util::resolve_inside(root_, md_path);
-    const FolderNode node = agendo_folder_of(md);
-    const fs::path folder = util::resolve_inside(root_, node.rel_path);
-    if (items::is_folder_item(md, folder)) return summary_at(md);
     // Converting a link would leave the file it leads to and a copy of it in the
     // new folder: two items of one id.
     refuse_link(root_, md, "convert", "file");
+    const FolderNode node = item_folder_of(md);
+    const fs::path folder = util::resolve_inside(root_, node.rel_path);
+    if (items::is_folder_item(md, folder)) return summary_at(md);
     struct stat item_file;
     if (::lstat(md.c_str(), &item_file) != 0) throw AgendoError::io(md, {errno, std::system_category()});
 

@@ -521,6 +521,7 @@ TEST_F(ItemOps, AssignMissingIdsLeavesSkippedFilesAlone)
 
 TEST_F(ItemOps, CompleteFrontMatterInTextWritesNothing)
 {
+    temp.put(".plans/bugs/new.md", "# Hang\n");
     const auto before = snapshot(temp.path());
     const auto text = repo->complete_front_matter_in_text(".plans/bugs/new.md", "# Hang\n");
     ASSERT_TRUE(text);
@@ -528,6 +529,51 @@ TEST_F(ItemOps, CompleteFrontMatterInTextWritesNothing)
     EXPECT_NE(text->find("title: Hang\n"), std::string::npos);
     EXPECT_EQ(repo->complete_front_matter_in_text(crash, *text), std::nullopt);
     EXPECT_EQ(snapshot(temp.path()), before);
+}
+
+// Agent rules, a folder's own README.md, an attachment and a spec gained a
+// feature's front matter from the calls that complete an item or set its fields.
+TEST_F(ItemOps, FilesThatAreNoItemsGetNoItemFields)
+{
+    const std::string item_folder = ".plans/features/FEAT-brave-otter-7K2M-login";
+    const std::vector<std::pair<std::string, std::string>> not_items = {
+        {".plans/features/AGENTS.md", "“.plans/features/AGENTS.md” isn't an item of “.plans/features”."},
+        {".plans/features/CLAUDE.md", "“.plans/features/CLAUDE.md” isn't an item of “.plans/features”."},
+        {".plans/features/README.md", "“.plans/features/README.md” isn't an item of “.plans”."},
+        {".plans/README.md", ".plans/README.md isn't inside an agendo folder."},
+        {item_folder + "/attachments/meeting.md",
+         "“" + item_folder + "/attachments/meeting.md” isn't an item of “.plans/features”."},
+        {item_folder + "/images/notes.md", "“" + item_folder + "/images/notes.md” isn't an item of “.plans/features”."},
+        {"spec.md", "spec.md isn't inside an agendo folder."},
+    };
+    for (const auto& [path, message] : not_items) temp.put(path, "# Rules\n\nid: none here\n");
+    const AgendoRepo& r = *repo;
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> calls = {
+        {"complete", [&](const std::string& path) { r.complete_front_matter_in_text(path, "# Rules\n"); }},
+        {"status", [&](const std::string& path) { r.set_status(path, "done"); }},
+        {"priority", [&](const std::string& path) { r.set_priority(path, "high"); }},
+        {"approval", [&](const std::string& path) { r.set_approved(path, true); }},
+        {"progress", [&](const std::string& path) { r.set_progress_field(path, "implementation", "done"); }},
+        {"new id", [&](const std::string& path) { r.renumber(path); }},
+        {"convert", [&](const std::string& path) { r.convert_to_folder(path); }},
+    };
+    const auto before = snapshot(temp.path());
+    for (const auto& [path, message] : not_items) {
+        EXPECT_FALSE(r.is_item_file(path)) << path;
+        for (const auto& [name, call] : calls) {
+            EXPECT_EQ(caught([&] { call(path); }).msg(), message) << name << " " << path;
+        }
+    }
+    EXPECT_EQ(snapshot(temp.path()), before);
+    EXPECT_TRUE(r.is_item_file(login));
+    EXPECT_TRUE(r.is_item_file(notes));
+    EXPECT_FALSE(r.is_item_file("../x.md"));
+
+    const std::vector<std::string> open = {".plans/features/AGENTS.md", login, item_folder + "/attachments/meeting.md",
+                                           notes, crash};
+    EXPECT_EQ(r.items_among(".plans/features", open), std::vector<std::string>{login});
+    EXPECT_EQ(r.items_among(".plans", open), std::vector<std::string>{notes});
+    EXPECT_TRUE(r.items_among("src", open).empty());
 }
 
 TEST(CreateItemFor, SetsUpABareRepoFirstAndSaysSo)

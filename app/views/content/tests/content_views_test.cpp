@@ -156,6 +156,23 @@ TEST_F(ContentViewsTest, NoAssignIDBeforeTheFirstScanAnswers)
     EXPECT_NE(named<QPushButton>(notes, "assignID"), nullptr);
 }
 
+// An agent's rules and an attachment showed Assign ID, which wrote a feature's front matter into them.
+TEST_F(ContentViewsTest, AFileThatIsNoItemShowsNoItemControls)
+{
+    put(".plans/features/AGENTS.md", "---\ntype: feature\n---\n# Rules\n\n- [ ] read them\n");
+    put(".plans/features/FEAT-sunny-heron-4KQ2-trail-map/attachments/meeting.md", "# Meeting\n");
+    for (const QString path :
+         {".plans/features/AGENTS.md", ".plans/features/FEAT-sunny-heron-4KQ2-trail-map/attachments/meeting.md"}) {
+        ItemHeaderView header(*workspace, *assistant, openDocument(path));
+        EXPECT_NE(named<QWidget>(header, "itemTitle"), nullptr) << path.toStdString();
+        for (const char* absent : {"assignID", "statusMenu", "approvalButton", "symbol:lightbulb", "attachmentRow"}) {
+            EXPECT_EQ(named<QWidget>(header, absent), nullptr) << absent << " " << path.toStdString();
+        }
+    }
+    ItemHeaderView rules(*workspace, *assistant, openDocument(".plans/features/AGENTS.md"));
+    EXPECT_NE(named<QLabel>(rules, "checklistCount"), nullptr);
+}
+
 TEST_F(ContentViewsTest, AssignIDCompletesTheEditedTextAsOneStepAndSaves)
 {
     put(".plans/features/idea.md", "# Offline maps\n");
