@@ -24,8 +24,8 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
     QMessageBox box(parent());
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
-    // Escape, or closing the box, answers the choice that keeps the user's data.
-    const qsizetype escape = keepingAnswer(alert);
+    // Escape, or closing the box, answers "Cancel", or no button at all.
+    const qsizetype escape = dismissalAnswer(alert);
     QList<QPushButton*> buttons;
     for (qsizetype index = 0; index < alert.buttons.size(); ++index) {
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
@@ -34,7 +34,10 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
         buttons.append(box.addButton(alert.buttons[index], role));
     }
     box.setDefaultButton(buttons.first());
-    box.setEscapeButton(buttons[escape]);
+    // A box without an escape button ignores Escape and its close button: one it never shows takes both.
+    QPushButton* unanswered = escape >= 0 ? buttons[escape] : box.addButton(QMessageBox::Cancel);
+    if (escape < 0) unanswered->hide();
+    box.setEscapeButton(unanswered);
     std::optional<DeliberateAnswerGate> gate;
     if (alert.unbidden) {
         // The user may be typing in this window or another: theirs stay usable and keep the keyboard.

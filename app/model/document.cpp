@@ -323,6 +323,7 @@ bool Document::write()
     for (int look = 1;; ++look) {
         switch (checkDisk()) {
         case DiskCheck::loadedFromDisk: return true;
+        case DiskCheck::unanswered: return false;
         case DiskCheck::leaveDisk:
             reportLoss(QStringLiteral("%1 changed on disk").arg(nameInQuestion()) + lossOnceQuestionsStopped);
             return false;
@@ -478,6 +479,7 @@ Document::DiskCheck Document::checkDisk()
     alert.buttons = {QStringLiteral("Keep Mine"), QStringLiteral("Load from Disk")};
     const qsizetype answer = ask(alert);
     if (!mayAsk()) return DiskCheck::leaveDisk;
+    if (answer == dismissedAlert) return DiskCheck::unanswered;
     if (answer != 1) return DiskCheck::write;
     // The file may have changed again while the question was open.
     const std::optional<DiskText> current = readDiskText(repoFile());

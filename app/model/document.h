@@ -231,7 +231,8 @@ private:
     void setFileGone(bool gone);
     // The text as the file spells it, and its new form.
     FormedText spelledForFile(const QString& shown) const;
-    enum class DiskCheck { write, loadedFromDisk, leaveDisk };
+    // `unanswered`: the user put the question away; nothing is written, the edits stay unsaved.
+    enum class DiskCheck { write, loadedFromDisk, leaveDisk, unanswered };
     // Also notes the stamp of what it found (nothing: no file) as `checkedStamp_`.
     DiskCheck checkDisk();
     // Writes the text unless the file's stamp moved from `checkedStamp_`; throws

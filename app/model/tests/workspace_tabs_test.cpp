@@ -396,6 +396,62 @@ TEST_F(TabsTest, AFileDeletedUnderUnsavedEditsComesBackOnlyWhenTheUserSaves)
     }
 }
 
+// A save's question put away unanswered (Escape, its close button) writes nothing: the file
+// keeps what another program left there, the edits stay unsaved, and the close that asked
+// is cancelled, whichever save asked.
+TEST_F(TabsTest, ASaveQuestionPutAwayUnansweredWritesNothingAndCancelsTheClose)
+{
+    enum class By { autosave, saveCommand, closingTheTab, closingTheWindow };
+    enum class Outside { rewritten, deleted, folderInTheWay };
+    const struct {
+        const char* question;
+        Outside outside;
+        By by;
+    } cases[] = {
+        {"changed on disk", Outside::rewritten, By::autosave},
+        {"changed on disk", Outside::rewritten, By::saveCommand},
+        {"changed on disk", Outside::rewritten, By::closingTheTab},
+        {"changed on disk", Outside::rewritten, By::closingTheWindow},
+        {"was moved or deleted outside", Outside::deleted, By::closingTheTab},
+        {"Couldn't save", Outside::folderInTheWay, By::saveCommand},
+        {"Couldn't save", Outside::folderInTheWay, By::closingTheWindow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.question) + ", asked by save " + std::to_string(int(c.by)));
+        fs::remove_all(file("docs"));
+        fixture.repoFolder().put("docs/notes.md", "# Notes\n");
+        Document& document = opened("docs/notes.md");
+        document.setText("# Mine\n");
+        switch (c.outside) {
+        case Outside::rewritten: fixture.repoFolder().put("docs/notes.md", "# Theirs\n"); break;
+        case Outside::deleted: fs::remove(file("docs/notes.md")); break;
+        case Outside::folderInTheWay:
+            fs::remove_all(file("docs"));
+            fixture.repoFolder().put("docs", "in the way");
+            break;
+        }
+        const qsizetype shown = fixture.dialogs().shownAlerts().size();
+        fixture.dialogs().answerAlert(dismissedAlert);
+        switch (c.by) {
+        case By::autosave: fixture.clock().advance(Document::autosaveDelay); break;
+        case By::saveCommand: EXPECT_FALSE(document.save(SavePurpose::asked)); break;
+        case By::closingTheTab: EXPECT_FALSE(workspace->close(document)); break;
+        case By::closingTheWindow: EXPECT_FALSE(workspace->saveAll(SavePurpose::close)); break;
+        }
+        ASSERT_EQ(fixture.dialogs().shownAlerts().size(), shown + 1);
+        EXPECT_TRUE(fixture.dialogs().shownAlerts().last().message.contains(c.question));
+        switch (c.outside) {
+        case Outside::rewritten: EXPECT_EQ(onDisk("docs/notes.md"), "# Theirs\n"); break;
+        case Outside::deleted: EXPECT_FALSE(fs::exists(file("docs/notes.md"))); break;
+        case Outside::folderInTheWay: EXPECT_EQ(onDisk("docs"), "in the way"); break;
+        }
+        EXPECT_TRUE(document.isDirty());
+        EXPECT_EQ(document.text(), "# Mine\n");
+        EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/notes.md"}));
+        workspace->removeTab(document);
+    }
+}
+
 // Before a close, the user is asked whether the file comes back; with no one
 // to ask, nothing is written.
 TEST_F(TabsTest, ClosingATabWhoseFileIsGoneAsksWhetherToSaveIt)
