@@ -346,6 +346,7 @@ bool Document::write()
     }
     lossyDecode_ = false;
     setFileGone(false);
+    setSaveFailure(std::nullopt);
     diskStamp_ = readFileStamp(repoFile());
     dirtyCheck_.cancel();
     setDirty(false);
@@ -513,6 +514,13 @@ Document::SaveChoice Document::confirmRecreating()
     return answer == 2 ? SaveChoice::write : answer == 1 ? SaveChoice::dropEdits : SaveChoice::refuse;
 }
 
+void Document::setSaveFailure(std::optional<QString> failure)
+{
+    if (failure == saveFailure_) return;
+    saveFailure_ = std::move(failure);
+    emit saveFailureChanged();
+}
+
 void Document::setFileGone(bool gone)
 {
     if (gone == fileGone_) return;
@@ -538,6 +546,13 @@ bool Document::showSaveError(const QString& reason)
         reportLoss(alert.message);
         return false;
     }
+    // The program saves again and again while the user types: a question at each would take their keys.
+    if (savePurpose_ == SavePurpose::automatic) {
+        if (saveFailure_ != alert.message && workspace_) workspace_->report(AgendoError(AgendoError::Kind::Io, alert.message));
+        setSaveFailure(alert.message);
+        return false;
+    }
+    setSaveFailure(alert.message);
     alert.buttons = {QStringLiteral("OK")};
     if (savePurpose_ == SavePurpose::close) {
         alert.informativeText = closeWithoutSaving;
@@ -553,6 +568,7 @@ void Document::reload(const DiskText& text)
     savedUtf8_ = text.text.toUtf8();
     lossyDecode_ = text.lossy;
     setFileGone(false);
+    setSaveFailure(std::nullopt);
     // The editor starts a new history.
     writeAll(text.text);
     setDirty(false);

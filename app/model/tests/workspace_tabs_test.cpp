@@ -238,22 +238,42 @@ TEST_F(TabsTest, ASaveThatIsAskingIsNotSavedAgainAndEachAnswerLeavesDiskAndEdito
     }
 }
 
-TEST_F(TabsTest, AFileThatCannotBeWrittenAsksOnce)
+// The program's saves of a file that keeps failing tell it once, in the status bar and with
+// the tab, and ask nothing: a question at each would take the keys typed meanwhile. The
+// user's own Save asks; a save that writes it clears the failure.
+TEST_F(TabsTest, AFailingSaveIsToldOnceAndAskedAboutOnlyWhenTheUserSaves)
 {
+    const std::string original = onDisk("work/bugs/BUG-0001.md");
     Document& bug = opened("work/bugs/BUG-0001.md");
+    opened("spec.md");
     bug.setText(bug.text() + "More.\n");
     // A file where the folder was: the save can't make its folder, even as root.
     fs::remove_all(file("work/bugs"));
     fixture.repoFolder().put("work/bugs", "in the way");
+    QSignalSpy told(workspace.get(), &Workspace::lastErrorChanged);
 
-    fixture.dialogs().whileAsking([&] { EXPECT_FALSE(workspace->saveAll()); });
-    fixture.dialogs().answerAlert(0);  // "OK"
     fixture.clock().advance(Document::autosaveDelay);
-    fixture.clock().advance(5 * Document::autosaveDelay);
+    EXPECT_FALSE(workspace->saveAll());
+    bug.setText(bug.text() + "Still more.\n");
+    fixture.clock().advance(Document::autosaveDelay);
+    EXPECT_FALSE(workspace->saveAll());
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(workspace->lastError().startsWith("Couldn't save \u201Cwork/bugs/BUG-0001.md\u201D"));
+    EXPECT_EQ(bug.saveFailure(), workspace->lastError());
+    EXPECT_EQ(selectedPath(), "spec.md") << "the failure pulled the user to its tab";
+
+    fixture.dialogs().answerAlert(0);  // "OK"
+    EXPECT_FALSE(bug.save(SavePurpose::asked));
     ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
-    EXPECT_TRUE(fixture.dialogs().shownAlerts()[0].message.startsWith("Couldn't save \u201Cwork/bugs/BUG-0001.md\u201D"));
+    EXPECT_EQ(fixture.dialogs().shownAlerts()[0].message, workspace->lastError());
     EXPECT_TRUE(bug.isDirty());
     EXPECT_EQ(onDisk("work/bugs"), "in the way");
+
+    fs::remove(file("work/bugs"));
+    fixture.repoFolder().put("work/bugs/BUG-0001.md", original);
+    ASSERT_TRUE(workspace->saveAll());
+    EXPECT_EQ(bug.saveFailure(), std::nullopt);
 }
 
 // After stopSaveQuestions() a save asks nothing and leaves the disk as it is;
