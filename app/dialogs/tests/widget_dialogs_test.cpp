@@ -1,6 +1,8 @@
 #include "dialogs/new_item_dialog.h"
 #include "dialogs/widget_dialogs.h"
+#include "kit/desktop_hooks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeySequence>
@@ -11,6 +13,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 namespace agendo::ui {
 namespace {
@@ -149,6 +153,41 @@ TEST(WidgetDialogs, AnUnbiddenQuestionTakesNoKeyboardAndOnlyAQuietKeyOrAClickAns
         box->close();
     });
     EXPECT_EQ(dialogs->runAlert(changed), 0);
+}
+
+// Keys typed in a window a question blocks reach nothing: the first sounds the beep; keys in
+// the question, or in a window it doesn't block, don't.
+TEST(WidgetDialogs, TheFirstKeyTypedInTheWindowAQuestionBlocksBeeps)
+{
+    QWidget blocked;
+    QWidget other;
+    blocked.show();
+    other.show();
+    int beeps = 0;
+    desktopHooks().beep = [&beeps] { ++beeps; };
+    const auto press = [](QWidget& window) {
+        xcb_key_press_event_t event{};
+        event.response_type = XCB_KEY_PRESS;
+        event.event = xcb_window_t(window.winId());
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+    };
+    Alert changed{"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt};
+    changed.unbidden = true;
+    const std::unique_ptr<Dialogs> dialogs = WidgetDialogs().forWindow(blocked);
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        press(*box);
+        press(other);
+        EXPECT_EQ(beeps, 0);
+        press(blocked);
+        press(blocked);
+        EXPECT_EQ(beeps, 1);
+        box->close();
+    });
+    dialogs->runAlert(changed);
+    resetDesktopHooks();
 }
 
 TEST(NewItemDialog, OneTypeShowsNoPopUpAndAllTypesPreselectTheFeature)
