@@ -1,5 +1,6 @@
 #include "dialogs/widget_dialogs.h"
 
+#include "dialogs/dropped_key_sign.h"
 #include "dialogs/new_folder_dialog.h"
 #include "dialogs/new_item_dialog.h"
 #include "dialogs/text_prompt_dialog.h"
@@ -24,8 +25,8 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
     QMessageBox box(parent());
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
-    // Escape, or closing the box, answers the choice that keeps the user's data.
-    const qsizetype escape = keepingAnswer(alert);
+    // Escape, or closing the box, answers "Cancel", or no button at all.
+    const qsizetype escape = dismissalAnswer(alert);
     QList<QPushButton*> buttons;
     for (qsizetype index = 0; index < alert.buttons.size(); ++index) {
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
@@ -34,7 +35,10 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
         buttons.append(box.addButton(alert.buttons[index], role));
     }
     box.setDefaultButton(buttons.first());
-    box.setEscapeButton(buttons[escape]);
+    // A box without an escape button ignores Escape and its close button: one it never shows takes both.
+    QPushButton* unanswered = escape >= 0 ? buttons[escape] : box.addButton(QMessageBox::Cancel);
+    if (escape < 0) unanswered->hide();
+    box.setEscapeButton(unanswered);
     std::optional<DeliberateAnswerGate> gate;
     if (alert.unbidden) {
         // The user may be typing in this window or another: theirs stay usable and keep the keyboard.
@@ -42,6 +46,7 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
         box.setAttribute(Qt::WA_ShowWithoutActivating);
         gate.emplace(box, clock_);
     }
+    const DroppedKeySign sign(box);
     box.exec();
     const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return chosen >= 0 ? chosen : escape;

@@ -4,10 +4,11 @@
 
 namespace agendo::ui {
 
-qsizetype keepingAnswer(const Alert& alert)
+qsizetype dismissalAnswer(const Alert& alert)
 {
+    if (alert.buttons.size() == 1) return 0;
     const qsizetype cancel = alert.buttons.indexOf(QStringLiteral("Cancel"));
-    return cancel >= 0 ? cancel : 0;
+    return cancel >= 0 ? cancel : dismissedAlert;
 }
 
 std::optional<QString> promptText(Dialogs& dialogs, const TextPrompt& prompt, bool allowEmpty)

@@ -31,10 +31,13 @@ struct Alert {
     bool unbidden = false;
 };
 
-// The answer that keeps the user's data, given by Escape or by closing the alert unanswered:
-// "Cancel" where there is one, else the first button, which the alerts without "Cancel" keep
-// for that choice ("Keep Mine", "Keep My Edits", "Don't Save").
-qsizetype keepingAnswer(const Alert& alert);
+// An alert the user put away unanswered, where it offers no "Cancel": no button was chosen,
+// so nothing any button does is done ("Keep Mine" overwrites another program's change).
+constexpr qsizetype dismissedAlert = -1;
+
+// The answer of Escape or of closing the alert: "Cancel" where there is one, a notice's only
+// button, else dismissedAlert.
+qsizetype dismissalAnswer(const Alert& alert);
 
 struct TextPrompt {
     QString title;
@@ -81,7 +84,8 @@ struct OpenFilesPrompt {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Runs the alert and answers the index of the button chosen.
+    // Runs the alert and answers the index of the button chosen, or dismissalAnswer() when
+    // it was put away unanswered.
     virtual qsizetype runAlert(const Alert& alert) = 0;
     // A one-line text field with "OK" and "Cancel": the text as typed, or nothing on "Cancel".
     virtual std::optional<QString> runTextPrompt(const TextPrompt& prompt) = 0;

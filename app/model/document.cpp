@@ -323,6 +323,7 @@ bool Document::write()
     for (int look = 1;; ++look) {
         switch (checkDisk()) {
         case DiskCheck::loadedFromDisk: return true;
+        case DiskCheck::unanswered: return false;
         case DiskCheck::leaveDisk:
             reportLoss(QStringLiteral("%1 changed on disk").arg(nameInQuestion()) + lossOnceQuestionsStopped);
             return false;
@@ -345,6 +346,7 @@ bool Document::write()
     }
     lossyDecode_ = false;
     setFileGone(false);
+    setSaveFailure(std::nullopt);
     diskStamp_ = readFileStamp(repoFile());
     dirtyCheck_.cancel();
     setDirty(false);
@@ -480,6 +482,7 @@ Document::DiskCheck Document::checkDisk()
     alert.buttons = {QStringLiteral("Keep Mine"), QStringLiteral("Load from Disk")};
     const qsizetype answer = ask(alert);
     if (!mayAsk()) return DiskCheck::leaveDisk;
+    if (answer == dismissedAlert) return DiskCheck::unanswered;
     if (answer != 1) return DiskCheck::write;
     // The file may have changed again while the question was open.
     const std::optional<DiskText> current = readDiskText(repoFile());
@@ -513,6 +516,13 @@ Document::SaveChoice Document::confirmRecreating()
     return answer == 2 ? SaveChoice::write : answer == 1 ? SaveChoice::dropEdits : SaveChoice::refuse;
 }
 
+void Document::setSaveFailure(std::optional<QString> failure)
+{
+    if (failure == saveFailure_) return;
+    saveFailure_ = std::move(failure);
+    emit saveFailureChanged();
+}
+
 void Document::setFileGone(bool gone)
 {
     if (gone == fileGone_) return;
@@ -538,6 +548,13 @@ bool Document::showSaveError(const QString& reason)
         reportLoss(alert.message);
         return false;
     }
+    // The program saves again and again while the user types: a question at each would take their keys.
+    if (savePurpose_ == SavePurpose::automatic) {
+        if (saveFailure_ != alert.message && workspace_) workspace_->report(AgendoError(AgendoError::Kind::Io, alert.message));
+        setSaveFailure(alert.message);
+        return false;
+    }
+    setSaveFailure(alert.message);
     alert.buttons = {QStringLiteral("OK")};
     if (savePurpose_ == SavePurpose::close) {
         alert.informativeText = closeWithoutSaving;
@@ -553,6 +570,7 @@ void Document::reload(const DiskText& text)
     savedUtf8_ = text.text.toUtf8();
     lossyDecode_ = text.lossy;
     setFileGone(false);
+    setSaveFailure(std::nullopt);
     // The editor starts a new history.
     writeAll(text.text);
     setDirty(false);

@@ -145,6 +145,10 @@ public:
     // command once told, or Save when asked before a close) or it is back.
     void tellFileGone();
     bool fileGone() const { return fileGone_; }
+    // Why the last save failed ("Couldn't save …"), shown with its tab; nothing since the file
+    // was last written or read. A save the program started tells a failure once, in the tab and
+    // the status bar, and asks nothing: only a save the user asked for, or a close, asks.
+    const std::optional<QString>& saveFailure() const { return saveFailure_; }
     // The file now lives at `newPath` (moved or renamed elsewhere).
     void relocate(const QString& newPath);
     // The file vanished and its id was found at `newPath`: the same file
@@ -191,6 +195,7 @@ signals:
     void insertAtCaretRequested(const QString& text);
     void showAttachmentsChanged(bool show);
     void fileGoneChanged();
+    void saveFailureChanged();
 
 private:
     // A save looks at the disk again at most this often when other writes keep landing.
@@ -229,9 +234,11 @@ private:
     // Whether this save writes the file that vanished from under the edits.
     SaveChoice confirmRecreating();
     void setFileGone(bool gone);
+    void setSaveFailure(std::optional<QString> failure);
     // The text as the file spells it, and its new form.
     FormedText spelledForFile(const QString& shown) const;
-    enum class DiskCheck { write, loadedFromDisk, leaveDisk };
+    // `unanswered`: the user put the question away; nothing is written, the edits stay unsaved.
+    enum class DiskCheck { write, loadedFromDisk, leaveDisk, unanswered };
     // Also notes the stamp of what it found (nothing: no file) as `checkedStamp_`.
     DiskCheck checkDisk();
     // Writes the text unless the file's stamp moved from `checkedStamp_`; throws
@@ -279,6 +286,7 @@ private:
     bool lossyDecode_ = false;
     // The user was told the file vanished; only a save they ask for writes it again.
     bool fileGone_ = false;
+    std::optional<QString> saveFailure_;
     FrontMatterInfo info_;
     QString title_;
     ChecklistProgress progress_;

@@ -167,8 +167,10 @@ bool Workspace::saveAll(SavePurpose purpose)
             allSaved = false;
         } else if (!document->save(purpose)) {
             allSaved = false;
-            // A file left gone is no failure to show: the session's save would pull the user back to its tab.
-            if (!firstFailure && !(purpose == SavePurpose::automatic && document->fileGone())) firstFailure = document;
+            // A file left gone or a failure the tab shows is no failure to show: the session's save would
+            // pull the user back to its tab.
+            const bool shownByTab = document->fileGone() || document->saveFailure();
+            if (!firstFailure && !(purpose == SavePurpose::automatic && shownByTab)) firstFailure = document;
         }
     }
     if (firstFailure) setSelectedID(firstFailure->id());

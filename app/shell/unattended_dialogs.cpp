@@ -6,10 +6,12 @@ namespace agendo::ui {
 
 qsizetype UnattendedDialogs::runAlert(const Alert& alert)
 {
-    const qsizetype answer = keepingAnswer(alert);
+    const qsizetype answer = dismissalAnswer(alert);
     QString text = alert.message;
     if (!alert.informativeText.isEmpty()) text += u' ' + alert.informativeText;
-    screenshot::printError(QStringLiteral("%1 (answered \u201C%2\u201D)").arg(text, alert.buttons.value(answer)));
+    screenshot::printError(answer == dismissedAlert
+                               ? QStringLiteral("%1 (dismissed)").arg(text)
+                               : QStringLiteral("%1 (answered \u201C%2\u201D)").arg(text, alert.buttons.value(answer)));
     return answer;
 }
 

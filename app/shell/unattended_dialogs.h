@@ -1,7 +1,7 @@
 // The dialogs of a scripted capture, which no one watches: each question is
-// written to the standard error and answered with the choice that keeps the
-// user's data (an alert's "Cancel", else its first button; no text, no
-// choice, no file), so the run never waits for a click.
+// written to the standard error and put away as Escape would (an alert's
+// "Cancel", a notice's "OK", else no button; no text, no choice, no file),
+// so the run never waits for a click.
 #pragma once
 
 #include "model/dialogs.h"

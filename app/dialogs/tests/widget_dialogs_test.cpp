@@ -1,21 +1,27 @@
 #include "dialogs/new_item_dialog.h"
 #include "dialogs/widget_dialogs.h"
+#include "kit/desktop_hooks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 namespace agendo::ui {
 namespace {
 
-// Escape never picks the choice that throws the user's text away.
-TEST(WidgetDialogs, EscapeAnswersCancelElseTheDefaultButton)
+// Escape, or closing the question, picks no choice that writes or throws away: "Cancel" where
+// there is one, a notice's "OK", else no button at all; the buttons shown are the alert's.
+TEST(WidgetDialogs, EscapeOrClosingAnswersCancelElseNoButton)
 {
     const struct {
         Alert alert;
@@ -23,23 +29,35 @@ TEST(WidgetDialogs, EscapeAnswersCancelElseTheDefaultButton)
     } cases[] = {
         {{"Convert?", "", {"Convert", "Cancel"}, std::nullopt}, 1},
         {{"Remove?", "", {"Remove", "Cancel"}, 0}, 1},
-        {{"Changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt}, 0},
-        {{"Unsaved edits", "", {"Keep My Edits", "Reload"}, 1}, 0},
+        {{"Couldn't save", "", {"OK"}, std::nullopt}, 0},
+        {{"Couldn't save", "", {"Cancel", "Don't Save"}, std::nullopt}, 0},
+        {{"Changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt}, dismissedAlert},
+        {{"Unsaved edits", "", {"Keep My Edits", "Reload"}, 1}, dismissedAlert},
     };
     WidgetDialogs dialogs;
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.alert.message.toStdString());
-        QTimer::singleShot(0, [] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_NE(box, nullptr);
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
-        EXPECT_EQ(dialogs.runAlert(test.alert), test.answer);
+    for (const bool escape : {true, false}) {
+        for (const auto& test : cases) {
+            SCOPED_TRACE(test.alert.message.toStdString() + (escape ? " (Escape)" : " (closed)"));
+            QStringList shown;
+            QTimer::singleShot(0, [&shown, escape] {
+                QWidget* box = QApplication::activeModalWidget();
+                ASSERT_NE(box, nullptr);
+                for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                    if (button->isVisible()) shown.append(button->text());
+                }
+                if (escape) QTest::keyClick(box, Qt::Key_Escape);
+                else box->close();
+            });
+            EXPECT_EQ(dialogs.runAlert(test.alert), test.answer);
+            EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()),
+                      QSet<QString>(test.alert.buttons.begin(), test.alert.buttons.end()));
+        }
     }
 }
 
-// Typing on while the save asks about an outside edit: the keys answer "Keep Mine", never
-// "Load from Disk", which would throw the typed text away; the question sits over the window.
+// Typing on while the save asks about an outside edit: the keys answer "Keep Mine", the
+// default, or put the question away, never "Load from Disk", which would throw the typed text
+// away; the question sits over the window.
 TEST(WidgetDialogs, StrayKeysKeepTheUserTextAndTheAlertSitsOverTheActiveWindow)
 {
     QWidget window;
@@ -59,7 +77,7 @@ TEST(WidgetDialogs, StrayKeysKeepTheUserTextAndTheAlertSitsOverTheActiveWindow)
             answered = !box->isVisible();
             box->close();
         });
-        EXPECT_EQ(dialogs.runAlert(changed), 0);
+        EXPECT_EQ(dialogs.runAlert(changed), key == Qt::Key_Escape ? dismissedAlert : 0);
         EXPECT_TRUE(answered);
         EXPECT_EQ(parent, &window);
     }
@@ -85,7 +103,7 @@ TEST(WidgetDialogs, AWindowsDialogsAskOverItWhileAnotherIsActive)
     QApplication::setActiveWindow(&active);
     QWidget* alertParent = nullptr;
     parentOfNext(alertParent);
-    EXPECT_EQ(dialogs->runAlert({"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt}), 0);
+    EXPECT_EQ(dialogs->runAlert({"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt}), dismissedAlert);
     EXPECT_EQ(alertParent, &asking);
 
     QApplication::setActiveWindow(&active);
@@ -135,6 +153,41 @@ TEST(WidgetDialogs, AnUnbiddenQuestionTakesNoKeyboardAndOnlyAQuietKeyOrAClickAns
         box->close();
     });
     EXPECT_EQ(dialogs->runAlert(changed), 0);
+}
+
+// Keys typed in a window a question blocks reach nothing: the first sounds the beep; keys in
+// the question, or in a window it doesn't block, don't.
+TEST(WidgetDialogs, TheFirstKeyTypedInTheWindowAQuestionBlocksBeeps)
+{
+    QWidget blocked;
+    QWidget other;
+    blocked.show();
+    other.show();
+    int beeps = 0;
+    desktopHooks().beep = [&beeps] { ++beeps; };
+    const auto press = [](QWidget& window) {
+        xcb_key_press_event_t event{};
+        event.response_type = XCB_KEY_PRESS;
+        event.event = xcb_window_t(window.winId());
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+    };
+    Alert changed{"“a.md” changed on disk", "", {"Keep Mine", "Load from Disk"}, std::nullopt};
+    changed.unbidden = true;
+    const std::unique_ptr<Dialogs> dialogs = WidgetDialogs().forWindow(blocked);
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        press(*box);
+        press(other);
+        EXPECT_EQ(beeps, 0);
+        press(blocked);
+        press(blocked);
+        EXPECT_EQ(beeps, 1);
+        box->close();
+    });
+    dialogs->runAlert(changed);
+    resetDesktopHooks();
 }
 
 TEST(NewItemDialog, OneTypeShowsNoPopUpAndAllTypesPreselectTheFeature)

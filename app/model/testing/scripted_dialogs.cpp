@@ -29,6 +29,7 @@ qsizetype ScriptedDialogs::runAlert(const Alert& alert)
 {
     script_->alerts.append(alert);
     const qsizetype button = take<qsizetype>("alert", alert.message);
+    if (button == dismissedAlert) return dismissalAnswer(alert);
     if (button < 0 || button >= alert.buttons.size()) unexpected("button count of the alert", alert.message);
     return button;
 }

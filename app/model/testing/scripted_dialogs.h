@@ -21,6 +21,7 @@ public:
     ScriptedDialogs() : script_(std::make_shared<Script>()) {}
 
     // Queue the next answers, in the order the questions will come.
+    // `dismissedAlert` puts the alert away unanswered (Escape, its close button).
     void answerAlert(qsizetype button) { script_->answers.emplace_back(button); }
     void answerTextPrompt(std::optional<QString> text) { script_->answers.emplace_back(std::move(text)); }
     void answerNewFolder(std::optional<NewFolderChoice> choice) { script_->answers.emplace_back(std::move(choice)); }

@@ -490,7 +490,7 @@ TEST_F(DocumentTest, AFileOrFolderThatBecameALinkOutIsNeitherWrittenNorReadThrou
         EXPECT_EQ(clean->text(), original) << c.path;
 
         fixture.dialogs().answerAlert(0);  // "OK"
-        EXPECT_FALSE(edited->save()) << c.path;
+        EXPECT_FALSE(edited->save(SavePurpose::asked)) << c.path;
         EXPECT_EQ(fixture.dialogs().unusedAnswers(), 0u) << c.path;
         EXPECT_EQ(fixture.dialogs().shownAlerts().back().message,
                   QStringLiteral("Couldn't save \u201C%1\u201D: \u201C%1\u201D leads outside the repo (through a symlink), "

@@ -238,22 +238,42 @@ TEST_F(TabsTest, ASaveThatIsAskingIsNotSavedAgainAndEachAnswerLeavesDiskAndEdito
     }
 }
 
-TEST_F(TabsTest, AFileThatCannotBeWrittenAsksOnce)
+// The program's saves of a file that keeps failing tell it once, in the status bar and with
+// the tab, and ask nothing: a question at each would take the keys typed meanwhile. The
+// user's own Save asks; a save that writes it clears the failure.
+TEST_F(TabsTest, AFailingSaveIsToldOnceAndAskedAboutOnlyWhenTheUserSaves)
 {
+    const std::string original = onDisk("work/bugs/BUG-0001.md");
     Document& bug = opened("work/bugs/BUG-0001.md");
+    opened("spec.md");
     bug.setText(bug.text() + "More.\n");
     // A file where the folder was: the save can't make its folder, even as root.
     fs::remove_all(file("work/bugs"));
     fixture.repoFolder().put("work/bugs", "in the way");
+    QSignalSpy told(workspace.get(), &Workspace::lastErrorChanged);
 
-    fixture.dialogs().whileAsking([&] { EXPECT_FALSE(workspace->saveAll()); });
-    fixture.dialogs().answerAlert(0);  // "OK"
     fixture.clock().advance(Document::autosaveDelay);
-    fixture.clock().advance(5 * Document::autosaveDelay);
+    EXPECT_FALSE(workspace->saveAll());
+    bug.setText(bug.text() + "Still more.\n");
+    fixture.clock().advance(Document::autosaveDelay);
+    EXPECT_FALSE(workspace->saveAll());
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(workspace->lastError().startsWith("Couldn't save \u201Cwork/bugs/BUG-0001.md\u201D"));
+    EXPECT_EQ(bug.saveFailure(), workspace->lastError());
+    EXPECT_EQ(selectedPath(), "spec.md") << "the failure pulled the user to its tab";
+
+    fixture.dialogs().answerAlert(0);  // "OK"
+    EXPECT_FALSE(bug.save(SavePurpose::asked));
     ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
-    EXPECT_TRUE(fixture.dialogs().shownAlerts()[0].message.startsWith("Couldn't save \u201Cwork/bugs/BUG-0001.md\u201D"));
+    EXPECT_EQ(fixture.dialogs().shownAlerts()[0].message, workspace->lastError());
     EXPECT_TRUE(bug.isDirty());
     EXPECT_EQ(onDisk("work/bugs"), "in the way");
+
+    fs::remove(file("work/bugs"));
+    fixture.repoFolder().put("work/bugs/BUG-0001.md", original);
+    ASSERT_TRUE(workspace->saveAll());
+    EXPECT_EQ(bug.saveFailure(), std::nullopt);
 }
 
 // After stopSaveQuestions() a save asks nothing and leaves the disk as it is;
@@ -393,6 +413,62 @@ TEST_F(TabsTest, AFileDeletedUnderUnsavedEditsComesBackOnlyWhenTheUserSaves)
         EXPECT_EQ(onDisk("docs/notes.md"), "# Notes, typed on\n") << order.name;
         EXPECT_FALSE(dirty.fileGone()) << order.name;
         while (!workspace->tabs().isEmpty()) workspace->close(*workspace->tabs().first());
+    }
+}
+
+// A save's question put away unanswered (Escape, its close button) writes nothing: the file
+// keeps what another program left there, the edits stay unsaved, and the close that asked
+// is cancelled, whichever save asked.
+TEST_F(TabsTest, ASaveQuestionPutAwayUnansweredWritesNothingAndCancelsTheClose)
+{
+    enum class By { autosave, saveCommand, closingTheTab, closingTheWindow };
+    enum class Outside { rewritten, deleted, folderInTheWay };
+    const struct {
+        const char* question;
+        Outside outside;
+        By by;
+    } cases[] = {
+        {"changed on disk", Outside::rewritten, By::autosave},
+        {"changed on disk", Outside::rewritten, By::saveCommand},
+        {"changed on disk", Outside::rewritten, By::closingTheTab},
+        {"changed on disk", Outside::rewritten, By::closingTheWindow},
+        {"was moved or deleted outside", Outside::deleted, By::closingTheTab},
+        {"Couldn't save", Outside::folderInTheWay, By::saveCommand},
+        {"Couldn't save", Outside::folderInTheWay, By::closingTheWindow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.question) + ", asked by save " + std::to_string(int(c.by)));
+        fs::remove_all(file("docs"));
+        fixture.repoFolder().put("docs/notes.md", "# Notes\n");
+        Document& document = opened("docs/notes.md");
+        document.setText("# Mine\n");
+        switch (c.outside) {
+        case Outside::rewritten: fixture.repoFolder().put("docs/notes.md", "# Theirs\n"); break;
+        case Outside::deleted: fs::remove(file("docs/notes.md")); break;
+        case Outside::folderInTheWay:
+            fs::remove_all(file("docs"));
+            fixture.repoFolder().put("docs", "in the way");
+            break;
+        }
+        const qsizetype shown = fixture.dialogs().shownAlerts().size();
+        fixture.dialogs().answerAlert(dismissedAlert);
+        switch (c.by) {
+        case By::autosave: fixture.clock().advance(Document::autosaveDelay); break;
+        case By::saveCommand: EXPECT_FALSE(document.save(SavePurpose::asked)); break;
+        case By::closingTheTab: EXPECT_FALSE(workspace->close(document)); break;
+        case By::closingTheWindow: EXPECT_FALSE(workspace->saveAll(SavePurpose::close)); break;
+        }
+        ASSERT_EQ(fixture.dialogs().shownAlerts().size(), shown + 1);
+        EXPECT_TRUE(fixture.dialogs().shownAlerts().last().message.contains(c.question));
+        switch (c.outside) {
+        case Outside::rewritten: EXPECT_EQ(onDisk("docs/notes.md"), "# Theirs\n"); break;
+        case Outside::deleted: EXPECT_FALSE(fs::exists(file("docs/notes.md"))); break;
+        case Outside::folderInTheWay: EXPECT_EQ(onDisk("docs"), "in the way"); break;
+        }
+        EXPECT_TRUE(document.isDirty());
+        EXPECT_EQ(document.text(), "# Mine\n");
+        EXPECT_EQ(pathsOf(workspace->tabs()), QStringList({"docs/notes.md"}));
+        workspace->removeTab(document);
     }
 }
 

@@ -312,7 +312,7 @@ TEST(AppDelegate, QuitIsRefusedWhileADocumentCannotBeSavedAndTheSessionStays)
     EXPECT_EQ(SessionStore(shell.defaults()).load().size(), 1);
 }
 
-// The signal arrives in the nested event loop of the autosave's question. The
+// The signal arrives in the nested event loop of a save's question. The
 // answer the question then returns, "Keep Mine" or "OK" as for a box closed
 // unanswered, no longer counts. The loss is written once, though the quit
 // saves the document again for the session, the quit and the window's close.
@@ -349,7 +349,8 @@ TEST(AppDelegate, ATerminationSignalDuringASaveQuestionQuitsWithoutAskingAgainOr
 
         shell.dialogs().whileAsking([&] { delegate.terminate(); });
         shell.dialogs().answerAlert(0);
-        shell.clock().advance(Document::autosaveDelay);
+        EXPECT_FALSE(asking.save(SavePurpose::asked)) << c.name;
+        shell.clock().advance(std::chrono::milliseconds(0));  // the quit waiting for the question to end
         EXPECT_TRUE(delegate.isTerminating()) << c.name;
         ShellFixture::flushDeletions();
         EXPECT_TRUE(delegate.controllers().isEmpty()) << c.name;

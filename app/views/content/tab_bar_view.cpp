@@ -132,6 +132,7 @@ TabItemView::TabItemView(Workspace& workspace, Document& document, bool selected
     connect(&document, &Document::titleChanged, this, &TabItemView::refresh);
     connect(&document, &Document::infoChanged, this, &TabItemView::refresh);
     connect(&document, &Document::fileGoneChanged, this, &TabItemView::refresh);
+    connect(&document, &Document::saveFailureChanged, this, &TabItemView::refresh);
     refresh();
 }
 
@@ -153,8 +154,13 @@ void TabItemView::refresh()
     QFont font = title_->font();
     font.setStrikeOut(document_->fileGone());
     title_->setFont(font);
-    const QString described =
+    // Red while its last save failed, until it is written.
+    QPalette colours;
+    if (document_->saveFailure()) colours.setColor(QPalette::WindowText, paletteColor(PaletteRole::red, palette()));
+    title_->setPalette(colours);
+    QString described =
         document_->fileGone() ? QStringLiteral("%1 (moved or deleted outside Agendo Scoutry)").arg(name) : name;
+    if (const std::optional<QString>& failure = document_->saveFailure()) described += QStringLiteral(" (%1)").arg(*failure);
     setToolTip(described);
     setAccessibleName(described);
 }

@@ -245,6 +245,34 @@ TEST_F(ContentAreaTest, EveryTabIsReachableAndTheSelectedOneInViewAtEveryWidth)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.allTabsButton().isVisible(); }, 2000)) << "one tab fits";
 }
 
+// A save the program started that fails shows it with the tab, red and in its tooltip, until
+// a save writes the file.
+TEST_F(ContentAreaTest, ATabWhoseSaveFailedSaysSoUntilItIsWritten)
+{
+    build();
+    Document& document = openDocument(bugPath);
+    document.setText(document.text() + "\nmore\n");
+    TabItemView tab(*workspace, document, true, {}, {});
+    const QColor plain = tab.title().palette().color(QPalette::WindowText);
+    const std::string original = read(bugPath);
+    const std::filesystem::path folder = file(bugPath).parent_path();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+
+    EXPECT_FALSE(document.save());
+    EXPECT_TRUE(dialogs.shownAlerts().isEmpty());
+    EXPECT_NE(tab.title().palette().color(QPalette::WindowText), plain);
+    EXPECT_TRUE(tab.toolTip().contains("(Couldn't save \u201C" + bugPath + "\u201D")) << tab.toolTip().toStdString();
+    EXPECT_EQ(tab.accessibleName(), tab.toolTip());
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(file(bugPath)) << original;
+    EXPECT_TRUE(document.save());
+    EXPECT_EQ(tab.title().palette().color(QPalette::WindowText), plain);
+    EXPECT_EQ(tab.toolTip(), document.displayName());
+}
+
 TEST_F(ContentAreaTest, CloseOtherTabsLeavesAnUnsavableTabOpenAndSelected)
 {
     build();
