@@ -65,28 +65,14 @@ QString claudeFilePath(const QString& folder)
     return fileIn(folder, QStringLiteral("CLAUDE.md"));
 }
 
-RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection,
-                              const QSet<QString>& openFiles)
+RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection)
 {
     RepoSnapshot snapshot;
     snapshot.scan = repo.scan();
-    bool wroteInstructions = false;
     for (const FolderNode& folder : snapshot.scan.folders) {
         if (!folder.isAgendo || !repo.instructionsOutdated(folder.relPath)) continue;
-        if (repo.instructionsLeadElsewhere(folder.relPath)) continue;
-        if (openFiles.contains(agentsFilePath(folder.relPath)) || openFiles.contains(claudeFilePath(folder.relPath))) {
-            snapshot.instructionsOfOpenFiles.append(folder.relPath);
-            continue;
-        }
-        try {
-            repo.writeInstructions(folder.relPath);
-            wroteInstructions = true;
-        } catch (const AgendoError&) {
-            // Tried again on the next refresh.
-        }
+        if (!repo.instructionsLeadElsewhere(folder.relPath)) snapshot.outdatedInstructions.append(folder.relPath);
     }
-    // Otherwise the folders would show their old instruction state until the next notice.
-    if (wroteInstructions) snapshot.scan = repo.scan();
     const bool selectionStays = findFolder(snapshot.scan.folders, selection) != nullptr;
     snapshot.selection =
         folderToSelect(selection, snapshot.scan.folders, selectionStays ? std::nullopt : repo.defaultFolder());

@@ -1,7 +1,6 @@
 // The whole-repo reads of a workspace refresh, made on a worker thread so that
 // the main thread never waits on them. Each function is a plain read of the
-// repo (plus the instruction files that are out of date) and may run on any
-// thread: the core's repo handle is immutable.
+// repo and may run on any thread: the core's repo handle is immutable.
 #pragma once
 
 #include "agendo_core_types.h"
@@ -9,7 +8,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringList>
 #include <QString>
 
@@ -47,20 +45,19 @@ struct RepoSnapshot {
     std::optional<QString> selection;
     // The items of `selection` when it is an agendo folder.
     std::optional<FolderItems> items;
-    // Agendo folders whose out-of-date instructions were left alone because
-    // their AGENTS.md or CLAUDE.md is open: the window brings them up to date through it.
-    QStringList instructionsOfOpenFiles;
+    // Agendo folders whose instruction files are out of date, but for those
+    // where a link stands in their place (the user's own set-up). Brought up to
+    // date on the main thread, where which of the files are open is known for
+    // certain: a tab opened while this was read takes the new block itself.
+    QStringList outdatedInstructions;
 };
 
 // An agendo folder's AGENTS.md and CLAUDE.md, relative to the repo.
 QString agentsFilePath(const QString& folder);
 QString claudeFilePath(const QString& folder);
 
-// Scans the repo, rewrites out-of-date instruction files (a failure leaves the
-// folder to the next refresh) except those of folders whose AGENTS.md or
-// CLAUDE.md is among `openFiles`, and reads the items of the folder a refresh
-// starting from `selection` ends up selecting.
-RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection,
-                              const QSet<QString>& openFiles = {});
+// Scans the repo, finds the folders whose instruction files are out of date,
+// and reads the items of the folder a refresh starting from `selection` ends up selecting.
+RepoSnapshot readRepoSnapshot(AgendoRepo& repo, const std::optional<QString>& selection);
 
 }  // namespace agendo::ui

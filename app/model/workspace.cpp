@@ -233,11 +233,10 @@ void Workspace::startRefresh()
     const std::optional<QString> selection = selectedFolder_;
     const quint64 generation = ++itemsGeneration_;
     const quint64 number = ++duplicatesReadsStarted_;
-    QSet<QString> openFiles;
-    for (const auto& document : tabs_) openFiles.insert(document->path());
     QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation, number,
-                                          openFiles] {
-        RepoSnapshot snapshot = readRepoSnapshot(*repo, selection, openFiles);
+                                          hook = beforeRefreshRead_] {
+        if (hook) hook();
+        RepoSnapshot snapshot = readRepoSnapshot(*repo, selection);
         postToMainThread(self, [snapshot = std::move(snapshot), selection, generation, number](Workspace& workspace) {
             workspace.applyRefresh(snapshot, selection, generation, number);
         });
@@ -247,6 +246,15 @@ void Workspace::startRefresh()
 void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
                              quint64 itemsGenerationAtStart, quint64 duplicatesReadNumber)
 {
+    // What the upkeep wrote is read again before anything is shown, so the
+    // folders show the files as it left them; once only, so that a file it
+    // can't settle makes no endless round.
+    if (bringInstructionsUpToDate(snapshot) && !rereadAfterUpkeep_) {
+        rereadAfterUpkeep_ = true;
+        startRefresh();
+        return;
+    }
+    rereadAfterUpkeep_ = false;
     const bool first = !scanned_;
     scanned_ = true;
     if (snapshot.scan.folders != folders_) {
@@ -271,13 +279,6 @@ void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<Q
         selectFolder(snapshot.selection, itemsAreNewest ? snapshot.items : std::nullopt);
     }
     applyDuplicates(snapshot.duplicates, duplicatesReadNumber);
-    for (const QString& folder : snapshot.instructionsOfOpenFiles) {
-        try {
-            writeInstructions(folder);
-        } catch (const AgendoError&) {
-            // Tried again on the next refresh.
-        }
-    }
     refreshRunning_ = false;
     if (first) emit scanned();
     emit refreshed();

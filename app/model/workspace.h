@@ -206,6 +206,9 @@ public:
     // `writeInstructions` gives it, instead of finding its file changed behind
     // it. Throws the core's AgendoError.
     FolderNode setFolderKind(const QString& folder, FolderKind kind);
+    // Runs on a refresh's worker before it reads the repo: a test acts there
+    // while the refresh is under way.
+    void setBeforeRefreshRead(std::function<void()> hook) { beforeRefreshRead_ = std::move(hook); }
     // Saves dirty documents, then describes the repo's side of the window for
     // the next launch; the window adds what its panes show.
     WindowSession sessionState(const std::optional<QString>& frame);
@@ -291,6 +294,14 @@ private:
     void resolveVanishedTabs(const QList<QUuid>& vanished, const QHash<QString, QStringList>& pathsById);
     void finishReconcile();
     void editInDocument(Document& document, const QString& newText, const QString& actionName);
+    // The refresh's upkeep of the folders whose instruction files the snapshot
+    // found out of date, by `writeInstructions`, here on the main thread: no tab
+    // opens between the look at which files are open and the write, so a tab
+    // opened while the worker read takes the new block into its document
+    // instead of finding its file written behind it. True when it wrote any.
+    bool bringInstructionsUpToDate(const RepoSnapshot& snapshot);
+    // `writeInstructions` of a folder whose node, when known, is `node`.
+    bool writeInstructions(const QString& folder, const FolderNode* node);
     // The folder's open AGENTS.md and CLAUDE.md given the instructions for `kind`
     // as edits of their documents; false while one is in a review or stays unsaved.
     bool takeInstructionsIntoDocuments(const QString& folder, FolderKind kind);
@@ -319,6 +330,7 @@ private:
     bool savesMayAsk_ = true;
     WorkspaceWindow* window_ = nullptr;
 
+    std::function<void()> beforeRefreshRead_;
     RepoWatcherHandle watcher_;
     AssistantHandle assistantHandle_;
     bool scanned_ = false;
@@ -330,6 +342,8 @@ private:
     quint64 duplicatesReadApplied_ = 0;
     bool refreshRunning_ = false;
     bool refreshAgain_ = false;
+    // The refresh under way reads the repo again after its upkeep wrote.
+    bool rereadAfterUpkeep_ = false;
     // Counts the decisions about which items to show: only a read that no
     // later decision has overtaken is applied.
     quint64 itemsGeneration_ = 0;

@@ -14,13 +14,29 @@ namespace agendo::ui {
 
 bool Workspace::writeInstructions(const QString& folder)
 {
-    if (const FolderNode* node = this->folder(folder); node && !takeInstructionsIntoDocuments(folder, node->kind)) {
-        return false;
-    }
+    return writeInstructions(folder, this->folder(folder));
+}
+
+bool Workspace::writeInstructions(const QString& folder, const FolderNode* node)
+{
+    if (node && !takeInstructionsIntoDocuments(folder, node->kind)) return false;
     // The open ones took the block into their own text and save it themselves: a write here
     // would land behind them, over an outside change their save has yet to ask about.
     repo_->writeInstructionsExcept(folder, openPaths());
     return true;
+}
+
+bool Workspace::bringInstructionsUpToDate(const RepoSnapshot& snapshot)
+{
+    bool wrote = false;
+    for (const QString& folder : snapshot.outdatedInstructions) {
+        try {
+            wrote = writeInstructions(folder, findFolder(snapshot.scan.folders, folder)) || wrote;
+        } catch (const AgendoError&) {
+            // Tried again on the next refresh.
+        }
+    }
+    return wrote;
 }
 
 FolderNode Workspace::setFolderKind(const QString& folder, FolderKind kind)

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
 namespace agendo::ui::test {
 namespace {
@@ -180,6 +184,43 @@ TEST(WorkspaceClaudeInstructions, TheUpkeepOfAnOpenClaudeFileGoesThroughItsDocum
         EXPECT_TRUE(onDisk.ends_with("# Claude notes\nTyped since.\n")) << onDisk;
         EXPECT_EQ(occurrences(agendo::test::slurp(folder / "AGENTS.md"), "<!-- agendo:begin"), 1);
     }
+}
+
+// A tab opens on the folder's AGENTS.md while a refresh reads the repo and finds the file out of
+// date: the refresh's upkeep takes the new block into that tab's document instead of writing the
+// file behind it, so the document's next save finds the file as it left it and asks nothing.
+TEST(WorkspaceRefreshInstructions, ATabOpenedWhileARefreshReadsTakesItsUpkeepThroughItsDocument)
+{
+    WorkspaceFixture fixture;
+    std::unique_ptr<Workspace> workspace = fixture.open();
+    workspace->stopWatching();
+    const std::filesystem::path agents = fixture.repoFolder().path() / "plans/AGENTS.md";
+    fixture.repoFolder().put("plans/AGENTS.md", agendo::test::slurp(agents).substr(4));
+
+    std::promise<void> reading;
+    std::future<void> refreshReading = reading.get_future();
+    std::promise<void> opened;
+    const std::shared_future<void> tabOpened = opened.get_future().share();
+    workspace->setBeforeRefreshRead([&reading, tabOpened] {
+        reading.set_value();
+        tabOpened.wait();
+    });
+    workspace->refresh();
+    const bool reached = QTest::qWaitFor(
+        [&] { return refreshReading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10'000);
+    workspace->setBeforeRefreshRead({});
+    Document* document = reached ? workspace->open("plans/AGENTS.md", true) : nullptr;
+    opened.set_value();
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    document->setText(document->text() + "Typed since.\n");
+    ASSERT_TRUE(document->save());
+
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << "a question blamed another program";
+    const std::string onDisk = agendo::test::slurp(agents);
+    EXPECT_TRUE(onDisk == document->text().toStdString()) << "the file isn't what the document shows: " << onDisk;
+    EXPECT_EQ(occurrences(onDisk, "<!-- agendo:begin"), 1);
+    EXPECT_TRUE(onDisk.ends_with("Typed since.\n")) << onDisk;
 }
 
 // AGENTS.md swapped for a link to the user's notes leaves the folder's instructions out of date:

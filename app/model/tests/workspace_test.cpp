@@ -36,7 +36,7 @@ TEST(Workspace, OpeningScansSelectsAnAgendoFolderAndLoadsItsItems)
     EXPECT_TRUE(workspace->isSpec("spec.md"));
     ASSERT_EQ(workspace->selectedFolder(), std::optional<QString>("plans"));
     EXPECT_EQ(pathsOf(workspace->items()), QStringList({"plans/FEAT-0001.md", "plans/FEAT-0002.md"}));
-    // Out-of-date instruction files are written on the worker.
+    // Out-of-date instruction files are written once the scan is applied.
     EXPECT_TRUE(std::filesystem::exists(fixture.repoFolder().path() / "plans/AGENTS.md"));
 }
 

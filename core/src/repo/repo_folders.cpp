@@ -6,6 +6,7 @@
 #include "model/classify.h"
 #include "base/error.h"
 #include "repo/planning/instructions.h"
+#include "repo/refuse_link.h"
 #include "repo/scan/scan.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -143,6 +144,7 @@ FolderNode AgendoRepo::create_or_adopt_folder(std::string_view parent, std::stri
 FolderNode AgendoRepo::move_folder(std::string_view folder, std::optional<std::string_view> new_parent) const
 {
     const fs::path source = existing_folder(root_, folder);
+    refuse_link(root_, source, "move", "folder");
     const bool to_top = !new_parent || new_parent->empty();
     const fs::path destination = to_top ? root_ : util::resolve_inside(root_, *new_parent);
     std::error_code error;

@@ -10,6 +10,7 @@
 #include "repo/items/id_allocator.h"
 #include "repo/items/item_folder.h"
 #include "repo/items/items.h"
+#include "repo/refuse_link.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/clock_random.h"
@@ -36,21 +37,6 @@ fs::path move_into(const fs::path& root, const fs::path& from, const fs::path& d
     fs::path moved = util::move_to_free_name(root, from, dir, name, error);
     if (error) throw AgendoError::io(from, error);
     return moved;
-}
-
-// Refuses the entry `path` when it is a link itself: renaming it would move the
-// link, not what the user sees as the item, and a relative one would then lead
-// nowhere. The sentence names where it leads and asks to `act` on that `what`.
-void refuse_link(const fs::path& root, const fs::path& path, std::string_view act, std::string_view what)
-{
-    struct stat entry;
-    if (::lstat(path.c_str(), &entry) != 0) throw AgendoError::io(path, {errno, std::system_category()});
-    if (!S_ISLNK(entry.st_mode)) return;
-    std::error_code error;
-    const fs::path target = fs::canonical(path, error);
-    if (error) throw AgendoError::io(path, error);
-    throw AgendoError::invalid(fmt::format("“{}” is a link to “{}”: {} that {} instead.", utf8::lossy(util::rel(root, path)),
-                                           utf8::lossy(util::rel(root, target)), act, what));
 }
 
 bool same_folder(const fs::path& a, const fs::path& b)

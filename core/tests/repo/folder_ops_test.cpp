@@ -116,6 +116,8 @@ TEST(FolderOperations, RefusalsWriteNothing)
          "“a/” can't be moved into itself."},
         {"into its child through a link", [](const AgendoRepo& r) { r.move_folder("a", "link-to-a-b"); },
          Kind::Invalid, "“a” can't be moved into itself."},
+        {"a link, which would lead nowhere from there", [](const AgendoRepo& r) { r.move_folder("link-to-a-b", "y"); },
+         Kind::Invalid, "“link-to-a-b” is a link to “a/b”: move that folder instead."},
         {"name taken at the top", [](const AgendoRepo& r) { r.move_folder("x/a", std::nullopt); },
          Kind::AlreadyExists, "“The repo” already has a folder named “a”."},
         {"name taken by a file", [](const AgendoRepo& r) { r.move_folder("x/a", "y/"); }, Kind::AlreadyExists,

@@ -31,21 +31,32 @@ namespace {
 // by a writer that was killed.
 constexpr std::int64_t abandoned_after_seconds = 3600;
 
-// Removes the temporary file `name` of `dir` when it was abandoned; true when it is gone.
-bool removed_when_abandoned(const FileDescriptor& dir, const char* name)
+// The folder held as `dir` really is at `path`, the path it was reached by: no
+// link on the way led elsewhere, perhaps out of the repo, whose files no sweep
+// may remove. Asked only once an abandoned file is found, which is rare.
+bool reached_without_link(const FileDescriptor& dir, const fs::path& path)
+{
+    std::error_code error;
+    const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(dir.get()), error);
+    return !error && real == (path.has_filename() ? path : path.parent_path());
+}
+
+// Removes the temporary file `name` of `dir`, reached as `path`, when it was abandoned; true when it is gone.
+bool removed_when_abandoned(const FileDescriptor& dir, const fs::path& path, const char* name)
 {
     struct stat info;
     if (::fstatat(dir.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return false;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     if (now.tv_sec - info.st_mtim.tv_sec < abandoned_after_seconds) return false;
-    return ::unlinkat(dir.get(), name, 0) == 0;
+    return reached_without_link(dir, path) && ::unlinkat(dir.get(), name, 0) == 0;
 }
 
-// Removes the abandoned temporary files of the folder `name` below `above`, unless it is a link;
-// with `and_attachments`, those of its "images" and "attachments" folders too. Those are looked
-// for in the listing the sweep reads anyway, so an item folder without them costs nothing more.
-void sweep_folder(int above, const char* name, bool and_attachments)
+// Removes the abandoned temporary files of the folder `name` below `above` (at
+// `path`), unless it is a link; with `and_attachments`, those of its "images" and
+// "attachments" folders too. Those are looked for in the listing the sweep reads
+// anyway, so an item folder without them costs nothing more.
+void sweep_folder(int above, const char* name, const fs::path& path, bool and_attachments)
 {
     const FileDescriptor dir(::openat(above, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.isOpen()) return;
@@ -58,7 +69,7 @@ void sweep_folder(int above, const char* name, bool and_attachments)
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
             if (scrivlet::files::isTemporaryName(entry->d_name)) {
-                removed_when_abandoned(dir, entry->d_name);
+                removed_when_abandoned(dir, path, entry->d_name);
             } else if (and_attachments && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
                 const std::string_view entry_name = entry->d_name;
                 images = images || entry_name == "images";
@@ -66,15 +77,15 @@ void sweep_folder(int above, const char* name, bool and_attachments)
             }
         }
     }
-    if (images) sweep_folder(dir.get(), "images", false);
-    if (attachments) sweep_folder(dir.get(), "attachments", false);
+    if (images) sweep_folder(dir.get(), "images", path / "images", false);
+    if (attachments) sweep_folder(dir.get(), "attachments", path / "attachments", false);
 }
 
 }  // namespace
 
-void sweep_abandoned(int above, const char* name)
+void sweep_abandoned(int above, const char* name, const fs::path& folder)
 {
-    sweep_folder(above, name, true);
+    sweep_folder(above, name, folder, true);
 }
 
 Listing list_folder(const fs::path& folder)
@@ -93,7 +104,7 @@ Listing list_folder(const fs::path& folder)
             at += entry->d_reclen;
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            if (scrivlet::files::isTemporaryName(name) && removed_when_abandoned(dir, entry->d_name)) continue;
+            if (scrivlet::files::isTemporaryName(name) && removed_when_abandoned(dir, folder, entry->d_name)) continue;
             unsigned char type = entry->d_type;
             // Most file systems give the type with the listing: a look-up only where one doesn't.
             if (type == DT_UNKNOWN) {

@@ -54,15 +54,16 @@ struct Listing {
 
 // Lists `folder` (links followed) now. A temporary file of an atomic write
 // met there that was abandoned (untouched for an hour: its writer was killed)
-// is removed and left out.
+// is removed and left out, where the folder was reached without a link: one
+// on the way may lead out of the repo, where nothing is the repo's to remove.
 Listing list_folder(const fs::path& folder);
 
 // Removes the abandoned temporary files, as `list_folder` does, of the folder
-// `name` below the folder held open as `above` (or AT_FDCWD) and of its
-// "images" and "attachments" folders, none of them followed when a link. For
-// item folders, which are never listed: read for their item file alone, they
-// are swept each time that file is read anew.
-void sweep_abandoned(int above, const char* name);
+// `name` below the folder held open as `above` (or AT_FDCWD), `folder` by its
+// path, and of its "images" and "attachments" folders, none of them followed
+// when a link. For item folders, which are never listed: read for their item
+// file alone, they are swept each time that file is read anew.
+void sweep_abandoned(int above, const char* name, const fs::path& folder);
 
 // The entry `name` of `folder` is a regular file, links followed. Asks the
 // disk only about a link, or when the folder couldn't be listed; `context`,

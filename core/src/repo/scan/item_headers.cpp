@@ -150,7 +150,7 @@ void sweep_item_folder(const items::ItemFile& file, const HeldFolder& from)
     const std::string_view below = from.below(file.md);
     const std::size_t slash = below.rfind('/');
     if (slash == std::string_view::npos || slash == 0) return;
-    sweep_abandoned(from.fd, std::string(below.substr(0, slash)).c_str());
+    sweep_abandoned(from.fd, std::string(below.substr(0, slash)).c_str(), file.md.parent_path());
 }
 
 std::uint64_t hash_of(const std::optional<std::string>& bytes)

@@ -3,6 +3,8 @@
 #include "repo/scan/scan.h"
 
 #include "fixtures.h"
+#include "repo/repo.h"
+#include "support/date_back.h"
 #include "repo/planning/instructions.h"
 #include "base/files.h"
 #include "base/paths.h"
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <set>
 #include <string>
@@ -317,6 +320,45 @@ TEST(ScanWalk, RemovesTemporaryFilesThatKilledWritersLeft)
     EXPECT_EQ(left(item), expected);
     for (const fs::path& folder : {item / "images", item / "attachments"}) EXPECT_EQ(left(folder), kept) << folder;
     EXPECT_TRUE(fs::exists(linked / ".BUG-0002.md.agendo-tmp"));
+}
+
+// A folder reached through a link out of the repo is not the repo's: the calls
+// that list or look up items through it leave its temporary files, however
+// old, while the same calls still sweep the repo's own folders.
+TEST(ScanWalk, NoCallSweepsAFolderReachedThroughALinkOutOfTheRepo)
+{
+    test::TempFolder repo;
+    const test::TempFolder outside;
+    const auto aged = [](const test::TempFolder& in, const std::string& folder) {
+        in.put(folder + "/FEAT-0001.md", with_front("id: FEAT-0001\ntype: feature\n"));
+        in.put(folder + "/FEAT-0002-box/README.md", with_front("id: FEAT-0002\ntype: feature\n"));
+        std::vector<fs::path> temporaries = {in.put(folder + "/.FEAT-0001.md.agendo-tmp", "partial"),
+                                             in.put(folder + "/FEAT-0002-box/.README.md.agendo-tmp", "partial"),
+                                             in.put(folder + "/FEAT-0002-box/images/.a.png.agendo-tmp", "partial")};
+        for (const fs::path& file : temporaries) test::date_back(file);
+        return temporaries;
+    };
+    using Call = std::function<void(const AgendoRepo&, const std::string&)>;
+    const std::vector<std::pair<const char*, Call>> calls = {
+        {"list_items", [](const AgendoRepo& r, const std::string& f) { r.list_items(f); }},
+        {"items", [](const AgendoRepo& r, const std::string& f) { r.items(f, ItemFilter::All); }},
+        {"folder", [](const AgendoRepo& r, const std::string& f) { r.folder(f); }},
+        {"item", [](const AgendoRepo& r, const std::string& f) { r.item(f + "/FEAT-0001.md"); }},
+        {"item folder's item", [](const AgendoRepo& r, const std::string& f) { r.item(f + "/FEAT-0002-box/README.md"); }},
+    };
+    fs::create_directories(repo.path() / "docs");
+    fs::create_directory_symlink(outside.path() / "features", repo.path() / "features");
+    fs::create_directory_symlink(outside.path(), repo.path() / "docs/out");
+    for (const auto& [name, call] : calls) {
+        for (const std::string folder : {"features", "docs/out/features"}) {
+            const std::vector<fs::path> theirs = aged(outside, "features");
+            call(*AgendoRepo::open(repo.path().string()), folder);
+            for (const fs::path& file : theirs) EXPECT_TRUE(fs::exists(file)) << name << " through " << folder << ": " << file;
+        }
+        const std::vector<fs::path> ours = aged(repo, "own/features");
+        call(*AgendoRepo::open(repo.path().string()), "own/features");
+        for (const fs::path& file : ours) EXPECT_FALSE(fs::exists(file)) << name << ": " << file;
+    }
 }
 
 TEST(ScanWalk, UnreadableFoldersHaveNothingInThem)
