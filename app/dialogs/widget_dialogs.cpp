@@ -1,5 +1,6 @@
 #include "dialogs/widget_dialogs.h"
 
+#include "dialogs/keyboard_stays_outside.h"
 #include "dialogs/new_folder_dialog.h"
 #include "dialogs/new_item_dialog.h"
 #include "dialogs/text_prompt_dialog.h"
@@ -42,6 +43,7 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
         box.setAttribute(Qt::WA_ShowWithoutActivating);
         gate.emplace(box, clock_);
     }
+    const KeyboardStaysOutside keyboardStays(box);
     box.exec();
     const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return chosen >= 0 ? chosen : escape;
