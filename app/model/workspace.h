@@ -206,9 +206,9 @@ public:
     // `writeInstructions` gives it, instead of finding its file changed behind
     // it. Throws the core's AgendoError.
     FolderNode setFolderKind(const QString& folder, FolderKind kind);
-    // Saves dirty documents, then describes the repo's side of the window for
-    // the next launch; the window adds what its panes show.
-    WindowSession sessionState(const std::optional<QString>& frame);
+    // Saves dirty documents for `purpose`, then describes the repo's side of the
+    // window for the next launch; the window adds what its panes show.
+    WindowSession sessionState(const std::optional<QString>& frame, SavePurpose purpose = SavePurpose::automatic);
 
     // Item field edits. An item open in a tab is changed in its document, as
     // one named undo step, and the document is saved; only items that are not
