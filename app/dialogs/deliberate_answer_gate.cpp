@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace agendo::ui {
@@ -9,7 +10,8 @@ namespace agendo::ui {
 DeliberateAnswerGate::DeliberateAnswerGate(QWidget& question, KeyClock clock)
     : question_(question),
       clock_(std::move(clock)),
-      keyboardWith_(QApplication::activeWindow()),
+      // While the application resigns, its active window is still the one left: the keyboard is another program's.
+      keyboardWith_(QGuiApplication::applicationState() == Qt::ApplicationActive ? QApplication::activeWindow() : nullptr),
       quietSince_(clock_())
 {
     qApp->installEventFilter(this);

@@ -17,7 +17,8 @@ using KeyClock = std::function<std::chrono::steady_clock::time_point()>;
 // moment: none came since the question showed, since its window was
 // activated, or since the key before (typing on, even into the question,
 // answers nothing). A click always answers. The platform activates a modal
-// question as it shows: the keyboard goes back to the window that had it.
+// question as it shows: the keyboard goes back to the window that had it, if
+// one of the application's did.
 class DeliberateAnswerGate : public QObject {
 public:
     static constexpr std::chrono::milliseconds quietMoment{1000};

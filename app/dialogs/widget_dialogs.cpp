@@ -1,6 +1,7 @@
 #include "dialogs/widget_dialogs.h"
 
 #include "dialogs/dropped_key_sign.h"
+#include "dialogs/keyboard_stays_outside.h"
 #include "dialogs/new_folder_dialog.h"
 #include "dialogs/new_item_dialog.h"
 #include "dialogs/text_prompt_dialog.h"
@@ -47,6 +48,7 @@ qsizetype WidgetDialogs::runAlert(const Alert& alert)
         gate.emplace(box, clock_);
     }
     const DroppedKeySign sign(box);
+    const KeyboardStaysOutside keyboardStays(box);
     box.exec();
     const qsizetype chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return chosen >= 0 ? chosen : escape;

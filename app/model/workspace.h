@@ -209,9 +209,9 @@ public:
     // Runs on a refresh's worker before it reads the repo: a test acts there
     // while the refresh is under way.
     void setBeforeRefreshRead(std::function<void()> hook) { beforeRefreshRead_ = std::move(hook); }
-    // Saves dirty documents, then describes the repo's side of the window for
-    // the next launch; the window adds what its panes show.
-    WindowSession sessionState(const std::optional<QString>& frame);
+    // Saves dirty documents for `purpose`, then describes the repo's side of the
+    // window for the next launch; the window adds what its panes show.
+    WindowSession sessionState(const std::optional<QString>& frame, SavePurpose purpose = SavePurpose::automatic);
 
     // Item field edits. An item open in a tab is changed in its document, as
     // one named undo step, and the document is saved; only items that are not

@@ -309,9 +309,9 @@ void Workspace::finishReconcile()
     }
 }
 
-WindowSession Workspace::sessionState(const std::optional<QString>& frame)
+WindowSession Workspace::sessionState(const std::optional<QString>& frame, SavePurpose purpose)
 {
-    saveAll();
+    saveAll(purpose);
     WindowSession session;
     session.root = rootPath_;
     const Document* current = selected();

@@ -322,13 +322,13 @@ WorkspaceWindowController* AppDelegate::openRecentRepo(const QString& path, bool
     return openRepoFromUser(path, newWindow ? std::optional(true) : std::nullopt, altHeld);
 }
 
-void AppDelegate::saveSession()
+void AppDelegate::saveSession(SavePurpose purpose)
 {
     if (!finishedLaunching_ || restoring_) return;
     sessionSave_.cancel();
     QList<WindowSession> windows;
     for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
-        if (controller) windows.append(controller->sessionState(frameString(controller->geometry())));
+        if (controller) windows.append(controller->sessionState(frameString(controller->geometry()), purpose));
     }
     sessions_.save(windows);
 }
@@ -381,7 +381,8 @@ void AppDelegate::applicationDidBecomeActive()
 
 bool AppDelegate::applicationShouldTerminate()
 {
-    saveSession();
+    // The quit's saves are the user's, the first as much as the windows' own: their questions take the keyboard.
+    saveSession(SavePurpose::close);
     for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
         if (!controller) continue;
         const bool saved = controller->saveAll(SavePurpose::close);

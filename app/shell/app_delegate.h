@@ -5,6 +5,7 @@
 
 #include "model/debouncer.h"
 #include "model/repo_state_store.h"
+#include "model/save_purpose.h"
 #include "model/session_store.h"
 #include "shell/launch_flags.h"
 #include "shell/repo_root.h"
@@ -95,7 +96,8 @@ public:
     void showAcknowledgements();
     QWidget* acknowledgementsWindow() const { return acknowledgementsWindow_.get(); }
 
-    void saveSession();
+    // The documents are saved first, for `purpose`.
+    void saveSession(SavePurpose purpose = SavePurpose::automatic);
     void scheduleSessionSave();
     bool isSessionSavePending() const { return sessionSave_.isPending(); }
     void restoreSession();

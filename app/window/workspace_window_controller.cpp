@@ -336,9 +336,9 @@ bool WorkspaceWindowController::amongOtherWindows() const
     });
 }
 
-WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame)
+WindowSession WorkspaceWindowController::sessionState(const std::optional<QString>& frame, SavePurpose purpose)
 {
-    WindowSession session = workspace_->sessionState(frame);
+    WindowSession session = workspace_->sessionState(frame, purpose);
     session.mode = mode_;
     session.sidebarVisible = sidebarVisible_;
     session.chatVisible = chatVisible_;

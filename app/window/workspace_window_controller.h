@@ -101,7 +101,7 @@ public:
     Document* openDocument(const QString& relPath);
 
     bool saveAll(SavePurpose purpose = SavePurpose::automatic);
-    WindowSession sessionState(const std::optional<QString>& frame);
+    WindowSession sessionState(const std::optional<QString>& frame, SavePurpose purpose = SavePurpose::automatic);
     // Applies a stored session to this new window: frame, selected folder,
     // tabs, selection and panes; a missing path under a legacy `plans` folder
     // is looked for under `.plans`, and paths that exist in neither are

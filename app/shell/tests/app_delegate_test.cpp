@@ -1,8 +1,14 @@
+#include "dialogs/widget_dialogs.h"
 #include "model/document.h"
 #include "model/item_attachments.h"
 #include "model/session_store.h"
 #include "model/workspace.h"
 #include "shell_fixtures.h"
+#include "shown_question.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +316,45 @@ TEST(AppDelegate, QuitIsRefusedWhileADocumentCannotBeSavedAndTheSessionStays)
     EXPECT_FALSE(delegate.applicationShouldTerminate());
     EXPECT_FALSE(delegate.isTerminating());
     EXPECT_EQ(SessionStore(shell.defaults()).load().size(), 1);
+}
+
+// Quitting is a save the user asked for, as Ctrl+S is, the session's save at its start
+// too: the question comes up with the keyboard, and Return answers it.
+TEST(AppDelegate, TheQuestionOfASaveTheUserAskedForHasTheKeyboard)
+{
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "quit" : "Ctrl+S");
+        WidgetDialogs dialogs;
+        ShellFixture shell;
+        shell.askThrough(dialogs);
+        TestRepo repo;
+        AppDelegate& delegate = shell.launch({repo.file("notes/idea.md")});
+        WorkspaceWindowController& window = *delegate.controllers().first();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, windowLimitMs));
+        window.selectedDocument()->setText("# Mine\n");
+        repo.folder.put("notes/idea.md", "# Theirs\n");
+
+        bool asked = false;
+        bool answeredByKey = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&asked, &answeredByKey, &watch] {
+            QMessageBox* box = shownQuestion();
+            if (!box) return;
+            watch.stop();
+            asked = true;
+            QTest::qWaitFor([box] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 5000);
+            if (QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, Qt::Key_Return);
+            answeredByKey = !box->isVisible();
+            if (box->isVisible()) click(*box, "Keep Mine");
+        });
+        watch.start(10);
+        if (quitting) EXPECT_TRUE(delegate.applicationShouldTerminate());
+        else QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(answeredByKey) << "the question didn't have the keyboard";
+        EXPECT_EQ(agendo::test::slurp(repo.folder.path() / "notes/idea.md"), "# Mine\n");
+    }
 }
 
 // The signal arrives in the nested event loop of a save's question. The

@@ -21,7 +21,7 @@ public:
     {
         closeDelegate();
         LaunchFlags flags{QStringList{QStringLiteral("agendo-scoutry")} + args};
-        delegate_ = std::make_unique<AppDelegate>(ShellContext{defaults(), settings(), lists_, dialogs(), clock(), flags,
+        delegate_ = std::make_unique<AppDelegate>(ShellContext{defaults(), settings(), lists_, asking(), clock(), flags,
                                                                windowVariable, [this] {
                                                                    ++panelsShown_;
                                                                    return chosenFolder_;

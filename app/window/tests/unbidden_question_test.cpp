@@ -2,12 +2,11 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_text_view.h"
 #include "model/document.h"
+#include "other_program_window.h"
+#include "shown_question.h"
 #include "window_fixtures.h"
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -23,21 +22,6 @@ void typeOnKeyboard(const char* text)
 {
     for (const char* key = text; *key; ++key) {
         if (QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, *key);
-    }
-}
-
-QMessageBox* shownQuestion()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-    }
-    return nullptr;
-}
-
-void click(QMessageBox& box, const QString& text)
-{
-    for (QPushButton* button : box.findChildren<QPushButton*>()) {
-        if (button->text() == text) QTest::mouseClick(button, Qt::LeftButton);
     }
 }
 
@@ -134,6 +118,57 @@ TEST(UnbiddenQuestion, KeysTypedInAnotherWindowStayThere)
     EXPECT_EQ(typedIn.selectedDocument()->text(), "# An idea\ntyped for the second window");
     EXPECT_EQ(asking.selectedDocument()->text(), outsideText) << "the click answered";
     EXPECT_EQ(agendo::test::slurp(firstFile), outsideText);
+}
+
+// The user types, another program appends to the file, and the user switches to a
+// window of another program: the save that leaving starts asks without taking the
+// keyboard from it, for no moment, whether the window's deactivation asks or the
+// application's, as its delegate saves every window when another program is chosen.
+TEST(UnbiddenQuestion, AQuestionAskedWhileAnotherProgramHasTheKeyboardLeavesItThere)
+{
+    for (const bool byTheApplication : {false, true}) {
+        SCOPED_TRACE(byTheApplication ? "the application resigns" : "the window deactivates");
+        WidgetDialogs dialogs;
+        WindowFixture fixture;
+        fixture.askThrough(dialogs);
+        TestRepo repo;
+        const auto file = repo.folder.path() / "notes/idea.md";
+        WorkspaceWindowController& window = *fixture.open(repo.root(), "notes/idea.md");
+        if (byTheApplication) {
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &window,
+                             [&window](Qt::ApplicationState state) {
+                                 if (state != Qt::ApplicationActive) window.saveAll();
+                             });
+        }
+        OtherProgramWindow other;
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, windowLimitMs));
+        window.selectedEditor()->textView().moveCursor(QTextCursor::End);
+        typeOnKeyboard("first part");
+        repo.folder.put("notes/idea.md", outsideText);
+
+        bool asked = false;
+        bool exposed = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QMessageBox* box = shownQuestion();
+            if (!box) return;
+            watch.stop();
+            asked = true;
+            // As in the tests above: a moment for any activation to land once it is drawn.
+            QTest::qWaitFor([box] { return box->windowHandle() && box->windowHandle()->isExposed(); }, 5000);
+            QTest::qWait(300);
+            exposed = QTest::qWaitFor([box] { return box->windowHandle()->isExposed(); }, 5000);
+            click(*box, "Keep Mine");
+        });
+        watch.start(10);
+        other.takeKeyboard();
+        ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked; }, windowLimitMs)) << "the save asked nothing";
+        EXPECT_TRUE(exposed);
+        EXPECT_FALSE(other.lostKeyboard()) << "the question took the keyboard";
+        EXPECT_TRUE(other.hasKeyboard());
+        EXPECT_EQ(agendo::test::slurp(file), "# An idea\nfirst part") << "the click answered";
+    }
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ public:
     ManualClock& clock() { return clock_; }
     // What the windows opened from now on ask of the application.
     WindowHooks& hooks() { return hooks_; }
-    // The windows opened from now on ask through `dialogs`, not the scripted ones.
+    // The windows opened, and the delegate launched, from now on ask through `dialogs`, not the scripted ones.
     void askThrough(Dialogs& dialogs) { asking_ = &dialogs; }
+    Dialogs& asking() { return *asking_; }
 
     // A shown window on the repo at `root` with its menus; `relPath`, when given, open and selected.
     WorkspaceWindowController* open(const QString& root, const QString& relPath = {},
