@@ -43,30 +43,32 @@ auto with_io_errors(Action action)
     }
 }
 
-// Whether the file named by `place` holds `read` now (none: there is no such file).
-// One that can't be read as a regular file holds nothing known, so it doesn't.
-bool still_holds(const files::PlaceBeneath& place, const std::optional<std::string>& read)
+// The bytes of the regular file named by `place`, its last name not followed;
+// none when there is no such file, `error` saying why another can't be read.
+std::optional<std::string> bytes_at(const files::PlaceBeneath& place, std::error_code& error)
 {
     int fd;
     do fd = ::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno == ENOENT && !read;
+    if (fd < 0) {
+        if (errno != ENOENT) error = last_error();
+        return std::nullopt;
+    }
     const files::FileDescriptor file(fd);
     struct stat info;
-    if (!read || files::examine(file, info) || std::size_t(info.st_size) != read->size()) return false;
     std::string bytes;
-    return !files::readUpTo(file, info, files::maxFileBytes, bytes, true) && bytes == *read;
+    if ((error = files::examine(file, info)) || (error = files::readUpTo(file, info, files::maxFileBytes, bytes, true))) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
-// How often a file that another program keeps saving is read again before a rewrite gives up.
-constexpr int rewrite_tries = 10;
-
-// As `write_atomic_inside`, for bytes built from what the file held (`read`; none:
-// no file): false, nothing written, when it holds something else at the last look.
-bool write_atomic_inside_if_unchanged(const fs::path& root, const fs::path& path,
-                                      const std::optional<std::string>& read, std::string_view bytes)
+// As `write_atomic_inside`, in the folder `place` holds, for bytes built from what
+// the file held (`read`; none: no file): false, nothing written, when it holds
+// something else at the last look.
+bool write_atomic_if_unchanged(const files::PlaceBeneath& place, const std::optional<std::string>& read,
+                               std::string_view bytes)
 {
-    const files::PlaceBeneath place = place_inside(root, path);
     bool changed = false;
     try {
         files::replaceAtomicallyAt(place, bytes, [&] {
@@ -129,6 +131,18 @@ files::PlaceBeneath entry_inside(const fs::path& root, const fs::path& path, std
     return place;
 }
 
+// As `place_inside`, the missing folders made only with `make_folders`; failures
+// but a refusal in `error`.
+files::PlaceBeneath place_of(const fs::path& root, const fs::path& path, bool make_folders, std::error_code& error)
+{
+    refuse_nul(path.native());
+    // Not below the root even by its spelling: as far outside as a link out.
+    const fs::path relative = path.lexically_relative(root);
+    files::PlaceBeneath place = files::placeBeneath(root, relative.empty() ? fs::path("..") : relative, make_folders, error);
+    refuse_confinement(error, root, path, "written");
+    return place;
+}
+
 }  // namespace
 
 void write_atomic(const fs::path& path, std::string_view bytes)
@@ -149,12 +163,8 @@ void write_atomic(const fs::path& path, std::string_view bytes)
 
 files::PlaceBeneath place_inside(const fs::path& root, const fs::path& path)
 {
-    refuse_nul(path.native());
     std::error_code error;
-    // Not below the root even by its spelling: as far outside as a link out.
-    const fs::path relative = path.lexically_relative(root);
-    files::PlaceBeneath place = files::placeBeneath(root, relative.empty() ? fs::path("..") : relative, true, error);
-    refuse_confinement(error, root, path, "written");
+    files::PlaceBeneath place = place_of(root, path, true, error);
     if (error) throw AgendoError::io(path, error);
     return place;
 }
@@ -165,19 +175,77 @@ void write_atomic_inside(const fs::path& root, const fs::path& path, std::string
     with_io_errors([&] { files::replaceAtomicallyAt(place, bytes); });
 }
 
-void rewrite_inside(const fs::path& root, const fs::path& path, const Rewrite& rewritten)
+std::function<void(RewriteStep)> rewrite_step_hook;
+
+void at_rewrite_step(RewriteStep step)
+{
+    if (rewrite_step_hook) rewrite_step_hook(step);
+}
+
+void rewrite_inside(const fs::path& root, const fs::path& path, const Rewrite& rewritten, bool make_folders)
+{
+    rewrite_inside(root, path, [&](const std::optional<std::string>& old, const fs::path&) { return rewritten(old); },
+                   make_folders);
+}
+
+void rewrite_inside(const fs::path& root, const fs::path& path, const RewriteIn& rewritten, bool make_folders)
 {
     for (int tries = 0; tries < rewrite_tries; ++tries) {
+        std::error_code error;
+        const files::PlaceBeneath place = place_of(root, path, make_folders, error);
+        if (error == std::errc::no_such_file_or_directory && !make_folders) {
+            if (rewritten(std::nullopt, path.parent_path())) throw AgendoError::io(path, error);
+            return;
+        }
+        if (error) throw AgendoError::io(path, error);
+        at_rewrite_step(RewriteStep::reading);
         // Anything but a missing file that stops the read (a folder in its place, no permission,
         // invalid UTF-8) throws, so that such a file is reported rather than replaced.
-        std::error_code error;
-        const std::optional<std::string> old = !fs::exists(path, error) && !error ? std::nullopt : std::optional(read(path));
-        const std::optional<std::string> text = rewritten(old);
+        const std::optional<std::string> old = read_at(place, path);
+        const std::optional<std::string> text = rewritten(old, held_folder_path(place));
         if (!text || text == old) return;
-        if (write_atomic_inside_if_unchanged(root, path, old, *text)) return;
+        at_rewrite_step(RewriteStep::writing);
+        if (write_atomic_if_unchanged(place, old, *text)) return;
     }
     throw AgendoError(AgendoError::Kind::Io, fmt::format("“{}” kept being changed by another program, so it wasn't written.",
                                                          utf8::lossy(path.native())));
+}
+
+void edit_inside(const fs::path& root, const fs::path& path, const Edit& edited)
+{
+    const RewriteIn rewritten = [&](const std::optional<std::string>& old, const fs::path& folder) {
+        if (!old) throw AgendoError::io(path, std::make_error_code(std::errc::no_such_file_or_directory));
+        return std::optional(edited(*old, folder));
+    };
+    rewrite_inside(root, path, rewritten, false);
+}
+
+fs::path held_folder_path(const files::PlaceBeneath& place)
+{
+    return fmt::format("/proc/self/fd/{}", place.folder.get());
+}
+
+std::optional<std::string> read_at(const files::PlaceBeneath& place, const fs::path& shown)
+{
+    std::error_code error;
+    std::optional<std::string> text = bytes_at(place, error);
+    if (error) throw AgendoError(AgendoError::Kind::Io, files::describeReadFailure(utf8::lossy(shown.native()), error));
+    if (text && !utf8::is_valid(*text)) throw AgendoError::io(shown, std::make_error_code(std::errc::illegal_byte_sequence));
+    return text;
+}
+
+bool still_holds(const files::PlaceBeneath& place, const std::optional<std::string>& read)
+{
+    std::error_code error;
+    return bytes_at(place, error) == read && !error;
+}
+
+files::PlaceBeneath entry_place_inside(const fs::path& root, const fs::path& path, std::string_view undone)
+{
+    std::error_code error;
+    files::PlaceBeneath place = entry_inside(root, path, undone, error);
+    if (error) throw AgendoError::io(path, error);
+    return place;
 }
 
 std::string read(const fs::path& path)
@@ -316,7 +384,7 @@ files::PlaceBeneath make_folder_inside(const fs::path& root, const fs::path& dir
 fs::path real_location_of(const fs::path& root, const files::PlaceBeneath& folder, std::string_view undone)
 {
     std::error_code error;
-    fs::path real = fs::read_symlink(fmt::format("/proc/self/fd/{}", folder.folder.get()), error);
+    fs::path real = fs::read_symlink(held_folder_path(folder), error);
     if (error) throw AgendoError::io(folder.shownFolder, error);
     const fs::path inside = real.lexically_relative(root);
     if (!real.is_absolute() || inside.empty() || *inside.begin() == "..") {

@@ -38,14 +38,55 @@ scrivlet::files::PlaceBeneath place_inside(const fs::path& root, const fs::path&
 // leaves the repo or can't be shown to stay.
 void write_atomic_inside(const fs::path& root, const fs::path& path, std::string_view bytes);
 
+// How often a file that another program keeps saving is read again before a rewrite gives up.
+constexpr int rewrite_tries = 10;
+
 // Replaces the file `path` of the repo at `root` as `write_atomic_inside` does
 // with what `rewritten` builds from its text (`read`; none: no file), unless it
 // builds none or the same text. Another program's save that lands between the
 // read and the last look before the rename is read and built on, not undone;
 // Io when the file keeps changing that way, or as `read` for a file that can't
-// be read.
+// be read. The file is read in the folder held for the write, so a folder on
+// the way swapped for a link meanwhile can't hand in another file's text.
+// Without `make_folders` a missing folder holds no file, and text built for
+// it is Io.
 using Rewrite = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
-void rewrite_inside(const fs::path& root, const fs::path& path, const Rewrite& rewritten);
+void rewrite_inside(const fs::path& root, const fs::path& path, const Rewrite& rewritten, bool make_folders = true);
+// The same, `rewritten` also given a path that leads to the folder held, as
+// `held_folder_path` gives it, to read what else that folder holds.
+using RewriteIn = std::function<std::optional<std::string>(const std::optional<std::string>&, const fs::path& folder)>;
+void rewrite_inside(const fs::path& root, const fs::path& path, const RewriteIn& rewritten, bool make_folders = true);
+
+// As `rewrite_inside`, for a file that must be there: `edited` builds the new
+// text from its text and the held folder. None of its folders is made; Io when
+// it or one of them is missing, or as `read`.
+using Edit = std::function<std::string(const std::string& text, const fs::path& folder)>;
+void edit_inside(const fs::path& root, const fs::path& path, const Edit& edited);
+
+// The folder held in `place` as a path that leads to it whatever becomes of the
+// path it was reached by: the process's own descriptor, through /proc.
+fs::path held_folder_path(const scrivlet::files::PlaceBeneath& place);
+
+// Where a rewrite stands: its file about to be read, or its new text about to be written.
+enum class RewriteStep { reading, writing };
+// Called at each step of every rewrite and conversion of an item when set: for
+// tests that put another program's change between the read and the write.
+extern std::function<void(RewriteStep)> rewrite_step_hook;
+void at_rewrite_step(RewriteStep step);
+
+// The text of the file named by `place` in its held folder, its last name never
+// followed; none when there is no such file. Throws as `read` does, naming `shown`.
+std::optional<std::string> read_at(const scrivlet::files::PlaceBeneath& place, const fs::path& shown);
+
+// Whether the file named by `place` holds `read` now (none: there is no such
+// file). One that can't be read as a regular file holds nothing known, so it doesn't.
+bool still_holds(const scrivlet::files::PlaceBeneath& place, const std::optional<std::string>& read);
+
+// The folder that holds the entry `path` of the repo at `root`, held as
+// `move_to_free_name` holds it, none made, and the entry's name there, never
+// followed. Invalid when the folder leads out or can't be shown to stay
+// ("… so it wasn't <undone>."); Io for other failures.
+scrivlet::files::PlaceBeneath entry_place_inside(const fs::path& root, const fs::path& path, std::string_view undone);
 
 // The whole file as UTF-8 text; throws Io when missing, unreadable, not a
 // regular file (a pipe or a device is never waited on), larger than

@@ -176,10 +176,14 @@ AttachmentSync AgendoRepo::sync_attachments_in_text(std::string_view md_path, st
 
 std::vector<AttachmentInfo> AgendoRepo::sync_attachments(std::string_view md_path) const
 {
-    const fs::path md = util::resolve(root_, md_path);
-    AttachmentSync synced = sync_attachments_in_text(md_path, util::read(md));
-    if (synced.changed) util::write_atomic_inside(root_, md, synced.text);
-    return std::move(synced.attachments);
+    std::vector<AttachmentInfo> list;
+    // The folder's files are listed in the folder held for the write too.
+    util::edit_inside(root_, util::resolve(root_, md_path), [&](const std::string& text, const fs::path& folder) {
+        store::Synced synced = store::sync(folder, text, util::today());
+        list = std::move(synced.list);
+        return std::move(synced.text);
+    });
+    return list;
 }
 
 void AgendoRepo::set_attachment_description(std::string_view md_path, std::string_view file,
@@ -191,7 +195,9 @@ void AgendoRepo::set_attachment_description(std::string_view md_path, std::strin
         planning::spec_set_description(root_, md, file, description);
         return;
     }
-    util::write_atomic_inside(root_, md, store::set_description(md.parent_path(), util::read(md), file, description));
+    util::edit_inside(root_, md, [&](const std::string& text, const fs::path& folder) {
+        return store::set_description(folder, text, file, description);
+    });
 }
 
 std::string AgendoRepo::set_attachment_description_in_text(std::string_view md_path, std::string_view text,
@@ -226,21 +232,22 @@ std::string AgendoRepo::rename_attachment(std::string_view md_path, std::string_
     if (!fs::is_regular_file(path, error)) throw AgendoError::not_found(fmt::format("“{}” doesn't exist.", file));
     const std::string name = util::safe_file_name(text::trim(new_name));
 
-    const std::vector<AttachmentInfo> old = base.spec ? planning::spec_listed(md) : attachments(md_path);
-    const auto entry = std::find_if(old.begin(), old.end(), [&](const AttachmentInfo& info) { return info.file == file; });
-    const std::string description = entry != old.end() ? entry->description : "";
-
     const std::string new_file = util::rel(base.folder, store::FolderStore::rename(root_, path, name));
-
-    const std::string text = util::read(md);
-    const std::string relinked = planning::rename_links(text, link_for(base.spec, file), link_for(base.spec, new_file));
-    if (relinked != text) util::write_atomic_inside(root_, md, relinked);
-
-    reconcile_in(md_path, base);
-    if (!description.empty()) {
-        if (base.spec) planning::spec_set_description(root_, md, new_file, description);
-        else util::write_atomic_inside(root_, md, store::set_description(md.parent_path(), util::read(md), new_file, description));
+    const std::string old_link = link_for(base.spec, file), new_link = link_for(base.spec, new_file);
+    // The description goes with the file, taken from the list in the folder held for its write.
+    if (base.spec) {
+        util::edit_inside(root_, md, [&](const std::string& text, const fs::path&) {
+            return planning::rename_links(text, old_link, new_link);
+        });
+        planning::spec_sync(root_, md, util::today(), {file, new_file});
+        return new_file;
     }
+    util::edit_inside(root_, md, [&](const std::string& text, const fs::path& folder) {
+        const std::string description = store::description_of(store::listed(folder, text), file);
+        const std::string today = util::today();
+        const std::string synced = store::sync(folder, planning::rename_links(text, old_link, new_link), today).text;
+        return description.empty() ? synced : store::set_description(folder, synced, new_file, description);
+    });
     return new_file;
 }
 

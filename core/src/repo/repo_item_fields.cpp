@@ -54,8 +54,10 @@ std::string lowered(std::string_view value)
 template <typename Edit>
 void edit_item(const fs::path& root, const fs::path& md, Edit edit)
 {
-    const std::string text = edit(util::read(md));
-    util::write_atomic_inside(root, md, frontmatter::set_scalar(text, "updated", util::today()));
+    const std::string today = util::today();
+    util::edit_inside(root, md, [&](const std::string& text, const fs::path&) {
+        return frontmatter::set_scalar(edit(text), "updated", today);
+    });
 }
 
 }  // namespace

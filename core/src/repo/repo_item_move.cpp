@@ -19,7 +19,9 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -54,8 +56,10 @@ ItemSummary AgendoRepo::renumber(std::string_view md_path) const
     item_folder_of(md);
     if (!item.item_type) throw AgendoError::invalid("The item's type isn't known, so it can't get an id.");
     const std::string id = next_id(*item.item_type);
-    const std::string text = frontmatter::set_scalar(util::read(md), "id", id);
-    util::write_atomic_inside(root_, md, frontmatter::set_scalar(text, "updated", util::today()));
+    const std::string today = util::today();
+    util::edit_inside(root_, md, [&](const std::string& text, const fs::path&) {
+        return frontmatter::set_scalar(frontmatter::set_scalar(text, "id", id), "updated", today);
+    });
 
     if (!item.item_dir) return summary_at(md);
     const fs::path dir = util::resolve_inside(root_, *item.item_dir);
@@ -103,26 +107,46 @@ ItemSummary AgendoRepo::convert_to_folder(std::string_view md_path) const
     const FolderNode node = item_folder_of(md);
     const fs::path folder = util::resolve_inside(root_, node.rel_path);
     if (items::is_folder_item(md, folder)) return summary_at(md);
-    struct stat item_file;
-    if (::lstat(md.c_str(), &item_file) != 0) throw AgendoError::io(md, {errno, std::system_category()});
-
-    std::string text = util::read(md);
+    // Read, written and removed in the one folder held: a folder on the way swapped meanwhile
+    // can neither hand in another file's text nor have this one's removed unwritten.
+    const scrivlet::files::PlaceBeneath place = util::entry_place_inside(root_, md, "converted");
     IdAllocator ids = allocator();
     const items::IdSource draw = [&ids](ItemType type) { return ids.next(type); };
-    if (auto completed = items::complete_front_matter(text, items::display_name(md), node.kind, draw, util::today())) {
-        text = std::move(*completed);
-    }
-    const ItemSummary item = items::summarize(root_, folder, node.kind, md, text);
-    if (!item.id) throw AgendoError::invalid("Set the item's type (feature or bug) before converting it.");
+    for (int tries = 0; tries < util::rewrite_tries; ++tries) {
+        util::at_rewrite_step(util::RewriteStep::reading);
+        struct stat item_file;
+        if (::fstatat(place.folder.get(), place.name.c_str(), &item_file, AT_SYMLINK_NOFOLLOW) != 0) {
+            throw AgendoError::io(md, {errno, std::system_category()});
+        }
+        const std::optional<std::string> original = util::read_at(place, md);
+        if (!original) throw AgendoError::io(md, std::make_error_code(std::errc::no_such_file_or_directory));
+        std::string text = *original;
+        if (auto completed = items::complete_front_matter(text, items::display_name(md), node.kind, draw, util::today())) {
+            text = std::move(*completed);
+        }
+        const ItemSummary item = items::summarize(root_, folder, node.kind, md, text);
+        if (!item.id) throw AgendoError::invalid("Set the item's type (feature or bug) before converting it.");
 
-    const auto block = frontmatter::find(text);
-    const std::size_t split = block ? block->end : 0;
-    const std::string converted = text.substr(0, split) + items::rebase_links_one_level_down(text.substr(split));
-    // A private item stays private, and its owner's: every other write keeps a file's mode and owner.
-    const fs::path readme =
-        items::write_item_folder(root_, md.parent_path(), items::item_dir_name(*item.id, item.title), converted, &item_file);
-    if (const std::error_code error = util::remove_inside(root_, md)) throw AgendoError::io(md, error);
-    return summary_at(readme);
+        const auto block = frontmatter::find(text);
+        const std::size_t split = block ? block->end : 0;
+        const std::string converted = text.substr(0, split) + items::rebase_links_one_level_down(text.substr(split));
+        util::at_rewrite_step(util::RewriteStep::writing);
+        // A private item stays private, and its owner's: every other write keeps a file's mode and owner.
+        const fs::path readme = items::write_item_folder_at(place, md.parent_path(), items::item_dir_name(*item.id, item.title),
+                                                            converted, &item_file);
+        if (util::still_holds(place, original)) {
+            if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) {
+                throw AgendoError::io(md, {errno, std::system_category()});
+            }
+            return summary_at(readme);
+        }
+        // Saved by another program since the read: its new text is converted instead.
+        const fs::path made = readme.parent_path().filename();
+        ::unlinkat(place.folder.get(), (made / readme.filename()).c_str(), 0);
+        ::unlinkat(place.folder.get(), made.c_str(), AT_REMOVEDIR);
+    }
+    throw AgendoError(AgendoError::Kind::Io, fmt::format("“{}” kept being changed by another program, so it wasn't converted.",
+                                                         utf8::lossy(md.native())));
 }
 
 }  // namespace agendo

@@ -67,6 +67,9 @@ Synced sync(const fs::path& base, std::string_view text, std::string_view today)
 std::string set_description(const fs::path& base, std::string_view text, std::string_view file,
                             std::string_view description);
 
+// The description of the first entry for `file`; empty when none.
+std::string description_of(const std::vector<AttachmentInfo>& list, std::string_view file);
+
 // The entry of a file that has just entered `base` and isn't listed yet.
 AttachmentInfo fresh_entry(const fs::path& base, std::string file, std::string_view today);
 

@@ -163,6 +163,12 @@ std::vector<std::string> render(const std::vector<AttachmentInfo>& list)
     return lines;
 }
 
+std::string description_of(const std::vector<AttachmentInfo>& list, std::string_view file)
+{
+    const auto entry = std::find_if(list.begin(), list.end(), [&](const AttachmentInfo& info) { return info.file == file; });
+    return entry != list.end() ? entry->description : std::string();
+}
+
 AttachmentInfo fresh_entry(const fs::path& base, std::string file, std::string_view today)
 {
     AttachmentInfo info;

@@ -37,7 +37,12 @@ mode_t folder_mode_for(int dir, mode_t file_mode)
 fs::path write_item_folder(const fs::path& root, const fs::path& parent, std::string_view dir_name,
                            std::string_view text, const struct stat* like)
 {
-    const scrivlet::files::PlaceBeneath held = util::folder_inside(root, parent, dir_name);
+    return write_item_folder_at(util::folder_inside(root, parent, dir_name), parent, dir_name, text, like);
+}
+
+fs::path write_item_folder_at(const scrivlet::files::PlaceBeneath& held, const fs::path& parent, std::string_view dir_name,
+                              std::string_view text, const struct stat* like)
+{
     // The file appears whole or not at all: an empty README.md left by a crash
     // would list as an item with no id and no front matter.
     for (;;) {

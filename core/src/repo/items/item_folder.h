@@ -1,6 +1,8 @@
 // A new item folder and its README.md, made inside the repo and never over anything.
 #pragma once
 
+#include "place_beneath.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -21,5 +23,8 @@ namespace fs = std::filesystem;
 // either can't be made, Invalid when `parent` leads out of the repo.
 fs::path write_item_folder(const fs::path& root, const fs::path& parent, std::string_view dir_name,
                            std::string_view text, const struct stat* like = nullptr);
+// The same in the folder `held`, reached from the repo as `parent`.
+fs::path write_item_folder_at(const scrivlet::files::PlaceBeneath& held, const fs::path& parent,
+                              std::string_view dir_name, std::string_view text, const struct stat* like = nullptr);
 
 }  // namespace agendo::items

@@ -21,15 +21,19 @@ fs::path spec_assets_dir(const fs::path& spec);
 // The entries of the spec's attachments.yaml, read as an item's list is read;
 // empty when the file is missing, unreadable or not YAML.
 std::vector<AttachmentInfo> spec_listed(const fs::path& spec);
-// Writes the whole list to attachments.yaml of the spec in the repo at `root`;
-// throws as `util::write_atomic_inside`.
-void write_spec_list(const fs::path& root, const fs::path& spec, const std::vector<AttachmentInfo>& entries);
 // Sets the trimmed description of the first entry for `file` and writes the
-// list. Throws NotFound when the list has no such entry.
+// list, read and written in its held folder (`util::rewrite_inside`). Throws
+// NotFound when the list has no such entry.
 void spec_set_description(const fs::path& root, const fs::path& spec, std::string_view file, std::string_view description);
+// An attachment renamed: its description goes from the entry of `from` to that of `to`.
+struct Renamed {
+    std::string_view from, to;
+};
 // The list brought in step with the files under spec-assets; written when it
-// changed, or when there is no list file yet and something to list.
-std::vector<AttachmentInfo> spec_sync(const fs::path& root, const fs::path& spec, std::string_view today);
+// changed, or when there is no list file yet and something to list. The list is
+// read, and the files listed, in the folder held for its write.
+std::vector<AttachmentInfo> spec_sync(const fs::path& root, const fs::path& spec, std::string_view today,
+                                      Renamed renamed = {});
 
 // --- Links ------------------------------------------------------------------
 

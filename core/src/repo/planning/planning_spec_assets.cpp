@@ -28,6 +28,26 @@ const yaml::Node* list_in(const yaml::Node& root)
     return nullptr;
 }
 
+// The entries of a list file's text, found in `assets`.
+std::vector<AttachmentInfo> listed_in(const fs::path& assets, std::string_view text)
+{
+    const yaml::ParseResult parsed = yaml::parse(text);
+    const yaml::Node* list = parsed.root ? list_in(*parsed.root) : nullptr;
+    return list ? attachments::entries_from_yaml(assets, *list) : std::vector<AttachmentInfo>{};
+}
+
+std::string list_text(const std::vector<AttachmentInfo>& entries)
+{
+    std::string text(list_heading);
+    if (entries.empty()) text += "attachments: []\n";
+    else text += "attachments:\n";
+    for (const std::string& line : attachments::render(entries)) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
 }  // namespace
 
 fs::path spec_assets_dir(const fs::path& spec)
@@ -38,49 +58,45 @@ fs::path spec_assets_dir(const fs::path& spec)
 
 std::vector<AttachmentInfo> spec_listed(const fs::path& spec)
 {
-    const fs::path assets = spec_assets_dir(spec);
-    std::string text;
     try {
-        text = util::read(assets / list_file);
+        return listed_in(spec_assets_dir(spec), util::read(spec_assets_dir(spec) / list_file));
     } catch (const AgendoError&) {
         return {};
     }
-    const yaml::ParseResult parsed = yaml::parse(text);
-    const yaml::Node* list = parsed.root ? list_in(*parsed.root) : nullptr;
-    return list ? attachments::entries_from_yaml(assets, *list) : std::vector<AttachmentInfo>{};
-}
-
-void write_spec_list(const fs::path& root, const fs::path& spec, const std::vector<AttachmentInfo>& entries)
-{
-    std::string text(list_heading);
-    if (entries.empty()) text += "attachments: []\n";
-    else text += "attachments:\n";
-    for (const std::string& line : attachments::render(entries)) {
-        text += line;
-        text += '\n';
-    }
-    util::write_atomic_inside(root, spec_assets_dir(spec) / list_file, text);
 }
 
 void spec_set_description(const fs::path& root, const fs::path& spec, std::string_view file, std::string_view description)
 {
-    std::vector<AttachmentInfo> list = spec_listed(spec);
-    const auto entry = std::find_if(list.begin(), list.end(), [&](const AttachmentInfo& info) { return info.file == file; });
-    if (entry == list.end()) {
-        throw AgendoError::not_found(fmt::format("“{}” isn't an attachment of this spec", file));
-    }
-    entry->description = text::trim(description);
-    write_spec_list(root, spec, list);
+    const util::RewriteIn described = [&](const std::optional<std::string>& old, const fs::path& assets) {
+        std::vector<AttachmentInfo> list = listed_in(assets, old.value_or(""));
+        const auto entry = std::find_if(list.begin(), list.end(), [&](const AttachmentInfo& info) { return info.file == file; });
+        if (entry == list.end()) {
+            throw AgendoError::not_found(fmt::format("“{}” isn't an attachment of this spec", file));
+        }
+        entry->description = text::trim(description);
+        return std::optional(list_text(list));
+    };
+    util::rewrite_inside(root, spec_assets_dir(spec) / list_file, described, false);
 }
 
-std::vector<AttachmentInfo> spec_sync(const fs::path& root, const fs::path& spec, std::string_view today)
+std::vector<AttachmentInfo> spec_sync(const fs::path& root, const fs::path& spec, std::string_view today,
+                                      Renamed renamed)
 {
-    const fs::path assets = spec_assets_dir(spec);
-    const std::vector<AttachmentInfo> old = spec_listed(spec);
-    std::vector<AttachmentInfo> list = attachments::reconcile(assets, old, attachments::files_on_disk(assets), today);
-    std::error_code error;
-    const bool first_list = !list.empty() && !fs::exists(fs::symlink_status(assets / list_file, error));
-    if (!attachments::same_entries(old, list) || first_list) write_spec_list(root, spec, list);
+    std::vector<AttachmentInfo> list;
+    const util::RewriteIn synced = [&](const std::optional<std::string>& old,
+                                       const fs::path& assets) -> std::optional<std::string> {
+        const std::vector<AttachmentInfo> listed = listed_in(assets, old.value_or(""));
+        list = attachments::reconcile(assets, listed, attachments::files_on_disk(assets), today);
+        for (AttachmentInfo& entry : list) {
+            if (!renamed.to.empty() && entry.file == renamed.to) {
+                entry.description = attachments::description_of(listed, renamed.from);
+            }
+        }
+        const bool first_list = !list.empty() && !old;
+        if (!attachments::same_entries(listed, list) || first_list) return list_text(list);
+        return std::nullopt;
+    };
+    util::rewrite_inside(root, spec_assets_dir(spec) / list_file, synced, false);
     return list;
 }
 
