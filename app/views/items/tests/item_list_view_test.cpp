@@ -46,7 +46,7 @@ protected:
     {
         QSignalSpy loaded(workspace.get(), &Workspace::itemsLoaded);
         workspace->setSelectedFolder(folder);
-        if (workspace->items().isEmpty() || workspace->items().front().folder != folder) {
+        while (workspace->items().isEmpty() || workspace->items().front().folder != folder) {
             ASSERT_TRUE(loaded.wait(10'000));
         }
     }
