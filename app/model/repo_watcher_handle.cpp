@@ -6,9 +6,12 @@ namespace agendo::ui {
 
 RepoWatcherHandle::RepoWatcherHandle(QString root, QObject* receiver, std::function<void()> onChange)
     : root_(std::move(root)),
-      // The changed paths are not looked at: every notice rescans the repo.
+      // The changed paths are not looked at: every notice rescans the repo. A notice
+      // still queued when the watch stopped is dropped: notices stop with it.
       forwarder_(std::make_shared<QueuedRepoChangeListener>(
-          receiver, [onChange = std::move(onChange)](const QList<QString>&) { onChange(); }))
+          receiver, [this, onChange = std::move(onChange)](const QList<QString>&) {
+              if (isWatching()) onChange();
+          }))
 {
 }
 

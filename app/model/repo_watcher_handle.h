@@ -24,6 +24,7 @@ public:
 
     // Replaces a running watcher with a new one.
     void start();
+    // No notice reaches the callback from now on, not even one already on its way.
     void stop();
     bool isWatching() const { return core_ != nullptr; }
 

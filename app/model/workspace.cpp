@@ -218,13 +218,12 @@ void Workspace::stopWatching()
     watcher_.stop();
 }
 
-void Workspace::refresh()
+quint64 Workspace::refresh()
 {
-    if (refreshRunning_) {
-        refreshAgain_ = true;
-        return;
-    }
-    startRefresh();
+    const quint64 request = ++refreshRequests_;
+    if (refreshRunning_) refreshAgain_ = true;
+    else startRefresh();
+    return request;
 }
 
 void Workspace::startRefresh()
@@ -233,18 +232,20 @@ void Workspace::startRefresh()
     const std::optional<QString> selection = selectedFolder_;
     const quint64 generation = ++itemsGeneration_;
     const quint64 number = ++duplicatesReadsStarted_;
+    const quint64 requests = refreshRequests_;
     QThreadPool::globalInstance()->start([repo = repo_, self = QPointer<Workspace>(this), selection, generation, number,
-                                          hook = beforeRefreshRead_] {
+                                          requests, hook = beforeRefreshRead_] {
         if (hook) hook();
         RepoSnapshot snapshot = readRepoSnapshot(*repo, selection);
-        postToMainThread(self, [snapshot = std::move(snapshot), selection, generation, number](Workspace& workspace) {
-            workspace.applyRefresh(snapshot, selection, generation, number);
+        postToMainThread(self, [snapshot = std::move(snapshot), selection, generation, number,
+                                requests](Workspace& workspace) {
+            workspace.applyRefresh(snapshot, selection, generation, number, requests);
         });
     });
 }
 
 void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
-                             quint64 itemsGenerationAtStart, quint64 duplicatesReadNumber)
+                             quint64 itemsGenerationAtStart, quint64 duplicatesReadNumber, quint64 requestsAtStart)
 {
     // What the upkeep wrote is read again before anything is shown, so the
     // folders show the files as it left them; once only, so that a file it
@@ -267,10 +268,16 @@ void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<Q
         emit specsChanged();
     }
     const bool itemsAreNewest = itemsGeneration_ == itemsGenerationAtStart;
+    bool answers = true;
     if (selectedFolder_ != selectionAtStart) {
         // The user moved the selection meanwhile: the snapshot's choice is stale.
-        if (folder(selectedFolder_)) loadItems();
-        else refreshAgain_ = true;
+        if (folder(selectedFolder_)) {
+            loadItems();
+        } else {
+            // A selection the snapshot doesn't know: the refresh that follows reads it, and answers instead.
+            refreshAgain_ = true;
+            answers = false;
+        }
     } else if (selectedFolder_ == snapshot.selection) {
         if (!snapshot.items) setItems({});
         else if (itemsAreNewest) applyItems(*snapshot.items);
@@ -279,6 +286,7 @@ void Workspace::applyRefresh(const RepoSnapshot& snapshot, const std::optional<Q
         selectFolder(snapshot.selection, itemsAreNewest ? snapshot.items : std::nullopt);
     }
     applyDuplicates(snapshot.duplicates, duplicatesReadNumber);
+    if (answers) refreshAnswered_ = requestsAtStart;
     refreshRunning_ = false;
     if (first) emit scanned();
     emit refreshed();

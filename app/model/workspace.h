@@ -131,7 +131,14 @@ public:
 
     // Re-reads folders, specs, instruction files, the selection, its items and
     // duplicates. A refresh asked for while one runs is made once it ends.
-    void refresh();
+    // Answers the request's number: once `hasRefreshed` of it holds, what was
+    // on disk when it was asked for is applied (a refresh under way when it was
+    // asked for sends refreshed() first, with what it read before), but for the
+    // items of a selection made while it ran, which itemsLoaded() brings.
+    quint64 refresh();
+    bool hasRefreshed(quint64 request) const { return refreshAnswered_ >= request; }
+    // Every refresh asked for so far is applied.
+    bool isRefreshed() const { return hasRefreshed(refreshRequests_); }
     // A refresh is under way; refreshed() tells when the last one asked for is applied.
     bool isRefreshing() const { return refreshRunning_; }
     // Re-reads the items of the selected folder.
@@ -250,7 +257,7 @@ signals:
     void attachmentsVersionChanged();
     void lastErrorChanged();
     void setupBannerChanged();
-    // A refresh's result has been applied.
+    // A refresh's result has been applied; `hasRefreshed` tells which requests it answers.
     void refreshed();
     // The first scan's result has been applied (after the change signals it brought).
     void scanned();
@@ -279,7 +286,7 @@ private:
 
     void startRefresh();
     void applyRefresh(const RepoSnapshot& snapshot, const std::optional<QString>& selectionAtStart,
-                      quint64 itemsGenerationAtStart, quint64 duplicatesReadNumber);
+                      quint64 itemsGenerationAtStart, quint64 duplicatesReadNumber, quint64 requestsAtStart);
     void applyDuplicates(const QList<DuplicateId>& duplicates, quint64 readNumber);
     void selectFolder(const std::optional<QString>& relPath, const std::optional<FolderItems>& prefetched);
     void applyItems(const FolderItems& read);
@@ -344,6 +351,9 @@ private:
     bool refreshAgain_ = false;
     // The refresh under way reads the repo again after its upkeep wrote.
     bool rereadAfterUpkeep_ = false;
+    // Refreshes asked for, and the newest of them a read begun after it has answered.
+    quint64 refreshRequests_ = 0;
+    quint64 refreshAnswered_ = 0;
     // Counts the decisions about which items to show: only a read that no
     // later decision has overtaken is applied.
     quint64 itemsGeneration_ = 0;

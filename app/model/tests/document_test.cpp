@@ -601,8 +601,7 @@ TEST_F(DocumentTest, ResolvesLinksInsideTheRepoOnly)
 TEST_F(DocumentTest, ImagesNeedASpecOrAnItemFolder)
 {
     fixture.repoFolder().put("plans/FEAT-0009-pictures/README.md", itemText("FEAT-0009", "feature", "Pictures"));
-    workspace->refresh();
-    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    ASSERT_TRUE(refreshAndWait(*workspace));
     EXPECT_TRUE(open("spec.md")->imageDestination().isSpec);
     EXPECT_EQ(open("plans/FEAT-0009-pictures/README.md")->imageDestination().mdPath,
               "plans/FEAT-0009-pictures/README.md");

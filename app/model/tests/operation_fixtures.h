@@ -15,8 +15,7 @@ class OperationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        workspace = fixture.open();
-        workspace->stopWatching();
+        workspace = fixture.openUnwatched();
         flashes = std::make_unique<QSignalSpy>(workspace.get(), &Workspace::flash);
     }
 
@@ -32,20 +31,10 @@ protected:
     std::string read(const std::string& rel) const { return agendo::test::slurp(fixture.repoFolder().path() / rel); }
 
     // Files put into the repo after opening become known.
-    void rescan()
-    {
-        workspace->refresh();
-        ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
-    }
+    void rescan() { ASSERT_TRUE(refreshAndWait(*workspace)); }
 
     // Waits until the refreshes the operation asked for are applied.
-    bool settled()
-    {
-        while (workspace->isRefreshing()) {
-            if (!waitFor(*workspace, &Workspace::refreshed)) return false;
-        }
-        return true;
-    }
+    bool settled() { return waitForRefreshes(*workspace); }
 
     // A tab on `path` whose text is edited and not saved.
     Document& openEdited(const QString& path, const QString& appended)

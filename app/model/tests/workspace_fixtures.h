@@ -5,6 +5,7 @@
 #include "agendo_core_wrappers.h"
 #include "model/workspace.h"
 #include "scripted_repo.h"
+#include "testing/refresh_waits.h"
 
 #include <QSignalSpy>
 
@@ -64,8 +65,17 @@ public:
     std::unique_ptr<Workspace> open()
     {
         auto workspace = Workspace::open(root(), context());
-        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-        EXPECT_TRUE(refreshed.wait(10'000));
+        EXPECT_TRUE(waitForRefreshes(*workspace));
+        return workspace;
+    }
+
+    // The same, not watching the repo once the refreshes under way are applied:
+    // from then on only the refreshes a test or an operation asks for run.
+    std::unique_ptr<Workspace> openUnwatched()
+    {
+        auto workspace = open();
+        workspace->stopWatching();
+        EXPECT_TRUE(waitForRefreshes(*workspace));
         return workspace;
     }
 };

@@ -27,13 +27,12 @@ qsizetype occurrences(const std::string& text, std::string_view part)
 struct WorkspaceInstructions : ::testing::Test {
     void SetUp() override
     {
-        workspace->stopWatching();
         document = workspace->open("plans/AGENTS.md", true);
         ASSERT_TRUE(document);
     }
 
     WorkspaceFixture fixture;
-    std::unique_ptr<Workspace> workspace = fixture.open();
+    std::unique_ptr<Workspace> workspace = fixture.openUnwatched();
     const std::filesystem::path agents = fixture.repoFolder().path() / "plans/AGENTS.md";
     Document* document = nullptr;
 };
@@ -50,8 +49,7 @@ TEST_F(WorkspaceInstructions, TheUpkeepOfAnOpenAgentsFileGoesThroughItsDocument)
     ASSERT_TRUE(document->save());
     document->setText(document->text() + "Typed since.\n");
     for (int refresh = 0; refresh < 2; ++refresh) {
-        workspace->refresh();
-        ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+        ASSERT_TRUE(refreshAndWait(*workspace));
     }
 
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << "a question blamed another program";
@@ -109,8 +107,7 @@ TEST_F(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange
     const std::string outside = "# Our notes\n\n" + agendo::test::slurp(agents).substr(4);
     fixture.repoFolder().put("plans/AGENTS.md", outside);
 
-    workspace->refresh();
-    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    ASSERT_TRUE(refreshAndWait(*workspace));
 
     EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
     const std::string onDisk = agendo::test::slurp(agents);
@@ -127,8 +124,7 @@ TEST(WorkspaceNewItemInstructions, ANewItemBringsAnOpenAgentsFileUpToDateThrough
 {
     WorkspaceFixture fixture;
     fixture.repoFolder().put("plans/features/.agendo.toml", markerText("features"));
-    std::unique_ptr<Workspace> workspace = fixture.open();
-    workspace->stopWatching();
+    std::unique_ptr<Workspace> workspace = fixture.openUnwatched();
     const std::filesystem::path agents = fixture.repoFolder().path() / "plans/features/AGENTS.md";
     Document* document = workspace->open("plans/features/AGENTS.md", true);
     ASSERT_TRUE(document);
@@ -139,7 +135,7 @@ TEST(WorkspaceNewItemInstructions, ANewItemBringsAnOpenAgentsFileUpToDateThrough
 
     fixture.dialogs().answerNewItem(NewItemChoice{"Dark mode", ItemType::feature});
     newItem(*workspace, ItemType::feature, QString("plans/features"));
-    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     ASSERT_EQ(workspace->selectedFolder(), std::optional<QString>("plans/features"));
     ASSERT_TRUE(document->save());
 
@@ -159,8 +155,7 @@ TEST(WorkspaceClaudeInstructions, TheUpkeepOfAnOpenClaudeFileGoesThroughItsDocum
     for (const bool agentsOpen : {false, true}) {
         SCOPED_TRACE(agentsOpen ? "AGENTS.md open too" : "CLAUDE.md alone open");
         WorkspaceFixture fixture;
-        std::unique_ptr<Workspace> workspace = fixture.open();
-        workspace->stopWatching();
+        std::unique_ptr<Workspace> workspace = fixture.openUnwatched();
         const std::filesystem::path folder = fixture.repoFolder().path() / "plans";
         if (agentsOpen) {
             ASSERT_TRUE(workspace->open("plans/AGENTS.md", true));
@@ -173,8 +168,7 @@ TEST(WorkspaceClaudeInstructions, TheUpkeepOfAnOpenClaudeFileGoesThroughItsDocum
         claude->setText(claude->text() + "Typed since.\n");
         fixture.repoFolder().put("plans/AGENTS.md", agendo::test::slurp(folder / "AGENTS.md").substr(4));
 
-        workspace->refresh();
-        ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+        ASSERT_TRUE(refreshAndWait(*workspace));
         ASSERT_TRUE(claude->save());
 
         EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty()) << "a question blamed another program";
@@ -230,8 +224,7 @@ TEST(WorkspaceLinkedInstructions, TheUpkeepWritesNothingThroughALinkInAgentsPlac
     for (const bool open : {false, true}) {
         SCOPED_TRACE(open ? "AGENTS.md open" : "AGENTS.md not open");
         WorkspaceFixture fixture;
-        std::unique_ptr<Workspace> workspace = fixture.open();
-        workspace->stopWatching();
+        std::unique_ptr<Workspace> workspace = fixture.openUnwatched();
         const std::filesystem::path agents = fixture.repoFolder().path() / "plans/AGENTS.md";
         const std::filesystem::path notes = fixture.repoFolder().path() / "docs/notes.md";
         ASSERT_TRUE(std::filesystem::is_regular_file(agents));
@@ -241,8 +234,7 @@ TEST(WorkspaceLinkedInstructions, TheUpkeepWritesNothingThroughALinkInAgentsPlac
         std::filesystem::remove(agents);
         std::filesystem::create_symlink("../docs/notes.md", agents);
 
-        workspace->refresh();
-        ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+        ASSERT_TRUE(refreshAndWait(*workspace));
 
         EXPECT_EQ(agendo::test::slurp(notes), "# Notes\n");
         EXPECT_TRUE(std::filesystem::is_symlink(agents));
@@ -262,8 +254,7 @@ TEST_F(WorkspaceInstructions, TheUpkeepSeesAnOutsideChangeThatKeptTheSizeAndDate
     const timespec times[2] = {was.st_atim, was.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, agents.c_str(), times, 0), 0);
 
-    workspace->refresh();
-    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    ASSERT_TRUE(refreshAndWait(*workspace));
 
     const std::string onDisk = agendo::test::slurp(agents);
     EXPECT_TRUE(onDisk.ends_with(outside)) << onDisk;

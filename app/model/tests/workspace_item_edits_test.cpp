@@ -86,7 +86,6 @@ protected:
         fixture.repoFolder().put("work/bugs/FEAT-0009.md", itemText("FEAT-0009", "feature", "A feature"));
         fixture.repoFolder().put("work/bugs/TASK-0001.md", itemText("TASK-0001", "task", "A task"));
         fixture.repoFolder().put("work/bugs/untyped.md", "---\ntitle: Untyped\n---\n");
-        workspace->stopWatching();
         workspace->setSelectedFolder(QString("work/bugs"));
         loaded();
     }
@@ -110,7 +109,7 @@ protected:
     }
 
     WorkspaceFixture fixture;
-    std::unique_ptr<Workspace> workspace = fixture.open();
+    std::unique_ptr<Workspace> workspace = fixture.openUnwatched();
     QSignalSpy flashed{workspace.get(), &Workspace::flash};
 };
 

@@ -17,12 +17,9 @@ protected:
     std::unique_ptr<Workspace> openWithout(std::initializer_list<const char*> removed)
     {
         for (const char* rel : removed) fs::remove_all(fixture.repoFolder().path() / rel);
-        auto workspace = fixture.open();
-        workspace->stopWatching();
-        return workspace;
+        return fixture.openUnwatched();
     }
 
-    static void refreshed(Workspace& workspace) { ASSERT_TRUE(waitFor(workspace, &Workspace::refreshed)); }
     static QString lastFlash(const QSignalSpy& flashes)
     {
         return flashes.isEmpty() ? QString() : flashes.last()[0].toString();
@@ -44,7 +41,7 @@ TEST_F(SpecsTest, SetUpOnAFreshRepo)
     ASSERT_NE(workspace->selected(), nullptr);
     EXPECT_EQ(workspace->selected()->path(), "spec.md");
     EXPECT_EQ(lastFlash(flashes), "Created spec.md and .plans/ with features, bugs and tasks folders.");
-    refreshed(*workspace);
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     EXPECT_EQ(workspace->selectedFolder(), std::optional<QString>(".plans"));
     EXPECT_FALSE(workspace->showsSetupBanner());
     ASSERT_NE(workspace->rootSpec(), nullptr);
@@ -69,7 +66,7 @@ TEST_F(SpecsTest, NoSetUpIsOfferedBeforeTheFirstScanAnswers)
     EXPECT_FALSE(workspace->showsSetupBanner());
 
     QSignalSpy scanned(workspace.get(), &Workspace::scanned);
-    refreshed(*workspace);
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     EXPECT_EQ(scanned.size(), 1);
     EXPECT_TRUE(workspace->needsSetUp());
     EXPECT_TRUE(workspace->showsSetupBanner());
@@ -77,7 +74,7 @@ TEST_F(SpecsTest, NoSetUpIsOfferedBeforeTheFirstScanAnswers)
     workspace->refresh();
     EXPECT_TRUE(workspace->hasScanned()) << "a rescan under way keeps the last answer";
     EXPECT_TRUE(workspace->showsSetupBanner());
-    refreshed(*workspace);
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     EXPECT_EQ(scanned.size(), 1) << "only the first scan is announced";
 }
 
@@ -98,7 +95,7 @@ TEST_F(SpecsTest, ComponentSpecs)
     QSignalSpy flashes(workspace.get(), &Workspace::flash);
     workspace->initialize(QString("docs"));
     EXPECT_EQ(lastFlash(flashes), "Created docs/spec.md and docs/.plans/ with features, bugs and tasks folders.");
-    refreshed(*workspace);
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     EXPECT_TRUE(workspace->isSpec("docs/spec.md"));
     EXPECT_TRUE(workspace->hasSpec("docs"));
     EXPECT_FALSE(workspace->hasSpec("plans"));

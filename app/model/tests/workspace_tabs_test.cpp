@@ -32,8 +32,6 @@ QStringList pathsOf(const QList<Document*>& tabs)
 // decides when the tabs meet the disk.
 class TabsTest : public ::testing::Test {
 protected:
-    TabsTest() { workspace->stopWatching(); }
-
     fs::path file(const QString& rel) const { return fixture.repoFolder().path() / rel.toStdString(); }
     std::string onDisk(const QString& rel) const { return agendo::test::slurp(file(rel)); }
     QString selectedPath() const { return workspace->selected() ? workspace->selected()->path() : QString(); }
@@ -70,7 +68,7 @@ protected:
     }
 
     WorkspaceFixture fixture;
-    std::unique_ptr<Workspace> workspace = fixture.open();
+    std::unique_ptr<Workspace> workspace = fixture.openUnwatched();
 };
 
 TEST_F(TabsTest, NewTabsGoAfterTheSelectedOne)
@@ -346,7 +344,7 @@ TEST_F(TabsTest, AChangeNoticeReconcilesTheTabsBeforeTheRefresh)
     workspace->repoChanged();
     EXPECT_EQ(reconciled.count(), 1);
     EXPECT_TRUE(workspace->tabs().isEmpty());
-    ASSERT_TRUE(waitFor(*workspace, &Workspace::refreshed));
+    ASSERT_TRUE(waitForRefreshes(*workspace));
 }
 
 TEST_F(TabsTest, ReconcileClosesCleanVanishedTabsAndWarnsAboutDirtyOnes)

@@ -1,5 +1,7 @@
 #include "workspace_fixtures.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +21,6 @@ QStringList pathsOf(const QList<ItemSummary>& items)
     QStringList paths;
     for (const ItemSummary& item : items) paths.append(item.mdPath);
     return paths;
-}
-
-bool refreshed(Workspace& workspace)
-{
-    workspace.refresh();
-    return waitFor(workspace, &Workspace::refreshed);
 }
 
 TEST(Workspace, OpeningScansSelectsAnAgendoFolderAndLoadsItsItems)
@@ -72,7 +68,7 @@ TEST(Workspace, ARefreshKeepsTheSelectionAndTrimsTheSelectedItemsToThoseStillLis
     std::filesystem::remove(fixture.repoFolder().path() / "plans/FEAT-0002.md");
     fixture.repoFolder().put("plans/FEAT-0003.md", itemText("FEAT-0003", "feature", "Print"));
 
-    ASSERT_TRUE(refreshed(*workspace));
+    ASSERT_TRUE(refreshAndWait(*workspace));
     EXPECT_EQ(workspace->selectedFolder(), std::optional<QString>("plans"));
     EXPECT_EQ(pathsOf(workspace->items()), QStringList({"plans/FEAT-0001.md", "plans/FEAT-0003.md"}));
     EXPECT_EQ(workspace->selectedItemPaths(), QSet<QString>({"plans/FEAT-0001.md"}));
@@ -85,27 +81,48 @@ TEST(Workspace, ARefreshAfterTheSelectedFolderWasDeletedSelectsAnotherAndClearsT
     workspace->setSelectedItemPaths({"plans/FEAT-0001.md"});
     std::filesystem::remove_all(fixture.repoFolder().path() / "plans");
 
-    ASSERT_TRUE(refreshed(*workspace));
+    ASSERT_TRUE(refreshAndWait(*workspace));
     EXPECT_EQ(workspace->selectedFolder(), std::optional<QString>("work/bugs"));
     EXPECT_TRUE(workspace->selectedItemPaths().isEmpty());
+    EXPECT_EQ(pathsOf(workspace->items()), QStringList({"work/bugs/BUG-0001.md"}));
+}
+
+// A refresh under way when the folder went answers first, with what it read before:
+// only the refresh asked for after the change shows it.
+TEST(Workspace, ARefreshAskedForWhileOneRunsIsAnsweredByTheOneAfter)
+{
+    WorkspaceFixture fixture;
+    auto workspace = fixture.openUnwatched();
+    const quint64 running = workspace->refresh();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10'000));
+    std::filesystem::remove_all(fixture.repoFolder().path() / "plans");
+    const quint64 asked = workspace->refresh();
+
+    QSignalSpy refreshes(workspace.get(), &Workspace::refreshed);
+    ASSERT_TRUE(refreshes.wait(10'000));
+    EXPECT_TRUE(workspace->hasRefreshed(running));
+    EXPECT_FALSE(workspace->hasRefreshed(asked));
+    EXPECT_EQ(workspace->selectedFolder(), std::optional<QString>("plans")) << "read before the change";
+    ASSERT_TRUE(waitForRefresh(*workspace, asked));
+    EXPECT_EQ(workspace->selectedFolder(), std::optional<QString>("work/bugs"));
     EXPECT_EQ(pathsOf(workspace->items()), QStringList({"work/bugs/BUG-0001.md"}));
 }
 
 TEST(Workspace, ARefreshThatChangesNothingPublishesNothing)
 {
     WorkspaceFixture fixture;
-    auto workspace = fixture.open();
+    auto workspace = fixture.openUnwatched();
     QSignalSpy folders(workspace.get(), &Workspace::foldersChanged);
     QSignalSpy items(workspace.get(), &Workspace::itemsChanged);
     QSignalSpy duplicates(workspace.get(), &Workspace::duplicatesChanged);
-    ASSERT_TRUE(refreshed(*workspace));
+    ASSERT_TRUE(refreshAndWait(*workspace));
     EXPECT_EQ(folders.count() + items.count() + duplicates.count(), 0);
 }
 
 TEST(Workspace, NoticesDuringARefreshAreFoldedIntoOneMore)
 {
     WorkspaceFixture fixture;
-    auto workspace = fixture.open();
+    auto workspace = fixture.openUnwatched();
     QSignalSpy refreshes(workspace.get(), &Workspace::refreshed);
     workspace->repoChanged();
     fixture.repoFolder().put("plans/FEAT-0003.md", itemText("FEAT-0003", "feature", "Print"));
@@ -122,14 +139,13 @@ TEST(Workspace, AChangeOnDiskIsPickedUpThroughTheWatcher)
     auto workspace = fixture.open();
     QSignalSpy items(workspace.get(), &Workspace::itemsChanged);
     fixture.repoFolder().put("plans/FEAT-0003.md", itemText("FEAT-0003", "feature", "Print"));
-    while (items.isEmpty()) ASSERT_TRUE(items.wait(10'000));
-    EXPECT_EQ(workspace->items().size(), 3);
+    while (workspace->items().size() != 3) ASSERT_TRUE(items.wait(10'000));
 }
 
 TEST(Workspace, SelectingAnOrdinaryFolderEmptiesTheItems)
 {
     WorkspaceFixture fixture;
-    auto workspace = fixture.open();
+    auto workspace = fixture.openUnwatched();
     workspace->setSelectedFolder(QString("docs"));
     EXPECT_TRUE(workspace->items().isEmpty());
     workspace->setSelectedFolder(QString("work/bugs"));
@@ -140,7 +156,7 @@ TEST(Workspace, SelectingAnOrdinaryFolderEmptiesTheItems)
 TEST(Workspace, AFailedItemListingEmptiesTheItemsAndReportsTheError)
 {
     WorkspaceFixture fixture;
-    auto workspace = fixture.open();
+    auto workspace = fixture.openUnwatched();
     std::filesystem::remove_all(fixture.repoFolder().path() / "work/bugs");
     workspace->setSelectedFolder(QString("work/bugs"));
     ASSERT_TRUE(waitFor(*workspace, &Workspace::itemsLoaded));

@@ -140,7 +140,7 @@ TEST(AppDelegate, AUiTestLaunchSkipsTheWorkspacesConfirmations)
     for (const bool uiTest : {false, true}) {
         const QStringList args = uiTest ? QStringList{"--ui-test", "--repo", repo.root()} : QStringList{repo.root()};
         WorkspaceWindowController& window = *shell.launch(args).controllers().value(0);
-        waitForRefresh(window.workspace());  // spec.md is known as a spec, which takes files without conversion
+        ASSERT_TRUE(waitForRefreshes(window.workspace()));  // spec.md is known as a spec, which takes files without conversion
         Document& spec = *window.openDocument("spec.md");
         if (!uiTest) shell.dialogs().answerAlert(1);  // Cancel the question about an unreadable type
         EXPECT_EQ(addAttachments(window.workspace(), {dump}, spec, false, false).size(), uiTest ? 1 : 0);

@@ -103,7 +103,7 @@ TEST(TabOrder, TabGoesPartByPartAndReachesTheEditorInAFewPressesFromTheItemFilte
     for (const bool assistantShown : {true, false}) {
         SCOPED_TRACE(assistantShown ? "assistant shown" : "assistant hidden");
         WorkspaceWindowController* window = fixture.open(repo.root(), ".plans/bugs/BUG-brave-otter-7K2M.md");
-        waitForRefresh(window->workspace());
+        ASSERT_TRUE(waitForRefreshes(window->workspace()));
         window->workspace().setSelectedFolder(QStringLiteral(".plans/bugs"));
         window->setChatVisible(assistantShown);
         window->activateWindow();
@@ -151,7 +151,7 @@ TEST(TabOrder, InSplitTheEditorComesBeforeThePreviewWhoseLinksTabReachesFromTheP
     for (const bool openedInSplit : {true, false}) {
         SCOPED_TRACE(openedInSplit ? "opened in split" : "split after opening");
         WorkspaceWindowController* window = fixture.open(repo.root(), openedInSplit ? QString() : chapter);
-        waitForRefresh(window->workspace());
+        ASSERT_TRUE(waitForRefreshes(window->workspace()));
         window->workspace().setSelectedFolder(QStringLiteral(".plans/bugs"));
         window->setMode(EditorMode::split);
         if (openedInSplit) window->openDocument(chapter);

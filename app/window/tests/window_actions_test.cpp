@@ -47,7 +47,7 @@ protected:
     void open(const QString& relPath = {})
     {
         window = fixture.open(repo.root(), relPath);
-        waitForRefresh(window->workspace());
+        ASSERT_TRUE(waitForRefreshes(window->workspace()));
         actions = WindowActions::of(window);
         ASSERT_TRUE(actions);
     }

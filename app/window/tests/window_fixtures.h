@@ -10,6 +10,7 @@
 #include "model_fixtures.h"
 #include "preview/testing/display_waits.h"
 #include "testing/manual_clock.h"
+#include "testing/refresh_waits.h"
 #include "testing/scripted_dialogs.h"
 #include "window/window_menu.h"
 #include "window/workspace_window_controller.h"
@@ -39,13 +40,6 @@ struct TestRepo {
     QString root() const { return qPath(folder.path()); }
     QString file(const QString& rel) const { return root() + u'/' + rel; }
 };
-
-// Returns once the workspace's refreshes under way are applied.
-inline void waitForRefresh(Workspace& workspace)
-{
-    QSignalSpy refreshed(&workspace, &Workspace::refreshed);
-    while (workspace.isRefreshing()) ASSERT_TRUE(refreshed.wait(5000));
-}
 
 class WindowFixture {
 public:

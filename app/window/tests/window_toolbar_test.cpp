@@ -66,7 +66,7 @@ TEST(WindowToolbar, ApprovalAndVerificationShowWhatAClickWouldDo)
     WindowFixture fixture;
     ToolbarRepo repo;
     WorkspaceWindowController& window = *fixture.open(repo.root());
-    waitForRefresh(window.workspace());
+    ASSERT_TRUE(waitForRefreshes(window.workspace()));
 
     Shown approve = shown(window, "toolbar.approve");
     EXPECT_FALSE(approve.enabled) << "no document";

@@ -41,7 +41,7 @@ TEST(WorkspaceCommands, NewItemOpensWithTheCaretInItsSummaryConfirmsFiveSecondsA
     WindowFixture fixture;
     TestRepo repo;
     WorkspaceWindowController& window = *fixture.open(repo.root());
-    waitForRefresh(window.workspace());
+    ASSERT_TRUE(waitForRefreshes(window.workspace()));
     fixture.dialogs().answerNewItem(NewItemChoice{"Crash on start", ItemType::bug});
     menuAction(window, "New Item\u2026")->trigger();
 
@@ -93,7 +93,7 @@ TEST(WorkspaceCommands, EachCommandIsEnabledOnlyWhileItApplies)
     WindowFixture fixture;
     TestRepo repo;
     WorkspaceWindowController& window = *fixture.open(repo.root());
-    waitForRefresh(window.workspace());
+    ASSERT_TRUE(waitForRefreshes(window.workspace()));
     QAction* setUp = menuAction(window, "Set Up Repo (plans)");
     ASSERT_TRUE(setUp);
     EXPECT_TRUE(setUp->isEnabled()) << "the repo has a spec but no agendo folder";
@@ -105,7 +105,7 @@ TEST(WorkspaceCommands, EachCommandIsEnabledOnlyWhileItApplies)
                                                               {"Move plans to .plans", false}}));
 
     setUp->trigger();
-    waitForRefresh(window.workspace());
+    ASSERT_TRUE(waitForRefreshes(window.workspace()));
     EXPECT_FALSE(setUp->isEnabled());
     EXPECT_FALSE(menuAction(window, "Attach Files\u2026")->isEnabled()) << "no document yet";
     ASSERT_TRUE(window.openDocument("spec.md"));
@@ -122,12 +122,12 @@ TEST(WorkspaceCommands, EachCommandIsEnabledOnlyWhileItApplies)
     repo.folder.put(".plans/features/a.md", "---\nid: FEAT-0007\ntype: feature\ntitle: A\ncreated: 2024-01-01\n---\n");
     repo.folder.put(".plans/features/b.md", "---\nid: FEAT-0007\ntype: feature\ntitle: B\ncreated: 2024-06-01\n---\n");
     window.workspace().refresh();
-    waitForRefresh(window.workspace());
+    ASSERT_TRUE(waitForRefreshes(window.workspace()));
     QAction* fix = menuAction(window, "Fix Duplicate IDs");
     EXPECT_TRUE(fix->isEnabled());
     fix->trigger();
     // The ids are read again on a worker.
-    waitForRefresh(window.workspace());
+    ASSERT_TRUE(waitForRefreshes(window.workspace()));
     EXPECT_FALSE(fix->isEnabled());
 }
 
@@ -142,11 +142,11 @@ TEST(WorkspaceCommands, ALegacyPlansFolderMovesFromTheMenuAndAnOldSessionFindsIt
     stored.tabs = {"plans/x/README.md"};
     {
         WorkspaceWindowController& window = *fixture.open(repo.root());
-        waitForRefresh(window.workspace());
+        ASSERT_TRUE(waitForRefreshes(window.workspace()));
         QAction* move = menuAction(window, "Move plans to .plans");
         ASSERT_TRUE(move->isEnabled());
         move->trigger();
-        waitForRefresh(window.workspace());
+        ASSERT_TRUE(waitForRefreshes(window.workspace()));
         EXPECT_TRUE(std::filesystem::exists(repo.folder.path() / ".plans/x/README.md"));
         EXPECT_FALSE(move->isEnabled());
     }
@@ -167,15 +167,13 @@ TEST(WorkspaceCommands, SetUpsConfirmationStaysInTheNewSpecsStatusBarForFiveSeco
     TestRepo repo;
     std::filesystem::remove(repo.folder.path() / "spec.md");
     WorkspaceWindowController& window = *fixture.open(repo.root());
-    waitForRefresh(window.workspace());
+    ASSERT_TRUE(waitForRefreshes(window.workspace()));
     QAction* setUp = menuAction(window, "Set Up Repo (spec.md and plans)");
     ASSERT_TRUE(setUp && setUp->isEnabled());
 
     setUp->trigger();
-    waitForRefresh(window.workspace());
-    // The repo watcher's notice of what Set Up wrote.
-    QTest::qWait(1500);
-    waitForRefresh(window.workspace());
+    // The repo watcher's notice of what Set Up wrote, and the refresh it brings.
+    ASSERT_TRUE(waitForWatcher(window.workspace()));
     ASSERT_TRUE(window.selectedDocument());
     EXPECT_EQ(window.selectedDocument()->path(), "spec.md");
     EditorStatus& status = window.selectedEditor()->status();

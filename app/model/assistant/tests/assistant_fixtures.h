@@ -7,6 +7,7 @@
 #include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "scripted_repo.h"
+#include "testing/refresh_waits.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -46,8 +47,7 @@ protected:
     {
         mock_.emplace("AGENDO_SCOUTRY_AI_MOCK", fixtureScript(script));
         workspace = Workspace::open(qPath(repo_.path()), {settings_, dialogs, clock_});
-        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-        EXPECT_TRUE(refreshed.wait(10'000));
+        EXPECT_TRUE(waitForRefreshes(*workspace));
         assistant = std::make_unique<AssistantModel>(*workspace, [this] { ++beeps; }, [this] { ++paneShows; });
         return *assistant;
     }

@@ -150,7 +150,7 @@ TEST_F(ContentViewsTest, NoAssignIDBeforeTheFirstScanAnswers)
     EXPECT_EQ(named<QPushButton>(spec, "assignID"), nullptr);
     EXPECT_EQ(named<QPushButton>(notes, "assignID"), nullptr);
 
-    ASSERT_TRUE(QSignalSpy(workspace.get(), &Workspace::refreshed).wait(10'000));
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     EXPECT_NE(named<QLabel>(spec, "specKind"), nullptr);
     EXPECT_EQ(named<QPushButton>(spec, "assignID"), nullptr);
     EXPECT_NE(named<QPushButton>(notes, "assignID"), nullptr);

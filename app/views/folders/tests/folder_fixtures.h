@@ -8,6 +8,7 @@
 #include "model/assistant/assistant_model.h"
 #include "model/workspace.h"
 #include "scripted_repo.h"
+#include "testing/refresh_waits.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -58,17 +59,8 @@ public:
         return *workspace;
     }
 
-    // Runs the event loop until no refresh is under way (a move starts one).
-    void settled()
-    {
-        QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-        while (workspace->isRefreshing()) {
-            if (!refreshed.wait(10'000)) {
-                ADD_FAILURE() << "the refresh never ended";
-                return;
-            }
-        }
-    }
+    // Runs the event loop until the refreshes asked for are applied (a move asks for one).
+    void settled() { EXPECT_TRUE(waitForRefreshes(*workspace)) << "the refresh never ended"; }
 
     int beeps = 0;
     QStringList revealed;

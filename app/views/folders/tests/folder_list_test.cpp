@@ -259,8 +259,7 @@ TEST(SidebarBanners, HidingIsPerRepo)
     TempFolder other;
     other.put("spec.md", "# B\n");
     auto second = Workspace::open(qPath(other.path()), w.context());
-    QSignalSpy refreshed(second.get(), &Workspace::refreshed);
-    ASSERT_TRUE(refreshed.wait(10'000));
+    ASSERT_TRUE(waitForRefreshes(*second));
     QWidget sidebar;
     auto* first = new SetupBanner(w.open(), &sidebar);
     auto* next = new SetupBanner(*second, &sidebar);

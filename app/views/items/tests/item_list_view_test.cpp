@@ -46,7 +46,8 @@ protected:
     {
         QSignalSpy loaded(workspace.get(), &Workspace::itemsLoaded);
         workspace->setSelectedFolder(folder);
-        if (workspace->items().isEmpty() || workspace->items().front().folder != folder) {
+        // Every read applied from now on is of this folder (older ones are dropped), an empty one too.
+        if (loaded.isEmpty()) {
             ASSERT_TRUE(loaded.wait(10'000));
         }
     }

@@ -70,7 +70,7 @@ protected:
     void waitForOutcome()
     {
         const qsizetype before = opened.size() + beeps;
-        for (int i = 0; i < 200 && opened.size() + beeps == before; ++i) QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() + beeps != before; }, 10'000)) << "neither opened nor beeped";
     }
 
     TempFolder repos_;

@@ -99,7 +99,7 @@ TEST_F(SidebarViewTest, BeforeTheFirstScanTheListsSayScanning)
     const QStringList newItems{"-", "New Feature…", "New Bug…", "New Task…"};
     EXPECT_EQ(describe(newMenu(*workspace)), QStringList({"New Agendo Folder…", "New spec.md (off)"}) + newItems);
 
-    ASSERT_TRUE(QSignalSpy(workspace.get(), &Workspace::refreshed).wait(10'000));
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     EXPECT_FALSE(folders->scanningPlaceholder().isVisibleTo(sidebar.get()));
     EXPECT_TRUE(folders->emptyOverlay().isVisibleTo(sidebar.get()));
     EXPECT_EQ(items.placeholder().text(), QStringLiteral("Select an agendo folder"));
@@ -136,8 +136,7 @@ TEST_F(SidebarViewTest, NewIdForNewerKeepsTheOldest)
     EXPECT_EQ(banner.text().text(), QStringLiteral("1 duplicate id"));
     banner.fixButton().click();
     // Each renumbering asks for a refresh; the last one to land has read them all.
-    QSignalSpy refreshed(workspace.get(), &Workspace::refreshed);
-    while (workspace->isRefreshing()) ASSERT_TRUE(refreshed.wait(10'000));
+    ASSERT_TRUE(waitForRefreshes(*workspace));
     EXPECT_NE(read(".plans/bugs/BUG-older.md").find("id: BUG-brave-otter-7K2M"), std::string::npos);
     EXPECT_TRUE(workspace->duplicates().isEmpty()) << duplicatesBannerTooltip(workspace->duplicates()).toStdString();
     EXPECT_FALSE(banner.isVisibleTo(sidebar.get()));
