@@ -3,7 +3,8 @@
 // when given time (AGENDO_WALK_SECONDS), and what they find becomes kept seeds.
 // Environment:
 //   AGENDO_WALK_SEED     walk this one seed only (a replay)
-//   AGENDO_WALK_SIDEBAR  0: that seed walks without the sidebar's actions, as the seeds kept before them
+//   AGENDO_WALK_SIDEBAR  0: the seed given, or the new ones, walk without the sidebar's actions, as
+//                        the seeds kept before those came
 //   AGENDO_WALK_STEPS    steps per seed (default 40)
 //   AGENDO_WALK_SECONDS  after the seeds, walk new ones until this many seconds have passed
 #include "editor/editor_controller.h"
@@ -157,9 +158,10 @@ TEST(RandomWalk, NoStepBreaksWhatTheUserCountsOn)
     WalkOptions options;
     options.steps = int(number("AGENDO_WALK_STEPS").value_or(options.steps));
 
+    const bool sidebar = number("AGENDO_WALK_SIDEBAR").value_or(1) != 0;
     std::vector<KeptSeed> seeds;
     if (const std::optional<long long> seed = number("AGENDO_WALK_SEED")) {
-        seeds.push_back({std::uint64_t(*seed), 0, "", "", number("AGENDO_WALK_SIDEBAR").value_or(1) != 0});
+        seeds.push_back({std::uint64_t(*seed), 0, "", "", sidebar});
     } else {
         seeds.assign(std::begin(keptSeeds), std::end(keptSeeds));
     }
@@ -170,7 +172,7 @@ TEST(RandomWalk, NoStepBreaksWhatTheUserCountsOn)
     for (std::size_t i = 0; i < seeds.size() || std::chrono::steady_clock::now() - start < seconds; ++i) {
         options.seed = i < seeds.size() ? seeds[i].seed : fresh() % 1'000'000'000;
         options.steps = std::max(steps, i < seeds.size() ? seeds[i].steps : 0);
-        options.sidebar = i < seeds.size() ? seeds[i].sidebar : true;
+        options.sidebar = i < seeds.size() ? seeds[i].sidebar : sidebar;
         std::vector<std::string> faults;
         {
             RandomWalk walk(options, std::cerr);
