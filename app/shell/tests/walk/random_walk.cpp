@@ -140,6 +140,7 @@ std::vector<std::string> RandomWalk::run()
     for (int number = 1; number <= options_.steps; ++number) {
         std::string what;
         record_ = {};
+        record_.idsAssigned = settings_.autoAssignIDs();
         happened_.clear();
         midStep_.reset();
         rng_ = stream(options_.seed, number, Stream::actions);

@@ -99,6 +99,40 @@ bool holdsItemHeader(const std::string& bytes)
     return false;
 }
 
+// A worker completed the item's header: `after` holds a header with an id, every line of the
+// header `before` had (none when it had none) and more, and the text below it kept.
+bool headerCompleted(const std::string& before, const std::string& after)
+{
+    struct Split {
+        std::vector<QString> header;
+        std::vector<QString> body;
+    };
+    const auto split = [](const std::string& bytes) {
+        const std::vector<QString> lines = readLines(bytes).lines;
+        Split parts;
+        std::size_t body = 0;
+        if (!lines.empty() && lines.front() == u"---") {
+            std::size_t end = 1;
+            while (end < lines.size() && lines[end] != u"---") ++end;
+            if (end < lines.size()) {
+                parts.header.assign(lines.begin() + 1, lines.begin() + qsizetype(end));
+                body = end + 1;
+            }
+        }
+        while (body < lines.size() && lines[body].isEmpty()) ++body;
+        parts.body.assign(lines.begin() + qsizetype(body), lines.end());
+        return parts;
+    };
+    const Split old = split(before);
+    const Split now = split(after);
+    const auto holds = [&](const QString& line) {
+        return std::find(now.header.begin(), now.header.end(), line) != now.header.end();
+    };
+    const bool id = std::any_of(now.header.begin(), now.header.end(), [](const QString& line) { return line.startsWith(u"id:"); });
+    return id && now.header.size() > old.header.size() && std::all_of(old.header.begin(), old.header.end(), holds) &&
+           old.body == now.body;
+}
+
 // The texts the application's upkeep makes of an instruction file under one of `names` holding
 // `text` (none: missing), one for each kind its folder may have: the core's own.
 std::set<std::string> upkeepOf(const std::set<std::string>& names, const std::optional<std::string>& text)
@@ -273,6 +307,15 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         // The upkeep wrote exactly what the core makes of the file (upkeepWrites); any other
         // change of an instruction file is judged as a save.
         if (upkeep.contains(path)) continue;
+        // The worker gives ids to items open in no tab, completing their headers; an open one gets
+        // its id through its document.
+        const QString relative = QString::fromStdString(path.substr(path.find('/') + 1));
+        const bool open = std::any_of(every.begin(), every.end(),
+                                      [&](const DocumentState* document) { return document->path == relative; });
+        if (step.idsAssigned && !isNoItem(path) && !open && old != before.files.end() &&
+            headerCompleted(old->second, bytes)) {
+            continue;
+        }
         const QString text = readLines(bytes).text();
         // Two documents can hold one text (one file under two names, one opened during the step):
         // the one that saved it in this step wrote it.

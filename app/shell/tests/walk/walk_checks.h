@@ -74,6 +74,8 @@ struct StepRecord {
     std::vector<SavedText> saves;
     // The files an applied review wrote, as the observation names them ("main/spec.md").
     std::set<std::string> reviewed;
+    // A worker may give the items of a folder the user chose their ids (the setting is on).
+    bool idsAssigned = false;
     // What the step itself saw go wrong as it acted.
     std::vector<std::string> faults;
 };

@@ -115,6 +115,7 @@ TEST(WalkChecks, OnlyAnItemGainsAnItemsHeader)
         {"main/spec.md", false},
         {"main/.plans/features/FEAT-0001/README.md", true},
         {"main/.plans/features/FEAT-0002.md", true},
+        {"main/.plans-2/features/FEAT-0002.md", true},
     };
     const QString text = QStringLiteral("# Text\n");
     for (const auto& c : cases) {
@@ -128,6 +129,39 @@ TEST(WalkChecks, OnlyAnItemGainsAnItemsHeader)
         StepRecord step;
         step.saves.push_back({document, header + text});
         EXPECT_EQ(checkStep(before, after, step).empty(), c.item) << c.path;
+    }
+}
+
+// A file open in no tab, changed in a step in which no document saved.
+TEST(WalkChecks, AWorkerCompletesOnlyTheHeaderOfAnItem)
+{
+    const std::string item = "---\ntype: task\ntitle: Calm\n---\n\n# Calm\n";
+    const std::string given = "---\nid: TASK-0001\ntype: task\ntitle: Calm\nstatus: open\n---\n\n# Calm\n";
+    const std::string task = "main/.plans/tasks/TASK-0001.md";
+    const struct {
+        const char* what;
+        std::string path;
+        std::string before;
+        std::string after;
+        bool idsAssigned;
+        bool fault;
+    } cases[] = {
+        {"an item given an id", task, item, given, true, false},
+        {"the same with the setting off", task, item, given, false, true},
+        {"an item given an id and a line below its header", task, item, given + "More.\n", true, true},
+        {"an item that had an id given another", task, std::string(given).replace(12, 4, "0002"), given, true, true},
+        {"an item with an id, its header completed", task, std::string(given).replace(given.find("status"), 13, ""),
+         given, true, false},
+        {"an attachment given an id", "main/.plans/tasks/TASK-0001/attachments/notes.md", item, given, true, true},
+    };
+    for (const auto& c : cases) {
+        Observation before;
+        before.files[c.path] = c.before;
+        Observation after = before;
+        after.files[c.path] = c.after;
+        StepRecord step;
+        step.idsAssigned = c.idsAssigned;
+        EXPECT_EQ(!checkStep(before, after, step).empty(), c.fault) << c.what;
     }
 }
 

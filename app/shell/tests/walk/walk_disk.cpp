@@ -248,7 +248,9 @@ bool isNoItem(const std::string& path)
 {
     const fs::path relative = fs::path(path).lexically_relative(*fs::path(path).begin());
     const auto parts = std::distance(relative.begin(), relative.end());
-    if (*relative.begin() != ".plans" || isInstructionFile(path)) return true;
+    // An outside change may have moved the folder to ".plans-N", a link to it left in its place.
+    const std::string top = relative.begin()->string();
+    if ((top != ".plans" && !top.starts_with(".plans-")) || isInstructionFile(path)) return true;
     if (path.find("/attachments/") != std::string::npos) return true;
     return relative.filename() == "README.md" && parts <= 3;
 }
