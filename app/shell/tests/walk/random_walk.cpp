@@ -6,7 +6,9 @@
 #include "editor/markdown_text_view.h"
 #include "model/assistant/assistant_model.h"
 #include "model/document.h"
+#include "model/item_creation.h"
 #include "model/workspace.h"
+#include "views/folders/folder_list_model.h"
 #include "window/window_actions.h"
 #include "window/workspace_window_controller.h"
 
@@ -14,12 +16,14 @@
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QWindow>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <future>
 #include <sstream>
@@ -78,22 +82,6 @@ const std::vector<FormatCommand>& formatCommands()
     return commands;
 }
 
-// `text` with the pipes, padding and rule dashes of its table rows taken out: an edit in or beside
-// a table re-aligns it, a line typed below it joining it, and that alone is no typing lost. Every
-// line after a row up to a blank one is a row too, pipes or not, and padding is any white space
-// the formatter trims from a cell, a line separator too.
-QString withTablesLoose(const QString& text)
-{
-    QStringList lines = text.split(u'\n');
-    bool inTable = false;
-    for (QString& line : lines) {
-        if (line.trimmed().isEmpty()) inTable = false;
-        else if (line.contains(u'|')) inTable = true;
-        if (inTable) line.removeIf([](QChar c) { return c.isSpace() || c == u'-' || c == u':' || c == u'|'; });
-    }
-    return lines.join(u'\n');
-}
-
 bool lingeringTemporary(const Observation& before, const Observation& after)
 {
     return std::any_of(after.files.begin(), after.files.end(), [&](const auto& file) {
@@ -125,7 +113,8 @@ RandomWalk::RandomWalk(WalkOptions options, std::ostream& log)
     settings_.setAutoUpdateDate(chance(rng_, 50));
     mock_ = std::make_unique<agendo::test::ScopedEnv>("AGENDO_SCOUTRY_AI_MOCK",
                                                       scripts_.put("mock.json", mockScript()).string());
-    settings_.setAutoAssignIDs(false);
+    // Choosing a folder may give its items their ids, which must reach nothing but its items.
+    settings_.setAutoAssignIDs(options.sidebar && chance(rng_, 60));
     instance_ = std::make_unique<SingleInstance>(SingleInstance::socketPathFor(qPath(data_.path())));
     instance_->forwardOrServe({});
     LaunchFlags flags{{QStringLiteral("agendo-scoutry"), qPath(repos_.main())}};
@@ -151,6 +140,8 @@ std::vector<std::string> RandomWalk::run()
     for (int number = 1; number <= options_.steps; ++number) {
         std::string what;
         record_ = {};
+        record_.idsAssigned = settings_.autoAssignIDs();
+        happened_.clear();
         midStep_.reset();
         rng_ = stream(options_.seed, number, Stream::actions);
         answers_ = stream(options_.seed, number, Stream::answers);
@@ -190,6 +181,8 @@ std::vector<std::string> RandomWalk::run()
         }
         std::vector<std::string> faults = checkStep(before, after, record_);
         blameForUpkeep(before, after, faults);
+        outcomes_.push_back(outcome(before, after));
+        for (const std::string& came : outcomes_.back()) log_ << "    came of it: " << came << std::endl;
         if (!faults.empty()) {
             for (std::string& fault : faults) fault = "seed " + std::to_string(options_.seed) + ", step " +
                                                       std::to_string(number) + " (" + what + "): " + fault;
@@ -198,6 +191,28 @@ std::vector<std::string> RandomWalk::run()
         before = std::move(after);
     }
     return {};
+}
+
+std::vector<std::string> RandomWalk::outcome(const Observation& before, const Observation& after)
+{
+    std::vector<std::string> came = std::move(happened_);
+    for (const Answer& answer : record_.answers) {
+        came.push_back("asked \"" + answer.message.toStdString() + "\", answered " + answer.button.toStdString());
+    }
+    for (const DocumentState& was : before.documents) {
+        for (const DocumentState& is : after.documents) {
+            if (is.id == was.id && is.text != was.text) came.push_back("edited " + is.path.toStdString());
+        }
+    }
+    const std::set<std::string> upkeep = upkeepWrites(before, after, record_);
+    for (const auto& [path, bytes] : after.files) {
+        const auto old = before.files.find(path);
+        if (old != before.files.end() && old->second == bytes) continue;
+        if (upkeep.contains(path)) came.push_back("the upkeep wrote " + path);
+        else if (record_.reviewed.contains(path)) came.push_back("the review wrote " + path);
+        else came.push_back(path + " changed");
+    }
+    return came;
 }
 
 void RandomWalk::forgetUpkeep(const Files& before, const Files& after)
@@ -267,6 +282,17 @@ Observation RandomWalk::observe()
 void RandomWalk::followDocuments()
 {
     for (WorkspaceWindowController* window : delegate_->controllers()) {
+        Workspace& workspace = window->workspace();
+        if (!workspace.property("walkFollowed").toBool()) {
+            workspace.setProperty("walkFollowed", true);
+            const std::string refreshed =
+                "refreshed " + std::string(workspace.rootPath() == qPath(repos_.main()) ? "main" : "other");
+            QObject::connect(&workspace, &Workspace::refreshed, &workspace, [this, refreshed] {
+                if (std::find(happened_.begin(), happened_.end(), refreshed) == happened_.end()) {
+                    happened_.push_back(refreshed);
+                }
+            });
+        }
         for (Document* document : window->workspace().tabs()) {
             if (!followed_.insert(document->id()).second) continue;
             if (!document->isDirty()) synced_[document->id()] = document->text();
@@ -274,9 +300,11 @@ void RandomWalk::followDocuments()
             QObject::connect(document, &Document::saved, document, [this, document, follow] {
                 // The save looks at the id as it starts; the document may read its info anew after it.
                 const bool dated = settings_.autoUpdateDate() && (document->info().id || hadId_.contains(document->id()));
-                log_ << "    saved " << document->path().toStdString() << (dated ? ", its updated: date set" : "")
-                     << std::endl;
+                const std::string saved =
+                    "saved " + document->path().toStdString() + (dated ? ", its updated: date set" : "");
+                log_ << "    " << saved << std::endl;
                 follow();
+                happened_.push_back(saved);
                 record_.saves.push_back({document->id(), document->text(), dated});
             });
             QObject::connect(document, &Document::textReplaced, document, follow);
@@ -304,6 +332,16 @@ std::string RandomWalk::userStep(StepKind& kind)
 {
     WorkspaceWindowController* window = someWindow();
     if (!window) return chance(rng_, 70) ? handOver() : pause();
+    if (options_.sidebar && chance(rng_, 10)) {
+        switch (pick(rng_, 3)) {
+        case 0:
+            return selectFolder(*window);
+        case 1:
+            return createItem(*window, kind);
+        default:
+            return rightClickFolder(*window);
+        }
+    }
     // A user with nothing to type in opens a document or leaves the preview first, mostly.
     if (!window->selectedDocument() && chance(rng_, 60)) return openDocument(*window);
     if (window->mode() == EditorMode::preview && chance(rng_, 30)) return switchMode(*window);
@@ -779,12 +817,11 @@ void RandomWalk::sendChecked(Document& document, MarkdownTextView& view, const Q
     send();
     // A question meanwhile may have reloaded the text; a selection is replaced, not kept.
     if (!alive || dialogs_.asked() != asked || selected) return;
-    const QString expected = QString(before).insert(at, typed);
-    if (alive->text() != expected && withTablesLoose(alive->text()) != withTablesLoose(expected)) {
+    // An edit in or beside a table may have the formatter re-align it, a line typed below it joining it.
+    if (const std::string why = typingKept(QString(before).insert(at, typed), alive->text()); !why.empty()) {
         record_.faults.push_back("what was " + std::string(typed.isEmpty() ? "pasted (nothing)" : "typed or pasted") +
                                  " at " + std::to_string(at) + " in " + alive->path().toStdString() +
-                                 " is not what the text holds: " + changeBetween(expected, alive->text()) +
-                                 " against what was expected");
+                                 " is not what the text holds: " + why);
     }
 }
 
@@ -812,6 +849,62 @@ std::string RandomWalk::review(WorkspaceWindowController& window, StepKind& kind
     decisions.setAll(roll == 1);
     assistant.apply(decisions.fileDecisions());
     return roll == 1 ? "accepted the assistant's review" : "applied the review with every hunk rejected";
+}
+
+// The folders of the sidebar, by path; nothing stands for the repo's top.
+static std::vector<std::optional<QString>> sidebarFolders(Workspace& workspace)
+{
+    std::vector<std::optional<QString>> folders{std::nullopt};
+    for (const FolderNode& folder : workspace.folders()) folders.emplace_back(folder.relPath);
+    return folders;
+}
+
+static std::string named(const std::optional<QString>& folder)
+{
+    return folder ? folder->toStdString() : "the repo's top";
+}
+
+std::string RandomWalk::selectFolder(WorkspaceWindowController& window)
+{
+    const std::optional<QString> folder = oneOf(rng_, sidebarFolders(window.workspace()));
+    window.workspace().setSelectedFolder(folder);
+    return "selected the folder " + named(folder);
+}
+
+std::string RandomWalk::createItem(WorkspaceWindowController& window, StepKind& kind)
+{
+    kind = StepKind::create;
+    // In the folder chosen, or where the selected document or folder says.
+    const std::optional<QString> guide = chance(rng_, 50) ? oneOf(rng_, sidebarFolders(window.workspace())) : std::nullopt;
+    const QString title = QStringLiteral("Walk item %1").arg(++typed_);
+    dialogs_.nameNextItem(title);
+    newItem(window.workspace(), std::nullopt, guide);
+    return "created the item \"" + title.toStdString() + "\" guided by " + (guide ? guide->toStdString() : "the selection");
+}
+
+std::string RandomWalk::rightClickFolder(WorkspaceWindowController& window)
+{
+    QListView* rows = nullptr;
+    for (QListView* view : window.findChildren<QListView*>()) {
+        if (view->accessibleName() == u"Folders" && view->isVisible()) rows = view;
+    }
+    if (!rows) return "found no folder list to right-click";
+    std::vector<QModelIndex> folders;
+    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+        const QModelIndex index = rows->model()->index(row, 0);
+        if (index.data(FolderListModel::rowKindRole).toInt() == int(FolderListModel::RowKind::folder)) {
+            folders.push_back(index);
+        }
+    }
+    if (folders.empty()) return "found no folder row to right-click";
+    const QModelIndex index = oneOf(rng_, folders);
+    rows->scrollTo(index);
+    // The user then closes the folder's menu with Escape.
+    QTimer::singleShot(0, rows, [] {
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    });
+    QTest::mouseClick(rows->viewport(), Qt::RightButton, Qt::NoModifier, rows->visualRect(index).center());
+    return "right-clicked the folder row " + index.data(FolderListModel::keyRole).toString().toStdString();
 }
 
 QStringList RandomWalk::handOverPaths()

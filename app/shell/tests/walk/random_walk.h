@@ -45,6 +45,10 @@ namespace agendo::ui::test {
 struct WalkOptions {
     std::uint64_t seed = 1;
     int steps = 40;
+    // The user also works the sidebar (selects folders, creates items, right-clicks folders),
+    // over a repo whose agendo folder holds an item folder with attachments, and the folder's
+    // items may get their ids when it is chosen. Seeds kept before it came walk without.
+    bool sidebar = true;
 };
 
 class RandomWalk {
@@ -56,10 +60,15 @@ public:
     std::vector<std::string> run();
     // What each step walked did, in order.
     const std::vector<std::string>& steps() const { return steps_; }
+    // What came of each step: the documents saved, the repos refreshed, the questions answered,
+    // the files written.
+    const std::vector<std::vector<std::string>>& outcomes() const { return outcomes_; }
 
 private:
     // The state the invariants compare.
     Observation observe();
+    // What came of the step that went from `before` to `after`.
+    std::vector<std::string> outcome(const Observation& before, const Observation& after);
     // The instruction files changed from `before` to `after` were written by the outside last.
     void forgetUpkeep(const Files& before, const Files& after);
     // A question about an instruction file that says another program changed it, when the last
@@ -82,6 +91,9 @@ private:
     std::string closeWindow(WorkspaceWindowController& window, StepKind& kind);
     std::string typeThroughProgramSave(WorkspaceWindowController& window);
     std::string review(WorkspaceWindowController& window, StepKind& kind);
+    std::string selectFolder(WorkspaceWindowController& window);
+    std::string createItem(WorkspaceWindowController& window, StepKind& kind);
+    std::string rightClickFolder(WorkspaceWindowController& window);
     std::string handOver();
     QStringList handOverPaths();
     std::string handOver(const QStringList& paths);
@@ -110,7 +122,7 @@ private:
     Rng rng_;
     Rng answers_;
     TestEnvironment environment_;
-    WalkRepos repos_;
+    WalkRepos repos_{options_.sidebar};
     TempFolder scripts_{"walk-scripts"};
     std::unique_ptr<agendo::test::ScopedEnv> mock_;
     DefaultsFile defaultsFile_;
@@ -133,6 +145,9 @@ private:
     std::optional<Observation> midStep_;
     int typed_ = 0;
     std::vector<std::string> steps_;
+    std::vector<std::vector<std::string>> outcomes_;
+    // What the documents and the workspaces did in the step under way: saves, refreshes.
+    std::vector<std::string> happened_;
     // While the user types on through a save the program started: the window typed in.
     QPointer<WorkspaceWindowController> typingIn_;
     QPointer<Document> typedIn_;

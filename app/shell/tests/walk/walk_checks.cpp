@@ -1,6 +1,11 @@
 #include "walk_checks.h"
 
+#include "agendo_core_wrappers.h"
 #include "model/front_matter_part.h"
+
+#include <scrivlet/table_editor.h>
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <filesystem>
@@ -80,61 +85,83 @@ std::string shown(QStringView text)
     return "\"" + cut.toStdString() + "\"";
 }
 
-// The text of an instruction file around its managed block: before the begin marker, and after
-// the end marker and the one line break that closes the block. Nothing when it holds no block.
-struct AroundBlock {
-    std::string above;
-    std::string below;
-};
-
-std::optional<AroundBlock> aroundBlock(const std::string& text)
+// The text opens with a front matter block holding an item's id or type, which the application
+// writes into an item's header; the user's own front matter (the Front Matter command's title,
+// date and tags) holds neither, and no typing of the walk's makes them.
+bool holdsItemHeader(const std::string& bytes)
 {
-    const std::size_t begin = text.find("<!-- agendo:begin");
-    const std::string endMarker = "<!-- agendo:end -->";
-    const std::size_t end = text.find(endMarker);
-    if (begin == std::string::npos || end == std::string::npos || end < begin) return std::nullopt;
-    std::string below = text.substr(end + endMarker.size());
-    if (below.starts_with("\r\n")) below.erase(0, 2);
-    else if (below.starts_with("\n") || below.starts_with("\r")) below.erase(0, 1);
-    return AroundBlock{text.substr(0, begin), below};
+    const FileLines lines = readLines(bytes);
+    if (lines.lines.empty() || lines.lines.front() != u"---") return false;
+    static const QRegularExpression field(QStringLiteral("^(id|type):"));
+    for (std::size_t i = 1; i < lines.lines.size() && lines.lines[i] != u"---"; ++i) {
+        if (field.match(lines.lines[i]).hasMatch()) return true;
+    }
+    return false;
 }
 
-// The upkeep wrote `after` over `before` (none: the file was missing) changing the managed block
-// only: empty when every byte of the user's is where it was, else what happened.
-std::string upkeepKept(const std::optional<std::string>& before, const std::string& after, bool claude)
+// A worker completed the item's header: `after` holds a header with an id, every line of the
+// header `before` had (none when it had none) and more, and the text below it kept.
+bool headerCompleted(const std::string& before, const std::string& after)
 {
-    if (!before) return {};
-    if (claude) {
-        // Left alone, or led by the lines that point at AGENTS.md, the user's text after them unchanged.
-        return after.ends_with(*before) ? std::string() : "the user's text of CLAUDE.md is no longer whole after it";
-    }
-    const std::optional<AroundBlock> now = aroundBlock(after);
-    if (!now) return "it holds no managed block";
-    if (const std::optional<AroundBlock> old = aroundBlock(*before)) {
-        if (now->above != old->above) return "the user's text above the block changed";
-        if (now->below != old->below) return "the user's text below the block changed";
-        return {};
-    }
-    // A file without a whole block gets one on top, an empty line, and its old text as it was.
-    if (!now->above.empty() || now->below != "\n" + *before) {
-        return "the block was not put on top of the user's text, followed by an empty line and that text unchanged";
-    }
-    return {};
+    struct Split {
+        std::vector<QString> header;
+        std::vector<QString> body;
+    };
+    const auto split = [](const std::string& bytes) {
+        const std::vector<QString> lines = readLines(bytes).lines;
+        Split parts;
+        std::size_t body = 0;
+        if (!lines.empty() && lines.front() == u"---") {
+            std::size_t end = 1;
+            while (end < lines.size() && lines[end] != u"---") ++end;
+            if (end < lines.size()) {
+                parts.header.assign(lines.begin() + 1, lines.begin() + qsizetype(end));
+                body = end + 1;
+            }
+        }
+        while (body < lines.size() && lines[body].isEmpty()) ++body;
+        parts.body.assign(lines.begin() + qsizetype(body), lines.end());
+        return parts;
+    };
+    const Split old = split(before);
+    const Split now = split(after);
+    const auto holds = [&](const QString& line) {
+        return std::find(now.header.begin(), now.header.end(), line) != now.header.end();
+    };
+    const bool id = std::any_of(now.header.begin(), now.header.end(), [](const QString& line) { return line.startsWith(u"id:"); });
+    return id && now.header.size() > old.header.size() && std::all_of(old.header.begin(), old.header.end(), holds) &&
+           old.body == now.body;
 }
 
-}  // namespace
-
-std::string changeBetween(const QString& before, const QString& after)
+// The texts the application's upkeep makes of an instruction file under one of `names` holding
+// `text` (none: missing), one for each kind its folder may have: the core's own.
+std::set<std::string> upkeepOf(const std::set<std::string>& names, const std::optional<std::string>& text)
 {
-    const Replacement change = replacement(before, after);
-    return "at " + std::to_string(change.at) + ", " + shown(change.removed) + " became " + shown(change.added);
+    const std::optional<QString> existing = text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
+    std::set<std::string> texts;
+    if (names.contains("CLAUDE.md")) {
+        if (const std::optional<QString> written = claudeText(existing)) texts.insert(written->toStdString());
+    }
+    if (names.contains("AGENTS.md")) {
+        for (const FolderKind kind : {FolderKind::features, FolderKind::bugs, FolderKind::tasks, FolderKind::mixed,
+                                      FolderKind::other}) {
+            texts.insert(agentsText(existing, kind).toStdString());
+        }
+    }
+    return texts;
 }
 
-std::string instructionName(const Observation& seen, const std::string& path)
+// The names `path` has as an instruction file in either observation, itself or through a link.
+std::set<std::string> instructionNames(const Observation& before, const Observation& after, const std::string& path)
 {
-    if (isInstructionFile(path)) return std::filesystem::path(path).filename().string();
-    const auto linked = seen.linkedInstructions.find(path);
-    return linked == seen.linkedInstructions.end() ? std::string() : linked->second;
+    std::set<std::string> names;
+    if (isInstructionFile(path)) names.insert(std::filesystem::path(path).filename().string());
+    for (const Observation* seen : {&before, &after}) {
+        if (const auto linked = seen->linkedInstructions.find(path); linked != seen->linkedInstructions.end()) {
+            names.insert(linked->second);
+        }
+    }
+    return names;
 }
 
 // A document open in `seen` saved `text` in the step: with `own`, one open on the file `path`
@@ -148,30 +175,84 @@ bool savedByDocument(const Observation& seen, const StepRecord& step, const std:
     });
 }
 
+// The upkeep wrote `bytes` into the instruction file `path`: exactly what the core makes of the
+// file as the step found it, written by the core itself, byte for byte, or by the document open
+// on it, which takes in the file as it stands and saves the text the core makes of it; or what
+// the core makes of the text a document saved in the step.
+bool writtenByUpkeep(const Observation& before, const Observation& after, const StepRecord& step,
+                     const std::string& path, const std::string& bytes)
+{
+    const std::set<std::string> names = instructionNames(before, after, path);
+    const auto old = before.files.find(path);
+    const std::optional<std::string> found =
+        old == before.files.end() ? std::nullopt : std::optional<std::string>(old->second);
+    if (upkeepOf(names, found).contains(bytes)) return true;
+    const QString text = readLines(bytes).text();
+    if (found && upkeepOf(names, readLines(*found).text().toStdString()).contains(text.toStdString()) &&
+        anySaved(step, text)) {
+        return true;
+    }
+    return std::any_of(step.saves.begin(), step.saves.end(), [&](const SavedText& save) {
+        return upkeepOf(names, save.text.toStdString()).contains(text.toStdString());
+    });
+}
+
+}  // namespace
+
+std::string changeBetween(const QString& before, const QString& after)
+{
+    const Replacement change = replacement(before, after);
+    return "at " + std::to_string(change.at) + ", " + shown(change.removed) + " became " + shown(change.added);
+}
+
+std::string typingKept(const QString& expected, const QString& actual)
+{
+    if (actual == expected) return {};
+    const QStringList want = expected.split(u'\n');
+    const QStringList have = actual.split(u'\n');
+    const std::string differs = changeBetween(expected, actual) + " against what was expected";
+    // Re-aligning a table rewrites its lines in place: as many, no more.
+    if (want.size() != have.size()) return differs;
+    const QList<QStringView> lines(want.begin(), want.end());
+    for (qsizetype line = 0; line < want.size(); ++line) {
+        if (want[line] == have[line]) continue;
+        const std::optional<scrivlet::TableLocation> table = scrivlet::TableEditor::locate(lines, line, 0);
+        if (!table) return differs;
+        // Aligned, or compact when the editor is too narrow for it.
+        const QString written = have.mid(table->headerLine, table->lastLine - table->headerLine + 1).join(u'\n');
+        if (written != table->table.formatted() && written != table->withLayoutWidth(0).table.formatted()) {
+            return differs + ", where the formatter writes the table at line " + std::to_string(table->headerLine + 1) +
+                   " as " + shown(table->table.formatted());
+        }
+        line = table->lastLine;
+    }
+    return {};
+}
+
+std::string instructionName(const Observation& seen, const std::string& path)
+{
+    if (isInstructionFile(path)) return std::filesystem::path(path).filename().string();
+    const auto linked = seen.linkedInstructions.find(path);
+    return linked == seen.linkedInstructions.end() ? std::string() : linked->second;
+}
+
 std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step)
 {
     std::set<std::string> written;
     for (const auto& [path, bytes] : after.files) {
-        const std::string beforeName = instructionName(before, path);
-        const std::string afterName = instructionName(after, path);
         // What an applied review writes is the user's choice, also into a file a link in an
         // instruction file's place leads to.
-        if ((beforeName.empty() && afterName.empty()) || step.reviewed.contains(path)) continue;
+        if (instructionNames(before, after, path).empty() || step.reviewed.contains(path)) continue;
         const auto old = before.files.find(path);
         if (old != before.files.end() && old->second == bytes) continue;
-        // The upkeep goes through an open document: it takes in the file as it stands (a change
-        // from outside too) and saves it with the new block. Such a save changed the managed part
-        // only, every byte of the user's text as the step found it kept.
-        const QString text = readLines(bytes).text();
         // The file a link in an instruction file's place leads to, saved by its own document, holds
         // the user's text, even text typed above everything, where CLAUDE.md's header would go. An
         // instruction file saved by a document open on a link to it holds the user's typing, even in
         // the block: the upkeep goes only through a document open on the instruction file itself.
+        const QString text = readLines(bytes).text();
         const bool own = !isInstructionFile(path);
         if (savedByDocument(before, step, path, text, own) || savedByDocument(after, step, path, text, own)) continue;
-        const bool claude = beforeName == "CLAUDE.md" || afterName == "CLAUDE.md";
-        const bool managedOnly = old != before.files.end() && upkeepKept(old->second, bytes, claude).empty();
-        if (!anySaved(step, text) || managedOnly) written.insert(path);
+        if (writtenByUpkeep(before, after, step, path, bytes)) written.insert(path);
     }
     return written;
 }
@@ -201,6 +282,12 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         }
     }
     const std::set<std::string> upkeep = upkeepWrites(before, after, step);
+    for (const auto& [path, bytes] : after.files) {
+        if (!isNoItem(path) || step.reviewed.contains(path) || !holdsItemHeader(bytes)) continue;
+        if (const auto old = before.files.find(path); old == before.files.end() || !holdsItemHeader(old->second)) {
+            faults.push_back(path + ", which is no item, gained an item's header: " + shown(readLines(bytes).text()));
+        }
+    }
 
     std::map<QUuid, const DocumentState*> now;
     for (const DocumentState& document : after.documents) now[document.id] = &document;
@@ -217,20 +304,16 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         if (old != before.files.end() && old->second == bytes) continue;
         // What an applied review writes is the user's choice, hunk by hunk.
         if (step.reviewed.contains(path) || movedByConversion(path)) continue;
-        if (upkeep.contains(path)) {
-            const bool claude =
-                instructionName(before, path) == "CLAUDE.md" || instructionName(after, path) == "CLAUDE.md";
-            const std::optional<std::string> was =
-                old == before.files.end() ? std::nullopt : std::optional<std::string>(old->second);
-            std::string why = upkeepKept(was, bytes, claude);
-            // A document may have saved the file earlier in the step: the upkeep wrote over that text.
-            const std::string text = readLines(bytes).text().toStdString();
-            for (const SavedText& save : step.saves) {
-                if (!why.empty() && upkeepKept(save.text.toStdString(), text, claude).empty()) why.clear();
-            }
-            if (!why.empty()) {
-                faults.push_back("the application's upkeep of " + path + " changed more than its managed block: " + why);
-            }
+        // The upkeep wrote exactly what the core makes of the file (upkeepWrites); any other
+        // change of an instruction file is judged as a save.
+        if (upkeep.contains(path)) continue;
+        // The worker gives ids to items open in no tab, completing their headers; an open one gets
+        // its id through its document.
+        const QString relative = QString::fromStdString(path.substr(path.find('/') + 1));
+        const bool open = std::any_of(every.begin(), every.end(),
+                                      [&](const DocumentState* document) { return document->path == relative; });
+        if (step.idsAssigned && !isNoItem(path) && !open && old != before.files.end() &&
+            headerCompleted(old->second, bytes)) {
             continue;
         }
         const QString text = readLines(bytes).text();
@@ -246,7 +329,7 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
             continue;
         }
         if (old == before.files.end()) {
-            if (step.kind != StepKind::save && !answered(step, *writer, false)) {
+            if (step.kind != StepKind::save && step.kind != StepKind::create && !answered(step, *writer, false)) {
                 faults.push_back(path + " was written again after it was deleted, by a save no one asked for");
             }
             continue;
@@ -276,13 +359,13 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
         const bool saved = savedInStep(step, document.id, document.text) || document.synced == document.text;
         if (!document.dirty || saved || step.edited == document.id || answered(step, document, true)) continue;
         if (const auto later = now.find(document.id); later != now.end()) {
-            // The upkeep of an open instruction file is an undoable edit of its document that renews
-            // the managed block, which the user's edits inside it don't outlast.
-            const std::string instructions = instructionName(before, document.path.toStdString());
-            const bool upkeep = !instructions.empty() && upkeepKept(document.text.toStdString(),
-                                                                    later->second->text.toStdString(),
-                                                                    instructions == "CLAUDE.md")
-                                                             .empty();
+            // The upkeep of an open instruction file is an undoable edit of its document that makes
+            // of its text what the core makes of it, which the user's edits inside the block don't
+            // outlast. A CLAUDE.md may be a link to AGENTS.md, whose upkeep it then takes.
+            std::set<std::string> names{instructionName(before, document.path.toStdString())};
+            if (names.contains("CLAUDE.md")) names.insert("AGENTS.md");
+            const bool upkeep = !names.contains("") && upkeepOf(names, document.text.toStdString())
+                                                            .contains(later->second->text.toStdString());
             if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true) && !upkeep) {
                 faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
                                  changeBetween(document.text, later->second->text));

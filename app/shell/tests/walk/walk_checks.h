@@ -5,7 +5,8 @@
 // from outside only when the user said so, and is not written again after an
 // outside delete by a save the user did not ask for; unsaved typing is never
 // replaced or closed away without a question answered to that effect; the
-// application's upkeep of an instruction file changes its managed block only.
+// application's upkeep of an instruction file writes exactly what the core makes of it; and no
+// file that is no item gains an item's header.
 #pragma once
 
 #include "walk_dialogs.h"
@@ -32,6 +33,8 @@ enum class StepKind {
     review,
     // Another program changed the files.
     outside,
+    // The user made a new item: the core wrote its file, and may have made its folder.
+    create,
 };
 
 struct DocumentState {
@@ -71,6 +74,8 @@ struct StepRecord {
     std::vector<SavedText> saves;
     // The files an applied review wrote, as the observation names them ("main/spec.md").
     std::set<std::string> reviewed;
+    // A worker may give the items of a folder the user chose their ids (the setting is on).
+    bool idsAssigned = false;
     // What the step itself saw go wrong as it acted.
     std::vector<std::string> faults;
 };
@@ -83,6 +88,11 @@ std::string instructionName(const Observation& seen, const std::string& path);
 // The instruction files the application's own upkeep wrote in the step: changed by no document's
 // save, or by a save that changed their managed part only (the upkeep through an open document).
 std::set<std::string> upkeepWrites(const Observation& before, const Observation& after, const StepRecord& step);
+
+// What was typed is what the text holds: `actual` is `expected`, but for the tables of it the
+// formatter re-aligned meanwhile, each as the formatter writes it, only the padding it trims
+// gone. Empty when it holds, else where they differ.
+std::string typingKept(const QString& expected, const QString& actual);
 
 // Where `after` differs from `before`, and how.
 std::string changeBetween(const QString& before, const QString& after);

@@ -113,10 +113,14 @@ std::optional<NewFolderChoice> WalkDialogs::runNewFolder(const NewFolderPrompt&)
     return std::nullopt;
 }
 
-std::optional<NewItemChoice> WalkDialogs::runNewItem(const NewItemPrompt&)
+std::optional<NewItemChoice> WalkDialogs::runNewItem(const NewItemPrompt& prompt)
 {
     waitForUser(QStringLiteral("New Item"));
-    return std::nullopt;
+    const std::optional<QString> title = std::exchange(itemTitle_, std::nullopt);
+    if (!title || prompt.allowed.isEmpty()) return std::nullopt;
+    const ItemType type = prompt.preferred.value_or(prompt.allowed[qsizetype(pick(rng_, std::size_t(prompt.allowed.size())))]);
+    log_ << "    answered New Item with " << title->toStdString() << std::endl;
+    return NewItemChoice{*title, type};
 }
 
 QStringList WalkDialogs::runOpenFiles(const OpenFilesPrompt& prompt)

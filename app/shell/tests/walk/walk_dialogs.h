@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     std::vector<std::string> takeFaults() { return std::exchange(faults_, {}); }
     // Questions asked so far.
     int asked() const { return asked_; }
+    // The next New Item dialog is answered with this title and a type it offers; the others are cancelled.
+    void nameNextItem(const QString& title) { itemTitle_ = title; }
 
     qsizetype runAlert(const Alert& alert) override { return runAlert(alert, nullptr); }
     qsizetype runAlert(const Alert& alert, QWidget* window);
@@ -70,6 +73,7 @@ private:
     QList<Answer> answers_;
     std::vector<std::string> faults_;
     int asked_ = 0;
+    std::optional<QString> itemTitle_;
 };
 
 }  // namespace agendo::ui::test

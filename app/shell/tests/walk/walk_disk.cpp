@@ -144,7 +144,7 @@ std::string longText(std::size_t bytes)
 
 }  // namespace
 
-WalkRepos::WalkRepos()
+WalkRepos::WalkRepos(bool items)
 {
     fixtures_ = {
         {"spec.md", "# Walk spec\n\n- first\n- second\n\n1. one\n2. two\n\n- [ ] open task\n- [x] done task\n\n"
@@ -159,6 +159,15 @@ WalkRepos::WalkRepos()
                                                  "# Calm heron\n\n- [ ] step one\n- [ ] step two\n"},
         {longDocument_, longText(300'000)},
     };
+    if (items) {
+        fixtures_.insert({
+            {".plans/tasks/README.md", "# Tasks\n\nWhat the team plans next.\n"},
+            {".plans/tasks/TASK-quiet-otter-3H8P/README.md",
+             "---\nid: TASK-quiet-otter-3H8P\ntype: task\ntitle: Quiet otter\nstatus: open\ncreated: 2026-11-02\n"
+             "updated: 2026-12-02\n---\n\n# Quiet otter\n\nSee the meeting notes.\n"},
+            {".plans/tasks/TASK-quiet-otter-3H8P/attachments/meeting.md", "# Meeting\n\n- agreed on the plan\n"},
+        });
+    }
     fs::create_directory(main() / ".git");
     for (const auto& [path, bytes] : fixtures_) {
         main_.put(path, bytes);
@@ -233,6 +242,17 @@ bool isInstructionFile(const std::string& path)
 {
     const std::string name = fs::path(path).filename().string();
     return name == "AGENTS.md" || name == "CLAUDE.md";
+}
+
+bool isNoItem(const std::string& path)
+{
+    const fs::path relative = fs::path(path).lexically_relative(*fs::path(path).begin());
+    const auto parts = std::distance(relative.begin(), relative.end());
+    // An outside change may have moved the folder to ".plans-N", a link to it left in its place.
+    const std::string top = relative.begin()->string();
+    if ((top != ".plans" && !top.starts_with(".plans-")) || isInstructionFile(path)) return true;
+    if (path.find("/attachments/") != std::string::npos) return true;
+    return relative.filename() == "README.md" && parts <= 3;
 }
 
 // What a person or a coding agent does to an instruction file: notes around the managed block,

@@ -56,11 +56,17 @@ std::string untouchedBytesKept(const std::string& before, const std::string& aft
 
 // AGENTS.md or CLAUDE.md: the agent instruction files whose managed block the application keeps.
 bool isInstructionFile(const std::string& path);
+// A Markdown file of the repos ("main/…") that is no item by the walk's own reading of the rule:
+// outside `.plans`, an instruction file, an attachment, or the README.md on top of an agendo
+// folder (an item folder's README.md lies a level deeper).
+bool isNoItem(const std::string& path);
 
 // Two repos in temporary folders, and a folder outside both that nothing may write.
 class WalkRepos {
 public:
-    WalkRepos();
+    // With `items`, the agendo folder also holds an item folder with an attached document and a
+    // README.md of its own, none of them items but the item folder's README.md.
+    explicit WalkRepos(bool items);
 
     const std::filesystem::path& main() const { return main_.path(); }
     const std::filesystem::path& other() const { return other_.path(); }
