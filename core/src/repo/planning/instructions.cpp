@@ -19,6 +19,16 @@ constexpr std::string_view default_claude_md =
     "<!-- Written by the Agendo app. Claude Code loads the agendo rules from AGENTS.md. -->\n"
     "@AGENTS.md\n";
 
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// `top` put above `text`, below its byte-order mark: the mark only means anything
+// at the very start, and text put above it would leave a stray U+FEFF in the rules.
+std::string put_on_top(std::string top, std::string_view text)
+{
+    if (!text.starts_with(byte_order_mark)) return top + std::string(text);
+    return std::string(byte_order_mark) + top + std::string(text.substr(byte_order_mark.size()));
+}
+
 // A CRLF file counts its "\r\n" as the one line break, so no stray "\r" is left behind.
 std::string_view without_leading_line_break(std::string_view text)
 {
@@ -52,9 +62,7 @@ std::string agents_text(std::optional<std::string_view> existing, FolderKind kin
         out += without_leading_line_break(text.substr(end + end_marker.size()));
         return out;
     }
-    block += '\n';
-    block += text;
-    return block;
+    return put_on_top(block + '\n', text);
 }
 
 bool is_outdated_text(std::string_view agents_md)
@@ -76,10 +84,7 @@ std::optional<std::string> claude_text(std::optional<std::string_view> existing)
 {
     if (!existing) return std::string(default_claude_md);
     if (existing->find("@AGENTS.md") != std::string_view::npos) return std::nullopt;
-    std::string out(default_claude_md);
-    out += '\n';
-    out += *existing;
-    return out;
+    return put_on_top(std::string(default_claude_md) + '\n', *existing);
 }
 
 bool has_instructions(const fs::path& folder)

@@ -102,6 +102,7 @@ TEST(AgentsText, ReplacesOnlyTheBlockAndKeepsTheOwnersText)
         {"text right after the end marker", "<!-- agendo:begin v1 --><!-- agendo:end -->tail", block + "tail"},
         {"only the first block is replaced", old_block + "mid\n" + old_block, block + "mid\n" + old_block},
         {"no block: new block on top", "# Ours\n", block + "\n# Ours\n"},
+        {"no block: a byte-order mark stays first", "\xEF\xBB\xBF# Ours\n", "\xEF\xBB\xBF" + block + "\n# Ours\n"},
         {"empty file", "", block + "\n"},
         {"end marker before begin marker", "<!-- agendo:end -->\n<!-- agendo:begin v5\n",
          block + "\n<!-- agendo:end -->\n<!-- agendo:begin v5\n"},
@@ -150,6 +151,8 @@ TEST(ClaudeText, PointsAtAgentsMdOnce)
     EXPECT_EQ(claude_text("Our own rules.\nSee @AGENTS.md too.\n"), std::nullopt);
     EXPECT_EQ(claude_text("Our own rules.\n"), fresh + "\nOur own rules.\n");
     EXPECT_EQ(claude_text(""), fresh + "\n");
+    EXPECT_EQ(claude_text("\xEF\xBB\xBFOur own rules.\n"), "\xEF\xBB\xBF" + fresh + "\nOur own rules.\n")
+        << "a byte-order mark stays first";
 }
 
 TEST(Marker, TextHasFourLinesAndReadsBack)
