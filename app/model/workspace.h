@@ -184,6 +184,8 @@ public:
     // whose save is under way (asking the user) is left to it and counts as
     // not saved.
     bool saveAll(SavePurpose purpose = SavePurpose::automatic);
+    // A dirty document not in review: one that saveAll would save.
+    bool hasUnsavedDocuments() const;
     // A document's save is under way: it is asking the user.
     bool isSaving() const;
     // From now on saves ask the user nothing: an answer to a question still

@@ -177,6 +177,12 @@ bool Workspace::saveAll(SavePurpose purpose)
     return allSaved;
 }
 
+bool Workspace::hasUnsavedDocuments() const
+{
+    return std::any_of(tabs_.begin(), tabs_.end(),
+                       [](const auto& document) { return document->isDirty() && !document->inReview(); });
+}
+
 qsizetype Workspace::askAbout(Document& document, const Alert& alert)
 {
     const std::optional<QUuid> shown = selectedID_;

@@ -383,6 +383,13 @@ bool AppDelegate::applicationShouldTerminate()
 {
     // The quit's saves are the user's, the first as much as the windows' own: their questions take the keyboard.
     saveSession(SavePurpose::close);
+    // The session's save has just asked about every unsaved document: one still unsaved was
+    // refused or put away there, and the quit ends with that answer instead of asking again.
+    for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
+        if (controller && controller->workspace().hasUnsavedDocuments() && controller->workspace().savesMayAsk()) {
+            return false;
+        }
+    }
     for (const QPointer<WorkspaceWindowController>& controller : windowsNow()) {
         if (!controller) continue;
         const bool saved = controller->saveAll(SavePurpose::close);

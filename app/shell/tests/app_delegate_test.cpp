@@ -312,10 +312,11 @@ TEST(AppDelegate, QuitIsRefusedWhileADocumentCannotBeSavedAndTheSessionStays)
     repo.folder.put("notes", "in the way");
 
     shell.dialogs().answerAlert(0);  // sessionState's save
-    shell.dialogs().answerAlert(0);  // the window's save
     EXPECT_FALSE(delegate.applicationShouldTerminate());
     EXPECT_FALSE(delegate.isTerminating());
     EXPECT_EQ(SessionStore(shell.defaults()).load().size(), 1);
+    // The session's save asked, and the quit ended with that answer: the window's save asks nothing more.
+    EXPECT_EQ(shell.dialogs().shownAlerts().size(), 1);
 }
 
 // Quitting is a save the user asked for, as Ctrl+S is, the session's save at its start
