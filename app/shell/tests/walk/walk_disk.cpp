@@ -173,6 +173,9 @@ WalkRepos::WalkRepos(bool items)
         main_.put(path, bytes);
         documents_.push_back(path);
     }
+    // The marker keeps `tasks` an agendo folder, its README.md no item: a folder with a
+    // README.md and no marker is an item folder.
+    if (items) main_.put(".plans/tasks/.agendo.toml", "kind = \"tasks\"\nformat = 6\n");
     fs::create_directory(other() / ".git");
     other_.put("spec.md", "# The other repo\n");
     other_.put("notes/b.md", "# B\n\n- one\n");
