@@ -92,6 +92,19 @@ bool Document::holdsSavedText(QStringView text) const
     return QAnyStringView(text) == QAnyStringView(QUtf8StringView(savedUtf8_));
 }
 
+bool Document::holdsSavedText(const DiskBytes& disk) const
+{
+    // Equal bytes are the fast answer; a file that isn't valid UTF-8 is compared as it was read.
+    return QByteArrayView(disk.bytes) == savedUtf8_ || holdsText(disk, QString::fromUtf8(savedUtf8_));
+}
+
+// The text itself is read: another program may keep the file's size and date.
+bool Document::changedOnDisk() const
+{
+    const std::optional<DiskBytes> disk = readDiskBytes(repoFile());
+    return disk && !holdsSavedText(*disk);
+}
+
 void Document::setEditing(DocumentEditing* editing)
 {
     editing_ = editing;
@@ -469,10 +482,7 @@ Document::DiskCheck Document::checkDisk()
     // What the write must still find when it replaces the file.
     checkedStamp_ = disk ? std::optional(disk->stamp) : readFileStamp(repoFile());
     if (!workspace_) return DiskCheck::write;
-    // Equal bytes are the fast answer; a file that isn't valid UTF-8 is compared as it was read.
-    if (!disk || QByteArrayView(disk->bytes) == savedUtf8_ || holdsText(*disk, QString::fromUtf8(savedUtf8_))) {
-        return DiskCheck::write;
-    }
+    if (!disk || holdsSavedText(*disk)) return DiskCheck::write;
     if (!mayAsk()) return DiskCheck::leaveDisk;
 
     Alert alert;

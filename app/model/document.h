@@ -29,6 +29,7 @@ namespace agendo::ui {
 
 class AgendoRepo;
 struct Alert;
+struct DiskBytes;
 class Workspace;
 
 // The editor showing a document, while one does: the document's own changes
@@ -104,6 +105,8 @@ public:
     void editorChangedText();
     // `text` is the text last read from or written to the file (its mark and breaks as they stand there).
     bool holdsSavedText(QStringView text) const;
+    // The file holds another text than the one last read or written here: another program changed it.
+    bool changedOnDisk() const;
     bool isDirty() const { return isDirty_; }
     // While set, save and reload refuse and the workspace leaves the document alone.
     bool inReview() const { return inReview_; }
@@ -237,6 +240,7 @@ private:
     void setSaveFailure(std::optional<QString> failure);
     // The text as the file spells it, and its new form.
     FormedText spelledForFile(const QString& shown) const;
+    bool holdsSavedText(const DiskBytes& disk) const;
     // `unanswered`: the user put the question away; nothing is written, the edits stay unsaved.
     enum class DiskCheck { write, loadedFromDisk, leaveDisk, unanswered };
     // Also notes the stamp of what it found (nothing: no file) as `checkedStamp_`.

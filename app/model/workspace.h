@@ -307,8 +307,12 @@ private:
     // found out of date, by `writeInstructions`, here on the main thread: no tab
     // opens between the look at which files are open and the write, so a tab
     // opened while the worker read takes the new block into its document
-    // instead of finding its file written behind it. True when it wrote any.
+    // instead of finding its file written behind it. A folder whose open file
+    // awaits the user's answer about an outside change waits for a later
+    // refresh. True when it wrote any.
     bool bringInstructionsUpToDate(const RepoSnapshot& snapshot);
+    // The folder's AGENTS.md or CLAUDE.md is open with unsaved edits over a file another program changed.
+    bool awaitsAnswerAboutOutsideChange(const QString& folder) const;
     // `writeInstructions` of a folder whose node, when known, is `node`.
     bool writeInstructions(const QString& folder, const FolderNode* node);
     // The folder's open AGENTS.md and CLAUDE.md given the instructions for `kind`

@@ -30,6 +30,7 @@ bool Workspace::bringInstructionsUpToDate(const RepoSnapshot& snapshot)
 {
     bool wrote = false;
     for (const QString& folder : snapshot.outdatedInstructions) {
+        if (awaitsAnswerAboutOutsideChange(folder)) continue;
         try {
             wrote = writeInstructions(folder, findFolder(snapshot.scan.folders, folder)) || wrote;
         } catch (const AgendoError&) {
@@ -37,6 +38,19 @@ bool Workspace::bringInstructionsUpToDate(const RepoSnapshot& snapshot)
         }
     }
     return wrote;
+}
+
+// The user's edits over a file another program changed are theirs to settle, by the question
+// their save asks. Until then the program's upkeep neither rewrites them (its block may leave
+// nothing unsaved, and the document would then take the other program's text without a
+// question) nor writes the folder's files behind the document.
+bool Workspace::awaitsAnswerAboutOutsideChange(const QString& folder) const
+{
+    for (const QString& path : {agentsFilePath(folder), claudeFilePath(folder)}) {
+        const Document* document = documentFor(path);
+        if (document && document->isDirty() && document->changedOnDisk()) return true;
+    }
+    return false;
 }
 
 FolderNode Workspace::setFolderKind(const QString& folder, FolderKind kind)

@@ -100,6 +100,34 @@ TEST_F(WorkspaceInstructions, TheUpkeepWritesNothingBehindADocumentWhoseFileChan
     EXPECT_EQ(fixture.dialogs().shownAlerts().size(), 1);
 }
 
+// The user typed inside the block of the open AGENTS.md, unsaved, and another program broke its
+// begin marker on disk. Renewing the block would leave nothing unsaved, and the document would
+// then take the other program's text without a question: the refreshes' upkeep leaves both the
+// typing and the file alone, and the user's save asks about the change.
+TEST_F(WorkspaceInstructions, TheUpkeepLeavesTypingInTheBlockOverAnOutsideChangeToTheUsersSave)
+{
+    const qsizetype blockLine = document->text().indexOf(u'\n') + 1;
+    ASSERT_GT(blockLine, 0);
+    const QString typed = document->text().insert(blockLine, "next\n");
+    document->setText(typed);
+    const std::string outside = agendo::test::slurp(agents).substr(4);
+    fixture.repoFolder().put("plans/AGENTS.md", outside);
+
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        ASSERT_TRUE(refreshAndWait(*workspace));
+    }
+
+    EXPECT_TRUE(fixture.dialogs().shownAlerts().isEmpty());
+    EXPECT_TRUE(document->text() == typed) << "the typing was replaced";
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_TRUE(agendo::test::slurp(agents) == outside) << "the file was written behind the document";
+    fixture.dialogs().answerAlert(0);  // Keep Mine
+    ASSERT_TRUE(document->save());
+    ASSERT_EQ(fixture.dialogs().shownAlerts().size(), 1);
+    EXPECT_EQ(fixture.dialogs().shownAlerts().front().message, "\u201Cplans/AGENTS.md\u201D changed on disk");
+    EXPECT_TRUE(agendo::test::slurp(agents) == typed.toStdString()) << "the file isn't what the user kept";
+}
+
 // Another program put a note above a broken block of the open, clean AGENTS.md
 // before the document looked at the file: the upkeep keeps the note and asks nothing.
 TEST_F(WorkspaceInstructions, TheUpkeepThroughACleanDocumentKeepsAnOutsideChange)

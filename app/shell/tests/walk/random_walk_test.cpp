@@ -77,9 +77,10 @@ constexpr KeptSeed keptSeeds[] = {
      "the upkeep wrote main/.plans/tasks/AGENTS.md"},
     {609758303, 47, "swapped it for a link to notes/mixed.md",
      "refreshed main"},
-    // The upkeep renewing the block of an open AGENTS.md that the user had edited inside it, unsaved.
+    // Another program breaking the block of an open AGENTS.md that the user had edited inside it,
+    // unsaved: the upkeep leaves the typing and the file to the question the user's save asks.
     {420190506, 86, ".plans/AGENTS.md: broke the begin marker",
-     "edited .plans/AGENTS.md"},
+     "refreshed main"},
     // A review applied to a file that a link in CLAUDE.md's place leads to.
     {956436997, 88, "accepted the assistant's review",
      "the review wrote main/spec.md"},
