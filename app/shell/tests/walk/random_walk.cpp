@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListView>
@@ -229,9 +230,13 @@ void RandomWalk::blameForUpkeep(const Observation& before, const Observation& af
 {
     for (const Answer& answer : record_.answers) {
         for (const std::string& path : upkeepWrote_) {
-            const QString relative = QString::fromStdString(path.substr(path.find('/') + 1));
-            if (answer.message.startsWith(QStringLiteral("\u201C%1\u201D").arg(relative)) &&
-                answer.message.contains(QStringLiteral("changed on disk"))) {
+            const QString subject = QStringLiteral("\u201C%1\u201D").arg(QString::fromStdString(path.substr(path.find('/') + 1)));
+            // Among two windows the question names its repo: the same path in the other repo is another file.
+            const QString repo = QFileInfo(qPath(path.starts_with("main/") ? repos_.main() : repos_.other())).fileName();
+            const bool sameFile = answer.message.startsWith(subject + QStringLiteral(" in \u201C%1\u201D").arg(repo)) ||
+                                  (answer.message.startsWith(subject) &&
+                                   !answer.message.startsWith(subject + QStringLiteral(" in \u201C")));
+            if (sameFile && answer.message.contains(QStringLiteral("changed on disk"))) {
                 faults.push_back("the question \"" + answer.message.toStdString() + "\" blames another program for "
                                  "the application's own upkeep of " + path);
             }

@@ -105,6 +105,9 @@ constexpr KeptSeed keptSeeds[] = {
     // Typing saved into AGENTS.md's block through a tab open on a link to it.
     {69641313, 66, "opened notes/invalid.md",
      "main/.plans/AGENTS.md changed"},
+    // An outside change asked about in one repo, the upkeep having written the same path in the other.
+    {816603647, 100, "then outside appended a line, switched tabs",
+     "in “agendo-walk-repo-", true},
 };
 
 // How the kept seed's walk missed what it was kept for; empty when its step still met it.
