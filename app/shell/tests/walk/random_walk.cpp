@@ -231,12 +231,14 @@ void RandomWalk::blameForUpkeep(const Observation& before, const Observation& af
     for (const Answer& answer : record_.answers) {
         for (const std::string& path : upkeepWrote_) {
             const QString subject = QStringLiteral("\u201C%1\u201D").arg(QString::fromStdString(path.substr(path.find('/') + 1)));
-            // Among two windows the question names its repo: the same path in the other repo is another file.
-            const QString repo = QFileInfo(qPath(path.starts_with("main/") ? repos_.main() : repos_.other())).fileName();
-            const bool sameFile = answer.message.startsWith(subject + QStringLiteral(" in \u201C%1\u201D").arg(repo)) ||
-                                  (answer.message.startsWith(subject) &&
-                                   !answer.message.startsWith(subject + QStringLiteral(" in \u201C")));
-            if (sameFile && answer.message.contains(QStringLiteral("changed on disk"))) {
+            // The same path in the other repo is another file.
+            const QString root = qPath(path.starts_with("main/") ? repos_.main() : repos_.other());
+            const bool sameRepo = answer.repoRoot.isEmpty()
+                                      ? !answer.message.startsWith(subject + QStringLiteral(" in \u201C")) ||
+                                            answer.message.startsWith(subject + QStringLiteral(" in \u201C%1\u201D")
+                                                                                    .arg(QFileInfo(root).fileName()))
+                                      : answer.repoRoot == root;
+            if (sameRepo && answer.message.startsWith(subject) && answer.message.contains(QStringLiteral("changed on disk"))) {
                 faults.push_back("the question \"" + answer.message.toStdString() + "\" blames another program for "
                                  "the application's own upkeep of " + path);
             }

@@ -1,6 +1,8 @@
 #include "walk_dialogs.h"
 
 #include "dialogs/widget_dialogs.h"
+#include "model/workspace.h"
+#include "window/workspace_window_controller.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -67,7 +69,8 @@ qsizetype WalkDialogs::runAlert(const Alert& alert, QWidget* window)
         button = qsizetype(pick(rng_, std::size_t(alert.buttons.size())));
     }
     log_ << "    answered: " << alert.buttons[button].toStdString() << std::endl;
-    answers_.append({alert.message, alert.buttons[button]});
+    const auto* controller = qobject_cast<const WorkspaceWindowController*>(window);
+    answers_.append({alert.message, alert.buttons[button], controller ? controller->workspace().rootPath() : QString()});
     return button;
 }
 

@@ -27,6 +27,8 @@ namespace agendo::ui::test {
 struct Answer {
     QString message;
     QString button;
+    // The repo of the window the question sat over; empty for a question made for no window.
+    QString repoRoot;
 };
 
 class WalkDialogs : public Dialogs {
