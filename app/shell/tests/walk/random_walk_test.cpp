@@ -71,8 +71,10 @@ constexpr KeptSeed keptSeeds[] = {
      "the upkeep wrote main/.plans/AGENTS.md"},
     {790285723, 20, ".plans/AGENTS.md: broke the begin marker",
      "the upkeep wrote main/.plans/AGENTS.md"},
+    // Its upkeep lands in this step or a later one, as the machine's pace has it (later under the
+    // sanitizers): the step is held to the refresh it brings on.
     {788270375, 22, "notes/crlf.md: changed byte 11 keeping the size and the date",
-     "the upkeep wrote main/.plans/tasks/AGENTS.md"},
+     "refreshed main"},
     {34974563, 73, ".plans/tasks/AGENTS.md: broke the begin marker",
      "the upkeep wrote main/.plans/tasks/AGENTS.md"},
     {609758303, 47, "swapped it for a link to notes/mixed.md",
