@@ -82,25 +82,27 @@ TEST(WriteAtomic, PathWithoutParentIsInvalid)
 // through and kept, and the file keeps its permissions.
 TEST(WriteAtomicInside, WritesOnlyWhereThePathReallyLiesInTheRepo)
 {
-    const TempFolder repo, outside;
-    const fs::path spec = repo.put("spec.md", "old\n");
+    // The repo lies in a folder of the test's own, so what lands above it is seen.
+    const TempFolder scratch, outside;
+    const fs::path repo = scratch.path() / "repo";
+    const fs::path spec = scratch.put("repo/spec.md", "old\n");
     fs::permissions(spec, fs::perms::owner_read | fs::perms::owner_write);
     const fs::path secret = outside.put("secret.md", "outside\n");
     outside.put("folder/x.md", "outside\n");
-    fs::create_directories(repo.path() / "docs");
-    fs::create_symlink("../spec.md", repo.path() / "docs/alias.md");
-    fs::create_symlink(secret, repo.path() / "docs/out.md");
-    fs::create_directory_symlink(outside.path() / "folder", repo.path() / "swapped");
+    fs::create_directories(repo / "docs");
+    fs::create_symlink("../spec.md", repo / "docs/alias.md");
+    fs::create_symlink(secret, repo / "docs/out.md");
+    fs::create_directory_symlink(outside.path() / "folder", repo / "swapped");
 
-    util::write_atomic_inside(repo.path(), repo.path() / "docs/alias.md", "new\n");
+    util::write_atomic_inside(repo, repo / "docs/alias.md", "new\n");
     EXPECT_EQ(slurp(spec), "new\n");
-    EXPECT_TRUE(fs::is_symlink(repo.path() / "docs/alias.md"));
+    EXPECT_TRUE(fs::is_symlink(repo / "docs/alias.md"));
     EXPECT_EQ(fs::status(spec).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    util::write_atomic_inside(repo.path(), repo.path() / "a/b/made.md", "made\n");
-    EXPECT_EQ(slurp(repo.path() / "a/b/made.md"), "made\n");
+    util::write_atomic_inside(repo, repo / "a/b/made.md", "made\n");
+    EXPECT_EQ(slurp(repo / "a/b/made.md"), "made\n");
 
     for (const char* rel : {"docs/out.md", "swapped/x.md", "swapped/new/y.md"}) {
-        const AgendoError error = caught([&] { util::write_atomic_inside(repo.path(), repo.path() / rel, "lost\n"); });
+        const AgendoError error = caught([&] { util::write_atomic_inside(repo, repo / rel, "lost\n"); });
         EXPECT_EQ(error.kind(), AgendoError::Kind::Invalid) << rel;
         EXPECT_EQ(error.msg(), fmt::format("“{}” leads outside the repo (through a symlink), so it wasn't written.", rel));
     }
@@ -108,10 +110,10 @@ TEST(WriteAtomicInside, WritesOnlyWhereThePathReallyLiesInTheRepo)
     EXPECT_EQ(slurp(outside.path() / "folder/x.md"), "outside\n");
     EXPECT_EQ(outside.names("folder"), std::vector<std::string>{"x.md"});
     // ".." below the part that exists can't be followed yet: refused too.
-    const fs::path above = repo.path() / "a/missing/../../../x.md";
-    EXPECT_EQ(caught([&] { util::write_atomic_inside(repo.path(), above, "lost\n"); }).kind(), AgendoError::Kind::Invalid);
-    EXPECT_FALSE(fs::exists(repo.path().parent_path() / "x.md"));
-    EXPECT_TRUE(leftovers(repo.path()).empty());
+    const fs::path above = repo / "a/missing/../../../x.md";
+    EXPECT_EQ(caught([&] { util::write_atomic_inside(repo, above, "lost\n"); }).kind(), AgendoError::Kind::Invalid);
+    EXPECT_FALSE(fs::exists(scratch.path() / "x.md"));
+    EXPECT_TRUE(leftovers(repo).empty());
 }
 
 // Links are followed by hand while they stay inside: an absolute one naming the repo and a

@@ -36,25 +36,28 @@ TEST(AgendoRepoOpen, ResolvesLinksInTheRoot)
 
 TEST(AgendoRepo, ReadsAndWritesRepoRelativePaths)
 {
-    const TempFolder temp;
-    const auto repo = AgendoRepo::open(temp.path().string());
-    EXPECT_EQ(repo->absolute("./a//b.md"), (temp.path() / "a" / "b.md").string());
+    // The repo lies in a folder of the test's own, so a file written above it is seen.
+    const TempFolder scratch;
+    const fs::path root = scratch.path() / "repo";
+    fs::create_directory(root);
+    const auto repo = AgendoRepo::open(root.string());
+    EXPECT_EQ(repo->absolute("./a//b.md"), (root / "a" / "b.md").string());
 
     repo->write_text("plans/features/x.md", "# X\n");
-    EXPECT_EQ(slurp(temp.path() / "plans/features/x.md"), "# X\n");
+    EXPECT_EQ(slurp(root / "plans/features/x.md"), "# X\n");
     EXPECT_EQ(repo->read_text("plans/features/x.md"), "# X\n");
 
-    temp.put("bad.md", "\xC3(");
+    scratch.put("repo/bad.md", "\xC3(");
     for (const char* unreadable : {"bad.md", "missing.md"}) {
         const AgendoError error = caught([&] { repo->read_text(unreadable); });
         EXPECT_EQ(error.kind(), AgendoError::Kind::Io);
-        EXPECT_TRUE(error.msg().starts_with((temp.path() / unreadable).string() + ": ")) << error.msg();
+        EXPECT_TRUE(error.msg().starts_with((root / unreadable).string() + ": ")) << error.msg();
     }
 
     const AgendoError escape = caught([&] { repo->write_text("../x.md", "x"); });
     EXPECT_EQ(escape.kind(), AgendoError::Kind::Invalid);
     EXPECT_EQ(escape.msg(), "\xE2\x80\x9C../x.md\xE2\x80\x9D isn't a path inside the repo");
-    EXPECT_FALSE(fs::exists(temp.path().parent_path() / "x.md"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "x.md"));
     EXPECT_EQ(caught([&] { repo->absolute("/etc/passwd"); }).kind(), AgendoError::Kind::Invalid);
 }
 

@@ -383,14 +383,16 @@ TEST(RepoInstructions, EnsureRewritesOnlyWhatIsMissingStaleOrOfAnotherKind)
 
 TEST(RepoInstructions, EnsureRefusesAPathOutsideTheRepo)
 {
+    // The repo lies in a folder of the test's own, so a folder made beside it is seen.
     const TempFolder temp;
-    const auto repo = AgendoRepo::open(temp.path().string());
+    fs::create_directory(temp.path() / "repo");
+    const auto repo = AgendoRepo::open((temp.path() / "repo").string());
     FolderNode node;
     node.rel_path = "../outside";
     node.is_agendo = true;
     node.kind = FolderKind::Tasks;
     EXPECT_EQ(caught([&] { repo->ensure_instructions(node); }).kind(), AgendoError::Kind::Invalid);
-    EXPECT_FALSE(fs::exists(temp.path().parent_path() / "outside"));
+    EXPECT_FALSE(fs::exists(temp.path() / "outside"));
 }
 
 // A new item in a folder whose instruction files are out of date, or Update Agent Instructions,
