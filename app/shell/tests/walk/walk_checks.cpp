@@ -284,8 +284,11 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
     const std::set<std::string> upkeep = upkeepWrites(before, after, step);
     for (const auto& [path, bytes] : after.files) {
         if (!isNoItem(path) || step.reviewed.contains(path) || !holdsItemHeader(bytes)) continue;
+        // An item's document open on a link that leads here saves the item's own text through it.
+        const QString text = readLines(bytes).text();
+        if (savedByDocument(before, step, path, text, false) || savedByDocument(after, step, path, text, false)) continue;
         if (const auto old = before.files.find(path); old == before.files.end() || !holdsItemHeader(old->second)) {
-            faults.push_back(path + ", which is no item, gained an item's header: " + shown(readLines(bytes).text()));
+            faults.push_back(path + ", which is no item, gained an item's header: " + shown(text));
         }
     }
 

@@ -130,6 +130,23 @@ TEST(WalkChecks, OnlyAnItemGainsAnItemsHeader)
         step.saves.push_back({document, header + text});
         EXPECT_EQ(checkStep(before, after, step).empty(), c.item) << c.path;
     }
+
+    // Another program swapped an item's file for a link to CLAUDE.md: the item's document saves
+    // its own text through the link, but a document open on CLAUDE.md itself saves no header.
+    const std::string claude = "main/.plans/features/CLAUDE.md";
+    for (const bool throughTheLink : {true, false}) {
+        const QUuid document = QUuid::createUuid();
+        const QString opened = throughTheLink ? QStringLiteral(".plans/features/FEAT-0002.md")
+                                              : QStringLiteral(".plans/features/CLAUDE.md");
+        Observation before;
+        before.files[claude] = text.toStdString();
+        before.documents.push_back({document, opened, opened, header + text, true, text});
+        Observation after = before;
+        after.files[claude] = (header + text).toStdString();
+        StepRecord step;
+        step.saves.push_back({document, header + text});
+        EXPECT_EQ(checkStep(before, after, step).empty(), throughTheLink) << opened.toStdString();
+    }
 }
 
 // A file open in no tab, changed in a step in which no document saved.
