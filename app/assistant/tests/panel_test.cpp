@@ -269,7 +269,7 @@ TEST_F(PanelTest, SaveKeyWithoutAKeyStoreShowsTheCoresMessageAndKeepsTheKey)
     ASSERT_TRUE(entry->saveButton().isEnabled());
     QSignalSpy finished(entry, &NoKeyView::saveFinished);
     entry->saveButton().click();
-    ASSERT_TRUE(finished.wait(10'000));
+    ASSERT_TRUE(finished.wait(workerLimitMs));
     QString expected;
     try {
         saveApiKey(QStringLiteral("sk-or-test"));

@@ -236,7 +236,7 @@ TEST_F(ReviewSheetTest, AnAnsweredQuestionLeadsToTheSheetAndReturnWritesTheAccep
     ASSERT_TRUE(workspace->open(featurePath, true));
     assistant->run(QuickAction::complete);
     QSignalSpy rows(&assistant->transcript(), &QAbstractItemModel::rowsInserted);
-    while (!panel->findChild<QuestionCards*>()) ASSERT_TRUE(rows.wait(10'000)) << "no question came";
+    while (!panel->findChild<QuestionCards*>()) ASSERT_TRUE(rows.wait(workerLimitMs)) << "no question came";
     QApplication::processEvents();
     auto* cards = panel->findChild<QuestionCards*>();
     for (auto* radio : cards->findChildren<QRadioButton*>())

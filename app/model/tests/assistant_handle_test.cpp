@@ -54,7 +54,7 @@ TEST_F(AssistantHandleTest, EventsArriveOnTheMainThreadInOrder)
 
     handle.assistant().send("Hi");
     while (events.isEmpty() || !std::holds_alternative<AssistantEvent::Finished>(events.back().value))
-        ASSERT_TRUE(arrived.wait(10'000));
+        ASSERT_TRUE(arrived.wait(workerLimitMs));
 
     EXPECT_EQ(std::get<AssistantEvent::Started>(events.front().value).action, "chat");
     QString streamed;

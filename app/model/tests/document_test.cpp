@@ -290,14 +290,14 @@ TEST_F(DocumentTest, ALongTextsChecklistIsCountedOffTheMainThreadAndTheLatestCou
     fixture.repoFolder().put("docs/long.md", "- [x] one\n- [ ] two\n" + filler + '\n');
     auto document = open("docs/long.md");
     QSignalSpy changed(document.get(), &Document::progressChanged);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(workerLimitMs));
     EXPECT_EQ(document->progress(), (ChecklistProgress{1, 2}));
 
     document->setText(document->text() + "- [x] three\n");
     fixture.clock().advance(Document::infoDelay);
     document->setText(document->text() + "- [x] four\n");
     fixture.clock().advance(Document::infoDelay);
-    while (document->progress() != ChecklistProgress{3, 4}) ASSERT_TRUE(changed.wait(5000));
+    while (document->progress() != ChecklistProgress{3, 4}) ASSERT_TRUE(changed.wait(workerLimitMs));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(document->progress(), (ChecklistProgress{3, 4}));

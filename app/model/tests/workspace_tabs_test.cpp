@@ -63,7 +63,7 @@ protected:
         QSignalSpy done(workspace.get(), &Workspace::tabsReconciled);
         workspace->reconcileTabs();
         if (done.isEmpty()) {
-            ASSERT_TRUE(done.wait(10'000));
+            ASSERT_TRUE(done.wait(workerLimitMs));
         }
     }
 

@@ -99,7 +99,7 @@ TEST(Workspace, ARefreshAskedForWhileOneRunsIsAnsweredByTheOneAfter)
     const quint64 asked = workspace->refresh();
 
     QSignalSpy refreshes(workspace.get(), &Workspace::refreshed);
-    ASSERT_TRUE(refreshes.wait(10'000));
+    ASSERT_TRUE(refreshes.wait(workerLimitMs));
     EXPECT_TRUE(workspace->hasRefreshed(running));
     EXPECT_FALSE(workspace->hasRefreshed(asked));
     EXPECT_EQ(workspace->selectedFolder(), std::optional<QString>("plans")) << "read before the change";
@@ -128,7 +128,7 @@ TEST(Workspace, NoticesDuringARefreshAreFoldedIntoOneMore)
     fixture.repoFolder().put("plans/FEAT-0003.md", itemText("FEAT-0003", "feature", "Print"));
     workspace->repoChanged();
     workspace->repoChanged();
-    while (refreshes.count() < 2) ASSERT_TRUE(refreshes.wait(10'000));
+    while (refreshes.count() < 2) ASSERT_TRUE(refreshes.wait(workerLimitMs));
     EXPECT_FALSE(refreshes.wait(200));
     EXPECT_EQ(workspace->items().size(), 3);
 }
@@ -139,7 +139,7 @@ TEST(Workspace, AChangeOnDiskIsPickedUpThroughTheWatcher)
     auto workspace = fixture.open();
     QSignalSpy items(workspace.get(), &Workspace::itemsChanged);
     fixture.repoFolder().put("plans/FEAT-0003.md", itemText("FEAT-0003", "feature", "Print"));
-    while (workspace->items().size() != 3) ASSERT_TRUE(items.wait(10'000));
+    while (workspace->items().size() != 3) ASSERT_TRUE(items.wait(workerLimitMs));
 }
 
 TEST(Workspace, SelectingAnOrdinaryFolderEmptiesTheItems)

@@ -41,7 +41,7 @@ TEST(AssistantPane, AQuickActionOpensThePaneWithItsRequestAndTheReply)
     EXPECT_TRUE(panel->transcript().isVisible());
     AssistantModel& assistant = window->assistant();
     QSignalSpy running(&assistant, &AssistantModel::isRunningChanged);
-    while (assistant.isRunning()) ASSERT_TRUE(running.wait(10'000));
+    while (assistant.isRunning()) ASSERT_TRUE(running.wait(workerLimitMs));
     const std::vector<EntryView*>& rows = panel->transcript().rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->findChild<QLabel*>()->text(), QStringLiteral("Complete with AI: The spec"));

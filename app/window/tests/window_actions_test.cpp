@@ -63,7 +63,7 @@ protected:
         Workspace& workspace = window->workspace();
         QSignalSpy loaded(&workspace, &Workspace::itemsLoaded);
         workspace.setSelectedFolder(folder);
-        while (workspace.items().isEmpty() || workspace.items().first().folder != folder) ASSERT_TRUE(loaded.wait(5000));
+        while (workspace.items().isEmpty() || workspace.items().first().folder != folder) ASSERT_TRUE(loaded.wait(workerLimitMs));
         QSet<QString> paths;
         for (const QString& name : names) paths.insert(folder + u'/' + name);
         workspace.setSelectedItemPaths(paths);
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(WindowActionsTest, ADocumentInReviewKeepsOnlyTheLineMovesOfTheFormatCommands)
 {
-    open(".plans/features/a.md");
+    ASSERT_NO_FATAL_FAILURE(open(".plans/features/a.md"));
     EXPECT_TRUE(action("fmt.bold").isEnabled());
     EXPECT_TRUE(action("toggleApproval").isEnabled());
     window->selectedDocument()->setInReview(true);
@@ -106,7 +106,7 @@ TEST_F(WindowActionsTest, ADocumentInReviewKeepsOnlyTheLineMovesOfTheFormatComma
 
 TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway)
 {
-    open("spec.md");
+    ASSERT_NO_FATAL_FAILURE(open("spec.md"));
     focusNewField();
     QCoreApplication::processEvents();  // the actions follow the focus on the next turn of the event loop
     EXPECT_FALSE(action("fmt.bold").isEnabled());
@@ -126,7 +126,7 @@ TEST_F(WindowActionsTest, AnotherTextFieldWithTheFocusTakesTheFormatCommandsAway
 
 TEST_F(WindowActionsTest, TheStandardEditsFollowWhatTheFocusedFieldOffers)
 {
-    open("spec.md");
+    ASSERT_NO_FATAL_FAILURE(open("spec.md"));
     QLineEdit* field = focusNewField();
     const char* const edits[] = {"undo", "redo", "cut", "copy", "paste", "delete", "selectAll"};
     const struct {
@@ -151,7 +151,7 @@ TEST_F(WindowActionsTest, TheStandardEditsFollowWhatTheFocusedFieldOffers)
 
 TEST_F(WindowActionsTest, BulkApprovalAndVerificationFollowTheSidebarSelection)
 {
-    open(".plans/features/a.md");
+    ASSERT_NO_FATAL_FAILURE(open(".plans/features/a.md"));
     QAction& approve = action("toggleApproval");
     QAction& verify = action("toggleVerified");
     EXPECT_EQ(approve.text(), "Approve for Implementation");
@@ -162,7 +162,7 @@ TEST_F(WindowActionsTest, BulkApprovalAndVerificationFollowTheSidebarSelection)
     EXPECT_TRUE(approve.isEnabled());
     QSignalSpy reloaded(&window->workspace(), &Workspace::itemsLoaded);
     approve.trigger();
-    ASSERT_TRUE(reloaded.wait(5000));
+    ASSERT_TRUE(reloaded.wait(workerLimitMs));
     EXPECT_NE(onDisk(".plans/features/a.md").find("approved: yes"), std::string::npos);
     EXPECT_EQ(approve.text(), "Withdraw Approval for 2 Items");
 
@@ -175,7 +175,7 @@ TEST_F(WindowActionsTest, BulkApprovalAndVerificationFollowTheSidebarSelection)
 
 TEST_F(WindowActionsTest, ViewTogglesCycleAsTheyShould)
 {
-    open("spec.md");
+    ASSERT_NO_FATAL_FAILURE(open("spec.md"));
     Workspace& workspace = window->workspace();
     struct Step {
         const char* action;
@@ -214,7 +214,7 @@ std::map<QString, std::tuple<QString, bool, bool>> shown(const WindowActions& ac
 // made without asking for a validation, every action already shows what a fresh validation gives.
 TEST_F(WindowActionsTest, EveryFactTheRulesReadRevalidatesWhenItChanges)
 {
-    open(".plans/features/a.md");
+    ASSERT_NO_FATAL_FAILURE(open(".plans/features/a.md"));
     Workspace& workspace = window->workspace();
     AppSettings& settings = fixture.settings();
     const struct {
@@ -246,7 +246,7 @@ TEST_F(WindowActionsTest, EveryFactTheRulesReadRevalidatesWhenItChanges)
 
 TEST_F(WindowActionsTest, HookedCommandsWaitForTheirHook)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_FALSE(action("exportPDF").isEnabled()) << "no document";
     ASSERT_TRUE(window->openDocument("spec.md"));
     EXPECT_TRUE(action("exportPDF").isEnabled()) << "the window's exporter is the default";
@@ -261,7 +261,7 @@ TEST_F(WindowActionsTest, HookedCommandsWaitForTheirHook)
 
 TEST_F(WindowActionsTest, WithoutADocumentTheDocumentCommandsAreOffAndKeepTheirTitles)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     for (const char* name : {"saveDocument", "togglePreview", "toggleApproval", "askClaudeAboutSelection",
                              "fmt.bold", "attachFiles"}) {
         EXPECT_FALSE(action(name).isEnabled()) << name;
@@ -277,7 +277,7 @@ TEST_F(WindowActionsTest, WithoutADocumentTheDocumentCommandsAreOffAndKeepTheirT
 
 TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
 {
-    open("spec.md");
+    ASSERT_NO_FATAL_FAILURE(open("spec.md"));
     MarkdownTextView& view = window->selectedEditor()->textView();
     view.setPlainText("one\n\nthree\n");
     EXPECT_FALSE(action("askClaudeAboutSelection").isEnabled());
@@ -290,7 +290,7 @@ TEST_F(WindowActionsTest, AskAboutSelectionQuotesEveryLine)
 
 TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
 {
-    open("spec.md");
+    ASSERT_NO_FATAL_FAILURE(open("spec.md"));
     MarkdownTextView& view = window->selectedEditor()->textView();
     view.setPlainText("one\n");
     view.selectAll();
@@ -307,7 +307,7 @@ TEST_F(WindowActionsTest, TheEditorsContextMenuAsksTheAssistantToo)
 
 TEST_F(WindowActionsTest, TableSizesInsertTablesCountingTheHeaderRow)
 {
-    open("spec.md");
+    ASSERT_NO_FATAL_FAILURE(open("spec.md"));
     action(tableSizeActionName(4, 3)).trigger();
     const QString text = window->selectedEditor()->textView().toPlainText();
     const QStringList rows = text.split(u'\n').filter(QStringLiteral("|"));

@@ -55,7 +55,7 @@ void selectBugs(Workspace& workspace, const QStringList& names)
     QSignalSpy loaded(&workspace, &Workspace::itemsLoaded);
     const QString folder = QStringLiteral(".plans/bugs");
     workspace.setSelectedFolder(folder);
-    while (workspace.items().isEmpty() || workspace.items().first().folder != folder) ASSERT_TRUE(loaded.wait(5000));
+    while (workspace.items().isEmpty() || workspace.items().first().folder != folder) ASSERT_TRUE(loaded.wait(workerLimitMs));
     QSet<QString> paths;
     for (const QString& name : names) paths.insert(QStringLiteral(".plans/bugs/") + name);
     workspace.setSelectedItemPaths(paths);
@@ -95,7 +95,7 @@ TEST(WindowToolbar, ApprovalAndVerificationShowWhatAClickWouldDo)
 
     QSignalSpy reloaded(&window.workspace(), &Workspace::itemsLoaded);
     WindowActions::of(&window)->action("toolbar.approve")->trigger();
-    ASSERT_TRUE(reloaded.wait(5000));
+    ASSERT_TRUE(reloaded.wait(workerLimitMs));
     approve = shown(window, "toolbar.approve");
     EXPECT_EQ(approve.label, "Approved");
     EXPECT_EQ(approve.accessibleName, "Withdraw Approval");

@@ -639,7 +639,7 @@ TEST(WorkspaceWindow, WhatIsNoRegularFileIsRefusedWithItsReasonAndTheWindowGoesO
     EXPECT_FALSE(window->workspace().isFolderItem(item));
     QSignalSpy reconciled(&window->workspace(), &Workspace::tabsReconciled);
     window->workspace().reconcileTabs();
-    EXPECT_TRUE(reconciled.count() == 1 || reconciled.wait(5000));
+    EXPECT_TRUE(reconciled.count() == 1 || reconciled.wait(workerLimitMs));
     EXPECT_EQ(window->selectedDocument()->text(), "---\nid: FEAT-0001\ntype: feature\ntitle: Pipe\n---\n");
     EXPECT_TRUE(window->openDocument("spec.md")) << "the window goes on";
 }

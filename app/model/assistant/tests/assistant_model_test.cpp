@@ -180,7 +180,7 @@ TEST_F(AssistantModelTest, AnswersPairWithTheQuestionsAndAllGoToTheCore)
     assistant.setDraft(QStringLiteral("Plan the notes"));
     assistant.send();
     QSignalSpy inserted(&assistant.transcript(), &TranscriptModel::rowsInserted);
-    while (assistant.entries().back().kind != Kind::questions) ASSERT_TRUE(inserted.wait(10'000));
+    while (assistant.entries().back().kind != Kind::questions) ASSERT_TRUE(inserted.wait(workerLimitMs));
 
     const AssistantEntry questions = assistant.entries().back();
     assistant.answer(questions.id, {QStringLiteral("Offline")});
@@ -230,7 +230,7 @@ TEST_F(AssistantModelTest, ANewConversationMidRunClearsAtOnceAndTheRunStillFinis
     assistant.setDraft(QStringLiteral("Tighten the item"));
     assistant.send();
     QSignalSpy inserted(&assistant.transcript(), &TranscriptModel::rowsInserted);
-    while (assistant.entries().size() < 2) ASSERT_TRUE(inserted.wait(10'000));
+    while (assistant.entries().size() < 2) ASSERT_TRUE(inserted.wait(workerLimitMs));
 
     assistant.newConversation();
     EXPECT_TRUE(assistant.entries().isEmpty());

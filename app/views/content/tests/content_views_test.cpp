@@ -204,7 +204,7 @@ TEST_F(ContentViewsTest, AssignIDGoesOnOnceTheHeaderHasGoneDuringTheSavesQuestio
     header->assignID();
     EXPECT_EQ(dialogs.shownAlerts().size(), 1);
     EXPECT_EQ(QString::fromStdString(read(".plans/features/idea.md")), document.text());
-    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(5000)) << "the folder's items are read again";
+    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(workerLimitMs)) << "the folder's items are read again";
 }
 
 TEST_F(ContentViewsTest, FeatureWithoutStatusOrImplementation)

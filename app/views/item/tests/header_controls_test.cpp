@@ -277,14 +277,14 @@ TEST(QuickLook, ScalesImagesAndShowsTextReadOnly)
     QSignalSpy loaded(&window, &QuickLookWindow::loaded);
     for (const QString& path : {image, photo}) {
         window.show(path);
-        ASSERT_TRUE(loaded.wait(10'000));
+        ASSERT_TRUE(loaded.wait(workerLimitMs));
         const QLabel* shown = window.findChild<QLabel*>();
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->pixmap().size(), QSize(900, 450)) << path.toStdString();
     }
 
     window.show(qPath(folder.path() / "notes.txt"));
-    ASSERT_TRUE(loaded.wait(10'000));
+    ASSERT_TRUE(loaded.wait(workerLimitMs));
     const QPlainTextEdit* text = window.findChild<QPlainTextEdit*>();
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isReadOnly());
@@ -304,7 +304,7 @@ TEST(QuickLook, EscapeClosesIt)
     QSignalSpy loaded(&window, &QuickLookWindow::loaded);
     for (const char* name : {"small.png", "notes.txt"}) {
         window.show(qPath(folder.path() / name));
-        ASSERT_TRUE(loaded.wait(10'000)) << name;
+        ASSERT_TRUE(loaded.wait(workerLimitMs)) << name;
         ASSERT_TRUE(window.isVisible()) << name;
         QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible()) << name;

@@ -48,7 +48,7 @@ protected:
         workspace->setSelectedFolder(folder);
         // Every read applied from now on is of this folder (older ones are dropped), an empty one too.
         if (loaded.isEmpty()) {
-            ASSERT_TRUE(loaded.wait(10'000));
+            ASSERT_TRUE(loaded.wait(workerLimitMs));
         }
     }
 
@@ -159,7 +159,7 @@ TEST_F(ItemListViewTest, TheFilterFieldAndItsClearButton)
     EXPECT_EQ(workspace->filterText(), QStringLiteral("moth"));
     EXPECT_TRUE(view->clearFilterButton().isVisibleTo(view.get()));
     QSignalSpy filtered(workspace.get(), &Workspace::filteredItemsChanged);
-    while (workspace->isFiltering()) ASSERT_TRUE(filtered.wait(10'000));
+    while (workspace->isFiltering()) ASSERT_TRUE(filtered.wait(workerLimitMs));
     settle();
     EXPECT_EQ(view->rows().rowCount(), 1);
     view->clearFilterButton().click();
@@ -212,7 +212,7 @@ TEST_F(ItemListViewTest, EmptyFolderOffersTheTypesItsKindTakesAndPlaceholders)
     workspace->setItemFilter(ItemFilter::done);
     workspace->setFilterText(QStringLiteral("no such words anywhere"));
     QSignalSpy filtered(workspace.get(), &Workspace::filteredItemsChanged);
-    while (workspace->isFiltering()) ASSERT_TRUE(filtered.wait(10'000));
+    while (workspace->isFiltering()) ASSERT_TRUE(filtered.wait(workerLimitMs));
     settle();
     EXPECT_EQ(view->rows().rowCount(), 0);
     EXPECT_FALSE(view->emptyFolderOverlay().isVisibleTo(view.get()));

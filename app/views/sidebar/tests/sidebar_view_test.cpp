@@ -146,12 +146,12 @@ TEST_F(SidebarViewTest, GitWarningFollowsTheRootsGitEntry)
 {
     show();
     QSignalSpy checked(&sidebar->header(), &SidebarHeader::gitChecked);
-    ASSERT_TRUE(checked.wait(10'000));
+    ASSERT_TRUE(checked.wait(workerLimitMs));
     EXPECT_TRUE(sidebar->header().gitWarning().isVisibleTo(sidebar.get())) << "no .git";
     EXPECT_EQ(sidebar->header().gitWarning().toolTip(), gitWarningTooltip);
     repo_.put(".git", "gitdir: elsewhere\n");
     sidebar->header().checkGit();
-    ASSERT_TRUE(checked.wait(10'000));
+    ASSERT_TRUE(checked.wait(workerLimitMs));
     EXPECT_FALSE(sidebar->header().gitWarning().isVisibleTo(sidebar.get())) << "a .git file counts";
 }
 
