@@ -107,11 +107,12 @@ public:
     bool is_spec_file(std::string_view md_path) const;
     // The file is an item: the item discovery of its agendo folder lists it, as
     // the item list and `assign_missing_ids` do. AGENTS.md, CLAUDE.md, a
-    // folder's own README.md and the files in an item's attachments/ are not.
-    // False also for a path that can't be resolved.
+    // folder's own README.md and the files in an item's attachments/ are not,
+    // nor a listed link to one of them. False also for a path that can't be resolved.
     bool is_item_file(std::string_view md_path) const;
-    // Of the repo paths `md_paths`, in their order, those the item discovery of
-    // `folder` lists; none for an ordinary folder. Errors of `folder_node`.
+    // Of the repo paths `md_paths`, in their order, the items of `folder` that
+    // `assign_missing_ids` would complete; none for an ordinary folder. Errors
+    // of `folder_node`.
     std::vector<std::string> items_among(std::string_view folder, const std::vector<std::string>& md_paths) const;
     // The top of the repo has no ".plans" directory but a legacy agendo folder "plans".
     bool uses_legacy_plans() const;
@@ -132,8 +133,9 @@ public:
     // The summary of item file `md` (absolute): errors of `agendo_folder_of`, then Io from reading.
     ItemSummary summary_at(const std::filesystem::path& md) const;
     // `agendo_folder_of` the file `md` (absolute) when that folder's item
-    // discovery lists it; else Invalid "“{}” isn't an item of “{}”.". The
-    // calls that write item fields into a file ask it first.
+    // discovery lists it; else Invalid "“{}” isn't an item of “{}”.", or
+    // "“{}” is a link to a file that isn't an item.". The calls that write
+    // item fields into a file ask it first.
     FolderNode item_folder_of(const std::filesystem::path& md) const;
     // Where the placement rules look, in order: the selected path and its
     // ancestors that are agendo folders, nearest first, then the default folder.
@@ -207,8 +209,8 @@ public:
     std::vector<ItemSummary> revoke(const std::vector<std::string>& ids) const;
 
     // Completes the front matter of every item file of the agendo folder (at
-    // most 5,000) that lacks keys; the repo-relative paths written. An ordinary
-    // folder gives an empty list.
+    // most 5,000) that lacks keys, but for links; the repo-relative paths
+    // written. An ordinary folder gives an empty list.
     std::vector<std::string> assign_missing_ids(std::string_view folder) const;
     // The same, leaving alone the files at the repo paths `skipped` (files
     // open in an editor, which completes them in its own text).
@@ -327,6 +329,11 @@ public:
 
 private:
     explicit AgendoRepo(std::filesystem::path root);
+
+    // `md`, a listed item file, is no link, or one to a file that is an item itself.
+    bool writes_land_in_an_item(const std::filesystem::path& md) const;
+    // `md`, a listed item file, is one that `assign_missing_ids` completes: no link.
+    static bool completed_with_its_folder(const std::filesystem::path& md);
 
     // Every item id of every agendo folder with its file and `created` date.
     std::vector<items::CollectedId> all_ids() const;

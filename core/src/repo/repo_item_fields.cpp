@@ -151,6 +151,7 @@ std::vector<std::string> AgendoRepo::assign_missing_ids_except(std::string_view 
         if (!utf8::is_valid(md.native())) continue;
         std::string rel_path = util::rel(root_, md);
         if (std::find(skipped.begin(), skipped.end(), rel_path) != skipped.end()) continue;
+        if (!completed_with_its_folder(md)) continue;
         const std::optional<std::string> text = listing::read_inside(root_, md);
         if (!text) continue;
         const auto completed = items::complete_front_matter(*text, items::display_name(md), node.kind, draw, today);

@@ -576,6 +576,35 @@ TEST_F(ItemOps, FilesThatAreNoItemsGetNoItemFields)
     EXPECT_TRUE(r.items_among("src", open).empty());
 }
 
+// Another program made an item folder's README.md a link to the folder's AGENTS.md: the item
+// list still shows it, but completing the folder or setting a field of it would write the item's
+// header into the instruction file. A link to another item stays an item, but completing the
+// folder, which no user asked for, writes through no link: that item may be open in a tab.
+TEST_F(ItemOps, ALinkToAFileThatIsNoItemGetsNoItemFields)
+{
+    const std::string linked = ".plans/features/FEAT-quiet-lynx-8RT3-notes/README.md";
+    temp.put(".plans/features/AGENTS.md", "# Our notes\n");
+    fs::create_directories((temp.path() / linked).parent_path());
+    fs::create_symlink("../AGENTS.md", temp.path() / linked);
+    const std::string alias = ".plans/features/FEAT-able-newt-7HQK-alias/README.md";
+    fs::create_directories((temp.path() / alias).parent_path());
+    fs::create_symlink("../FEAT-brave-otter-7K2M-login/README.md", temp.path() / alias);
+    const AgendoRepo& r = *repo;
+
+    const auto before = snapshot(temp.path());
+    EXPECT_FALSE(r.is_item_file(linked));
+    EXPECT_TRUE(r.is_item_file(alias));
+    EXPECT_EQ(r.items_among(".plans/features", {linked, alias, login}), std::vector<std::string>{login});
+    EXPECT_EQ(caught([&] { r.set_status(linked, "done"); }).msg(),
+              "“" + linked + "” is a link to a file that isn't an item.");
+    EXPECT_EQ(caught([&] { r.complete_front_matter_in_text(linked, "# Our notes\n"); }).msg(),
+              "“" + linked + "” is a link to a file that isn't an item.");
+    EXPECT_EQ(snapshot(temp.path()), before);
+
+    EXPECT_EQ(r.assign_missing_ids(".plans/features"), std::vector<std::string>{login});
+    EXPECT_EQ(slurp(temp.path() / ".plans/features/AGENTS.md"), "# Our notes\n");
+}
+
 TEST(CreateItemFor, SetsUpABareRepoFirstAndSaysSo)
 {
     const test::TempFolder temp;

@@ -461,6 +461,8 @@ TEST(RepoInstructions, NewItemWritesNoInstructionsThroughALink)
         EXPECT_EQ(slurp(temp.path() / "notes/mixed.md"), "# My notes\n");
         EXPECT_TRUE(fs::is_symlink(temp.path() / "features" / linked));
         // The folder stays as the user set it up, as the refresh leaves it.
-        if (std::string_view(linked) == "CLAUDE.md") EXPECT_EQ(slurp(temp.path() / "features/AGENTS.md"), agents);
+        if (std::string_view(linked) == "CLAUDE.md") {
+            EXPECT_EQ(slurp(temp.path() / "features/AGENTS.md"), agents);
+        }
     }
 }
