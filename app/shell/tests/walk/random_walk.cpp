@@ -553,6 +553,9 @@ std::string RandomWalk::paste(WorkspaceWindowController& window, StepKind&)
                                                                             : "Edit > Paste as Plain Text (disabled)";
             break;
         default:
+            // The middle button pastes where it is clicked: on the caret, which the user first
+            // brings on screen (a switch from the preview may have left it below the view).
+            view.ensureCursorVisible();
             QTest::mouseClick(view.viewport(), Qt::MiddleButton, Qt::NoModifier, view.cursorRect().center());
             how = "the middle button";
         }

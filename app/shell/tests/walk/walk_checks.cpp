@@ -100,9 +100,13 @@ bool holdsItemHeader(const std::string& bytes)
 }
 
 // A worker completed the item's header: `after` holds a header with an id, every line of the
-// header `before` had (none when it had none) and more, and the text below it kept.
+// header `before` had (none when it had none) and more, and the text below it kept. An id the core
+// can't read, or one of another type than the item's, is replaced.
 bool headerCompleted(const std::string& before, const std::string& after)
 {
+    const std::optional<QString> oldId = parseFrontMatter(QString::fromStdString(before)).id;
+    const std::optional<QString> newId = parseFrontMatter(QString::fromStdString(after)).id;
+    const bool idReplaced = !oldId || (newId && oldId->section(u'-', 0, 0) != newId->section(u'-', 0, 0));
     struct Split {
         std::vector<QString> header;
         std::vector<QString> body;
@@ -126,10 +130,11 @@ bool headerCompleted(const std::string& before, const std::string& after)
     const Split old = split(before);
     const Split now = split(after);
     const auto holds = [&](const QString& line) {
-        return std::find(now.header.begin(), now.header.end(), line) != now.header.end();
+        return std::find(now.header.begin(), now.header.end(), line) != now.header.end() ||
+               (idReplaced && line.startsWith(u"id:"));
     };
     const bool id = std::any_of(now.header.begin(), now.header.end(), [](const QString& line) { return line.startsWith(u"id:"); });
-    return id && now.header.size() > old.header.size() && std::all_of(old.header.begin(), old.header.end(), holds) &&
+    return id && (now.header.size() > old.header.size() || idReplaced) && std::all_of(old.header.begin(), old.header.end(), holds) &&
            old.body == now.body;
 }
 
@@ -194,6 +199,26 @@ bool writtenByUpkeep(const Observation& before, const Observation& after, const 
     }
     return std::any_of(step.saves.begin(), step.saves.end(), [&](const SavedText& save) {
         return upkeepOf(names, save.text.toStdString()).contains(text.toStdString());
+    });
+}
+
+// The file a writer's temporary file ".name.<16 hex digits>.agendo-tmp" stands in for, beside it.
+std::optional<std::string> targetOfTemporary(const std::string& path)
+{
+    static const QRegularExpression temporary(QStringLiteral(R"(^(.*/)?\.(.+)\.[0-9a-f]{16}\.agendo-tmp$)"));
+    const QRegularExpressionMatch match = temporary.match(QString::fromStdString(path));
+    if (!match.hasMatch()) return std::nullopt;
+    return (match.captured(1) + match.captured(2)).toStdString();
+}
+
+// Another program moved a folder out of the repos while a write in it was under way: its temporary
+// file came along. The write holds the folder, not its path, so it ends where the folder went, and
+// no program can close that window.
+bool finishedAWriteBegunInside(const Observation& before, const Observation& after, const std::string& path)
+{
+    return std::any_of(before.outside.begin(), before.outside.end(), [&](const auto& file) {
+        const std::optional<std::string> target = targetOfTemporary(file.first);
+        return target && !after.outside.contains(file.first) && (file.first == path || *target == path);
     });
 }
 
@@ -262,10 +287,14 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
     std::vector<std::string> faults = step.faults;
     for (const auto& [path, bytes] : after.outside) {
         const auto old = before.outside.find(path);
-        if (old == before.outside.end() || old->second != bytes) faults.push_back("written outside the repo: " + path);
+        if ((old == before.outside.end() || old->second != bytes) && !finishedAWriteBegunInside(before, after, path)) {
+            faults.push_back("written outside the repo: " + path);
+        }
     }
     for (const auto& [path, bytes] : before.outside) {
-        if (!after.outside.contains(path)) faults.push_back("removed outside the repo: " + path);
+        if (!after.outside.contains(path) && !finishedAWriteBegunInside(before, after, path)) {
+            faults.push_back("removed outside the repo: " + path);
+        }
     }
     // Converting an item into an item folder at the user's word moves its file to the README.md of a new folder.
     const bool converted = std::any_of(step.answers.begin(), step.answers.end(),
@@ -369,7 +398,15 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
             if (names.contains("CLAUDE.md")) names.insert("AGENTS.md");
             const bool upkeep = !names.contains("") && upkeepOf(names, document.text.toStdString())
                                                             .contains(later->second->text.toStdString());
-            if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true) && !upkeep) {
+            // The worker completing a folder's headers completes an open item's in its document, in
+            // several places of the header.
+            // Saved then, it may have its `updated:` date set too.
+            const bool completed =
+                step.idsAssigned && !isNoItem("repo/" + document.path.toStdString()) &&
+                (headerCompleted(document.text.toStdString(), later->second->text.toStdString()) ||
+                 headerCompleted(withUpdatedDate(document.text).toStdString(), later->second->text.toStdString()));
+            if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true) && !upkeep &&
+                !completed) {
                 faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
                                  changeBetween(document.text, later->second->text));
             }

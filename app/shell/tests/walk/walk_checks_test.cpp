@@ -149,6 +149,34 @@ TEST(WalkChecks, OnlyAnItemGainsAnItemsHeader)
     }
 }
 
+// Another program moved a folder out of the repo while a write there was under way (its temporary
+// file came along): that write ends there. Any other write or removal outside is a fault.
+TEST(WalkChecks, NothingOutsideTheRepoChangesButAWriteUnderWayInAFolderMovedOut)
+{
+    const std::string temporary = ".plans-6/.CLAUDE.md.a52f82b63ab0dffb.agendo-tmp";
+    Observation moved;
+    moved.outside = {{".plans-6/CLAUDE.md", "old"}, {".plans-6/notes.md", "notes"}, {temporary, "new"}};
+    const struct {
+        Files after;
+        bool fault;
+    } cases[] = {
+        {{{".plans-6/CLAUDE.md", "new"}, {".plans-6/notes.md", "notes"}}, false},
+        {{{".plans-6/CLAUDE.md", "new"}, {".plans-6/notes.md", "changed"}}, true},
+        {{{".plans-6/CLAUDE.md", "new"}}, true},
+        {{{".plans-6/CLAUDE.md", "old"}, {".plans-6/notes.md", "notes"}, {temporary, "new"}, {"x.md", "x"}}, true},
+    };
+    for (const auto& c : cases) {
+        Observation after;
+        after.outside = c.after;
+        EXPECT_EQ(!checkStep(moved, after, StepRecord{}).empty(), c.fault) << c.after.size();
+    }
+    Observation plain;
+    plain.outside = {{".plans-6/CLAUDE.md", "old"}};
+    Observation after;
+    after.outside = {{".plans-6/CLAUDE.md", "new"}};
+    EXPECT_FALSE(checkStep(plain, after, StepRecord{}).empty()) << "a write outside with no write under way";
+}
+
 // A file open in no tab, changed in a step in which no document saved.
 TEST(WalkChecks, AWorkerCompletesOnlyTheHeaderOfAnItem)
 {
@@ -166,8 +194,12 @@ TEST(WalkChecks, AWorkerCompletesOnlyTheHeaderOfAnItem)
         {"an item given an id", task, item, given, true, false},
         {"the same with the setting off", task, item, given, false, true},
         {"an item given an id and a line below its header", task, item, given + "More.\n", true, true},
-        {"an item that had an id given another", task, std::string(given).replace(12, 4, "0002"), given, true, true},
+        {"an item that had an id given another", task, std::string(given).replace(given.find("0001"), 4, "0002"), given, true, true},
         {"an item with an id, its header completed", task, std::string(given).replace(given.find("status"), 13, ""),
+         given, true, false},
+        {"an item whose id the core can't read given one", task,
+         std::string(given).replace(given.find("TASK-0001"), 4, "\u00FC"), given, true, false},
+        {"an item with a bug's id given a task's", task, std::string(given).replace(given.find("TASK-0001"), 4, "BUG"),
          given, true, false},
         {"an attachment given an id", "main/.plans/tasks/TASK-0001/attachments/notes.md", item, given, true, true},
     };
@@ -176,6 +208,41 @@ TEST(WalkChecks, AWorkerCompletesOnlyTheHeaderOfAnItem)
         before.files[c.path] = c.before;
         Observation after = before;
         after.files[c.path] = c.after;
+        StepRecord step;
+        step.idsAssigned = c.idsAssigned;
+        EXPECT_EQ(!checkStep(before, after, step).empty(), c.fault) << c.what;
+    }
+}
+
+// The same worker completes the header of an item open in a tab in its document's unsaved text,
+// which its save may then date.
+TEST(WalkChecks, AWorkerCompletesOnlyTheHeaderOfAnOpenItemsUnsavedText)
+{
+    const QString item = QStringLiteral("---\ntype: task\ntitle: Calm\nupdated: 2020-01-01\n---\n\n# Calm\ntyped\n");
+    const QString given = QStringLiteral(
+        "---\nid: TASK-0001\ntype: task\ntitle: Calm\nupdated: 2020-01-01\nstatus: open\n---\n\n# Calm\ntyped\n");
+    const QString dated = QString(given).replace(QStringLiteral("2020-01-01"), today());
+    const QString task = QStringLiteral(".plans/tasks/TASK-0001.md");
+    const struct {
+        const char* what;
+        QString path;
+        QString after;
+        bool idsAssigned;
+        bool fault;
+    } cases[] = {
+        {"an item given an id", task, given, true, false},
+        {"an item given an id, then dated by its save", task, dated, true, false},
+        {"the same with the setting off", task, given, false, true},
+        {"an item given an id and its typing lost", task, QString(given).remove(QStringLiteral("typed\n")), true, true},
+        {"AGENTS.md given an id", QStringLiteral(".plans/tasks/AGENTS.md"), given, true, true},
+    };
+    for (const auto& c : cases) {
+        const QUuid document = QUuid::createUuid();
+        Observation before;
+        before.files["main/" + c.path.toStdString()] = "---\ntype: task\ntitle: Calm\n---\n\n# Calm\n";
+        before.documents.push_back({document, c.path, c.path, item, true, std::nullopt});
+        Observation after = before;
+        after.documents.front().text = c.after;
         StepRecord step;
         step.idsAssigned = c.idsAssigned;
         EXPECT_EQ(!checkStep(before, after, step).empty(), c.fault) << c.what;
