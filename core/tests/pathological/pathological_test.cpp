@@ -1,8 +1,8 @@
 // Hostile inputs for the core's parsers: the highlighter, front matter and
 // YAML, list editing and the wire-format reader. Each row is its own ctest
 // process with a time-out, so a hang or a quadratic blow-up fails that row
-// alone; the alarm below ends a runaway case run by hand too. Each must
-// finish with a result that matches its pattern.
+// alone; the processor-time limit below ends a runaway case run by hand too.
+// Each must finish with a result that matches its pattern.
 #include "agendo_core_wire.h"
 #include "bridge/wire.h"
 #include "markdown/frontmatter.h"
@@ -20,13 +20,23 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include <sys/time.h>
 
 using namespace agendo;
 
 namespace {
 
-constexpr unsigned seconds_per_case = 60;
+constexpr long seconds_per_case = 60;
+
+// A runaway case burns processor time however busy the machine is, while the
+// wall clock of a loaded machine under the sanitizers says nothing about it.
+// The default action of the signal it sends ends the process.
+void limit_processor_time(long seconds)
+{
+    itimerval limit{};
+    limit.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_PROF, &limit, nullptr);
+}
 
 std::string repeat(std::string_view piece, std::size_t count)
 {
@@ -256,8 +266,8 @@ const std::vector<Case>& cases()
 
 class Pathological : public ::testing::TestWithParam<std::size_t> {
 protected:
-    void SetUp() override { ::alarm(seconds_per_case); }
-    void TearDown() override { ::alarm(0); }
+    void SetUp() override { limit_processor_time(seconds_per_case); }
+    void TearDown() override { limit_processor_time(0); }
 };
 
 TEST_P(Pathological, FinishesWithTheExpectedResult)

@@ -1,6 +1,7 @@
 // Inputs built to find quadratic (or worse) paths and deep recursion in the toolkit's scanners
 // and parsers: a table of input generators and what must come out. ctest runs each case in a
-// process of its own under a time-out; the alarm below ends a runaway case run by hand too.
+// process of its own under a time-out; the processor-time limit below ends a runaway case run by
+// hand too.
 // Each input is large enough that a quadratic path would take minutes.
 #include <scrivlet/block_scanner.h>
 #include <scrivlet/html_markdown.h>
@@ -16,12 +17,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
+#include <sys/time.h>
 
 namespace scrivlet {
 namespace {
 
-constexpr unsigned secondsPerCase = 60;
+constexpr long secondsPerCase = 60;
+
+// A runaway case burns processor time however busy the machine is, while the wall clock of a loaded
+// machine under the sanitizers says nothing about it. The default action of the signal it sends
+// ends the process.
+void limitProcessorTime(long seconds)
+{
+    itimerval limit{};
+    limit.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_PROF, &limit, nullptr);
+}
 
 QString repeated(QStringView unit, qsizetype times)
 {
@@ -137,8 +148,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Pathological : public testing::TestWithParam<Case> {
 protected:
-    void SetUp() override { ::alarm(secondsPerCase); }
-    void TearDown() override { ::alarm(0); }
+    void SetUp() override { limitProcessorTime(secondsPerCase); }
+    void TearDown() override { limitProcessorTime(0); }
 };
 
 TEST_P(Pathological, FinishesWithTheExpectedResult)
