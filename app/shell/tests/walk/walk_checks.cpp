@@ -399,14 +399,18 @@ std::vector<std::string> checkStep(const Observation& before, const Observation&
             const bool upkeep = !names.contains("") && upkeepOf(names, document.text.toStdString())
                                                             .contains(later->second->text.toStdString());
             // The worker completing a folder's headers completes an open item's in its document, in
-            // several places of the header.
-            // Saved then, it may have its `updated:` date set too.
+            // several places of the header; saved then, it may have its `updated:` date set too.
             const bool completed =
                 step.idsAssigned && !isNoItem("repo/" + document.path.toStdString()) &&
                 (headerCompleted(document.text.toStdString(), later->second->text.toStdString()) ||
                  headerCompleted(withUpdatedDate(document.text).toStdString(), later->second->text.toStdString()));
+            // A save dates the text before it writes, so one whose write failed leaves the date set.
+            const bool saveFailed = std::any_of(step.answers.begin(), step.answers.end(), [&](const Answer& answer) {
+                return answer.message.startsWith(u"Couldn't save") && answer.message.contains(document.path);
+            });
+            const bool datedByAFailedSave = saveFailed && later->second->text == withUpdatedDate(document.text);
             if (!onlyAdded(document.text, later->second->text) && !answered(step, *later->second, true) && !upkeep &&
-                !completed) {
+                !completed && !datedByAFailedSave) {
                 faults.push_back("the unsaved text of " + document.path.toStdString() + " changed without a question: " +
                                  changeBetween(document.text, later->second->text));
             }

@@ -249,5 +249,37 @@ TEST(WalkChecks, AWorkerCompletesOnlyTheHeaderOfAnOpenItemsUnsavedText)
     }
 }
 
+// A save dates an item's text before it writes it, so a save whose write failed leaves its
+// document's unsaved text dated, and changed in nothing else.
+TEST(WalkChecks, ASaveWhoseWriteFailedLeavesOnlyTheDateSet)
+{
+    const QString path = QStringLiteral(".plans/tasks/TASK-0001.md");
+    const QString text = QStringLiteral("---\nid: TASK-0001\nupdated: 2020-01-01\n---\n\n# Calm\ntyped\n");
+    const QString dated = QString(text).replace(QStringLiteral("2020-01-01"), today());
+    const QString refused = "Couldn't save \u201C" + path + "\u201D: it leads outside the repo.";
+    const struct {
+        const char* what;
+        QString after;
+        bool failed;
+        bool fault;
+    } cases[] = {
+        {"dated by a save that failed", dated, true, false},
+        {"dated with no save", dated, false, true},
+        {"dated and its typing lost by a save that failed", QString(dated).remove(QStringLiteral("typed\n")), true,
+         true},
+    };
+    for (const auto& c : cases) {
+        const QUuid document = QUuid::createUuid();
+        Observation before;
+        before.files["main/" + path.toStdString()] = "---\nid: TASK-0001\nupdated: 2020-01-01\n---\n\n# Calm\n";
+        before.documents.push_back({document, path, path, text, true, std::nullopt});
+        Observation after = before;
+        after.documents.front().text = c.after;
+        StepRecord step;
+        if (c.failed) step.answers.append({refused, QStringLiteral("OK")});
+        EXPECT_EQ(!checkStep(before, after, step).empty(), c.fault) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace agendo::ui::test
